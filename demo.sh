@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Release into build/ and runs the main job.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/sh/deps.sh
+link_install_deps "${LINK_BUILD_PACKAGES[@]}"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc)" >&2
+
+export LINK_DRIVES="${LINK_DRIVES:-Z=/}"
+out='Z:\tmp\link-demo\new\folder\out.xml'
+rm -rf /tmp/link-demo
+build/bin/LinkSkeletonDemo "$out"

@@ -1,0 +1,49 @@
+// The compatibility check against the target application's MerrowDef.ini: a link program runs
+// only when its key in the section "ProgramLevel" holds level 1.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "win/types.h"
+
+namespace frame {
+
+enum class LevelFolder { CurrentDirectory, ExecutableFolder };
+enum class LevelOwner { CallerWindow, None };
+
+struct ProgramLevelRule {
+    const char* key;
+    const char* defaultValue;
+    LevelFolder folder;
+    LevelOwner owner;
+    const char* caption;
+};
+
+// One row per program.
+extern const ProgramLevelRule kLevelQF54;
+extern const ProgramLevelRule kLevelQE53;
+extern const ProgramLevelRule kLevelQA51;
+extern const ProgramLevelRule kLevelQB52_G;
+extern const ProgramLevelRule kLevelQP58;
+extern const ProgramLevelRule kLevelQM55_G;
+extern const ProgramLevelRule kLevelQM56_U;
+extern const ProgramLevelRule kLevelQN57;
+extern const ProgramLevelRule kLevelQB52;
+
+// Shows a message: the link connection's DispMsg in the programs.
+using MessageSink =
+    std::function<void(HWND owner, const char* text, const char* caption, UINT type)>;
+
+// The path of MerrowDef.ini in the folder the rule names.
+std::string ProgramLevelIniPath(const ProgramLevelRule& rule);
+// 0 level 1; -1 no file or an empty value; 1 a level below 1; 2 a level above 1.
+int ProgramLevelCode(const ProgramLevelRule& rule);
+// The refusal text of a code, or nullptr for 0.
+const char* ProgramLevelText(int code);
+// TRUE when the program may run. Otherwise, with `show`, the refusal goes to `sink` once, owned
+// by `callerWindow` when the rule says so.
+BOOL CheckProgramLevel(const ProgramLevelRule& rule, BOOL show, HWND callerWindow,
+                       const MessageSink& sink);
+
+}  // namespace frame

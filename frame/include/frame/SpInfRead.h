@@ -1,0 +1,36 @@
+// Reader of the accounting product's information file SUPPORT.INF: the product name and the
+// product version for the exchange files' SYSTEM block. The file is read once, on the first
+// question.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace frame {
+
+class CSpInfRead {
+public:
+    CSpInfRead() = default;
+    virtual ~CSpInfRead() = default;
+
+    BOOL Load();
+    // The text after the marker up to the end of its line, or "" when the file or the marker is
+    // missing. The answer stays valid while the reader lives.
+    const char* GetProductName();
+    const char* GetProductVersion();
+
+    // The folder the file is read from; empty reads it from the current directory.
+    void SetFolder(const char* folder) { m_folder = folder ? folder : ""; }
+
+private:
+    void Parse();
+    const char* Lookup(const char* marker);
+
+    bool m_loaded = false;
+    std::string m_folder;
+    std::vector<char> m_block;  // the file's bytes with line ends turned into NULs, NUL-ended
+};
+
+}  // namespace frame

@@ -1,0 +1,57 @@
+// Line-by-line writer of the exchange files: opening tags, closing tags and one-line elements
+// with up to two attributes, one TAB per level, CR LF line ends. It keeps no tree; the caller
+// writes every line in document order. Text is CP932 and is written byte for byte.
+#pragma once
+
+#include <string>
+
+#include "classlib/CFile.h"
+#include "win/types.h"
+
+namespace frame {
+
+class ClXMLWriter {
+public:
+    ClXMLWriter() = default;
+    ClXMLWriter(const ClXMLWriter&) = delete;
+    ClXMLWriter& operator=(const ClXMLWriter&) = delete;
+    ~ClXMLWriter();
+
+    // Opens `file` at `path` to create and write. 0, or -1 when an argument is missing or the
+    // file cannot be opened.
+    int Open(CFile* file, const char* path);
+    // Closes and detaches the file. A file that was not committed is discarded.
+    int Close();
+    // Makes the written file replace its target and detaches it. FALSE when anything written
+    // could not be stored; the target then stays as it was.
+    BOOL Commit();
+
+    // 1 written, 0 failed. After a failure the file is closed and every later write fails too.
+    BOOL WriteText(const char* text);
+
+    // The escaped form of `value`: & < > " ' as entities, control characters other than TAB,
+    // CR and LF dropped (XML cannot carry them). The answer lives in one buffer that the next
+    // call overwrites.
+    static const char* Escape(const char* value);
+
+    BOOL OpenTag(const char* name, int depth, const char* attr1Name = nullptr,
+                 const char* attr1Value = nullptr, const char* attr2Name = nullptr,
+                 const char* attr2Value = nullptr);
+    BOOL CloseTag(const char* name, int depth);
+    BOOL WriteElement(const char* name, const char* value, int depth,
+                      const char* attr1Name = nullptr, const char* attr1Value = nullptr,
+                      const char* attr2Name = nullptr, const char* attr2Value = nullptr);
+
+    const std::string& GetPath() const { return m_path; }
+
+private:
+    BOOL WriteLine(const std::string& line);
+    BOOL Flush();
+
+    CFile* m_file = nullptr;
+    std::string m_path;
+    std::string m_pending;  // lines not yet handed to the file
+    bool m_failed = false;
+};
+
+}  // namespace frame

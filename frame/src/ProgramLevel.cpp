@@ -1,0 +1,91 @@
+#include "frame/ProgramLevel.h"
+
+#include <cstdlib>
+
+#include "frame/PathHelpers.h"
+#include "win/mbcs.h"
+#include "win/paths.h"
+#include "win/profile.h"
+#include "win/window.h"
+
+namespace frame {
+
+const ProgramLevelRule kLevelQF54{"QF54", "1", LevelFolder::CurrentDirectory,
+                                  LevelOwner::CallerWindow, "決算書"};
+const ProgramLevelRule kLevelQE53{"QE53", "1", LevelFolder::CurrentDirectory,
+                                  LevelOwner::CallerWindow, "決算書"};
+const ProgramLevelRule kLevelQA51{"QA51", "4", LevelFolder::CurrentDirectory,
+                                  LevelOwner::CallerWindow, "消費税"};
+const ProgramLevelRule kLevelQB52_G{"QB52_G", "1", LevelFolder::ExecutableFolder, LevelOwner::None,
+                                    "所得税(減価償却)"};
+const ProgramLevelRule kLevelQP58{"QP58", "1", LevelFolder::CurrentDirectory,
+                                  LevelOwner::CallerWindow, "決算書"};
+const ProgramLevelRule kLevelQM55_G{"QM55_G", "1", LevelFolder::CurrentDirectory,
+                                    LevelOwner::CallerWindow, "事業概況書"};
+const ProgramLevelRule kLevelQM56_U{"QM56_U", "1", LevelFolder::CurrentDirectory,
+                                    LevelOwner::CallerWindow, "科目内訳書"};
+const ProgramLevelRule kLevelQN57{"QN57", "1", LevelFolder::CurrentDirectory, LevelOwner::None,
+                                  "減価償却"};
+const ProgramLevelRule kLevelQB52{"QB52", "1", LevelFolder::CurrentDirectory, LevelOwner::None,
+                                  "所得税"};
+
+std::string ProgramLevelIniPath(const ProgramLevelRule& rule) {
+    char folder[MAX_PATH + 1] = {};
+    if (rule.folder == LevelFolder::ExecutableFolder) {
+        if (GetModuleFileNameA(nullptr, folder, MAX_PATH + 1) == 0 || !StripFileName(folder)) {
+            folder[0] = '\0';
+        }
+    } else if (!_getcwd(folder, MAX_PATH + 1)) {
+        folder[0] = '\0';
+    }
+    std::string path = folder;
+    if (!path.empty()) {
+        bool endsInBackslash = path.back() == '\\' && !cp932::IsTrailAt(path, path.size() - 1);
+        if (!endsInBackslash) path += '\\';
+    }
+    return path + "MerrowDef.ini";
+}
+
+int ProgramLevelCode(const ProgramLevelRule& rule) {
+    std::string path = ProgramLevelIniPath(rule);
+    if (PathFileExistsA(path.c_str()) != 1) return -1;
+    char value[16] = {};
+    GetPrivateProfileStringA("ProgramLevel", rule.key, rule.defaultValue, value, sizeof value,
+                             path.c_str());
+    if (value[0] == '\0') return -1;
+    int level = std::atoi(value);
+    if (level == 1) return 0;
+    return level < 1 ? 1 : 2;
+}
+
+const char* ProgramLevelText(int code) {
+    switch (code) {
+        case -1:
+            return "動作環境が不正です。\nES_KOVPACKAGENAMEが正しくインストールされているか確認して"
+                   "ください。";
+        case 1:
+            return "ご利用の連動コンポーネントは、インストールされているES_KOVPACKAGENAMEでは使用で"
+                   "きません。\nES_KOVPACKAGENAMEの最新版を入手してインストールしてからご利用くださ"
+                   "い。";
+        case 2:
+            return "ご利用の連動コンポーネントは、インストールされているES_KOVPACKAGENAMEでは使用で"
+                   "きません。\n連動コンポーネントの最新版を入手してインストールしてからご利用くだ"
+                   "さ"
+                   "い。";
+        default:
+            return nullptr;
+    }
+}
+
+BOOL CheckProgramLevel(const ProgramLevelRule& rule, BOOL show, HWND callerWindow,
+                       const MessageSink& sink) {
+    int code = ProgramLevelCode(rule);
+    if (code == 0) return TRUE;
+    if (show && sink) {
+        HWND owner = rule.owner == LevelOwner::CallerWindow ? callerWindow : nullptr;
+        sink(owner, ProgramLevelText(code), rule.caption, MB_ICONEXCLAMATION);
+    }
+    return FALSE;
+}
+
+}  // namespace frame

@@ -1,0 +1,175 @@
+#include "frame/XMLWriter.h"
+
+#include <cstring>
+
+namespace frame {
+namespace {
+
+// Lines are handed to the file in blocks; a failed block fails the writer just as a failed line
+// would, and Commit stores nothing before the last block is written.
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+void AppendIndent(std::string& line, int depth) {
+    if (depth > 0) line.append(static_cast<std::size_t>(depth), '\t');
+}
+
+void AppendEscaped(std::string& out, const char* value) {
+    if (!value) return;
+    for (const char* p = value; *p; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                // A CP932 trail byte is 0x40 or above, so this never drops half a character.
+                if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') break;
+                out += static_cast<char>(c);
+        }
+    }
+}
+
+void AppendAttributes(std::string& line, const char* n1, const char* v1, const char* n2,
+                      const char* v2) {
+    if (!n1 || !v1) return;
+    line += ' ';
+    line += n1;
+    line += "=\"";
+    AppendEscaped(line, v1);
+    line += '"';
+    if (!n2 || !v2) return;
+    line += ' ';
+    line += n2;
+    line += "=\"";
+    AppendEscaped(line, v2);
+    line += '"';
+}
+
+}  // namespace
+
+ClXMLWriter::~ClXMLWriter() {
+    Close();
+}
+
+int ClXMLWriter::Open(CFile* file, const char* path) {
+    if (!file || !path) return -1;
+    Close();
+    m_path = path;
+    m_failed = false;
+    m_pending.clear();
+    try {
+        if (!file->Open(path, CFile::modeCreate | CFile::modeWrite)) return -1;
+    } catch (const CFileException&) {
+        return -1;
+    }
+    m_file = file;
+    return 0;
+}
+
+int ClXMLWriter::Close() {
+    if (m_file) {
+        m_file->Close();
+        m_file = nullptr;
+    }
+    m_pending.clear();
+    return 0;
+}
+
+BOOL ClXMLWriter::Flush() {
+    if (m_failed || !m_file) return FALSE;
+    if (m_pending.empty()) return TRUE;
+    try {
+        m_file->Write(m_pending.data(), static_cast<UINT>(m_pending.size()));
+    } catch (const CFileException&) {
+        m_failed = true;
+        m_pending.clear();
+        m_file->Close();
+        return FALSE;
+    }
+    m_pending.clear();
+    return TRUE;
+}
+
+BOOL ClXMLWriter::Commit() {
+    if (!m_file || !Flush()) {
+        Close();
+        return FALSE;
+    }
+    BOOL ok = TRUE;
+    try {
+        m_file->Commit();
+    } catch (const CFileException&) {
+        ok = FALSE;
+    }
+    Close();
+    return ok;
+}
+
+BOOL ClXMLWriter::WriteLine(const std::string& line) {
+    if (m_failed || !m_file) return FALSE;
+    m_pending += line;
+    if (m_pending.size() >= kFlushSize) return Flush();
+    return TRUE;
+}
+
+BOOL ClXMLWriter::WriteText(const char* text) {
+    if (!text) return m_failed || !m_file ? FALSE : TRUE;
+    return WriteLine(std::string(text));
+}
+
+const char* ClXMLWriter::Escape(const char* value) {
+    static std::string escaped;
+    escaped.clear();
+    AppendEscaped(escaped, value);
+    return escaped.c_str();
+}
+
+BOOL ClXMLWriter::OpenTag(const char* name, int depth, const char* attr1Name,
+                          const char* attr1Value, const char* attr2Name, const char* attr2Value) {
+    std::string line;
+    AppendIndent(line, depth);
+    line += '<';
+    line += name ? name : "";
+    AppendAttributes(line, attr1Name, attr1Value, attr2Name, attr2Value);
+    line += ">\r\n";
+    return WriteLine(line);
+}
+
+BOOL ClXMLWriter::CloseTag(const char* name, int depth) {
+    std::string line;
+    AppendIndent(line, depth);
+    line += "</";
+    line += name ? name : "";
+    line += ">\r\n";
+    return WriteLine(line);
+}
+
+BOOL ClXMLWriter::WriteElement(const char* name, const char* value, int depth,
+                               const char* attr1Name, const char* attr1Value, const char* attr2Name,
+                               const char* attr2Value) {
+    std::string line;
+    AppendIndent(line, depth);
+    line += '<';
+    line += name ? name : "";
+    AppendAttributes(line, attr1Name, attr1Value, attr2Name, attr2Value);
+    line += '>';
+    AppendEscaped(line, value);
+    line += "</";
+    line += name ? name : "";
+    line += ">\r\n";
+    return WriteLine(line);
+}
+
+}  // namespace frame

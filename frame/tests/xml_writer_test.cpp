@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "TestSupport.h"
+#include "classlib/CFile.h"
+#include "frame/XMLWriter.h"
+
+using frame::ClXMLWriter;
+using frame_test::ScratchDrive;
+
+namespace {
+
+std::string Written(const ScratchDrive& drive, const std::function<void(ClXMLWriter&)>& body) {
+    CFile file;
+    ClXMLWriter writer;
+    EXPECT_EQ(writer.Open(&file, "C:\\out.xml"), 0);
+    body(writer);
+    EXPECT_TRUE(writer.Commit());
+    return ScratchDrive::ReadFile(drive.Linux("out.xml"));
+}
+
+}  // namespace
+
+TEST(XMLWriter, LineForms) {
+    ScratchDrive drive;
+    struct Case {
+        const char* what;
+        std::function<void(ClXMLWriter&)> write;
+        std::string expected;
+    } cases[] = {
+        {"element", [](ClXMLWriter& w) { w.WriteElement("GYOUMUPREFIX", "QF54", 2); },
+         "\t\t<GYOUMUPREFIX>QF54</GYOUMUPREFIX>\r\n"},
+        {"empty value", [](ClXMLWriter& w) { w.WriteElement("Amount", "", 1); },
+         "\t<Amount></Amount>\r\n"},
+        {"close at depth 0", [](ClXMLWriter& w) { w.CloseTag("REPORT", 0); }, "</REPORT>\r\n"},
+        {"negative depth", [](ClXMLWriter& w) { w.OpenTag("A", -3); }, "<A>\r\n"},
+        {"one attribute", [](ClXMLWriter& w) { w.OpenTag("Group", 3, "Label", "現金"); },
+         "\t\t\t<Group Label=\"現金\">\r\n"},
+        {"two attributes",
+         [](ClXMLWriter& w) { w.WriteElement("Item", "10", 1, "Label", "a\"b", "Amount", "5"); },
+         "\t<Item Label=\"a&quot;b\" Amount=\"5\">10</Item>\r\n"},
+        {"second attribute without the first",
+         [](ClXMLWriter& w) { w.OpenTag("G", 0, nullptr, nullptr, "Amount", "1"); }, "<G>\r\n"},
+        {"first attribute without value",
+         [](ClXMLWriter& w) { w.OpenTag("G", 0, "Label", nullptr, "Amount", "1"); }, "<G>\r\n"},
+        {"escaping", [](ClXMLWriter& w) { w.WriteElement("V", "A&B <c> 'd'", 0); },
+         "<V>A&amp;B &lt;c&gt; &apos;d&apos;</V>\r\n"},
+        {"control characters dropped, tab kept",
+         [](ClXMLWriter& w) { w.WriteElement("V", "a\x01\tb\x1f", 0); }, "<V>a\tb</V>\r\n"},
+        {"double-byte text whole", [](ClXMLWriter& w) { w.WriteElement("V", "表ソ能", 0); },
+         "<V>表ソ能</V>\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Written(drive, c.write), c.expected) << c.what;
+    }
+}
+
+TEST(XMLWriter, EscapesValuesOfAnyLength) {
+    ScratchDrive drive;
+    std::string value;
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        value += "&表";
+        expected += "&amp;表";
+    }
+    std::string written = Written(drive, [&](ClXMLWriter& w) {
+        w.WriteElement("N", value.c_str(), 0, "Label", value.c_str());
+    });
+    EXPECT_EQ(written, "<N Label=\"" + expected + "\">" + expected + "</N>\r\n");
+}
+
+TEST(XMLWriter, EscapeSharesOneBuffer) {
+    const char* first = ClXMLWriter::Escape("a<b");
+    EXPECT_STREQ(first, "a&lt;b");
+    const char* second = ClXMLWriter::Escape("c");
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(first, "c");
+}
+
+TEST(XMLWriter, OpenRefusesMissingArgumentsAndBadPaths) {
+    ScratchDrive drive;
+    CFile file;
+    ClXMLWriter writer;
+    EXPECT_EQ(writer.Open(nullptr, "C:\\a.xml"), -1);
+    EXPECT_EQ(writer.Open(&file, nullptr), -1);
+    EXPECT_EQ(writer.Open(&file, "C:\\missing\\a.xml"), -1);
+    EXPECT_EQ(writer.Open(&file, "Q:\\a.xml"), -1);  // no such drive
+    EXPECT_FALSE(writer.WriteText("x"));
+}
+
+TEST(XMLWriter, NothingReplacesTheTargetBeforeCommit) {
+    ScratchDrive drive;
+    ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
+    {
+        CFile file;
+        ClXMLWriter writer;
+        ASSERT_EQ(writer.Open(&file, "C:\\out.xml"), 0);
+        EXPECT_TRUE(writer.WriteElement("A", "1", 0));
+        writer.Close();  // closing is not committing
+    }
+    EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
+    // No temporary file is left beside it.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(drive.root()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(XMLWriter, FailedWriteFailsTheWholeFileAndKeepsThePreviousOne) {
+    ScratchDrive drive;
+    ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CFile file;
+        ClXMLWriter writer;
+        if (writer.Open(&file, "C:\\out.xml") != 0) _exit(10);
+        std::string big(1000, 'x');
+        bool allWritten = true;
+        for (int i = 0; i < 200; ++i)
+            allWritten = writer.WriteElement("V", big.c_str(), 1) && allWritten;
+        bool later = writer.WriteElement("V", "after", 1);
+        bool committed = writer.Commit();
+        _exit(allWritten ? 11 : later ? 12 : committed ? 13 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
+}

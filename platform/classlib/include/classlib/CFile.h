@@ -1,0 +1,95 @@
+// The class library's file object over Windows paths. A file opened to create and write is
+// written to a temporary file beside the target and only replaces it on an explicit Commit;
+// closing or destroying an uncommitted file removes the temporary file and leaves the target as
+// it was.
+#pragma once
+
+#include <string>
+
+#include "classlib/CString.h"
+#include "win/types.h"
+
+class CFileException {
+public:
+    enum Cause {
+        none = 0,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        removeCurrentDir,
+        directoryFull,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        lockViolation,
+        diskFull,
+        endOfFile
+    };
+    CFileException() = default;
+    CFileException(int cause, LONG osError, CString fileName)
+        : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
+
+    int m_cause = none;
+    LONG m_lOsError = 0;
+    CString m_strFileName;
+};
+
+struct CFileStatus {
+    unsigned long long m_size = 0;
+    BYTE m_attribute = 0;  // 0x10: a directory
+    char m_szFullName[MAX_PATH] = {};
+};
+
+class CFile {
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+    static constexpr BYTE directory = 0x10;
+
+    CFile() = default;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+    virtual ~CFile();
+
+    // FALSE when the file cannot be opened; the reason goes into `error` when given.
+    virtual BOOL Open(LPCSTR fileName, UINT openFlags, CFileException* error = nullptr);
+    // Both throw CFileException on failure.
+    virtual UINT Read(void* buffer, UINT count);
+    virtual void Write(const void* buffer, UINT count);
+    // Closes the file; an uncommitted new file is discarded.
+    virtual void Close();
+    // Makes a file opened to create and write replace its target, then closes it. Throws
+    // CFileException when the data cannot be made durable or the rename fails (nothing replaced).
+    void Commit();
+    unsigned long long GetLength() const;
+    CString GetFilePath() const { return m_path; }
+    bool IsOpen() const { return m_fd >= 0; }
+
+    static BOOL GetStatus(LPCSTR fileName, CFileStatus& status);
+    // Throws CFileException when the file cannot be removed.
+    static void Remove(LPCSTR fileName);
+
+private:
+    void Discard();
+
+    int m_fd = -1;
+    CString m_path;           // Windows path as given
+    std::string m_linuxPath;  // the target on Linux
+    std::string m_tempPath;   // non-empty while an atomic write is pending
+};

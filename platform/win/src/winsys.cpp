@@ -1,0 +1,129 @@
+#include "win/winsys.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "win/mbcs.h"
+#include "win/paths.h"
+
+extern char** environ;
+
+namespace win {
+namespace {
+
+LocalWindows* g_local = nullptr;
+WindowObserver* g_observer = nullptr;
+bool g_shift = false;
+bool g_ctrl = false;
+bool g_alt = false;
+
+LocalWindows* LocalOf(HWND window) {
+    return g_local && window && g_local->Owns(window) ? g_local : nullptr;
+}
+
+}  // namespace
+
+void SetLocalWindows(LocalWindows* windows) {
+    g_local = windows;
+}
+void SetWindowObserver(WindowObserver* observer) {
+    g_observer = observer;
+}
+
+void SetModifierState(bool shift, bool ctrl, bool alt) {
+    g_shift = shift;
+    g_ctrl = ctrl;
+    g_alt = alt;
+}
+
+bool StartProcess(const std::vector<std::string>& argv) {
+    if (argv.empty()) return false;
+    if (g_observer && !g_observer->ProcessStart(argv)) return true;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0;
+}
+
+bool OpenInTextViewer(LPCSTR winPath) {
+    auto path = ToLinuxPath(winPath ? winPath : "");
+    if (!path) return false;
+    const char* viewer = std::getenv("LINK_TEXT_VIEWER");
+    return StartProcess({viewer && *viewer ? viewer : "xdg-open", *path});
+}
+
+}  // namespace win
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+    if (auto* local = win::LocalOf(window)) return local->Enable(window, enable);
+    if (win::g_observer && window) win::g_observer->ForeignEnable(window, enable != FALSE);
+    // Windows answers whether the window was disabled before; another process's window is
+    // taken as enabled.
+    return FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+    if (auto* local = win::LocalOf(window)) return local->IsEnabled(window);
+    return window != nullptr;
+}
+
+BOOL IsWindow(HWND window) {
+    return window != nullptr;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+    if (auto* local = win::LocalOf(window)) {
+        local->ToFront(window);
+        return TRUE;
+    }
+    if (win::g_observer && window) win::g_observer->ForeignForeground(window);
+    return window != nullptr;
+}
+
+BOOL BringWindowToTop(HWND window) {
+    if (auto* local = win::LocalOf(window)) local->ToFront(window);
+    return window != nullptr;
+}
+
+BOOL UpdateWindow(HWND window) {
+    if (auto* local = win::LocalOf(window)) local->Repaint(window);
+    return window != nullptr;
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto* local = win::LocalOf(window)) return local->Post(window, message, wParam, lParam);
+    if (!window) return FALSE;
+    if (win::g_observer) win::g_observer->ForeignPost(window, message, wParam, lParam);
+    return TRUE;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+    auto* local = win::LocalOf(child);
+    if (!local) return nullptr;
+    if (newParent && !win::LocalOf(newParent) && win::g_observer) {
+        win::g_observer->ForeignSetParent(child, local->Text(child), newParent);
+    }
+    return local->SetParent(child, newParent);
+}
+
+SHORT GetKeyState(int virtualKey) {
+    bool down = (virtualKey == VK_SHIFT && win::g_shift) ||
+                (virtualKey == VK_CONTROL && win::g_ctrl) || (virtualKey == VK_MENU && win::g_alt);
+    return down ? static_cast<SHORT>(0x8000) : 0;
+}
+
+SHORT GetAsyncKeyState(int virtualKey) {
+    return GetKeyState(virtualKey);
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+    if (point) *point = POINT{};
+    return TRUE;
+}

@@ -1,0 +1,20 @@
+# Sourced by test.sh and demo.sh: installs the Debian packages the build needs when missing.
+link_install_deps() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}" >&2
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq >&2
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
+  fi
+}
+
+LINK_BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev googletest libsqlite3-dev sqlite3
+  libxml2-utils libbenchmark-dev)
