@@ -11,4 +11,6 @@ cmake --build build -j "$(nproc)" >&2
 export LINK_DRIVES="${LINK_DRIVES:-Z=/}"
 out='Z:\tmp\link-demo\new\folder\out.xml'
 rm -rf /tmp/link-demo
-build/bin/LinkSkeletonDemo "$out"
+written=$(build/bin/LinkSkeletonDemo "$out" | tail -n 1)
+tools/sh/xmlcheck.sh "$written"
+echo "$written"
