@@ -1,0 +1,195 @@
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "books/BkrFileMgr.h"
+#include "books/BkrLink.h"
+#include "books/BkrMsgMgr.h"
+#include "session.h"
+#include "win/mbcs.h"
+#include "win/paths.h"
+#include "win/window.h"
+
+using books::Session;
+using books::Stmt;
+
+namespace {
+
+// A product setting of the books, or `fallback` when it is not set.
+std::string ProductSetting(const char* key, const std::string& fallback) {
+    Session& s = Session::Get();
+    if (!s.IsOpen()) return fallback;
+    Stmt q(s.Db(), "SELECT value FROM product_settings WHERE key = ?1");
+    q.BindText(1, key);
+    return q.Step() == SQLITE_ROW ? q.Text(0) : fallback;
+}
+
+}  // namespace
+
+ClBkrConnect* ClBkrConnect::Inst() {
+    static ClBkrConnect connect;
+    return &connect;
+}
+
+void ClBkrConnect::SetCaption(const char* caption) {
+    m_caption = caption ? caption : "";
+}
+
+long ClBkrConnect::Initiate() {
+    std::string reason;
+    if (!Session::Get().Open(&reason)) {
+        std::cerr << "books: cannot start the link connection: " << reason << std::endl;
+        return BKR_ERR_FAILED;
+    }
+    return BKR_OK;
+}
+
+bool ClBkrConnect::IsConnected() const {
+    return Session::Get().IsOpen();
+}
+
+long ClBkrConnect::ExpSysLink() {
+    if (!IsConnected()) return BKR_ERR_NO_OBJECT;
+    std::string value = ProductSetting("exp_sys_link", "0");
+    char* end = nullptr;
+    long answer = std::strtol(value.c_str(), &end, 10);
+    return end != nullptr && *end == '\0' && !value.empty() ? answer : BKR_ERR_ARGUMENT;
+}
+
+int ClBkrConnect::DispMsg(HWND owner, const char* text, const char* caption, UINT type) {
+    static constexpr std::string_view kToken = "ES_KOVPACKAGENAME";
+    std::string message = text ? text : "";
+    std::string name = cp932::FromUtf8(ProductSetting("package_name", "Ledomar"));
+    for (std::size_t pos = cp932::FindText(message, kToken); pos != cp932::npos;
+         pos = cp932::FindText(message, kToken, pos + name.size())) {
+        message.replace(pos, kToken.size(), name);
+    }
+    return MessageBoxA(owner, message.c_str(), caption ? caption : m_caption.c_str(), type);
+}
+
+long ClBkrConnect::LogOut() {
+    return BKR_OK;
+}
+
+long ClBkrConnect::Terminate() {
+    Session::Get().Close();
+    return BKR_OK;
+}
+
+long ClBkrConnect::Release() {
+    Session::Get().Close();
+    m_owner = nullptr;
+    return BKR_OK;
+}
+
+ClMsgMgr* ClMsgMgr::Inst() {
+    static ClMsgMgr mgr;
+    return &mgr;
+}
+
+long ClMsgMgr::SetLastError(long code, const char* sourceFile, int line) {
+    m_code = code;
+    m_file = sourceFile ? sourceFile : "";
+    m_line = line;
+    return code;
+}
+
+long ClMsgMgr::CheckFatalErrorWithMsg(long result, long /*mode*/, long /*show*/, HWND owner) {
+    if (result == BKR_OK || result == BKR_NO_RECORD) return 0;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "会計データの処理中にエラーが発生しました。\n\nエラーコード：%ld", result);
+    MessageBoxA(owner, text, ClBkrConnect::Inst()->GetCaption(), MB_OK | MB_ICONEXCLAMATION);
+    return 1;
+}
+
+ClFileMgr* ClFileMgr::Inst() {
+    static ClFileMgr mgr;
+    return &mgr;
+}
+
+const char* ClFileMgr::GetAppFolderPath(_FolderType type) {
+    m_path.clear();
+    Session& s = Session::Get();
+    if (!s.IsOpen() || (type != FolderOutput && type != FolderSettings)) return m_path.c_str();
+    m_path = win::ToDrivePath(s.HomeDir() + (type == FolderOutput ? "/output/" : "/settings/"));
+    if (m_path.empty() || m_path.back() != '\\' || cp932::IsTrailAt(m_path, m_path.size() - 1)) {
+        m_path += '\\';
+    }
+    return m_path.c_str();
+}
+
+ClLinkMgr* ClLinkMgr::Inst() {
+    static ClLinkMgr mgr;
+    return &mgr;
+}
+
+ClDataMgr* ClDataMgr::Inst(void*) {
+    static ClDataMgr mgr;
+    return &mgr;
+}
+
+ClSetMgr* ClDataMgr::GetSetMgr() {
+    return ClSetMgr::Inst();
+}
+
+ClSysUser* ClDataMgr::GetSysUserObject() {
+    static ClSysUser user;
+    return Session::Get().IsOpen() ? &user : nullptr;
+}
+
+ClSetBase* ClDataMgr::GetSetObject(int kind, int flag) {
+    return ClSetMgr::Inst()->GetSetObject(kind, flag);
+}
+
+ClSetMgr* ClSetMgr::Inst() {
+    static ClSetMgr mgr;
+    return &mgr;
+}
+
+ClSetBase* ClSetMgr::GetSetObject(int kind, int /*flag*/) {
+    return Session::Get().SetObject(kind);
+}
+
+long ClSysUser::GetCurUserID(char* out) {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    Session& s = Session::Get();
+    if (!s.IsOpen()) return BKR_ERR_NO_OBJECT;
+    books::CopyField(out, 65, s.UserCp932());
+    return BKR_OK;
+}
+
+long ClSysUser::GetSelectedNo(const char* userId, long* firstNo, long* selectedNo) {
+    if (userId == nullptr) return BKR_ERR_ARGUMENT;
+    if (firstNo) *firstNo = 0;
+    if (selectedNo) *selectedNo = 0;
+    Session& s = Session::Get();
+    if (!s.IsOpen()) return BKR_ERR_NO_OBJECT;
+    Stmt q(s.Db(), "SELECT first_data_no, selected_data_no FROM users WHERE user_id = ?1");
+    q.BindText(1, cp932::ToUtf8(userId));
+    int rc = q.Step();
+    if (rc == SQLITE_DONE) return BKR_NO_RECORD;
+    if (rc != SQLITE_ROW) return BKR_ERR_IO;
+    if (firstNo) *firstNo = static_cast<long>(q.Int(0));
+    if (selectedNo) *selectedNo = static_cast<long>(q.Int(1));
+    return BKR_OK;
+}
+
+ClUtyDBHpr* ClUtyDBHpr::Inst() {
+    static ClUtyDBHpr helper;
+    return &helper;
+}
+
+std::string ClUtyDBHpr::MakeIDStr(const void* dataId) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = "{";
+    const auto* bytes = static_cast<const unsigned char*>(dataId);
+    for (int i = 0; i < 16; ++i) {
+        unsigned char b = bytes ? bytes[i] : 0;
+        text += kHex[b >> 4];
+        text += kHex[b & 0xF];
+    }
+    return text + "}";
+}

@@ -1,0 +1,322 @@
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+#include "books/BkrBCore.h"
+#include "books/home.h"
+#include "session.h"
+
+using books::Session;
+using books::Stmt;
+
+long ClRuleBase::AttachSetMgr(ClSetMgr* mgr) {
+    m_mgr = mgr;
+    return BKR_OK;
+}
+
+long ClRuleBase::SetCurDataID(const StDATAINFO* data) {
+    if (data == nullptr) return BKR_ERR_ARGUMENT;
+    m_dataNo = Session::Get().DataNoById(data->dataId);
+    return m_dataNo != 0 ? BKR_OK : BKR_ERR_NO_OBJECT;
+}
+
+long ClRuleBase::AttachOptLink(ClOptLink* link) {
+    m_optLink = link;
+    return BKR_OK;
+}
+
+namespace {
+
+constexpr int kSlots = 15;
+
+struct Sums {
+    std::array<std::int64_t, kSlots> debitExcl{};
+    std::array<std::int64_t, kSlots> debitIncl{};
+    std::array<std::int64_t, kSlots> creditExcl{};
+    std::array<std::int64_t, kSlots> creditIncl{};
+};
+
+struct Overflow {};
+
+void Add(std::int64_t& to, std::int64_t value) {
+    if (__builtin_add_overflow(to, value, &to)) throw Overflow{};
+}
+
+void AddSums(Sums& to, const Sums& from, bool openingOnly) {
+    int slots = openingOnly ? 1 : kSlots;
+    for (int i = 0; i < slots; ++i) {
+        Add(to.debitExcl[i], from.debitExcl[i]);
+        Add(to.debitIncl[i], from.debitIncl[i]);
+        Add(to.creditExcl[i], from.creditExcl[i]);
+        Add(to.creditIncl[i], from.creditIncl[i]);
+    }
+}
+
+// The slot of a fiscal month position: 1-12 the months, 18 year-end closing, 15 interim closing.
+int SlotOf(std::int64_t monthPos) {
+    if (monthPos >= 1 && monthPos <= 12) return static_cast<int>(monthPos);
+    if (monthPos == 18) return 13;
+    if (monthPos == 15) return 14;
+    return -1;
+}
+
+constexpr int kPositions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
+
+// Which slots a record of `code` carries under the conditions; nullopt for a list this rule
+// cannot evaluate. Slot 0 and the months before the first month the conditions take are always
+// carried: every reader takes the amount brought forward into its window from them.
+std::optional<std::array<bool, kSlots>> SlotsFor(const StFINDINFO* conditions, std::int32_t code,
+                                                 bool* any) {
+    std::array<bool, kSlots> slots{};
+    *any = false;
+    if (conditions == nullptr) {
+        slots.fill(true);
+        *any = true;
+        return slots;
+    }
+    int first = 0;
+    for (int pos : kPositions) {
+        std::optional<bool> ok =
+            books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
+                if (item == 17) return pos;
+                if (item == 2) return code;
+                return std::nullopt;
+            });
+        if (!ok) return std::nullopt;
+        const int slot = SlotOf(pos);
+        if (slot < 0) continue;
+        slots[slot] = *ok;
+        if (*ok) {
+            *any = true;
+            if (first == 0 && pos <= 12) first = pos;
+        }
+    }
+    slots[0] = true;
+    for (int pos = 1; pos < first; ++pos) slots[pos] = true;
+    return slots;
+}
+
+// An interim closing posting counts in slot 14 when the conditions take position 15; otherwise it
+// belongs to the sixth month, where it counts whenever that month does.
+void FillAmounts(StKAMOKUSUMINFO& r, const Sums& s, const std::array<bool, kSlots>& slots) {
+    std::int64_t* arrays[] = {r.debitExcl, r.debitIncl, r.creditExcl, r.creditIncl};
+    const std::array<std::int64_t, kSlots>* sums[] = {&s.debitExcl, &s.debitIncl, &s.creditExcl,
+                                                      &s.creditIncl};
+    for (int a = 0; a < 4; ++a) {
+        std::int64_t values[kSlots] = {};
+        for (int i = 0; i < kSlots; ++i) {
+            if (slots[i]) values[i] = (*sums[a])[i];
+        }
+        if (!slots[14] && slots[6]) Add(values[6], (*sums[a])[14]);
+        std::memcpy(arrays[a], values, sizeof values);
+    }
+}
+
+StKAMOKUSUMINFO RecordOf(const StKAMOKUINFO& a) {
+    StKAMOKUSUMINFO r{};
+    std::memcpy(r.accountId, a.accountId, sizeof r.accountId);
+    r.code = a.code;
+    r.seq = a.seq;
+    std::memcpy(r.formalName, a.formalName, sizeof r.formalName);
+    std::memcpy(r.name, a.name, sizeof r.name);
+    std::memcpy(r.secondName, a.secondName, sizeof r.secondName);
+    r.hidden = a.hidden;
+    r.totalLine = a.kind == 2 ? 1 : 0;
+    r.kind = a.kind;
+    r.side = a.side;
+    r.classCode = a.classCode;
+    return r;
+}
+
+bool Contains(std::uint32_t classCode, std::uint32_t mask) {
+    return (classCode & mask) == mask;
+}
+
+}  // namespace
+
+long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions,
+                             const StBUMONINFO* department, int) {
+    m_records.clear();
+    m_pos = 0;
+    m_ready = false;
+    Session& session = Session::Get();
+    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    sqlite3* db = session.Db();
+
+    std::int64_t taxPaidCode = 0, taxReceivedCode = 0;
+    {
+        Stmt q(db, "SELECT tax_paid_code, tax_received_code FROM data_sets WHERE data_no = ?1");
+        q.Bind(1, m_dataNo);
+        if (q.Step() != SQLITE_ROW) return BKR_ERR_NO_OBJECT;
+        taxPaidCode = q.Int(0);
+        taxReceivedCode = q.Int(1);
+    }
+
+    const bool byDepartment = bmnMode != 0 && department != nullptr;
+    // A department takes in the departments below it.
+    static constexpr const char* kTree =
+        "WITH RECURSIVE tree(code) AS (SELECT ?2 UNION SELECT d.code FROM departments d "
+        "JOIN tree t ON d.parent_code = t.code WHERE d.data_no = ?1) ";
+    const std::string debitSql =
+        std::string(byDepartment ? kTree : "") +
+        "SELECT debit_code, month_pos, SUM(debit_amount), SUM(debit_tax) FROM journal_lines "
+        "WHERE data_no = ?1 AND debit_code <> 0" +
+        (byDepartment ? " AND debit_dept IN tree" : "") + " GROUP BY debit_code, month_pos";
+    const std::string creditSql =
+        std::string(byDepartment ? kTree : "") +
+        "SELECT credit_code, month_pos, SUM(credit_amount), SUM(credit_tax) FROM journal_lines "
+        "WHERE data_no = ?1 AND credit_code <> 0" +
+        (byDepartment ? " AND credit_dept IN tree" : "") + " GROUP BY credit_code, month_pos";
+    const std::string openingSql =
+        std::string(byDepartment ? kTree : "") +
+        "SELECT code, SUM(debit_amount), SUM(credit_amount) FROM opening_balances "
+        "WHERE data_no = ?1" +
+        (byDepartment ? " AND dept_code IN tree" : "") + " GROUP BY code";
+
+    std::unordered_map<std::int32_t, Sums> byCode;
+    try {
+        for (int side = 0; side < 2; ++side) {
+            Stmt q(db, side == 0 ? debitSql.c_str() : creditSql.c_str());
+            q.Bind(1, m_dataNo);
+            if (byDepartment) q.Bind(2, department->code);
+            const std::int64_t taxCode = side == 0 ? taxPaidCode : taxReceivedCode;
+            int rc;
+            while ((rc = q.Step()) == SQLITE_ROW) {
+                int slot = SlotOf(q.Int(1));
+                if (slot < 0) continue;
+                std::int64_t amount = q.Int(2), tax = q.Int(3);
+                Sums& s = byCode[static_cast<std::int32_t>(q.Int(0))];
+                // Tax-exclusive amounts leave the tax with the provisional tax account.
+                std::int64_t excl = amount;
+                if (taxCode != 0 && tax != 0) {
+                    if (__builtin_sub_overflow(amount, tax, &excl)) throw Overflow{};
+                    Sums& t = byCode[static_cast<std::int32_t>(taxCode)];
+                    Add((side == 0 ? t.debitExcl : t.creditExcl)[slot], tax);
+                }
+                Add((side == 0 ? s.debitIncl : s.creditIncl)[slot], amount);
+                Add((side == 0 ? s.debitExcl : s.creditExcl)[slot], excl);
+            }
+            if (rc != SQLITE_DONE) return BKR_ERR_IO;
+        }
+        Stmt q(db, openingSql.c_str());
+        q.Bind(1, m_dataNo);
+        if (byDepartment) q.Bind(2, department->code);
+        int rc;
+        while ((rc = q.Step()) == SQLITE_ROW) {
+            Sums& s = byCode[static_cast<std::int32_t>(q.Int(0))];
+            Add(s.debitExcl[0], q.Int(1));
+            Add(s.debitIncl[0], q.Int(1));
+            Add(s.creditExcl[0], q.Int(2));
+            Add(s.creditIncl[0], q.Int(2));
+        }
+        if (rc != SQLITE_DONE) return BKR_ERR_IO;
+    } catch (const Overflow&) {
+        return BKR_ERR_FAILED;
+    }
+
+    const std::vector<StKAMOKUINFO>& accounts = session.Accounts(m_dataNo);
+    try {
+        // An account's whole amounts: its own code and every sub-account code under it.
+        std::unordered_map<std::int32_t, Sums> whole;
+        for (const StKAMOKUINFO& a : accounts) {
+            if (a.kind == 0) whole.emplace(std::int32_t{a.code}, Sums{});
+        }
+        for (const auto& [code, sums] : byCode) {
+            auto it = whole.find(code / 10000 * 10000);
+            if (it != whole.end()) AddSums(it->second, sums, false);
+        }
+
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            const StKAMOKUINFO& a = accounts[i];
+            if (a.kind == 1) continue;  // delivered under its account
+            bool any = false;
+            auto slots = SlotsFor(conditions, a.code, &any);
+            if (!slots) return BKR_ERR_ARGUMENT;
+
+            if (a.kind == 2) {
+                Sums line;
+                const books::TotalLineDef* def = books::FindTotalLine(a.classCode);
+                const books::LineMember own[] = {{a.classCode, false}};
+                std::span<const books::LineMember> members =
+                    def != nullptr ? def->members : std::span<const books::LineMember>(own);
+                for (const StKAMOKUINFO& m : accounts) {
+                    if (m.kind != 0) continue;
+                    for (const books::LineMember& member : members) {
+                        if (Contains(m.classCode, member.mask)) {
+                            AddSums(line, whole[std::int32_t{m.code}], member.openingOnly);
+                            break;
+                        }
+                    }
+                }
+                if (any) {
+                    StKAMOKUSUMINFO r = RecordOf(a);
+                    FillAmounts(r, line, *slots);
+                    m_records.push_back(r);
+                }
+                continue;
+            }
+
+            std::size_t subEnd = i + 1;
+            while (subEnd < accounts.size() && accounts[subEnd].code / 10000 == a.code / 10000) {
+                ++subEnd;
+            }
+            const bool hasSub = subEnd > i + 1;
+            const Sums& total = whole[std::int32_t{a.code}];
+            StKAMOKUSUMINFO head = RecordOf(a);
+            head.hasSub = hasSub ? 1 : 0;
+            FillAmounts(head, total, *slots);
+            if (any) m_records.push_back(head);
+            if (!hasSub) continue;
+            for (std::size_t j = i + 1; j < subEnd; ++j) {
+                bool subAny = false;
+                auto subSlots = SlotsFor(conditions, accounts[j].code, &subAny);
+                if (!subSlots) return BKR_ERR_ARGUMENT;
+                if (!subAny) continue;
+                StKAMOKUSUMINFO sub = RecordOf(accounts[j]);
+                auto it = byCode.find(std::int32_t{accounts[j].code});
+                if (it != byCode.end()) FillAmounts(sub, it->second, *subSlots);
+                m_records.push_back(sub);
+            }
+            // The account's total record closes its sub-accounts.
+            if (any) {
+                head.kind = 1;
+                m_records.push_back(head);
+            }
+        }
+    } catch (const Overflow&) {
+        m_records.clear();
+        return BKR_ERR_FAILED;
+    }
+    m_ready = true;
+    return BKR_OK;
+}
+
+long ClRuleKamoku::GetSumCount(DWORD* count) const {
+    if (count == nullptr) return BKR_ERR_ARGUMENT;
+    if (!m_ready) return BKR_ERR_NO_OBJECT;
+    *count = static_cast<DWORD>(m_records.size());
+    return BKR_OK;
+}
+
+long ClRuleKamoku::SetMovePos(long pos) {
+    if (!m_ready) return BKR_ERR_NO_OBJECT;
+    if (pos < 0 || static_cast<std::size_t>(pos) > m_records.size()) return BKR_ERR_ARGUMENT;
+    m_pos = static_cast<std::size_t>(pos);
+    return BKR_OK;
+}
+
+long ClRuleKamoku::MoveNext(StKAMOKUSUMINFO* out) {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    if (!m_ready) return BKR_ERR_NO_OBJECT;
+    if (m_pos >= m_records.size()) return BKR_NO_RECORD;
+    *out = m_records[m_pos++];
+    return BKR_OK;
+}
+
+long ClRuleKamoku::MoveFinish() {
+    m_records.clear();
+    m_records.shrink_to_fit();
+    m_pos = 0;
+    m_ready = false;
+    return BKR_OK;
+}

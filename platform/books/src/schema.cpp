@@ -1,0 +1,235 @@
+#include <sqlite3.h>
+
+#include <string>
+
+#include "books/home.h"
+
+namespace books {
+
+namespace {
+
+// Amounts are ten-thousandths of a yen unless a column says otherwise; text is UTF-8.
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE product_settings(
+  key   TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE data_sets(
+  data_no            INTEGER PRIMARY KEY,
+  data_id            BLOB NOT NULL UNIQUE CHECK(length(data_id) = 16),
+  group_id           INTEGER NOT NULL DEFAULT 0,
+  company_name       TEXT NOT NULL,
+  period_start       INTEGER NOT NULL,
+  period_end         INTEGER NOT NULL,
+  closing_day        INTEGER NOT NULL DEFAULT 31,
+  manufacturing_cost INTEGER NOT NULL DEFAULT 0,
+  interim_closing    INTEGER NOT NULL DEFAULT 0,
+  intro_month        INTEGER NOT NULL DEFAULT 0,
+  era_calendar       INTEGER NOT NULL DEFAULT 0,
+  form               INTEGER NOT NULL DEFAULT 0,
+  companies_act      INTEGER NOT NULL DEFAULT 0,
+  depreciation_option INTEGER NOT NULL DEFAULT 0,
+  business_kind      INTEGER NOT NULL DEFAULT 0,
+  db_key             INTEGER NOT NULL DEFAULT 0,
+  rounding           INTEGER NOT NULL DEFAULT 0,
+  extension          BLOB,
+  taxation_type      INTEGER NOT NULL DEFAULT 2,
+  tax_rounding       INTEGER NOT NULL DEFAULT 0,
+  deduction_method   INTEGER NOT NULL DEFAULT 0,
+  main_business_type INTEGER NOT NULL DEFAULT 0,
+  tax_inclusive      INTEGER NOT NULL DEFAULT 0,
+  tax_paid_code      INTEGER NOT NULL DEFAULT 0,
+  tax_received_code  INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE users(
+  user_id          TEXT PRIMARY KEY,
+  name             TEXT NOT NULL DEFAULT '',
+  first_data_no    INTEGER NOT NULL DEFAULT 0,
+  selected_data_no INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE accounts(
+  data_no      INTEGER NOT NULL REFERENCES data_sets(data_no),
+  code         INTEGER NOT NULL CHECK(code > 0 AND code < 100000000),
+  seq          INTEGER NOT NULL DEFAULT 0,
+  formal_name  TEXT NOT NULL,
+  name         TEXT NOT NULL DEFAULT '',
+  second_name  TEXT NOT NULL DEFAULT '',
+  kind         INTEGER NOT NULL DEFAULT 0 CHECK(kind IN (0, 1, 2)),
+  side         INTEGER NOT NULL CHECK(side IN (1, 2)),
+  class_code   INTEGER NOT NULL CHECK(class_code BETWEEN 0 AND 4294967295),
+  hidden       INTEGER NOT NULL DEFAULT 0,
+  special      INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(data_no, code)
+) WITHOUT ROWID;
+CREATE TABLE departments(
+  data_no         INTEGER NOT NULL REFERENCES data_sets(data_no),
+  code            INTEGER NOT NULL CHECK(code > 0),
+  seq             INTEGER NOT NULL DEFAULT 0,
+  name            TEXT NOT NULL,
+  parent_code     INTEGER NOT NULL DEFAULT 0,
+  kind            INTEGER NOT NULL DEFAULT 0,
+  income_category INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(data_no, code)
+) WITHOUT ROWID;
+CREATE TABLE journal_lines(
+  data_no            INTEGER NOT NULL REFERENCES data_sets(data_no),
+  txn_no             INTEGER NOT NULL,
+  line_no            INTEGER NOT NULL,
+  entry_date         INTEGER NOT NULL,
+  month_pos          INTEGER NOT NULL CHECK(month_pos BETWEEN 1 AND 12 OR month_pos IN (15, 18)),
+  debit_code         INTEGER NOT NULL DEFAULT 0,
+  debit_dept         INTEGER NOT NULL DEFAULT 0,
+  debit_amount       INTEGER NOT NULL DEFAULT 0,
+  debit_tax          INTEGER NOT NULL DEFAULT 0,
+  debit_tax_class    INTEGER NOT NULL DEFAULT 0,
+  debit_tax_rate     INTEGER NOT NULL DEFAULT 0,
+  debit_business_type INTEGER NOT NULL DEFAULT 0,
+  credit_code        INTEGER NOT NULL DEFAULT 0,
+  credit_dept        INTEGER NOT NULL DEFAULT 0,
+  credit_amount      INTEGER NOT NULL DEFAULT 0,
+  credit_tax         INTEGER NOT NULL DEFAULT 0,
+  credit_tax_class   INTEGER NOT NULL DEFAULT 0,
+  credit_tax_rate    INTEGER NOT NULL DEFAULT 0,
+  credit_business_type INTEGER NOT NULL DEFAULT 0,
+  compound_code      INTEGER NOT NULL DEFAULT 0,
+  description        TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY(data_no, txn_no, line_no)
+);
+CREATE INDEX journal_lines_debit
+  ON journal_lines(data_no, debit_code, month_pos, debit_amount, debit_tax);
+CREATE INDEX journal_lines_credit
+  ON journal_lines(data_no, credit_code, month_pos, credit_amount, credit_tax);
+CREATE TABLE opening_balances(
+  data_no       INTEGER NOT NULL REFERENCES data_sets(data_no),
+  code          INTEGER NOT NULL,
+  dept_code     INTEGER NOT NULL DEFAULT 0,
+  debit_amount  INTEGER NOT NULL DEFAULT 0,
+  credit_amount INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(data_no, code, dept_code)
+) WITHOUT ROWID;
+CREATE TABLE eras(
+  start_date INTEGER PRIMARY KEY,
+  name       TEXT NOT NULL,
+  letter     TEXT NOT NULL
+);
+)SQL";
+
+}  // namespace
+
+bool CreateSchema(sqlite3* db, std::string* error) {
+    char* message = nullptr;
+    std::string sql = std::string("BEGIN;") + kSchema +
+                      "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        if (error != nullptr) *error = message != nullptr ? message : "unknown error";
+        sqlite3_free(message);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+constexpr LineMember kAssets[] = {{0x80800000, false}};
+constexpr LineMember kCurrentAssets[] = {{0x80880000, false}};
+constexpr LineMember kNoncurrent[] = {{0x80840000, false}};
+constexpr LineMember kTangible[] = {{0x80848000, false}};
+constexpr LineMember kIntangible[] = {{0x80844000, false}};
+constexpr LineMember kInvestments[] = {{0x80842000, false}};
+constexpr LineMember kDeferred[] = {{0x80820000, false}};
+constexpr LineMember kLiabilities[] = {{0x80400000, false}};
+constexpr LineMember kCurrentLiabilities[] = {{0x80480000, false}};
+constexpr LineMember kNoncurrentLiabilities[] = {{0x80440000, false}};
+// The year's profit belongs to net assets until the books are closed.
+constexpr LineMember kNetAssets[] = {{0x80200000, false}, {0x40000000, false}, {0x20000000, false}};
+constexpr LineMember kLiabilitiesNetAssets[] = {
+    {0x80400000, false}, {0x80200000, false}, {0x40000000, false}, {0x20000000, false}};
+constexpr LineMember kSales[] = {{0x40888000, false}};
+// Manufacturing costs reach cost of sales as the cost of finished goods.
+constexpr LineMember kCostOfSales[] = {{0x40884000, false}, {0x20000000, false}};
+constexpr LineMember kPurchases[] = {{0x40884400, false}};
+constexpr LineMember kCostFinishedGoods[] = {{0x20000000, false}};
+constexpr LineMember kGrossProfit[] = {
+    {0x40888000, false}, {0x40884000, false}, {0x20000000, false}};
+constexpr LineMember kSga[] = {{0x40882000, false}};
+constexpr LineMember kOperatingIncome[] = {{0x40880000, false}, {0x20000000, false}};
+constexpr LineMember kNonOperatingIncome[] = {{0x40848000, false}};
+constexpr LineMember kNonOperatingExpenses[] = {{0x40844000, false}};
+constexpr LineMember kOrdinaryIncome[] = {{0x40800000, false}, {0x20000000, false}};
+constexpr LineMember kExtraordinaryIncome[] = {{0x40480000, false}};
+constexpr LineMember kExtraordinaryLoss[] = {{0x40440000, false}};
+constexpr LineMember kIncomeBeforeTax[] = {
+    {0x40800000, false}, {0x40400000, false}, {0x20000000, false}};
+constexpr LineMember kNetIncome[] = {{0x40000000, false}, {0x20000000, false}};
+// Retained earnings brought forward: the brought-forward slot of the balance-sheet account.
+constexpr LineMember kBroughtForward[] = {{0x80202010, true}};
+constexpr LineMember kUnappropriated[] = {
+    {0x40000000, false}, {0x20000000, false}, {0x80202010, true}};
+constexpr LineMember kMaterial[] = {{0x20800000, false}};
+constexpr LineMember kLabor[] = {{0x20400000, false}};
+constexpr LineMember kSubcontract[] = {{0x20040000, false}};
+constexpr LineMember kOverhead[] = {{0x20200000, false}};
+constexpr LineMember kProductionCost[] = {
+    {0x20800000, false}, {0x20400000, false}, {0x20040000, false}, {0x20200000, false}};
+constexpr LineMember kWipBeginning[] = {{0x20108000, false}};
+constexpr LineMember kProductionSubtotal[] = {{0x20800000, false},
+                                              {0x20400000, false},
+                                              {0x20040000, false},
+                                              {0x20200000, false},
+                                              {0x20108000, false}};
+constexpr LineMember kWipClosing[] = {{0x20102000, false}};
+
+constexpr TotalLineDef kTotalLines[] = {
+    {0x80800000, 1, "資産の部", "資産合計", kAssets},
+    {0x80880000, 1, "流動資産", "流動資産合計", kCurrentAssets},
+    {0x80840000, 1, "固定資産", "固定資産合計", kNoncurrent},
+    {0x80848000, 1, "有形固定資産", "有形固定資産合計", kTangible},
+    {0x80844000, 1, "無形固定資産", "無形固定資産合計", kIntangible},
+    {0x80842000, 1, "投資その他の資産", "投資その他の資産合計", kInvestments},
+    {0x80820000, 1, "繰延資産", "繰延資産合計", kDeferred},
+    {0x80400000, 2, "負債の部", "負債合計", kLiabilities},
+    {0x80480000, 2, "流動負債", "流動負債合計", kCurrentLiabilities},
+    {0x80440000, 2, "固定負債", "固定負債合計", kNoncurrentLiabilities},
+    {0x80200000, 2, "純資産の部", "純資産合計", kNetAssets},
+    {0x80100000, 2, "負債・純資産合計", "負債・純資産合計", kLiabilitiesNetAssets},
+    {0x40888000, 2, "売上高", "売上高合計", kSales},
+    {0x40884000, 1, "売上原価", "売上原価合計", kCostOfSales},
+    {0x40884400, 1, "当期商品仕入高", "当期商品仕入高", kPurchases},
+    {0x40884200, 1, "当期製品製造原価", "当期製品製造原価", kCostFinishedGoods},
+    {0x40880008, 2, "売上総利益", "売上総利益", kGrossProfit},
+    {0x40882000, 1, "販売費及び一般管理費", "販売費及び一般管理費合計", kSga},
+    {0x40880000, 2, "営業利益", "営業利益", kOperatingIncome},
+    {0x40848000, 2, "営業外収益", "営業外収益合計", kNonOperatingIncome},
+    {0x40844000, 1, "営業外費用", "営業外費用合計", kNonOperatingExpenses},
+    {0x40800000, 2, "経常利益", "経常利益", kOrdinaryIncome},
+    {0x40480000, 2, "特別利益", "特別利益合計", kExtraordinaryIncome},
+    {0x40440000, 1, "特別損失", "特別損失合計", kExtraordinaryLoss},
+    {0x40200080, 2, "税引前当期純利益", "税引前当期純利益", kIncomeBeforeTax},
+    {0x40200040, 2, "当期純利益", "当期純利益", kNetIncome},
+    {0x40200020, 2, "前期繰越利益", "前期繰越利益", kBroughtForward},
+    {0x40200010, 2, "当期未処分利益", "当期未処分利益", kUnappropriated},
+    {0x20800000, 1, "材料費", "材料費合計", kMaterial},
+    {0x20400000, 1, "労務費", "労務費合計", kLabor},
+    {0x20040000, 1, "外注加工費", "外注加工費合計", kSubcontract},
+    {0x20200000, 1, "製造経費", "製造経費合計", kOverhead},
+    {0x20080000, 1, "当期総製造費用", "当期総製造費用", kProductionCost},
+    {0x20108000, 1, "期首仕掛品棚卸高", "期首仕掛品棚卸高", kWipBeginning},
+    {0x20100008, 1, "合計", "合計", kProductionSubtotal},
+    {0x20102000, 2, "期末仕掛品棚卸高", "期末仕掛品棚卸高", kWipClosing},
+};
+
+}  // namespace
+
+std::span<const TotalLineDef> TotalLines() {
+    return kTotalLines;
+}
+
+const TotalLineDef* FindTotalLine(std::uint32_t classCode) {
+    for (const TotalLineDef& line : kTotalLines) {
+        if (line.classCode == classCode) return &line;
+    }
+    return nullptr;
+}
+
+}  // namespace books

@@ -1,0 +1,328 @@
+#include "session.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "books/BkrBCore.h"
+#include "books/home.h"
+#include "win/mbcs.h"
+
+namespace books {
+
+Stmt::Stmt(sqlite3* db, const char* sql) {
+    if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+Stmt::~Stmt() {
+    sqlite3_finalize(m_stmt);
+}
+
+Stmt& Stmt::Bind(int index, std::int64_t value) {
+    if (m_stmt != nullptr) sqlite3_bind_int64(m_stmt, index, value);
+    return *this;
+}
+
+Stmt& Stmt::BindText(int index, std::string_view utf8) {
+    if (m_stmt != nullptr) {
+        sqlite3_bind_text(m_stmt, index, utf8.data(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
+    }
+    return *this;
+}
+
+Stmt& Stmt::BindBlob(int index, const void* data, int size) {
+    if (m_stmt != nullptr) sqlite3_bind_blob(m_stmt, index, data, size, SQLITE_TRANSIENT);
+    return *this;
+}
+
+int Stmt::Step() {
+    return m_stmt == nullptr ? SQLITE_MISUSE : sqlite3_step(m_stmt);
+}
+
+std::string Stmt::Text(int col) const {
+    const unsigned char* text = sqlite3_column_text(m_stmt, col);
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+}
+
+std::string Stmt::Cp932(int col) const {
+    return cp932::FromUtf8(Text(col));
+}
+
+const void* Stmt::Blob(int col, int* size) const {
+    *size = sqlite3_column_bytes(m_stmt, col);
+    return sqlite3_column_blob(m_stmt, col);
+}
+
+void CopyField(char* dst, std::size_t size, std::string_view cp932Text) {
+    std::memset(dst, 0, size);
+    std::string_view cut = cp932::CutAt(cp932Text, size - 1);
+    std::memcpy(dst, cut.data(), cut.size());
+}
+
+bool IsValidUserId(std::string_view utf8) {
+    if (utf8.empty()) return false;
+    for (unsigned char c : utf8) {
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
+    }
+    std::string cp = cp932::FromUtf8(utf8);
+    return cp.size() <= 64 && cp932::ToUtf8(cp) == utf8;
+}
+
+std::string CurrentUserName(std::string* reason) {
+    std::string name;
+    std::string source;
+    if (const char* env = std::getenv("LINK_USER"); env != nullptr && *env != '\0') {
+        name = env;
+        source = "LINK_USER";
+    } else {
+        if (struct passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr) {
+            name = pw->pw_name;
+        } else if (const char* user = std::getenv("USER"); user != nullptr) {
+            name = user;
+        }
+        source = "the login name";
+    }
+    if (!IsValidUserId(name)) {
+        if (reason != nullptr) {
+            *reason = name.empty() ? "no user: LINK_USER is not set and there is no login name"
+                                   : source + " \"" + name +
+                                         "\" is not a valid user ID (at most 64 bytes, no '/', "
+                                         "'\\', ':' or control characters)";
+        }
+        return {};
+    }
+    return name;
+}
+
+Session& Session::Get() {
+    static Session session;
+    return session;
+}
+
+bool Session::Open(std::string* reason) {
+    Close();
+    const char* home = std::getenv("QUORVIN_HOME");
+    if (home == nullptr || *home == '\0') {
+        *reason = "QUORVIN_HOME is not set";
+        return false;
+    }
+    struct stat st {};
+    if (stat(home, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *reason = std::string("the home ") + home + " is not a folder";
+        return false;
+    }
+    m_home = home;
+    while (m_home.size() > 1 && m_home.back() == '/') m_home.pop_back();
+    std::string dbPath = m_home + "/books.db";
+    if (stat(dbPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *reason = "there is no books database " + dbPath;
+        return false;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        *reason = "cannot open " + dbPath + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    int version = 0;
+    {
+        Stmt s(db, "PRAGMA user_version");
+        if (s.Step() != SQLITE_ROW) {
+            *reason = dbPath + " is not a books database: " + sqlite3_errmsg(db);
+            sqlite3_close_v2(db);
+            return false;
+        }
+        version = static_cast<int>(s.Int(0));
+    }
+    if (version < 1) {
+        *reason = dbPath + " is not a books database (no schema version)";
+        sqlite3_close_v2(db);
+        return false;
+    }
+    std::string userReason;
+    std::string user = CurrentUserName(&userReason);
+    if (user.empty()) {
+        *reason = userReason;
+        sqlite3_close_v2(db);
+        return false;
+    }
+    {
+        Stmt s(db, "SELECT first_data_no, selected_data_no FROM users WHERE user_id = ?1");
+        s.BindText(1, user);
+        int rc = s.Step();
+        if (rc != SQLITE_ROW) {
+            *reason = rc == SQLITE_DONE
+                          ? "the user \"" + user + "\" is not in the users of " + dbPath
+                          : dbPath + ": " + sqlite3_errmsg(db);
+            sqlite3_close_v2(db);
+            return false;
+        }
+        m_firstNo = static_cast<long>(s.Int(0));
+        m_selectedNo = static_cast<long>(s.Int(1));
+    }
+    m_db = db;
+    m_userUtf8 = user;
+    m_userCp932 = cp932::FromUtf8(user);
+    return true;
+}
+
+void Session::Close() {
+    m_sets.clear();
+    m_accounts.clear();
+    if (m_db != nullptr) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_home.clear();
+    m_userUtf8.clear();
+    m_userCp932.clear();
+    m_firstNo = m_selectedNo = 0;
+}
+
+long Session::DataNoById(const BYTE* dataId) {
+    if (m_db == nullptr || dataId == nullptr) return 0;
+    Stmt s(m_db, "SELECT data_no FROM data_sets WHERE data_id = ?1");
+    s.BindBlob(1, dataId, 16);
+    return s.Step() == SQLITE_ROW ? static_cast<long>(s.Int(0)) : 0;
+}
+
+bool Session::SelectedExists() {
+    if (m_db == nullptr) return false;
+    Stmt s(m_db, "SELECT 1 FROM data_sets WHERE data_no = ?1");
+    s.Bind(1, m_selectedNo);
+    return s.Step() == SQLITE_ROW;
+}
+
+ClSetBase* Session::SetObject(int kind) {
+    if (m_db == nullptr) return nullptr;
+    if (auto it = m_sets.find(kind); it != m_sets.end()) return it->second.get();
+    if ((kind == 1 || kind == 2 || kind == 4) && !SelectedExists()) return nullptr;
+    std::unique_ptr<ClSetBase> set;
+    switch (kind) {
+        case 1:
+            set = std::make_unique<ClSetKamoku>(m_selectedNo);
+            break;
+        case 2:
+            set = std::make_unique<ClSetBumon>(m_selectedNo);
+            break;
+        case 4:
+            set = std::make_unique<ClSetShohizei>(m_selectedNo);
+            break;
+        case 5:
+            set = std::make_unique<ClSetData>(m_selectedNo);
+            break;
+        case 13:
+            set = std::make_unique<ClSetGengo>();
+            break;
+        default:
+            return nullptr;
+    }
+    ClSetBase* raw = set.get();
+    m_sets.emplace(kind, std::move(set));
+    return raw;
+}
+
+const std::vector<StKAMOKUINFO>& Session::Accounts(long dataNo) {
+    auto it = m_accounts.find(dataNo);
+    if (it != m_accounts.end()) return it->second;
+    std::vector<StKAMOKUINFO>& out = m_accounts[dataNo];
+    Stmt s(m_db,
+           "SELECT code, seq, formal_name, name, second_name, kind, side, class_code, hidden, "
+           "special FROM accounts WHERE data_no = ?1 ORDER BY code");
+    s.Bind(1, dataNo);
+    while (s.Step() == SQLITE_ROW) {
+        StKAMOKUINFO r{};
+        r.code = static_cast<std::int32_t>(s.Int(0));
+        // The identifier is the data number and the code: stable for as long as the account is.
+        std::uint32_t no = static_cast<std::uint32_t>(dataNo);
+        std::memcpy(r.accountId, &no, 4);
+        std::memcpy(r.accountId + 4, &r.code, 4);
+        r.seq = static_cast<std::int16_t>(s.Int(1));
+        CopyField(r.formalName, sizeof r.formalName, s.Cp932(2));
+        CopyField(r.name, sizeof r.name, s.Cp932(3));
+        CopyField(r.secondName, sizeof r.secondName, s.Cp932(4));
+        r.kind = static_cast<BYTE>(r.code % 10000 != 0 ? 1 : (s.Int(5) == 2 ? 2 : 0));
+        r.notListed = r.kind == 2 ? 1 : 0;
+        r.side = static_cast<BYTE>(s.Int(6));
+        r.classCode = static_cast<std::uint32_t>(s.Int(7));
+        r.hidden = static_cast<BYTE>(s.Int(8) != 0);
+        r.special = static_cast<BYTE>(s.Int(9));
+        out.push_back(r);
+    }
+    // A sub-account has its account's side and class.
+    const StKAMOKUINFO* parent = nullptr;
+    for (StKAMOKUINFO& r : out) {
+        if (r.code % 10000 == 0) {
+            parent = &r;
+        } else if (parent != nullptr && parent->code == r.code / 10000 * 10000) {
+            r.side = parent->side;
+            r.classCode = parent->classCode;
+        }
+    }
+    return out;
+}
+
+std::optional<bool> EvalOne(const StFINDINFO& c, std::optional<std::int64_t> field) {
+    if (!field) return std::nullopt;
+    std::int64_t v;
+    switch (c.valueType) {
+        case 2:
+            v = c.value16;
+            break;
+        case 3:
+            v = c.value32;
+            break;
+        case 19:
+            v = c.valueU32;
+            break;
+        default:
+            return std::nullopt;
+    }
+    std::int64_t f = *field;
+    if (c.valueType == 19) f = static_cast<std::uint32_t>(f);
+    switch (c.comparison) {
+        case 1:
+            return f == v;
+        case 2:
+            return f != v;
+        case 3:
+            return f > v;
+        case 4:
+            return f >= v;
+        case 5:
+            return f < v;
+        case 6:
+            return f <= v;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace books
+
+namespace {
+std::mutex g_findMutex;
+std::vector<const StFINDINFO*> g_findLists;
+}  // namespace
+
+std::uint32_t FindListHandle(const StFINDINFO* list) {
+    std::lock_guard lock(g_findMutex);
+    for (std::size_t i = 0; i < g_findLists.size(); ++i) {
+        if (g_findLists[i] == list) return static_cast<std::uint32_t>(i + 1);
+    }
+    g_findLists.push_back(list);
+    return static_cast<std::uint32_t>(g_findLists.size());
+}
+
+const StFINDINFO* FindListFromHandle(std::uint32_t handle) {
+    std::lock_guard lock(g_findMutex);
+    if (handle == 0 || handle > g_findLists.size()) return nullptr;
+    return g_findLists[handle - 1];
+}

@@ -1,0 +1,117 @@
+// The open books of one run: the database, the home, the user and the sets read once.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/BkrBCore.h"
+
+namespace books {
+
+// A prepared statement that finalizes itself; every value is bound, never spliced into SQL.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    bool Ok() const { return m_stmt != nullptr; }
+    Stmt& Bind(int index, std::int64_t value);
+    Stmt& BindText(int index, std::string_view utf8);
+    Stmt& BindBlob(int index, const void* data, int size);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step();
+    std::int64_t Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    std::string Text(int col) const;
+    // Column text converted to CP932.
+    std::string Cp932(int col) const;
+    const void* Blob(int col, int* size) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+class Session {
+public:
+    static Session& Get();
+
+    // Opens home, database and user; false with the reason.
+    bool Open(std::string* reason);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+
+    sqlite3* Db() const { return m_db; }
+    const std::string& HomeDir() const { return m_home; }
+    const std::string& UserUtf8() const { return m_userUtf8; }
+    const std::string& UserCp932() const { return m_userCp932; }
+
+    // The data number of a data ID; 0 when none.
+    long DataNoById(const BYTE* dataId);
+    // The current user's selection, read once.
+    long FirstNo() const { return m_firstNo; }
+    long SelectedNo() const { return m_selectedNo; }
+    bool SelectedExists();
+
+    ClSetBase* SetObject(int kind);
+    // The accounts of a data set (loaded once per data set).
+    const std::vector<StKAMOKUINFO>& Accounts(long dataNo);
+
+private:
+    sqlite3* m_db = nullptr;
+    std::string m_home;
+    std::string m_userUtf8;
+    std::string m_userCp932;
+    long m_firstNo = 0;
+    long m_selectedNo = 0;
+    std::map<int, std::unique_ptr<ClSetBase>> m_sets;
+    std::map<long, std::vector<StKAMOKUINFO>> m_accounts;
+};
+
+// Copies CP932 text into a fixed field, cut on a character boundary, NUL-terminated.
+void CopyField(char* dst, std::size_t size, std::string_view cp932);
+
+// The left-to-right evaluation of a condition list. `value` answers the field an item tests
+// (nullopt: the item is not known here). Nested lists (item 999) are evaluated in place.
+// nullopt when the list holds an unknown item, comparison, value type or connector.
+template <class ValueOf>
+std::optional<bool> EvalFind(const StFINDINFO* list, ValueOf&& value, int depth = 0);
+
+std::optional<bool> EvalOne(const StFINDINFO& c, std::optional<std::int64_t> field);
+
+template <class ValueOf>
+std::optional<bool> EvalFind(const StFINDINFO* list, ValueOf&& value, int depth) {
+    if (list == nullptr || depth > 8) return std::nullopt;
+    std::optional<bool> result;
+    int connector = 1;
+    for (int i = 0; i < 4096; ++i) {
+        const StFINDINFO& c = list[i];
+        std::optional<bool> one;
+        if (c.item == 999) {
+            one = EvalFind(FindListFromHandle(c.nested), value, depth + 1);
+        } else {
+            one = EvalOne(c, value(c.item, c.side));
+        }
+        if (!one) return std::nullopt;
+        if (!result) {
+            result = *one;
+        } else if (connector == 1) {
+            result = *result && *one;
+        } else {
+            result = *result || *one;
+        }
+        connector = c.connector;
+        if (connector == 0) return result;
+        if (connector != 1 && connector != 2) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace books

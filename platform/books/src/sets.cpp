@@ -1,0 +1,285 @@
+#include <algorithm>
+#include <cstring>
+
+#include "books/BkrBCore.h"
+#include "session.h"
+#include "win/mbcs.h"
+
+using books::Session;
+using books::Stmt;
+
+long ClSetBase::AttachSetMgr(ClSetMgr* mgr) {
+    m_mgr = mgr;
+    return BKR_OK;
+}
+
+long ClSetBase::SetCurDataID(const StDATAINFO* data) {
+    if (data == nullptr) return BKR_ERR_ARGUMENT;
+    long dataNo = Session::Get().DataNoById(data->dataId);
+    if (dataNo == 0) return BKR_ERR_NO_OBJECT;
+    return dataNo == m_dataNo ? BKR_OK : Rebind(dataNo);
+}
+
+long ClSetBase::Rebind(long dataNo) {
+    m_dataNo = dataNo;
+    return BKR_OK;
+}
+
+long ClSetBase::GetCursor(long* handle) {
+    if (handle == nullptr) return BKR_ERR_ARGUMENT;
+    *handle = m_nextHandle++;
+    m_cursors[*handle] = 0;
+    return BKR_OK;
+}
+
+long ClSetBase::ReadyCursor(long handle, int) {
+    std::size_t* pos = CursorPos(handle);
+    if (pos == nullptr) return BKR_ERR_NO_OBJECT;
+    *pos = 0;
+    return BKR_OK;
+}
+
+long ClSetBase::ReleaseCursor(long handle) {
+    return m_cursors.erase(handle) == 1 ? BKR_OK : BKR_ERR_NO_OBJECT;
+}
+
+std::size_t* ClSetBase::CursorPos(long handle) {
+    auto it = m_cursors.find(handle);
+    return it == m_cursors.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// The next record from the cursor for which `accept` holds.
+template <class Rec, class Accept>
+long WalkNext(const std::vector<Rec>& records, std::size_t* pos, Rec* out, Accept&& accept) {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    if (pos == nullptr) return BKR_ERR_NO_OBJECT;
+    while (*pos < records.size()) {
+        const Rec& r = records[(*pos)++];
+        std::optional<bool> ok = accept(r);
+        if (!ok) return BKR_ERR_ARGUMENT;
+        if (*ok) {
+            *out = r;
+            return BKR_OK;
+        }
+    }
+    return BKR_NO_RECORD;
+}
+
+}  // namespace
+
+ClSetData::ClSetData(long selectedNo) : ClSetBase(selectedNo) {
+    Session& s = Session::Get();
+    Stmt q(s.Db(),
+           "SELECT data_no, data_id, group_id, company_name, period_start, period_end, "
+           "manufacturing_cost, interim_closing, intro_month, era_calendar, form, companies_act, "
+           "depreciation_option, business_kind, db_key, rounding, extension, closing_day "
+           "FROM data_sets ORDER BY data_no");
+    while (q.Step() == SQLITE_ROW) {
+        StDATAINFO d{};
+        d.dataNo = static_cast<std::int32_t>(q.Int(0));
+        int size = 0;
+        const void* id = q.Blob(1, &size);
+        if (id != nullptr) std::memcpy(d.dataId, id, std::min(size, 16));
+        d.groupId = static_cast<std::int32_t>(q.Int(2));
+        books::CopyField(d.companyName, sizeof d.companyName, q.Cp932(3));
+        d.periodStart = static_cast<std::int32_t>(q.Int(4));
+        d.periodEnd = static_cast<std::int32_t>(q.Int(5));
+        d.manufacturingCost = static_cast<std::int32_t>(q.Int(6));
+        d.interimClosing = static_cast<std::int32_t>(q.Int(7));
+        d.introMonth = static_cast<std::int16_t>(q.Int(8));
+        d.eraCalendar = static_cast<BYTE>(q.Int(9));
+        d.form = static_cast<BYTE>(q.Int(10));
+        d.companiesAct = static_cast<BYTE>(q.Int(11));
+        d.depreciationOption = static_cast<BYTE>(q.Int(12));
+        d.businessKind = static_cast<BYTE>(q.Int(13));
+        d.dbKey = static_cast<std::int32_t>(q.Int(14));
+        d.rounding = static_cast<BYTE>(q.Int(15));
+        const void* ext = q.Blob(16, &size);
+        if (ext != nullptr) std::memcpy(d.extension, ext, std::min(size, 256));
+        m_sets.push_back(d);
+        if (d.dataNo == selectedNo) {
+            m_selected = d;
+            m_closingDay = static_cast<long>(q.Int(17));
+        }
+    }
+}
+
+long ClSetData::WalkDat(StDATAINFO* out, long handle) {
+    return WalkNext(m_sets, CursorPos(handle), out,
+                    [](const StDATAINFO&) { return std::optional<bool>(true); });
+}
+
+long ClSetData::Select(long dataNo) {
+    for (const StDATAINFO& d : m_sets) {
+        if (d.dataNo == dataNo) {
+            m_selected = d;
+            m_dataNo = dataNo;
+            Stmt q(Session::Get().Db(), "SELECT closing_day FROM data_sets WHERE data_no = ?1");
+            q.Bind(1, dataNo);
+            m_closingDay = q.Step() == SQLITE_ROW ? static_cast<long>(q.Int(0)) : 31;
+            return BKR_OK;
+        }
+    }
+    return BKR_ERR_NO_OBJECT;
+}
+
+ClBkrPeriod* ClSetData::GetBkrPeriod() const {
+    if (m_selected.dataNo == 0) return nullptr;
+    auto* period = new ClBkrPeriod();
+    period->SetPeriod(m_selected.periodStart, m_selected.periodEnd);
+    period->SetClosingDay(static_cast<short>(m_closingDay));
+    return period;
+}
+
+ClSetKamoku::ClSetKamoku(long dataNo) : ClSetBase(dataNo) {
+    m_entries = Session::Get().Accounts(dataNo);
+}
+
+long ClSetKamoku::Rebind(long dataNo) {
+    m_dataNo = dataNo;
+    m_entries = Session::Get().Accounts(dataNo);
+    return BKR_OK;
+}
+
+long ClSetKamoku::Walk(StKAMOKUINFO* out, long handle) {
+    return WalkNext(m_entries, CursorPos(handle), out,
+                    [](const StKAMOKUINFO&) { return std::optional<bool>(true); });
+}
+
+long ClSetKamoku::WalkFind(const StFINDINFO* conditions, StKAMOKUINFO* out, long handle) {
+    if (conditions == nullptr) return BKR_ERR_ARGUMENT;
+    return WalkNext(m_entries, CursorPos(handle), out, [&](const StKAMOKUINFO& r) {
+        return books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
+            if (item == 2) return r.code;
+            if (item == 16) return static_cast<std::int64_t>(r.classCode);
+            return std::nullopt;
+        });
+    });
+}
+
+long ClSetKamoku::GetCount(long* count) const {
+    if (count == nullptr) return BKR_ERR_ARGUMENT;
+    *count = static_cast<long>(m_entries.size());
+    return BKR_OK;
+}
+
+namespace {
+
+std::vector<StBUMONINFO> LoadDepartments(long dataNo) {
+    std::vector<StBUMONINFO> out;
+    Stmt q(Session::Get().Db(),
+           "SELECT code, seq, name, parent_code, kind, income_category FROM departments "
+           "WHERE data_no = ?1 ORDER BY seq, code");
+    q.Bind(1, dataNo);
+    while (q.Step() == SQLITE_ROW) {
+        StBUMONINFO b{};
+        b.code = static_cast<std::int32_t>(q.Int(0));
+        std::uint32_t no = static_cast<std::uint32_t>(dataNo);
+        std::memcpy(b.departmentId, &no, 4);
+        std::memcpy(b.departmentId + 4, &b.code, 4);
+        b.seq = static_cast<std::int16_t>(q.Int(1));
+        books::CopyField(b.name, sizeof b.name, q.Cp932(2));
+        b.parentCode = static_cast<std::int32_t>(q.Int(3));
+        b.kind = static_cast<BYTE>(q.Int(4));
+        b.incomeCategory = static_cast<BYTE>(q.Int(5));
+        out.push_back(b);
+    }
+    // The level is the depth below the top; a broken parent chain counts as top.
+    for (StBUMONINFO& b : out) {
+        int level = 0;
+        std::int32_t parent = b.parentCode;
+        while (parent != 0 && level < 64) {
+            auto it = std::find_if(out.begin(), out.end(),
+                                   [&](const StBUMONINFO& p) { return p.code == parent; });
+            if (it == out.end()) break;
+            ++level;
+            parent = it->parentCode;
+        }
+        b.level = static_cast<std::int16_t>(level);
+    }
+    return out;
+}
+
+}  // namespace
+
+ClSetBumon::ClSetBumon(long dataNo) : ClSetBase(dataNo), m_entries(LoadDepartments(dataNo)) {}
+
+long ClSetBumon::Rebind(long dataNo) {
+    m_dataNo = dataNo;
+    m_entries = LoadDepartments(dataNo);
+    return BKR_OK;
+}
+
+long ClSetBumon::Walk(StBUMONINFO* out, long handle) {
+    return WalkNext(m_entries, CursorPos(handle), out,
+                    [](const StBUMONINFO&) { return std::optional<bool>(true); });
+}
+
+long ClSetBumon::WalkFind(const StFINDINFO* conditions, StBUMONINFO* out, long handle) {
+    if (conditions == nullptr) return BKR_ERR_ARGUMENT;
+    return WalkNext(m_entries, CursorPos(handle), out, [&](const StBUMONINFO& r) {
+        return books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
+            if (item == 1) return r.code;
+            if (item == 16) return r.kind;
+            return std::nullopt;
+        });
+    });
+}
+
+long ClSetBumon::GetBmnCount(long* count, int) const {
+    if (count == nullptr) return BKR_ERR_ARGUMENT;
+    *count = static_cast<long>(m_entries.size());
+    return BKR_OK;
+}
+
+long ClSetBumon::GetInfoByCode(long code, StBUMONINFO* out, long) const {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    for (const StBUMONINFO& b : m_entries) {
+        if (b.code == code) {
+            *out = b;
+            return BKR_OK;
+        }
+    }
+    return BKR_NO_RECORD;
+}
+
+long ClSetBumon::GetParentInfo(const StBUMONINFO* department, StBUMONINFO* parent) const {
+    if (department == nullptr || parent == nullptr) return BKR_ERR_ARGUMENT;
+    if (department->parentCode == 0) return BKR_NO_RECORD;
+    return GetInfoByCode(department->parentCode, parent, 0);
+}
+
+long ClSetShohizei::Get(StSHOHIZEIINFO* out) {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    Stmt q(Session::Get().Db(),
+           "SELECT taxation_type, tax_rounding, deduction_method, main_business_type, "
+           "tax_inclusive FROM data_sets WHERE data_no = ?1");
+    q.Bind(1, m_dataNo);
+    if (q.Step() != SQLITE_ROW) return BKR_ERR_NO_OBJECT;
+    StSHOHIZEIINFO t{};
+    t.taxationType = static_cast<BYTE>(q.Int(0));
+    t.roundingKind = static_cast<BYTE>(q.Int(1));
+    t.deductionMethod = static_cast<BYTE>(q.Int(2));
+    t.mainBusinessType = static_cast<BYTE>(q.Int(3));
+    t.taxInclusive = static_cast<BYTE>(q.Int(4) != 0);
+    *out = t;
+    return BKR_OK;
+}
+
+ClSetGengo::ClSetGengo() : ClSetBase(0) {
+    Stmt q(Session::Get().Db(), "SELECT start_date, name, letter FROM eras ORDER BY start_date");
+    while (q.Step() == SQLITE_ROW) {
+        StGENGOINFO g{};
+        g.startDate = static_cast<std::int32_t>(q.Int(0));
+        books::CopyField(g.name, sizeof g.name, q.Cp932(1));
+        books::CopyField(g.letter, sizeof g.letter, q.Cp932(2));
+        m_entries.push_back(g);
+    }
+}
+
+long ClSetGengo::Walk(StGENGOINFO* out, long handle) {
+    return WalkNext(m_entries, CursorPos(handle), out,
+                    [](const StGENGOINFO&) { return std::optional<bool>(true); });
+}

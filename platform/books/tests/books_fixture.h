@@ -1,0 +1,97 @@
+// A small home with hand-made books, built fresh for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "books/BkrBCore.h"
+#include "books/BkrLink.h"
+#include "books/home.h"
+
+namespace fs = std::filesystem;
+
+// Yen to the ten-thousandths the books store.
+constexpr long long Y(long long yen) {
+    return yen * 10000;
+}
+
+class BooksHome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("books-test-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "output");
+        fs::create_directories(m_dir / "settings");
+        ASSERT_EQ(sqlite3_open((m_dir / "books.db").c_str(), &m_db), SQLITE_OK);
+        std::string error;
+        ASSERT_TRUE(books::CreateSchema(m_db, &error)) << error;
+        Exec(reinterpret_cast<const char*>(kFixture));
+        setenv("QUORVIN_HOME", m_dir.c_str(), 1);
+        setenv("LINK_USER", "tanaka", 1);
+    }
+
+    void TearDown() override {
+        ClBkrConnect::Inst()->Terminate();
+        ClBkrConnect::Inst()->Release();
+        sqlite3_close(m_db);
+        fs::remove_all(m_dir);
+        unsetenv("QUORVIN_HOME");
+        unsetenv("LINK_USER");
+    }
+
+    void Exec(const char* sql) {
+        char* message = nullptr;
+        ASSERT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+    }
+
+    fs::path m_dir;
+    sqlite3* m_db = nullptr;
+
+    // Test SQL is UTF-8, as the books' text is. One corporation, April to March with interim
+    // closing; provisional tax accounts 1190000 (paid) and 2140000 (received). Amounts are
+    // ten-thousandths of a yen.
+    static constexpr const char8_t* kFixture =
+        u8R"SQL(
+INSERT INTO data_sets(data_no, data_id, company_name, period_start, period_end, interim_closing,
+                      form, companies_act, tax_inclusive, tax_paid_code, tax_received_code)
+  VALUES (7, x'00112233445566778899AABBCCDDEEFF', '株式会社テスト', 20240401, 20250331, 1, 0, 1,
+          0, 1190000, 2140000);
+INSERT INTO users VALUES ('tanaka', '田中', 3, 7), ('nobody', '', 0, 99);
+INSERT INTO accounts(data_no, code, seq, formal_name, kind, side, class_code) VALUES
+  (7, 1000000, 1, '資産の部', 2, 1, 0x80800000),
+  (7, 1110000, 2, '現金', 0, 1, 0x80888010),
+  (7, 1120000, 3, '普通預金', 0, 1, 0x80888020),
+  (7, 1120001, 4, 'Ａ銀行', 1, 1, 0),
+  (7, 1120002, 5, 'Ｂ銀行', 1, 1, 0),
+  (7, 1190000, 6, '仮払消費税', 0, 1, 0x80880810),
+  (7, 2140000, 7, '仮受消費税', 0, 2, 0x80480040),
+  (7, 3000000, 8, '純資産の部', 2, 2, 0x80200000),
+  (7, 3010000, 9, '資本金', 0, 2, 0x80280100),
+  (7, 3020000, 10, '繰越利益剰余金', 0, 2, 0x80202010),
+  (7, 4000000, 11, '売上高', 2, 2, 0x40888000),
+  (7, 4010000, 12, '売上', 0, 2, 0x40888100),
+  (7, 4300000, 13, '販売費及び一般管理費', 2, 1, 0x40882000),
+  (7, 4310000, 14, '消耗品費', 0, 1, 0x40882000),
+  (7, 7900000, 15, '当期純利益', 2, 2, 0x40200040),
+  (7, 7910000, 16, '前期繰越利益', 2, 2, 0x40200020);
+INSERT INTO departments(data_no, code, seq, name, parent_code) VALUES
+  (7, 1, 1, '本社', 0), (7, 2, 2, '営業部', 1), (7, 3, 3, '工場', 0);
+INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) VALUES
+  (7, 1110000, 1000000, 0), (7, 1120001, 2000000, 0),
+  (7, 3010000, 0, 2500000), (7, 3020000, 0, 500000);
+INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos,
+    debit_code, debit_dept, debit_amount, debit_tax, credit_code, credit_amount, credit_tax) VALUES
+  (7, 1, 1, 20240410, 1, 1110000, 0, 11000000, 0, 4010000, 11000000, 1000000),
+  (7, 2, 1, 20240520, 2, 4310000, 1, 3300000, 300000, 1120002, 3300000, 0),
+  (7, 3, 1, 20240930, 15, 1120001, 0, 500000, 0, 1110000, 500000, 0),
+  (7, 4, 1, 20250331, 18, 4310000, 2, 200000, 0, 1110000, 200000, 0),
+  (7, 5, 1, 20240615, 3, 1120000, 3, 100000, 0, 4010000, 100000, 0);
+)SQL";
+};

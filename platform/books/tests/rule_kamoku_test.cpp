@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "books_fixture.h"
+
+namespace {
+
+StFINDINFO Cond(int item, int comparison, int value, int connector) {
+    StFINDINFO c{};
+    c.item = item;
+    c.comparison = static_cast<std::int16_t>(comparison);
+    c.valueType = static_cast<std::int16_t>(item == 17 ? 2 : 3);
+    if (item == 17) {
+        c.value16 = static_cast<std::int16_t>(value);
+    } else {
+        c.value32 = value;
+    }
+    c.connector = static_cast<std::int16_t>(connector);
+    return c;
+}
+
+struct Walked {
+    long lastResult = 0;
+    std::vector<StKAMOKUSUMINFO> records;
+    const StKAMOKUSUMINFO& At(std::int32_t code, int kind) const {
+        for (const StKAMOKUSUMINFO& r : records) {
+            if (r.code == code && r.kind == kind) return r;
+        }
+        throw std::runtime_error("no record " + std::to_string(code));
+    }
+};
+
+}  // namespace
+
+class RuleKamoku : public BooksHome {
+protected:
+    void SetUp() override {
+        BooksHome::SetUp();
+        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+        m_data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        ASSERT_NE(m_data, nullptr);
+    }
+
+    Walked Walk(const StFINDINFO* window, const StBUMONINFO* department = nullptr) {
+        ClRuleKamoku rule;
+        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+        EXPECT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+        rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+        EXPECT_EQ(rule.MoveReady(1, department ? 4 : 0, 0, window, department, 0), 0);
+        DWORD count = 0;
+        EXPECT_EQ(rule.GetSumCount(&count), 0);
+        EXPECT_EQ(rule.SetMovePos(0), 0);
+        Walked w;
+        for (DWORD i = 0; i <= count; ++i) {
+            StKAMOKUSUMINFO r;
+            std::memset(&r, 0, sizeof r);
+            w.lastResult = rule.MoveNext(&r);
+            if (w.lastResult != 0) break;
+            w.records.push_back(r);
+        }
+        EXPECT_EQ(w.records.size(), count);
+        rule.MoveFinish();
+        return w;
+    }
+
+    ClSetData* m_data = nullptr;
+    // April to March, months 4 to 3: (>= 1 and), (<= 12 or), (= 18).
+    const StFINDINFO m_year[4] = {Cond(17, 4, 1, 1), Cond(17, 6, 12, 2), Cond(17, 1, 18, 0), {}};
+};
+
+TEST_F(RuleKamoku, WholeYearOrderKindsAndFlags) {
+    Walked w = Walk(m_year);
+    EXPECT_EQ(w.lastResult, BKR_NO_RECORD);
+    struct Expect {
+        std::int32_t code;
+        int kind, totalLine, hasSub;
+    };
+    const std::vector<Expect> order = {
+        {1000000, 2, 1, 0}, {1110000, 0, 0, 0}, {1120000, 0, 0, 1}, {1120001, 1, 0, 0},
+        {1120002, 1, 0, 0}, {1120000, 1, 0, 1}, {1190000, 0, 0, 0}, {2140000, 0, 0, 0},
+        {3000000, 2, 1, 0}, {3010000, 0, 0, 0}, {3020000, 0, 0, 0}, {4000000, 2, 1, 0},
+        {4010000, 0, 0, 0}, {4300000, 2, 1, 0}, {4310000, 0, 0, 0}, {7900000, 2, 1, 0},
+        {7910000, 2, 1, 0},
+    };
+    ASSERT_EQ(w.records.size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const StKAMOKUSUMINFO& r = w.records[i];
+        EXPECT_EQ(+r.code, order[i].code) << i;
+        EXPECT_EQ(r.kind, order[i].kind) << i;
+        EXPECT_EQ(r.totalLine, order[i].totalLine) << i;
+        EXPECT_EQ(r.hasSub, order[i].hasSub) << i;
+        EXPECT_EQ(r.hidden, 0) << i;
+    }
+    // A sub-account carries its account's side and class.
+    EXPECT_EQ(w.records[3].side, 1);
+    EXPECT_EQ(+w.records[3].classCode, 0x80888020u);
+    EXPECT_STREQ(w.records[3].formalName, "Ａ銀行");
+    EXPECT_STREQ(w.records[14].formalName, "消耗品費");
+}
+
+TEST_F(RuleKamoku, SlotsOfAccountsHoldTheirPostings) {
+    Walked w = Walk(m_year);
+    const StKAMOKUSUMINFO& cash = w.At(1110000, 0);
+    EXPECT_EQ(+cash.debitIncl[0], Y(100));  // brought forward
+    EXPECT_EQ(+cash.debitIncl[1], Y(1100));
+    EXPECT_EQ(+cash.creditIncl[6], Y(50));  // interim closing, in the sixth month for the year
+    EXPECT_EQ(+cash.creditIncl[14], 0);
+    EXPECT_EQ(+cash.creditIncl[13], Y(20));  // year-end closing
+    EXPECT_EQ(+cash.debitExcl[1], Y(1100));
+
+    // The account's own record and its total record hold all of it; each sub-account its own.
+    for (int kind : {0, 1}) {
+        const StKAMOKUSUMINFO& bank = w.At(1120000, kind);
+        EXPECT_EQ(+bank.debitIncl[0], Y(200));
+        EXPECT_EQ(+bank.creditIncl[2], Y(330));
+        EXPECT_EQ(+bank.debitIncl[3], Y(10));
+        EXPECT_EQ(+bank.debitIncl[6], Y(50));
+    }
+    EXPECT_EQ(+w.At(1120001, 1).debitIncl[0], Y(200));
+    EXPECT_EQ(+w.At(1120001, 1).debitIncl[6], Y(50));
+    EXPECT_EQ(+w.At(1120001, 1).creditIncl[2], 0);
+    EXPECT_EQ(+w.At(1120002, 1).creditIncl[2], Y(330));
+    EXPECT_EQ(+w.At(1120002, 1).debitIncl[0], 0);
+
+    // Tax-exclusive amounts leave the tax with the provisional tax accounts.
+    const StKAMOKUSUMINFO& sales = w.At(4010000, 0);
+    EXPECT_EQ(+sales.creditIncl[1], Y(1100));
+    EXPECT_EQ(+sales.creditExcl[1], Y(1000));
+    EXPECT_EQ(+sales.creditExcl[3], Y(10));
+    const StKAMOKUSUMINFO& supplies = w.At(4310000, 0);
+    EXPECT_EQ(+supplies.debitIncl[2], Y(330));
+    EXPECT_EQ(+supplies.debitExcl[2], Y(300));
+    EXPECT_EQ(+supplies.debitIncl[13], Y(20));
+    EXPECT_EQ(+w.At(1190000, 0).debitExcl[2], Y(30));
+    EXPECT_EQ(+w.At(1190000, 0).debitIncl[2], 0);
+    EXPECT_EQ(+w.At(2140000, 0).creditExcl[1], Y(100));
+    EXPECT_EQ(+w.At(2140000, 0).creditIncl[1], 0);
+}
+
+TEST_F(RuleKamoku, TotalLinesSumTheirClasses) {
+    Walked w = Walk(m_year);
+    const StKAMOKUSUMINFO& assets = w.At(1000000, 2);
+    EXPECT_EQ(+assets.debitIncl[0], Y(300));
+    EXPECT_EQ(+assets.debitExcl[2], Y(30));
+    EXPECT_EQ(+assets.creditIncl[2], Y(330));
+    EXPECT_EQ(+assets.debitIncl[6] - assets.creditIncl[6], 0);
+
+    // Net income: sales 1100 + 10 less supplies 330 + 20 with tax; 1000 + 10 less 300 + 20 without.
+    const StKAMOKUSUMINFO& net = w.At(7900000, 2);
+    // Credits less debits over all slots; the packed arrays are copied out before they are read.
+    auto closing = [](const void* debits, const void* credits) {
+        std::int64_t d[15], c[15], sum = 0;
+        std::memcpy(d, debits, sizeof d);
+        std::memcpy(c, credits, sizeof c);
+        for (int i = 0; i < 15; ++i) sum += c[i] - d[i];
+        return sum;
+    };
+    EXPECT_EQ(closing(net.debitIncl, net.creditIncl), Y(760));
+    EXPECT_EQ(closing(net.debitExcl, net.creditExcl), Y(690));
+    // Net assets include the year's profit until the books are closed.
+    const StKAMOKUSUMINFO& equity = w.At(3000000, 2);
+    EXPECT_EQ(closing(equity.debitExcl, equity.creditExcl), Y(300 + 690));
+    // Profit brought forward is the retained earnings' brought-forward slot only.
+    const StKAMOKUSUMINFO& forward = w.At(7910000, 2);
+    EXPECT_EQ(+forward.creditIncl[0], Y(50));
+    EXPECT_EQ(closing(forward.debitIncl, forward.creditIncl), Y(50));
+    // The sales group line has the sales account's amounts.
+    EXPECT_EQ(std::memcmp(w.At(4000000, 2).debitExcl, w.At(4010000, 0).debitExcl, 480), 0);
+}
+
+TEST_F(RuleKamoku, WindowDecidesWhichSlotsAreFilled) {
+    // Months 4 to 9 with interim closing: (>= 1 and), (<= 6 or), (= 15).
+    const StFINDINFO half[4] = {Cond(17, 4, 1, 1), Cond(17, 6, 6, 2), Cond(17, 1, 15, 0), {}};
+    Walked w = Walk(half);
+    const StKAMOKUSUMINFO& cash = w.At(1110000, 0);
+    EXPECT_EQ(+cash.creditIncl[14], Y(50));
+    EXPECT_EQ(+cash.creditIncl[6], 0);   // not counted twice
+    EXPECT_EQ(+cash.creditIncl[13], 0);  // year-end closing is outside the window
+    EXPECT_EQ(+w.At(4310000, 0).debitIncl[13], 0);
+
+    // Months 6 to 8 (positions 3 to 5): the months before the window stay, as brought forward.
+    const StFINDINFO mid[3] = {Cond(17, 4, 3, 1), Cond(17, 6, 5, 0), {}};
+    w = Walk(mid);
+    EXPECT_EQ(+w.At(1110000, 0).debitIncl[0], Y(100));
+    EXPECT_EQ(+w.At(1110000, 0).debitIncl[1], Y(1100));
+    EXPECT_EQ(+w.At(1110000, 0).creditIncl[14], 0);
+    EXPECT_EQ(+w.At(1110000, 0).creditIncl[6], 0);  // after the window
+    EXPECT_EQ(+w.At(4010000, 0).creditIncl[3], Y(10));
+
+    // Months 10 to 3 (positions 7 to 12): the interim closing is part of what is brought forward.
+    const StFINDINFO second[4] = {Cond(17, 4, 7, 1), Cond(17, 6, 12, 2), Cond(17, 1, 18, 0), {}};
+    w = Walk(second);
+    EXPECT_EQ(+w.At(1110000, 0).creditIncl[6], Y(50));
+    EXPECT_EQ(+w.At(1110000, 0).creditIncl[13], Y(20));
+
+    // An account-code condition delivers that account alone.
+    const StFINDINFO one[2] = {Cond(2, 1, 4310000, 0), {}};
+    w = Walk(one);
+    ASSERT_EQ(w.records.size(), 1u);
+    EXPECT_EQ(+w.records[0].debitIncl[13], Y(20));
+
+    // A nested list stands for its conditions.
+    const StFINDINFO inner[2] = {Cond(17, 1, 18, 0), {}};
+    StFINDINFO nested = Cond(999, 1, 0, 0);
+    nested.nested = FindListHandle(inner);
+    const StFINDINFO outer[3] = {Cond(2, 1, 1110000, 1), nested, {}};
+    w = Walk(outer);
+    ASSERT_EQ(w.records.size(), 1u);
+    EXPECT_EQ(+w.records[0].creditIncl[13], Y(20));
+    EXPECT_EQ(+w.records[0].creditIncl[14], 0);
+}
+
+TEST_F(RuleKamoku, DepartmentTakesItsDepartmentsBelow) {
+    StBUMONINFO head{};
+    head.code = 1;
+    Walked w = Walk(m_year, &head);
+    const StKAMOKUSUMINFO& supplies = w.At(4310000, 0);
+    EXPECT_EQ(+supplies.debitIncl[2], Y(330));
+    EXPECT_EQ(+supplies.debitIncl[13], Y(20));     // booked by department 2, below 1
+    EXPECT_EQ(+w.At(1120000, 0).debitIncl[3], 0);  // department 3
+}
+
+TEST_F(RuleKamoku, RefusesWhatItCannotDo) {
+    ClRuleKamoku rule;
+    DWORD count = 0;
+    StKAMOKUSUMINFO r{};
+    EXPECT_EQ(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), BKR_ERR_NO_OBJECT);  // not bound
+    EXPECT_NE(rule.GetSumCount(&count), 0);
+    EXPECT_NE(rule.MoveNext(&r), 0);
+    ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+
+    const StFINDINFO unknownItem[2] = {Cond(44, 1, 1, 0), {}};
+    EXPECT_EQ(rule.MoveReady(1, 0, 0, unknownItem, nullptr, 0), BKR_ERR_ARGUMENT);
+    EXPECT_NE(rule.GetSumCount(&count), 0);
+
+    // Sums beyond 64 bits are an error, never a wrapped total.
+    Exec(
+        "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,"
+        " debit_amount) VALUES (7, 9, 1, 20240401, 1, 1110000, 9223372036854775807),"
+        " (7, 9, 2, 20240401, 1, 1110000, 1)");
+    EXPECT_NE(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), 0);
+    EXPECT_NE(rule.GetSumCount(&count), 0);
+}

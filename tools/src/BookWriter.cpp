@@ -1,0 +1,218 @@
+#include "BookWriter.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "books/home.h"
+#include "win/mbcs.h"
+
+namespace fs = std::filesystem;
+
+namespace tools {
+
+namespace {
+
+struct Statement {
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement& Int(int i, std::int64_t v) {
+        sqlite3_bind_int64(stmt, i, v);
+        return *this;
+    }
+    Statement& Text(int i, std::string_view v) {
+        sqlite3_bind_text(stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Blob(int i, const void* v, int n) {
+        sqlite3_bind_blob(stmt, i, v, n, SQLITE_TRANSIENT);
+        return *this;
+    }
+    sqlite3_stmt* stmt = nullptr;
+};
+
+}  // namespace
+
+BookWriter::~BookWriter() {
+    sqlite3_finalize(m_journal);
+    if (m_db != nullptr) sqlite3_close_v2(m_db);
+    if (!m_tmpPath.empty()) {
+        std::error_code ec;
+        fs::remove(m_tmpPath, ec);
+    }
+}
+
+bool BookWriter::Create(const std::string& home, std::string* error) {
+    std::error_code ec;
+    for (const char* sub : {"", "/output", "/settings"}) {
+        fs::create_directories(home + sub, ec);
+        if (ec) {
+            *error = "cannot make " + home + sub + ": " + ec.message();
+            return false;
+        }
+    }
+    m_home = home;
+    m_tmpPath = home + "/books.db.new-" + std::to_string(::getpid());
+    fs::remove(m_tmpPath, ec);
+    if (sqlite3_open(m_tmpPath.c_str(), &m_db) != SQLITE_OK) {
+        *error = "cannot create " + m_tmpPath;
+        return false;
+    }
+    sqlite3_exec(m_db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;",
+                 nullptr, nullptr, nullptr);
+    if (!books::CreateSchema(m_db, error)) return false;
+    Exec("BEGIN");
+    sqlite3_prepare_v2(m_db,
+                       "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos,"
+                       " debit_code, debit_dept, debit_amount, debit_tax, debit_tax_class,"
+                       " debit_tax_rate, debit_business_type, credit_code, credit_dept,"
+                       " credit_amount, credit_tax, credit_tax_class, credit_tax_rate,"
+                       " credit_business_type, description)"
+                       " VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,"
+                       "?19,?20)",
+                       -1, &m_journal, nullptr);
+    return !Failed();
+}
+
+bool BookWriter::Commit(std::string* error) {
+    Exec("COMMIT");
+    Exec("ANALYZE");
+    sqlite3_finalize(m_journal);
+    m_journal = nullptr;
+    if (Failed()) {
+        *error = m_error;
+        return false;
+    }
+    if (sqlite3_close(m_db) != SQLITE_OK) {
+        *error = "cannot close " + m_tmpPath;
+        return false;
+    }
+    m_db = nullptr;
+    std::error_code ec;
+    std::string target = m_home + "/books.db";
+    for (const char* stale : {"-journal", "-wal", "-shm"}) fs::remove(target + stale, ec);
+    fs::rename(m_tmpPath, target, ec);
+    if (ec) {
+        *error = "cannot replace " + target + ": " + ec.message();
+        return false;
+    }
+    m_tmpPath.clear();
+    return true;
+}
+
+void BookWriter::Check(int rc, sqlite3_stmt* stmt) {
+    if (rc != SQLITE_DONE && m_error.empty()) {
+        m_error = sqlite3_errmsg(m_db);
+        if (const char* sql = sqlite3_sql(stmt)) m_error += std::string(" in ") + sql;
+    }
+}
+
+void BookWriter::Exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK && m_error.empty()) {
+        m_error = message != nullptr ? message : "failed";
+    }
+    sqlite3_free(message);
+}
+
+void BookWriter::Eras() {
+    struct Era {
+        int start;
+        const char8_t* name;
+        const char* letter;
+    };
+    static constexpr Era kEras[] = {{18681023, u8"明治", "M"},
+                                    {19120730, u8"大正", "T"},
+                                    {19261225, u8"昭和", "S"},
+                                    {19890108, u8"平成", "H"},
+                                    {20190501, u8"令和", "R"}};
+    for (const Era& e : kEras) {
+        Statement s(m_db, "INSERT INTO eras(start_date, name, letter) VALUES (?1, ?2, ?3)");
+        s.Int(1, e.start).Text(2, U(e.name)).Text(3, e.letter);
+        Check(sqlite3_step(s.stmt), s.stmt);
+    }
+}
+
+void BookWriter::Setting(std::string_view key, std::string_view value) {
+    Statement s(m_db, "INSERT OR REPLACE INTO product_settings(key, value) VALUES (?1, ?2)");
+    s.Text(1, key).Text(2, value);
+    Check(sqlite3_step(s.stmt), s.stmt);
+}
+
+void BookWriter::DataSet(const DataSetRow& r) {
+    unsigned char id[16];
+    for (int i = 0; i < 16; ++i) id[i] = static_cast<unsigned char>(0x5A ^ (i * 17));
+    for (int i = 0; i < 4; ++i) id[i] = static_cast<unsigned char>(r.dataNo >> (8 * i));
+    Statement s(m_db,
+                "INSERT INTO data_sets(data_no, data_id, group_id, company_name, period_start,"
+                " period_end, manufacturing_cost, interim_closing, form, companies_act,"
+                " business_kind, taxation_type, tax_rounding, deduction_method,"
+                " main_business_type, tax_inclusive, tax_paid_code, tax_received_code, db_key)"
+                " VALUES (?1,?2,?1,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?1)");
+    s.Int(1, r.dataNo).Blob(2, id, 16).Text(3, r.companyName).Int(4, r.periodStart);
+    s.Int(5, r.periodEnd).Int(6, r.manufacturingCost).Int(7, r.interimClosing).Int(8, r.form);
+    s.Int(9, r.companiesAct).Int(10, r.businessKind).Int(11, r.taxationType);
+    s.Int(12, r.taxRounding).Int(13, r.deductionMethod).Int(14, r.mainBusinessType);
+    s.Int(15, r.taxInclusive).Int(16, r.taxPaidCode).Int(17, r.taxReceivedCode);
+    Check(sqlite3_step(s.stmt), s.stmt);
+}
+
+void BookWriter::User(std::string_view userId, std::string_view name, int firstNo, int selectedNo) {
+    Statement s(m_db,
+                "INSERT OR REPLACE INTO users(user_id, name, first_data_no, selected_data_no)"
+                " VALUES (?1, ?2, ?3, ?4)");
+    s.Text(1, userId).Text(2, name).Int(3, firstNo).Int(4, selectedNo);
+    Check(sqlite3_step(s.stmt), s.stmt);
+}
+
+void BookWriter::Account(int dataNo, const AccountRow& r) {
+    Statement s(m_db,
+                "INSERT INTO accounts(data_no, code, seq, formal_name, name, second_name, kind,"
+                " side, class_code) VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8)");
+    s.Int(1, dataNo).Int(2, r.code).Int(3, r.seq).Text(4, r.formalName).Text(5, r.secondName);
+    s.Int(6, r.kind).Int(7, r.side).Int(8, r.classCode);
+    Check(sqlite3_step(s.stmt), s.stmt);
+}
+
+void BookWriter::Line(int dataNo, int code, int seq, std::uint32_t classCode) {
+    const books::TotalLineDef* def = books::FindTotalLine(classCode);
+    if (def == nullptr) {
+        if (m_error.empty()) m_error = "no hierarchy line for class " + std::to_string(classCode);
+        return;
+    }
+    Account(dataNo, {code, seq, cp932::ToUtf8(def->formalName), cp932::ToUtf8(def->secondName), 2,
+                     def->side, classCode});
+}
+
+void BookWriter::Department(int dataNo, int code, std::string_view name, int parent, int kind,
+                            int incomeCategory) {
+    Statement s(m_db,
+                "INSERT INTO departments(data_no, code, seq, name, parent_code, kind,"
+                " income_category) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6)");
+    s.Int(1, dataNo).Int(2, code).Text(3, name).Int(4, parent).Int(5, kind).Int(6, incomeCategory);
+    Check(sqlite3_step(s.stmt), s.stmt);
+}
+
+void BookWriter::Opening(int dataNo, int code, std::int64_t debit, std::int64_t credit) {
+    Statement s(m_db,
+                "INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount)"
+                " VALUES (?1, ?2, ?3, ?4)");
+    s.Int(1, dataNo).Int(2, code).Int(3, debit).Int(4, credit);
+    Check(sqlite3_step(s.stmt), s.stmt);
+}
+
+void BookWriter::Journal(int dataNo, int txn, int line, int date, int monthPos,
+                         const JournalSide& d, const JournalSide& c, std::string_view description) {
+    sqlite3_stmt* s = m_journal;
+    if (s == nullptr) return;
+    sqlite3_reset(s);
+    std::int64_t values[] = {dataNo,   txn,   line,       date,   monthPos,       d.code, d.dept,
+                             d.amount, d.tax, d.taxClass, d.rate, d.businessType, c.code, c.dept,
+                             c.amount, c.tax, c.taxClass, c.rate, c.businessType};
+    for (int i = 0; i < 19; ++i) sqlite3_bind_int64(s, i + 1, values[i]);
+    sqlite3_bind_text(s, 20, description.data(), static_cast<int>(description.size()),
+                      SQLITE_TRANSIENT);
+    Check(sqlite3_step(s), s);
+}
+
+}  // namespace tools

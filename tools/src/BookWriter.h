@@ -1,0 +1,89 @@
+// Writes a new home with its books.db: the folders, the schema and the rows the tools insert.
+// Text handed in is UTF-8, as the books keep it; amounts are ten-thousandths of a yen.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// Yen to the ten-thousandths the books store.
+constexpr std::int64_t Yen(std::int64_t yen) {
+    return yen * 10000;
+}
+
+// UTF-8 text of a u8 literal.
+inline const char* U(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+struct DataSetRow {
+    int dataNo;
+    std::string companyName;
+    int periodStart, periodEnd;
+    int manufacturingCost = 0, interimClosing = 0, form = 0, companiesAct = 0, businessKind = 0;
+    int taxationType = 2, taxRounding = 0, deductionMethod = 0, mainBusinessType = 0;
+    int taxInclusive = 0;
+    int taxPaidCode = 0, taxReceivedCode = 0;
+};
+
+struct AccountRow {
+    int code;  // account * 10000 + sub-account
+    int seq;
+    std::string formalName;
+    std::string secondName;
+    int kind;  // 0 account, 1 sub-account, 2 group or total line
+    int side;  // 1 debit, 2 credit
+    std::uint32_t classCode;
+};
+
+struct JournalSide {
+    int code = 0;
+    int dept = 0;
+    std::int64_t amount = 0;  // tax included
+    std::int64_t tax = 0;
+    int taxClass = 0, rate = 0, businessType = 0;
+};
+
+class BookWriter {
+public:
+    BookWriter() = default;
+    ~BookWriter();
+    BookWriter(const BookWriter&) = delete;
+    BookWriter& operator=(const BookWriter&) = delete;
+
+    // Makes the home's folders and a new books.db beside the old one; Commit replaces the old
+    // file, so a failed build leaves what was there.
+    bool Create(const std::string& home, std::string* error);
+    bool Commit(std::string* error);
+
+    void Exec(const char* sql);
+    void Eras();
+    void Setting(std::string_view key, std::string_view value);
+    void DataSet(const DataSetRow& row);
+    void User(std::string_view userId, std::string_view name, int firstNo, int selectedNo);
+    void Account(int dataNo, const AccountRow& row);
+    // A group or total line named from the classification hierarchy.
+    void Line(int dataNo, int code, int seq, std::uint32_t classCode);
+    void Department(int dataNo, int code, std::string_view name, int parent, int kind,
+                    int incomeCategory);
+    void Opening(int dataNo, int code, std::int64_t debit, std::int64_t credit);
+    void Journal(int dataNo, int txn, int line, int date, int monthPos, const JournalSide& debit,
+                 const JournalSide& credit, std::string_view description);
+
+    bool Failed() const { return !m_error.empty(); }
+    const std::string& Error() const { return m_error; }
+
+private:
+    void Check(int rc, sqlite3_stmt* stmt);
+
+    sqlite3* m_db = nullptr;
+    std::string m_home, m_tmpPath;
+    std::string m_error;
+    sqlite3_stmt* m_journal = nullptr;
+};
+
+}  // namespace tools

@@ -1,0 +1,322 @@
+// Builds the demo home: a manufacturing corporation (April to March, interim closing), a blue-form
+// individual and a white-form individual (January to December), one user for each of them and
+// the builder's own login as the default user. Running it again recreates the books.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BookWriter.h"
+#include "books/home.h"
+
+using namespace tools;
+
+namespace {
+
+struct ChartRow {
+    int account;
+    int sub;
+    const char8_t* name;  // nullptr: a line of the classification hierarchy
+    int side;
+    std::uint32_t classCode;
+};
+
+void WriteChart(BookWriter& w, int dataNo, const std::vector<ChartRow>& chart) {
+    int seq = 0;
+    for (const ChartRow& r : chart) {
+        int code = r.account * 10000 + r.sub;
+        if (r.name == nullptr) {
+            w.Line(dataNo, code, ++seq, r.classCode);
+        } else {
+            w.Account(dataNo,
+                      {code, ++seq, U(r.name), "", r.sub != 0 ? 1 : 0, r.side, r.classCode});
+        }
+    }
+}
+
+constexpr int D = 1, C = 2;
+
+// The corporation's chart: every group and total line the statements use, posting accounts of
+// the classes the statement, consumption-tax and overview tables expect, sub-accounts.
+const std::vector<ChartRow> kCorporateChart = {
+    {100, 0, nullptr, D, 0x80800000},
+    {110, 0, nullptr, D, 0x80880000},
+    {111, 0, u8"現金", D, 0x80888010},
+    {112, 0, u8"普通預金", D, 0x80888020},
+    {112, 1, u8"さくら通り銀行", D, 0},
+    {112, 2, u8"青葉信用金庫", D, 0},
+    {113, 0, u8"売掛金", D, 0x80884010},
+    {113, 1, u8"株式会社北星工業", D, 0},
+    {113, 2, u8"有限会社南風商店", D, 0},
+    {114, 0, u8"商品", D, 0x80881080},
+    {115, 0, u8"製品", D, 0x80881040},
+    {116, 0, u8"原材料", D, 0x80881020},
+    {117, 0, u8"仕掛品", D, 0x80881010},
+    {119, 0, u8"仮払消費税", D, 0x80880810},
+    {120, 0, nullptr, D, 0x80840000},
+    {121, 0, nullptr, D, 0x80848000},
+    {122, 0, u8"建物", D, 0x80848010},
+    {123, 0, u8"機械装置", D, 0x80848020},
+    {124, 0, u8"車両運搬具", D, 0x80848030},
+    {125, 0, u8"減価償却累計額", C, 0x80848040},
+    {130, 0, nullptr, D, 0x80844000},
+    {131, 0, u8"ソフトウェア", D, 0x80844010},
+    {140, 0, nullptr, D, 0x80842000},
+    {141, 0, u8"差入保証金", D, 0x80842010},
+    {150, 0, nullptr, D, 0x80820000},
+    {151, 0, u8"開業費", D, 0x80820010},
+    {200, 0, nullptr, C, 0x80400000},
+    {210, 0, nullptr, C, 0x80480000},
+    {211, 0, u8"買掛金", C, 0x80480010},
+    {211, 1, u8"東邦資材株式会社", C, 0},
+    {211, 2, u8"丸三加工所", C, 0},
+    {212, 0, u8"未払金", C, 0x80480020},
+    {213, 0, u8"預り金", C, 0x80480030},
+    {214, 0, u8"仮受消費税", C, 0x80480040},
+    {215, 0, u8"未払法人税等", C, 0x80480050},
+    {216, 0, u8"未払消費税", C, 0x80480060},
+    {220, 0, nullptr, C, 0x80440000},
+    {221, 0, u8"長期借入金", C, 0x80440010},
+    {300, 0, nullptr, C, 0x80200000},
+    {301, 0, u8"資本金", C, 0x80280100},
+    {302, 0, u8"繰越利益剰余金", C, 0x80202010},
+    {390, 0, nullptr, C, 0x80100000},
+    {400, 0, nullptr, C, 0x40888000},
+    {401, 0, u8"製品売上高", C, 0x40888100},
+    {402, 0, u8"商品売上高", C, 0x40888200},
+    {410, 0, nullptr, D, 0x40884000},
+    {411, 0, u8"期首商品棚卸高", D, 0x40884100},
+    {412, 0, nullptr, D, 0x40884400},
+    {413, 0, u8"仕入高", D, 0x40884400},
+    {414, 0, nullptr, D, 0x40884200},
+    {415, 0, u8"期末商品棚卸高", C, 0x40884800},
+    {420, 0, nullptr, C, 0x40880008},
+    {430, 0, nullptr, D, 0x40882000},
+    {431, 0, u8"役員報酬", D, 0x40882040},
+    {432, 0, u8"給料手当", D, 0x40882040},
+    {433, 0, u8"法定福利費", D, 0x40882020},
+    {434, 0, u8"旅費交通費", D, 0x40882010},
+    {435, 0, u8"通信費", D, 0x40882008},
+    {436, 0, u8"地代家賃", D, 0x40882004},
+    {437, 0, u8"減価償却費", D, 0x40882000},
+    {438, 0, u8"消耗品費", D, 0x40882000},
+    {490, 0, nullptr, C, 0x40880000},
+    {500, 0, nullptr, C, 0x40848000},
+    {501, 0, u8"受取利息", C, 0x40848010},
+    {510, 0, nullptr, D, 0x40844000},
+    {511, 0, u8"支払利息", D, 0x40844000},
+    {590, 0, nullptr, C, 0x40800000},
+    {600, 0, nullptr, C, 0x40480000},
+    {601, 0, u8"固定資産売却益", C, 0x40480010},
+    {610, 0, nullptr, D, 0x40440000},
+    {611, 0, u8"固定資産除却損", D, 0x40440040},
+    {690, 0, nullptr, C, 0x40200080},
+    {700, 0, u8"法人税、住民税及び事業税", D, 0x40200100},
+    {790, 0, nullptr, C, 0x40200040},
+    {791, 0, nullptr, C, 0x40200020},
+    {792, 0, nullptr, C, 0x40200010},
+    {800, 0, nullptr, D, 0x20800000},
+    {801, 0, u8"材料仕入高", D, 0x20804000},
+    {810, 0, nullptr, D, 0x20400000},
+    {811, 0, u8"賃金", D, 0x20400008},
+    {812, 0, u8"雑給", D, 0x20400004},
+    {820, 0, nullptr, D, 0x20040000},
+    {821, 0, u8"外注加工費", D, 0x20040000},
+    {830, 0, nullptr, D, 0x20200000},
+    {831, 0, u8"電力費", D, 0x20200040},
+    {832, 0, u8"工場消耗品費", D, 0x20200000},
+    {840, 0, nullptr, D, 0x20080000},
+    {850, 0, nullptr, D, 0x20108000},
+    {851, 0, u8"期首仕掛品棚卸高", D, 0x20108010},
+    {860, 0, nullptr, D, 0x20100008},
+    {870, 0, nullptr, C, 0x20102000},
+    {871, 0, u8"期末仕掛品棚卸高", C, 0x20102010},
+};
+
+// An individual's chart: no manufacturing, owner's drawings and contributions.
+const std::vector<ChartRow> kIndividualChart = {
+    {100, 0, nullptr, D, 0x80800000},        {110, 0, nullptr, D, 0x80880000},
+    {111, 0, u8"現金", D, 0x80888010},       {112, 0, u8"普通預金", D, 0x80888020},
+    {113, 0, u8"売掛金", D, 0x80884010},     {114, 0, u8"商品", D, 0x80881080},
+    {118, 0, u8"事業主貸", D, 0x80880820},   {120, 0, nullptr, D, 0x80840000},
+    {121, 0, nullptr, D, 0x80848000},        {122, 0, u8"車両運搬具", D, 0x80848030},
+    {200, 0, nullptr, C, 0x80400000},        {210, 0, nullptr, C, 0x80480000},
+    {211, 0, u8"買掛金", C, 0x80480010},     {217, 0, u8"事業主借", C, 0x80480070},
+    {300, 0, nullptr, C, 0x80200000},        {301, 0, u8"元入金", C, 0x80280100},
+    {390, 0, nullptr, C, 0x80100000},        {400, 0, nullptr, C, 0x40888000},
+    {401, 0, u8"売上高", C, 0x40888100},     {410, 0, nullptr, D, 0x40884000},
+    {412, 0, nullptr, D, 0x40884400},        {413, 0, u8"仕入高", D, 0x40884400},
+    {420, 0, nullptr, C, 0x40880008},        {430, 0, nullptr, D, 0x40882000},
+    {433, 0, u8"水道光熱費", D, 0x40882020}, {434, 0, u8"旅費交通費", D, 0x40882010},
+    {435, 0, u8"通信費", D, 0x40882008},     {436, 0, u8"地代家賃", D, 0x40882004},
+    {437, 0, u8"減価償却費", D, 0x40882000}, {490, 0, nullptr, C, 0x40880000},
+    {590, 0, nullptr, C, 0x40800000},        {690, 0, nullptr, C, 0x40200080},
+    {790, 0, nullptr, C, 0x40200040},
+};
+
+int Code(int account, int sub = 0) {
+    return account * 10000 + sub;
+}
+
+// Posts one two-sided line. `taxSide` 'd' or 'c' puts the consumption tax included in the amount
+// on that side at `rate` percent (8 for the reduced rate).
+struct Poster {
+    BookWriter& w;
+    int dataNo;
+    int txn = 0;
+    void operator()(int date, int pos, int debit, int credit, std::int64_t yen, char taxSide,
+                    int rate, const char8_t* text, int dept = 0) {
+        JournalSide d, c;
+        d.code = debit;
+        c.code = credit;
+        d.dept = c.dept = dept;
+        d.amount = c.amount = Yen(yen);
+        if (taxSide != 0) {
+            JournalSide& t = taxSide == 'd' ? d : c;
+            t.tax = Yen(yen * rate / (100 + rate));
+            t.rate = rate;
+            t.taxClass = (taxSide == 'c' ? 11 : 31) + (rate == 8 ? 1 : 0);
+            t.businessType = taxSide == 'c' ? 3 : 0;
+        }
+        w.Journal(dataNo, ++txn, 1, date, pos, d, c, U(text));
+    }
+};
+
+void CorporateBooks(BookWriter& w) {
+    const int no = 1;
+    w.DataSet({.dataNo = no,
+               .companyName = U(u8"株式会社みなと精機"),
+               .periodStart = 20240401,
+               .periodEnd = 20250331,
+               .manufacturingCost = 1,
+               .interimClosing = 1,
+               .form = 0,
+               .companiesAct = 1,
+               .taxationType = 2,
+               .mainBusinessType = 3,
+               .taxInclusive = 0,
+               .taxPaidCode = Code(119),
+               .taxReceivedCode = Code(214)});
+    WriteChart(w, no, kCorporateChart);
+    w.Department(no, 1, U(u8"本社"), 0, 0, 1);
+    w.Department(no, 2, U(u8"営業部"), 1, 0, 1);
+    w.Department(no, 3, U(u8"製造部"), 1, 0, 1);
+
+    struct Open {
+        int code;
+        std::int64_t debit, credit;
+    };
+    const Open opening[] = {
+        {Code(111), 500000, 0},     {Code(112, 1), 8000000, 0}, {Code(112, 2), 2000000, 0},
+        {Code(113, 1), 1100000, 0}, {Code(114), 600000, 0},     {Code(117), 300000, 0},
+        {Code(122), 10000000, 0},   {Code(123), 5000000, 0},    {Code(125), 0, 3000000},
+        {Code(211, 1), 0, 900000},  {Code(221), 0, 8000000},    {Code(301), 0, 10000000},
+        {Code(302), 0, 5600000},
+    };
+    for (const Open& o : opening) w.Opening(no, o.code, Yen(o.debit), Yen(o.credit));
+
+    Poster post{w, no};
+    for (int pos = 1; pos <= 12; ++pos) {
+        int month = (pos + 2) % 12 + 1;
+        int year = pos <= 9 ? 2024 : 2025;
+        int day = year * 10000 + month * 100;
+        std::int64_t f = 100 + pos * 3;  // business grows through the year
+        post(day + 5, pos, Code(113, 1 + pos % 2), Code(401), 33000 * f, 'c', 10, u8"製品売上", 2);
+        post(day + 6, pos, Code(111), Code(402), 2200 * f, 'c', 10, u8"店頭販売", 2);
+        post(day + 8, pos, Code(801), Code(211, 1), 11000 * f, 'd', 10, u8"材料仕入", 3);
+        post(day + 9, pos, Code(413), Code(211, 2), 1100 * f, 'd', 10, u8"商品仕入", 2);
+        post(day + 10, pos, Code(821), Code(211, 2), 3300 * f, 'd', 10, u8"外注加工", 3);
+        post(day + 12, pos, Code(831), Code(112, 1), 220000, 'd', 10, u8"工場電気代", 3);
+        post(day + 12, pos, Code(832), Code(111), 32400, 'd', 8, u8"作業用飲料", 3);
+        post(day + 15, pos, Code(436), Code(112, 1), 330000, 'd', 10, u8"事務所家賃", 1);
+        post(day + 15, pos, Code(435), Code(112, 1), 44000, 'd', 10, u8"電話代", 1);
+        post(day + 18, pos, Code(434), Code(111), 27500, 'd', 10, u8"出張旅費", 2);
+        post(day + 25, pos, Code(431), Code(112, 1), 600000, 0, 0, u8"役員報酬", 1);
+        post(day + 25, pos, Code(432), Code(112, 1), 900000, 0, 0, u8"給料", 2);
+        post(day + 25, pos, Code(811), Code(112, 1), 1200000, 0, 0, u8"工場賃金", 3);
+        post(day + 25, pos, Code(812), Code(111), 80000, 0, 0, u8"パート賃金", 3);
+        post(day + 26, pos, Code(433), Code(112, 1), 330000, 0, 0, u8"社会保険料", 1);
+        post(day + 27, pos, Code(112, 1), Code(113, 1 + pos % 2), 30000 * f, 0, 0, u8"売掛金回収");
+        post(day + 28, pos, Code(211, 1), Code(112, 2), 10000 * f, 0, 0, u8"買掛金支払");
+        post(day + 28, pos, Code(211, 2), Code(112, 2), 4200 * f, 0, 0, u8"買掛金支払");
+        post(day + 28, pos, Code(511), Code(112, 1), 20000, 0, 0, u8"借入金利息");
+        post(day + 28, pos, Code(221), Code(112, 1), 150000, 0, 0, u8"借入金返済");
+    }
+    post(20240920, 6, Code(112, 2), Code(501), 1200, 0, 0, u8"預金利息");
+    post(20241210, 9, Code(611), Code(123), 150000, 0, 0, u8"旧型機械の除却");
+    post(20250115, 10, Code(112, 1), Code(601), 80000, 0, 0, u8"車両売却益");
+
+    // Interim closing: the first half's depreciation.
+    post(20240930, 15, Code(437), Code(125), 400000, 0, 0, u8"中間減価償却");
+    // Year-end closing: depreciation, inventories, taxes.
+    post(20250331, 18, Code(437), Code(125), 400000, 0, 0, u8"期末減価償却");
+    post(20250331, 18, Code(411), Code(114), 600000, 0, 0, u8"期首商品振替");
+    post(20250331, 18, Code(114), Code(415), 750000, 0, 0, u8"期末商品棚卸");
+    post(20250331, 18, Code(851), Code(117), 300000, 0, 0, u8"期首仕掛品振替");
+    post(20250331, 18, Code(117), Code(871), 420000, 0, 0, u8"期末仕掛品棚卸");
+    post(20250331, 18, Code(700), Code(215), 1800000, 0, 0, u8"法人税等");
+}
+
+void IndividualBooks(BookWriter& w, int no, const char8_t* name, int form, int businessKind,
+                     int taxInclusive, std::int64_t scale) {
+    w.DataSet({.dataNo = no,
+               .companyName = U(name),
+               .periodStart = 20240101,
+               .periodEnd = 20241231,
+               .form = form,
+               .businessKind = businessKind,
+               .taxationType = form == 3 ? 1 : 0,
+               .mainBusinessType = form == 3 ? 2 : 0,
+               .taxInclusive = taxInclusive});
+    WriteChart(w, no, kIndividualChart);
+    w.Opening(no, Code(111), Yen(300000), 0);
+    w.Opening(no, Code(112), Yen(1500000), 0);
+    w.Opening(no, Code(114), Yen(200000), 0);
+    w.Opening(no, Code(301), 0, Yen(2000000));
+    Poster post{w, no};
+    for (int pos = 1; pos <= 12; ++pos) {
+        int day = 20240000 + pos * 100;
+        post(day + 3, pos, Code(113), Code(401), 55000 * scale, 'c', 10, u8"売上");
+        post(day + 7, pos, Code(413), Code(211), 22000 * scale, 'd', 10, u8"仕入");
+        post(day + 10, pos, Code(436), Code(112), 88000, 'd', 10, u8"店舗家賃");
+        post(day + 12, pos, Code(433), Code(112), 16500, 'd', 10, u8"電気代");
+        post(day + 20, pos, Code(112), Code(113), 50000 * scale, 0, 0, u8"売掛金回収");
+        post(day + 25, pos, Code(211), Code(112), 20000 * scale, 0, 0, u8"買掛金支払");
+        post(day + 27, pos, Code(118), Code(112), 150000, 0, 0, u8"生活費");
+    }
+    post(20241231, 18, Code(437), Code(122), 120000, 0, 0, u8"減価償却");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: MakeDemoHome HOME\n");
+        return 2;
+    }
+    BookWriter w;
+    std::string error;
+    if (!w.Create(argv[1], &error)) {
+        std::fprintf(stderr, "MakeDemoHome: %s\n", error.c_str());
+        return 2;
+    }
+    w.Eras();
+    w.Setting("exp_sys_link", "0");
+    w.Setting("package_name", "Ledomar");
+    CorporateBooks(w);
+    IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 1, 0, 3);
+    IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
+    w.User("demo-corp", U(u8"法人デモ"), 1, 1);
+    w.User("demo-blue", U(u8"青色申告デモ"), 2, 2);
+    w.User("demo-white", U(u8"白色申告デモ"), 3, 3);
+    // The builder's own login works the corporation, so a run without LINK_USER finds a user.
+    std::string reason;
+    unsetenv("LINK_USER");
+    std::string login = books::CurrentUserName(&reason);
+    if (!login.empty() && login.rfind("demo-", 0) != 0) w.User(login, "", 1, 1);
+    if (!w.Commit(&error)) {
+        std::fprintf(stderr, "MakeDemoHome: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("demo home: %s\n", argv[1]);
+    return 0;
+}

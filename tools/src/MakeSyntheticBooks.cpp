@@ -1,0 +1,147 @@
+// Builds a home with large synthetic books for the benchmarks: one corporation (April to March,
+// interim closing) with every line of the classification hierarchy, a chart of accounts and
+// sub-accounts, departments and random journal lines over the year and both closing periods.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BookWriter.h"
+#include "books/home.h"
+
+using namespace tools;
+
+namespace {
+
+struct Leaf {
+    std::uint32_t classCode;
+    int side;
+};
+
+// Posting classes under every group the statements read.
+constexpr Leaf kLeaves[] = {
+    {0x80888010, 1}, {0x80884010, 1}, {0x80881080, 1}, {0x80880810, 1}, {0x80848010, 1},
+    {0x80844010, 1}, {0x80842010, 1}, {0x80820010, 1}, {0x80480010, 2}, {0x80440010, 2},
+    {0x80280100, 2}, {0x80202010, 2}, {0x40888100, 2}, {0x40884400, 1}, {0x40882040, 1},
+    {0x40882004, 1}, {0x40848010, 2}, {0x40844010, 1}, {0x40480010, 2}, {0x40440040, 1},
+    {0x40200100, 1}, {0x20804000, 1}, {0x20400008, 1}, {0x20040010, 1}, {0x20200040, 1},
+    {0x20108010, 1}, {0x20102010, 2},
+};
+
+long Arg(int argc, char** argv, const char* name, long fallback) {
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) return std::strtol(argv[i + 1], nullptr, 10);
+    }
+    return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc % 2 != 0) {
+        std::fprintf(stderr,
+                     "usage: MakeSyntheticBooks HOME [--lines N] [--accounts N] "
+                     "[--departments N] [--seed N]\n"
+                     "  defaults: 1000000 journal lines, 1000 accounts and sub-accounts, 50 "
+                     "departments\n");
+        return 2;
+    }
+    const long lines = Arg(argc, argv, "--lines", 1000000);
+    const long accounts = Arg(argc, argv, "--accounts", 1000);
+    const long departments = Arg(argc, argv, "--departments", 50);
+    const long seed = Arg(argc, argv, "--seed", 1);
+    if (lines < 1 || accounts < 10 || accounts > 8000 || departments < 1) {
+        std::fprintf(stderr, "MakeSyntheticBooks: sizes out of range\n");
+        return 2;
+    }
+
+    BookWriter w;
+    std::string error;
+    if (!w.Create(argv[1], &error)) {
+        std::fprintf(stderr, "MakeSyntheticBooks: %s\n", error.c_str());
+        return 2;
+    }
+    const int no = 1;
+    w.Eras();
+    w.DataSet({.dataNo = no,
+               .companyName = U(u8"合成データ株式会社"),
+               .periodStart = 20240401,
+               .periodEnd = 20250331,
+               .manufacturingCost = 1,
+               .interimClosing = 1,
+               .companiesAct = 1,
+               .taxPaidCode = 1000 * 10000});
+    std::string login = books::CurrentUserName(&error);
+    w.User("bench", "", no, no);
+    if (!login.empty() && login != "bench") w.User(login, "", no, no);
+
+    // A fifth of the accounts and sub-accounts are sub-accounts, two under each of the first
+    // accounts; hierarchy lines come after all accounts.
+    const long subs = accounts / 5 / 2 * 2;
+    const long mains = accounts - subs;
+    std::vector<int> postable;
+    int seq = 0;
+    for (long i = 0; i < mains; ++i) {
+        const Leaf& leaf = kLeaves[i % std::size(kLeaves)];
+        int code = static_cast<int>(1000 + i) * 10000;
+        std::string name = U(u8"勘定科目") + std::to_string(1000 + i);
+        w.Account(no, {code, ++seq, name, "", 0, leaf.side, leaf.classCode});
+        if (i < subs / 2) {
+            for (int s = 1; s <= 2; ++s) {
+                w.Account(no, {code + s, ++seq, name + "-" + std::to_string(s), "", 1, leaf.side,
+                               leaf.classCode});
+                postable.push_back(code + s);
+            }
+        } else {
+            postable.push_back(code);
+        }
+    }
+    int lineNo = 9000;
+    for (const books::TotalLineDef& line : books::TotalLines()) {
+        w.Line(no, lineNo++ * 10000, ++seq, line.classCode);
+    }
+    for (long d = 1; d <= departments; ++d) {
+        w.Department(no, static_cast<int>(d), U(u8"部門") + std::to_string(d),
+                     d <= 5 ? 0 : static_cast<int>((d - 1) % 5 + 1), 0, 1);
+    }
+    for (std::size_t i = 0; i < postable.size(); i += 7) {
+        w.Opening(no, postable[i], Yen(1000000), 0);
+        w.Opening(no, postable[(i + 3) % postable.size()], 0, Yen(1000000));
+    }
+
+    std::mt19937_64 rng(static_cast<std::uint64_t>(seed));
+    std::uniform_int_distribution<std::size_t> pick(0, postable.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<std::int64_t> yen(1000, 1000000);
+    std::uniform_int_distribution<int> dept(1, static_cast<int>(departments));
+    std::uniform_int_distribution<int> day(1, 28);
+    for (long n = 0; n < lines; ++n) {
+        int r = percent(rng);
+        int pos = r == 0 ? 15 : r == 1 ? 18 : static_cast<int>(n % 12) + 1;
+        int month = ((pos > 12 ? (pos == 15 ? 6 : 12) : pos) + 2) % 12 + 1;
+        int date = (month >= 4 ? 2024 : 2025) * 10000 + month * 100 + day(rng);
+        JournalSide d, c;
+        d.code = postable[pick(rng)];
+        c.code = postable[pick(rng)];
+        d.dept = dept(rng);
+        c.dept = dept(rng);
+        d.amount = c.amount = Yen(yen(rng));
+        if (percent(rng) < 50) {
+            d.tax = d.amount / 11 / 10000 * 10000;
+            d.rate = 10;
+            d.taxClass = 31;
+        }
+        w.Journal(no, static_cast<int>(n / 2 + 1), static_cast<int>(n % 2 + 1), date, pos, d, c,
+                  "");
+        if (w.Failed()) break;
+    }
+    if (!w.Commit(&error)) {
+        std::fprintf(stderr, "MakeSyntheticBooks: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("synthetic books: %s (%ld journal lines, %ld accounts, %ld departments)\n", argv[1],
+                lines, accounts, departments);
+    return 0;
+}
