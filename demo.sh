@@ -8,6 +8,10 @@ link_install_deps "${LINK_BUILD_PACKAGES[@]}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" >&2
 
+# The demo books: a corporation, a blue-form and a white-form individual, one user each.
+build/bin/MakeDemoHome build/demo-home >&2
+export QUORVIN_HOME="$PWD/build/demo-home"
+
 export LINK_DRIVES="${LINK_DRIVES:-Z=/}"
 out='Z:\tmp\link-demo\new\folder\out.xml'
 rm -rf /tmp/link-demo
