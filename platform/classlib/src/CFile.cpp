@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "win/paths.h"
 
@@ -47,7 +48,18 @@ std::string BaseOf(const std::string& linuxPath) {
     return slash == std::string::npos ? linuxPath : linuxPath.substr(slash + 1);
 }
 
+// Temporary files of writes not yet committed, so that a run ended at once leaves none behind.
+std::set<std::string>& PendingFiles() {
+    static std::set<std::string> pending;
+    return pending;
+}
+
 }  // namespace
+
+void CFile::DiscardPendingFiles() {
+    for (const auto& path : PendingFiles()) ::unlink(path.c_str());
+    PendingFiles().clear();
+}
 
 CFile::~CFile() {
     Discard();
@@ -83,6 +95,7 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
         fchmod(fd, 0666 & ~mask);
         m_fd = fd;
         m_tempPath = buffer;
+        PendingFiles().insert(m_tempPath);
         return TRUE;
     }
     int flags = O_CLOEXEC;
@@ -136,6 +149,7 @@ void CFile::Discard() {
     }
     if (!m_tempPath.empty()) {
         ::unlink(m_tempPath.c_str());
+        PendingFiles().erase(m_tempPath);
         m_tempPath.clear();
     }
 }
@@ -158,6 +172,7 @@ void CFile::Commit() {
     if (::close(m_fd) != 0 && err == 0) err = errno;
     m_fd = -1;
     if (err == 0 && ::rename(m_tempPath.c_str(), m_linuxPath.c_str()) != 0) err = errno;
+    PendingFiles().erase(m_tempPath);
     if (err != 0) {
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();

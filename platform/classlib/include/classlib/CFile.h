@@ -84,6 +84,8 @@ public:
     static BOOL GetStatus(LPCSTR fileName, CFileStatus& status);
     // Throws CFileException when the file cannot be removed.
     static void Remove(LPCSTR fileName);
+    // Removes the temporary file of every uncommitted write; for a run that must end at once.
+    static void DiscardPendingFiles();
 
 private:
     void Discard();

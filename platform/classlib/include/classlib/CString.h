@@ -62,6 +62,8 @@ public:
         return *this;
     }
     int Compare(const char* other) const;
+    // The program's string resource; FALSE when there is none.
+    BOOL LoadString(UINT id);
     int CompareNoCase(const char* other) const;
 
     friend CString operator+(const CString& a, const CString& b) {
