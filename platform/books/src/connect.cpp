@@ -144,15 +144,6 @@ ClSetBase* ClDataMgr::GetSetObject(int kind, int flag) {
     return ClSetMgr::Inst()->GetSetObject(kind, flag);
 }
 
-ClSetMgr* ClSetMgr::Inst() {
-    static ClSetMgr mgr;
-    return &mgr;
-}
-
-ClSetBase* ClSetMgr::GetSetObject(int kind, int /*flag*/) {
-    return Session::Get().SetObject(kind);
-}
-
 long ClSysUser::GetCurUserID(char* out) {
     if (out == nullptr) return BKR_ERR_ARGUMENT;
     Session& s = Session::Get();

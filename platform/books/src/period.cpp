@@ -139,3 +139,23 @@ long ClBkrPeriod::GetMonthKindByDate(long date, int, short* monthKind) const {
     }
     return BKR_NO_RECORD;
 }
+
+long ClBkrPeriod::GetLMonthByDate(long date, long* lMonth) const {
+    if (lMonth == nullptr || !IsDate(date)) return BKR_ERR_ARGUMENT;
+    std::vector<Month> months = Months();
+    for (std::size_t i = 0; i < months.size(); ++i) {
+        if (date >= months[i].start && date <= months[i].end) {
+            *lMonth = static_cast<long>(i + 1);
+            return BKR_OK;
+        }
+    }
+    return BKR_NO_RECORD;
+}
+
+long ClBkrPeriod::GetAMonthByLMonth(long lMonth, long* aMonth) const {
+    if (aMonth == nullptr) return BKR_ERR_ARGUMENT;
+    std::vector<Month> months = Months();
+    if (lMonth < 1 || lMonth > static_cast<long>(months.size())) return BKR_NO_RECORD;
+    *aMonth = months[static_cast<std::size_t>(lMonth - 1)].aMonth;
+    return BKR_OK;
+}

@@ -232,8 +232,12 @@ ClSetBase* Session::SetObject(int kind) {
 const std::vector<StKAMOKUINFO>& Session::Accounts(long dataNo) {
     auto it = m_accounts.find(dataNo);
     if (it != m_accounts.end()) return it->second;
-    std::vector<StKAMOKUINFO>& out = m_accounts[dataNo];
-    Stmt s(m_db,
+    return m_accounts[dataNo] = LoadAccounts(m_db, dataNo);
+}
+
+std::vector<StKAMOKUINFO> LoadAccounts(sqlite3* db, long dataNo) {
+    std::vector<StKAMOKUINFO> out;
+    Stmt s(db,
            "SELECT code, seq, formal_name, name, second_name, kind, side, class_code, hidden, "
            "special FROM accounts WHERE data_no = ?1 ORDER BY code");
     s.Bind(1, dataNo);

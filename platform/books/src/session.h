@@ -75,6 +75,9 @@ private:
     std::map<long, std::vector<StKAMOKUINFO>> m_accounts;
 };
 
+// The account master of a data set, read from `db`.
+std::vector<StKAMOKUINFO> LoadAccounts(sqlite3* db, long dataNo);
+
 // Copies CP932 text into a fixed field, cut on a character boundary, NUL-terminated.
 void CopyField(char* dst, std::size_t size, std::string_view cp932);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "books/BkrBCore.h"
 #include "session.h"
@@ -39,6 +40,10 @@ long ClSetBase::ReadyCursor(long handle, int) {
     return BKR_OK;
 }
 
+sqlite3* ClSetBase::Db() const {
+    return m_db != nullptr ? m_db : Session::Get().Db();
+}
+
 long ClSetBase::ReleaseCursor(long handle) {
     return m_cursors.erase(handle) == 1 ? BKR_OK : BKR_ERR_NO_OBJECT;
 }
@@ -69,9 +74,8 @@ long WalkNext(const std::vector<Rec>& records, std::size_t* pos, Rec* out, Accep
 
 }  // namespace
 
-ClSetData::ClSetData(long selectedNo) : ClSetBase(selectedNo) {
-    Session& s = Session::Get();
-    Stmt q(s.Db(),
+ClSetData::ClSetData(long selectedNo, sqlite3* db) : ClSetBase(selectedNo, db) {
+    Stmt q(Db(),
            "SELECT data_no, data_id, group_id, company_name, period_start, period_end, "
            "manufacturing_cost, interim_closing, intro_month, era_calendar, form, companies_act, "
            "depreciation_option, business_kind, db_key, rounding, extension, closing_day "
@@ -111,12 +115,64 @@ long ClSetData::WalkDat(StDATAINFO* out, long handle) {
                     [](const StDATAINFO&) { return std::optional<bool>(true); });
 }
 
+long ClSetData::WalkBackDat(StDATAINFO* out, long handle) {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    std::size_t* pos = CursorPos(handle);
+    if (pos == nullptr) return BKR_ERR_NO_OBJECT;
+    // The cursor stands after the record it delivered last.
+    if (*pos < 2 || *pos > m_sets.size()) return BKR_NO_RECORD;
+    --*pos;
+    *out = m_sets[*pos - 1];
+    return BKR_OK;
+}
+
+long ClSetData::EditDat(const StDATAINFO* data, long handle) {
+    if (data == nullptr) return BKR_ERR_ARGUMENT;
+    std::size_t* pos = CursorPos(handle);
+    if (pos == nullptr) return BKR_ERR_NO_OBJECT;
+    if (*pos == 0 || *pos > m_sets.size()) return BKR_NO_RECORD;
+    StDATAINFO& current = m_sets[*pos - 1];
+    if (current.dataNo != data->dataNo) return BKR_ERR_ARGUMENT;
+    current = *data;
+    if (std::find(m_edited.begin(), m_edited.end(), current.dataNo) == m_edited.end()) {
+        m_edited.push_back(current.dataNo);
+    }
+    return BKR_OK;
+}
+
+long ClSetData::Save() {
+    sqlite3* db = Db();
+    if (db == nullptr) return BKR_ERR_NO_OBJECT;
+    for (long dataNo : m_edited) {
+        auto it = std::find_if(m_sets.begin(), m_sets.end(),
+                               [&](const StDATAINFO& d) { return d.dataNo == dataNo; });
+        if (it == m_sets.end()) continue;
+        const StDATAINFO d = *it;
+        Stmt q(db,
+               "UPDATE data_sets SET group_id = ?2, company_name = ?3, period_start = ?4, "
+               "period_end = ?5, manufacturing_cost = ?6, interim_closing = ?7, intro_month = ?8, "
+               "era_calendar = ?9, form = ?10, companies_act = ?11, depreciation_option = ?12, "
+               "business_kind = ?13, db_key = ?14, rounding = ?15, extension = ?16 "
+               "WHERE data_no = ?1");
+        std::string name(d.companyName, strnlen(d.companyName, sizeof d.companyName));
+        q.Bind(1, d.dataNo).Bind(2, d.groupId).BindText(3, cp932::ToUtf8(name));
+        q.Bind(4, d.periodStart).Bind(5, d.periodEnd).Bind(6, d.manufacturingCost);
+        q.Bind(7, d.interimClosing).Bind(8, d.introMonth).Bind(9, d.eraCalendar).Bind(10, d.form);
+        q.Bind(11, d.companiesAct).Bind(12, d.depreciationOption).Bind(13, d.businessKind);
+        q.Bind(14, d.dbKey).Bind(15, d.rounding).BindBlob(16, d.extension, sizeof d.extension);
+        if (q.Step() != SQLITE_DONE) return BKR_ERR_IO;
+        if (d.dataNo == m_selected.dataNo) m_selected = d;
+    }
+    m_edited.clear();
+    return BKR_OK;
+}
+
 long ClSetData::Select(long dataNo) {
     for (const StDATAINFO& d : m_sets) {
         if (d.dataNo == dataNo) {
             m_selected = d;
             m_dataNo = dataNo;
-            Stmt q(Session::Get().Db(), "SELECT closing_day FROM data_sets WHERE data_no = ?1");
+            Stmt q(Db(), "SELECT closing_day FROM data_sets WHERE data_no = ?1");
             q.Bind(1, dataNo);
             m_closingDay = q.Step() == SQLITE_ROW ? static_cast<long>(q.Int(0)) : 31;
             return BKR_OK;
@@ -133,13 +189,14 @@ ClBkrPeriod* ClSetData::GetBkrPeriod() const {
     return period;
 }
 
-ClSetKamoku::ClSetKamoku(long dataNo) : ClSetBase(dataNo) {
-    m_entries = Session::Get().Accounts(dataNo);
+ClSetKamoku::ClSetKamoku(long dataNo, sqlite3* db) : ClSetBase(dataNo, db) {
+    m_entries = db != nullptr ? books::LoadAccounts(db, dataNo) : Session::Get().Accounts(dataNo);
 }
 
 long ClSetKamoku::Rebind(long dataNo) {
     m_dataNo = dataNo;
-    m_entries = Session::Get().Accounts(dataNo);
+    m_entries =
+        m_db != nullptr ? books::LoadAccounts(m_db, dataNo) : Session::Get().Accounts(dataNo);
     return BKR_OK;
 }
 
@@ -167,9 +224,9 @@ long ClSetKamoku::GetCount(long* count) const {
 
 namespace {
 
-std::vector<StBUMONINFO> LoadDepartments(long dataNo) {
+std::vector<StBUMONINFO> LoadDepartments(sqlite3* db, long dataNo) {
     std::vector<StBUMONINFO> out;
-    Stmt q(Session::Get().Db(),
+    Stmt q(db,
            "SELECT code, seq, name, parent_code, kind, income_category FROM departments "
            "WHERE data_no = ?1 ORDER BY seq, code");
     q.Bind(1, dataNo);
@@ -204,11 +261,12 @@ std::vector<StBUMONINFO> LoadDepartments(long dataNo) {
 
 }  // namespace
 
-ClSetBumon::ClSetBumon(long dataNo) : ClSetBase(dataNo), m_entries(LoadDepartments(dataNo)) {}
+ClSetBumon::ClSetBumon(long dataNo, sqlite3* db)
+    : ClSetBase(dataNo, db), m_entries(LoadDepartments(Db(), dataNo)) {}
 
 long ClSetBumon::Rebind(long dataNo) {
     m_dataNo = dataNo;
-    m_entries = LoadDepartments(dataNo);
+    m_entries = LoadDepartments(Db(), dataNo);
     return BKR_OK;
 }
 
@@ -253,7 +311,7 @@ long ClSetBumon::GetParentInfo(const StBUMONINFO* department, StBUMONINFO* paren
 
 long ClSetShohizei::Get(StSHOHIZEIINFO* out) {
     if (out == nullptr) return BKR_ERR_ARGUMENT;
-    Stmt q(Session::Get().Db(),
+    Stmt q(Db(),
            "SELECT taxation_type, tax_rounding, deduction_method, main_business_type, "
            "tax_inclusive FROM data_sets WHERE data_no = ?1");
     q.Bind(1, m_dataNo);
@@ -268,8 +326,8 @@ long ClSetShohizei::Get(StSHOHIZEIINFO* out) {
     return BKR_OK;
 }
 
-ClSetGengo::ClSetGengo() : ClSetBase(0) {
-    Stmt q(Session::Get().Db(), "SELECT start_date, name, letter FROM eras ORDER BY start_date");
+ClSetGengo::ClSetGengo(sqlite3* db) : ClSetBase(0, db) {
+    Stmt q(Db(), "SELECT start_date, name, letter FROM eras ORDER BY start_date");
     while (q.Step() == SQLITE_ROW) {
         StGENGOINFO g{};
         g.startDate = static_cast<std::int32_t>(q.Int(0));
@@ -282,4 +340,29 @@ ClSetGengo::ClSetGengo() : ClSetBase(0) {
 long ClSetGengo::Walk(StGENGOINFO* out, long handle) {
     return WalkNext(m_entries, CursorPos(handle), out,
                     [](const StGENGOINFO&) { return std::optional<bool>(true); });
+}
+
+long ClSetGengo::GetGengo(int type, StREQUESTGENGOINFO* request) const {
+    if (request == nullptr || (type != 0 && type != 1)) return BKR_ERR_ARGUMENT;
+    long value = request->value;
+    std::memset(reinterpret_cast<BYTE*>(request) + 4, 0, sizeof *request - 4);
+    long date = type == 0 ? value : value * 10000 + 1231;
+    long y = date / 10000, m = date / 100 % 100, d = date % 100;
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return BKR_ERR_ARGUMENT;
+    const StGENGOINFO* era = nullptr;
+    for (const StGENGOINFO& g : m_entries) {
+        if (g.startDate <= date) era = &g;
+    }
+    if (era == nullptr) return BKR_NO_RECORD;
+    long eraYear = y - era->startDate / 10000 + 1;
+    std::string name(era->name, strnlen(era->name, sizeof era->name));
+    std::string letter(era->letter, strnlen(era->letter, sizeof era->letter));
+    std::string year = std::to_string(eraYear);
+    std::string full = name + year + "年";
+    if (type == 0) full += std::to_string(m) + "月" + std::to_string(d) + "日";
+    const std::string* texts[4] = {&name, &letter, &year, &full};
+    for (int i = 0; i < 4; ++i) {
+        books::CopyField(request->text[i], sizeof request->text[i], *texts[i]);
+    }
+    return BKR_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,45 @@
 #include "books/records.h"
 #include "win/types.h"
 
+struct sqlite3;
 class ClBkrPeriod;
+class ClSysDB;
+class ClSysMngDB;
+class ClSysSrvDB;
 
-// The manager of the current data's set objects.
+// The manager of a data set's set objects. `Inst` is the product's manager of the current data
+// set; a manager made with `new` is a private one that reads the books through the server
+// database it is set up with and holds its own sets, bound to the data set it is told.
 class ClSetMgr {
 public:
     static ClSetMgr* Inst();
+    ClSetMgr();
+    virtual ~ClSetMgr();
+    ClSetMgr(const ClSetMgr&) = delete;
+    ClSetMgr& operator=(const ClSetMgr&) = delete;
+
+    // The private manager's sets only: NULL for kinds not loaded yet.
     ClSetBase* GetSetObject(int kind, int flag);
 
+    // -1003 for a missing database, -1004 for a server database that is not open.
+    long Setup(ClSysDB* sysDb, ClSysMngDB* mngDb, ClSysSrvDB* srvDb);
+    long AttachOptLink(ClOptLink* link);
+    // Mode 0 loads the sets of the whole books (5 data sets, 13 eras); mode 1 the sets of the
+    // data set named by LetSetDataID (1 accounts, 2 departments, 4 consumption-tax settings).
+    long LoadSets(int mode, int flag);
+    // Names the data set the sets of mode 1 belong to; -1004 when the books do not hold it.
+    long LetSetDataID(const StDATAINFO* data);
+    // Attaches every loaded set to this manager.
+    long LetSetAttachSetMgr();
+    // Drops every set; the manager can be set up again.
+    long Shutdown();
+
 private:
-    ClSetMgr() = default;
+    bool m_ready = false;
+    sqlite3* m_db = nullptr;  // NULL: the connection's books
+    ClOptLink* m_optLink = nullptr;
+    long m_dataNo = 0;
+    std::map<int, std::unique_ptr<ClSetBase>> m_sets;
 };
 
 // Base of the set objects. A set is read from the books once, on first use, and walked in memory
@@ -36,9 +66,13 @@ public:
     long GetCursor(long* handle);
     long ReadyCursor(long handle, int flag = 0);
     long ReleaseCursor(long handle);
+    // Writes what the set holds changed; 0 when nothing is pending.
+    virtual long Save() { return BKR_OK; }
 
 protected:
-    explicit ClSetBase(long dataNo) : m_dataNo(dataNo) {}
+    // `db` NULL: the books of the current connection.
+    explicit ClSetBase(long dataNo, sqlite3* db = nullptr) : m_dataNo(dataNo), m_db(db) {}
+    sqlite3* Db() const;
     // Rebinding to another data set reloads what the set holds.
     virtual long Rebind(long dataNo);
     // The position of an open cursor, or nullptr for an unknown handle.
@@ -46,6 +80,7 @@ protected:
 
     long m_dataNo;
     ClSetMgr* m_mgr = nullptr;
+    sqlite3* m_db;
 
 private:
     std::map<long, std::size_t> m_cursors;
@@ -54,12 +89,17 @@ private:
 
 class ClSetData : public ClSetBase {
 public:
-    explicit ClSetData(long selectedNo);
+    explicit ClSetData(long selectedNo, sqlite3* db = nullptr);
 
     long GetDatCursor(long* handle) { return GetCursor(handle); }
     long ReadyDat(long handle, int flag) { return ReadyCursor(handle, flag); }
     long WalkDat(StDATAINFO* out, long handle);
+    // The record before the one the cursor delivered last; 5000 when there is none.
+    long WalkBackDat(StDATAINFO* out, long handle);
     long ReleaseDatCursor(long handle) { return ReleaseCursor(handle); }
+    // Replaces the record the cursor delivered last (same data number) until Save writes it.
+    long EditDat(const StDATAINFO* data, long handle);
+    long Save() override;
 
     // The selected data set; all zero when the selected number names no data set.
     const StDATAINFO* GetSelectedInfo() const { return &m_selected; }
@@ -70,13 +110,14 @@ public:
 
 private:
     std::vector<StDATAINFO> m_sets;
+    std::vector<long> m_edited;
     StDATAINFO m_selected{};
     long m_closingDay = 31;
 };
 
 class ClSetKamoku : public ClSetBase {
 public:
-    explicit ClSetKamoku(long dataNo);
+    explicit ClSetKamoku(long dataNo, sqlite3* db = nullptr);
 
     // Accounts, sub-accounts and hierarchy lines in code order.
     long Walk(StKAMOKUINFO* out, long handle);
@@ -95,7 +136,7 @@ private:
 
 class ClSetBumon : public ClSetBase {
 public:
-    explicit ClSetBumon(long dataNo);
+    explicit ClSetBumon(long dataNo, sqlite3* db = nullptr);
 
     long Walk(StBUMONINFO* out, long handle);
     // Items 1 department code, 16 kind.
@@ -115,16 +156,21 @@ private:
 
 class ClSetShohizei : public ClSetBase {
 public:
-    explicit ClSetShohizei(long dataNo) : ClSetBase(dataNo) {}
+    explicit ClSetShohizei(long dataNo, sqlite3* db = nullptr) : ClSetBase(dataNo, db) {}
     // The consumption-tax settings of the bound data set; -1004 when it does not exist.
     long Get(StSHOHIZEIINFO* out);
 };
 
 class ClSetGengo : public ClSetBase {
 public:
-    ClSetGengo();
+    explicit ClSetGengo(sqlite3* db = nullptr);
     // Eras from the oldest.
     long Walk(StGENGOINFO* out, long handle);
+    // Converts the request's value: type 0 a date yyyymmdd, type 1 a western year (its era at
+    // the year's last day). Texts 0 era name, 1 era letter, 2 era year, 3 the era date
+    // ("令和6年4月1日", type 1 "令和6年"). 5000 before the first era, -1003 for an unknown type or
+    // a bad value.
+    long GetGengo(int type, StREQUESTGENGOINFO* request) const;
 
 private:
     std::vector<StGENGOINFO> m_entries;
@@ -169,6 +215,10 @@ public:
     long GetPeriodByMonthKind(short monthKind, long* start, long* end, int flag) const;
     long GetMonthKindByAMonth(short aMonth, short* monthKind) const;
     long GetMonthKindByDate(long date, int flag, short* monthKind) const;
+    // The ledger month of a date: the 1-based position of its accounting month in the period;
+    // 5000 outside the period.
+    long GetLMonthByDate(long date, long* lMonth) const;
+    long GetAMonthByLMonth(long lMonth, long* aMonth) const;
 
 private:
     struct Month {

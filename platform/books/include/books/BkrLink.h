@@ -3,12 +3,8 @@
 
 #include <string>
 
+#include "books/BkrEnvMgr.h"
 #include "win/types.h"
-
-class ClSysEnvMgr {
-public:
-    enum _AppType : int {};
-};
 
 class ClBkrConnect {
 public:

@@ -207,6 +207,16 @@ static_assert(offsetof(StGENGOINFO, startDate) == 4);
 static_assert(offsetof(StGENGOINFO, name) == 8);
 static_assert(offsetof(StGENGOINFO, letter) == 15);
 
+// An era conversion request of ClSetGengo::GetGengo: the value to convert, and the four texts the
+// call fills, each NUL-terminated.
+struct StREQUESTGENGOINFO {
+    std::int32_t value;
+    BYTE reserved4[21];
+    char text[4][21];
+};
+static_assert(sizeof(StREQUESTGENGOINFO) == 109);
+static_assert(offsetof(StREQUESTGENGOINFO, text) == 25);
+
 #pragma pack(pop)
 
 // A condition of item 999 stands for a nested list. A 32-bit record field cannot hold an address,

@@ -1,0 +1,106 @@
+// The general helper of the utility library: dates, eras and fiscal periods as the texts screens
+// and exchange files show, over the current data set or a copied neighbouring one.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <source_location>
+
+#include "BkrUty/DBProcHpr.h"
+#include "classlib/CString.h"
+#include "win/types.h"
+
+class CWnd;
+class ClBkrPeriod;
+
+namespace BkrUty {
+
+class ClCmnProcHpr {
+public:
+    // Styles of FormatDate.
+    enum DateStyle : unsigned {
+        kEraKanji = 0,
+        kEraLetter = 1,
+        kSlash = 2,
+        kSlashPadYear = 3,
+        kKanji = 4,
+        kEraKanjiGan = 5,
+    };
+
+    // A non-zero offset selects (and opens) the data set at that offset as the copy.
+    explicit ClCmnProcHpr(int copyOffset = 0);
+    ClCmnProcHpr(CWnd* owner, const CString& caption, int copyOffset);
+    virtual ~ClCmnProcHpr();
+    ClCmnProcHpr(const ClCmnProcHpr&) = delete;
+    ClCmnProcHpr& operator=(const ClCmnProcHpr&) = delete;
+
+    // 0 when the owner was accepted, -1 when not; the copy is selected either way.
+    long Init(CWnd* owner, const CString& caption, int copyOffset);
+    long SetCopyData(int copyOffset);
+
+    ClSetMgr* GetSetMgr();
+    ClSetData* GetSetData();
+    ClDBProcHpr& GetDBProcHpr() { return m_dbProcHpr; }
+    BOOL HasOwner() const { return m_bOwner; }
+    const CString& GetCaption() const { return m_strCaption; }
+
+    // A new period object of the selected data set; the caller deletes it.
+    long GetBkrPeriod(ClBkrPeriod** period);
+    long GetDataInfo(StDATAINFO* info, int offset);
+
+    // Eras.
+    long GetGengo(long date, StGENGOINFO* era, long* eraYear);
+    // The era name into `name` of `size` bytes (name and NUL must fit).
+    long GetGengoName(long date, char* name, std::size_t size, long* eraYear);
+    template <std::size_t N>
+    long GetGengoName(long date, char (&name)[N], long* eraYear) {
+        return GetGengoName(date, name, N, eraYear);
+    }
+
+    // Dates.
+    CString FormatDate(long date, unsigned style, int pad);
+    CString FormatGengoDate(long date) { return FormatDate(date, kEraKanji, FALSE); }
+    CString FormatGengoDateAbbr(long date, int pad) { return FormatDate(date, kEraLetter, pad); }
+    CString FormatGengoDateGan(long date) { return FormatDate(date, kEraKanjiGan, FALSE); }
+    static CString FormatDateKanji(long date);
+    static CString FormatDateSlash(long date, int pad);
+    static CString FormatDateSlashPadYear(long date, int pad);
+    CString FormatNow(unsigned style, int withTime, int pad);
+    CString FormatToday(int kind, int pad);
+    CString FormatYearMonth(long date, int era);
+    CString FormatYearText(long date, const CString& text, int era);
+    CString FormatYearMonthDot(long year, long month, char kind);
+    CString FormatMonthDate(short dayForm, long date, int special);
+    CString FormatMonthKind(short dayForm, short monthKind, int useStart);
+    CString FormatMonthKindRange(short dayForm, short fromKind, short toKind);
+    CString FormatMonthDateRange(short dayForm, long fromDate, long toDate, int fromSpecial,
+                                 int toSpecial);
+
+    // Periods.
+    long GetPeriod(long* start, long* end);
+    long GetPeriodByKind(short monthKind, long* start, long* end, int flag);
+    long GetMonthByMonthKind(short monthKind, unsigned* month);
+    long GetMonthKindByDate(long date, short* monthKind);
+
+private:
+    HWND OwnerHwnd() const;
+    // The library result judged by the fatal-error check: true when it counts as a failure.
+    bool IsFatal(long result);
+    // Runs a query on a fresh period object of the selected data set.
+    long WithPeriod(const std::function<long(ClBkrPeriod&)>& query,
+                    std::source_location where = std::source_location::current());
+    void CloseCopy();
+    void SelectCopy(int copyOffset);
+    long AcceptOwner(CWnd* owner, const CString& caption);
+
+    BOOL m_bOwner = FALSE;
+    CWnd* m_pOwner = nullptr;
+    CString m_strCaption;
+    ClDBProcHpr m_dbProcHpr{0};
+    ClSetMgr* m_pCopySetMgr = nullptr;
+    ClSetData* m_pCopySetData = nullptr;
+    int m_nCopyOffset = 0;
+    ClDBMgr* m_pCopyDBMgr = nullptr;
+};
+
+}  // namespace BkrUty
