@@ -1,0 +1,82 @@
+// The writer of the financial-statement exchange file: the SYSTEM and BASIC blocks, then the
+// statements, the notes and the general-ledger detail under DATA. The file replaces its target
+// only when every block was written; a failed write leaves the previous file as it was.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "books/records.h"
+#include "frame/XMLWriter.h"
+#include "statements/Indicator.h"
+#include "statements/Records.h"
+#include "win/types.h"
+
+namespace statements {
+
+// GYOUMUPREFIX of the corporate-tax build and of the group-aggregation build.
+inline constexpr const char* kGyoumuPrefixQF54 = "QF54";
+inline constexpr const char* kGyoumuPrefixQP58 = "QP58";
+
+// The company name as KOMONSAKINAME carries it: widened to full width, then cut to at most 63
+// bytes on a character boundary.
+std::string ToFullWidthName(const char* name);
+
+// The SYSTEM and BASIC blocks that every statement exchange file opens with. `pulse` runs after
+// each element (it may be empty); the caller moves its own progress scale. TRUE, or FALSE at the
+// first failed write.
+BOOL OutputSystemBlock(frame::ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
+                       const std::function<void()>& pulse);
+BOOL OutputBasicBlock(frame::ClXMLWriter* writer, const StDATAINFO* data,
+                      const std::function<void()>& pulse);
+
+class ClOutPutXML {
+public:
+    // `gyoumuPrefix` is the build's GYOUMUPREFIX text; the writer keeps its own copy.
+    explicit ClOutPutXML(const char* gyoumuPrefix);
+    ClOutPutXML(const ClOutPutXML&) = delete;
+    ClOutPutXML& operator=(const ClOutPutXML&) = delete;
+    virtual ~ClOutPutXML();
+
+    // Everything handed in is borrowed and must outlive OutputXml. A null progress dialog is
+    // allowed: the writer then only writes.
+    void SetIndicator(ClIndicator* indicator) { m_indicator = indicator; }
+    void SetItemList(const ItemList* items) { m_items = items; }
+    void SetLedgerList(const LedgerList* ledger) { m_ledger = ledger; }
+    // Owner of the warning boxes raised while writing; null shows none.
+    void SetOwnerWindow(HWND owner) { m_owner = owner; }
+    // 1 shareholders' equity, 2 members' equity; written as Select.
+    void SetStatementType(short type) { m_statementType = type; }
+    // The notes block is written only when `notes` is 1. The display flags are one byte per
+    // note group; a group beyond `flagCount` counts as not displayed.
+    void SetNotes(BOOL notes, const NoteLines* lines, const BYTE* flags,
+                  std::size_t flagCount = kNoteFlagCount);
+    void SetProgressBase(short base) { m_progressBase = base; }
+
+    // Writes the whole file at `path` (a Windows path). TRUE when every block was written and
+    // the file replaced its target; FALSE leaves the target untouched.
+    BOOL OutputXml(const char* path, short functionId, StDATAINFO* data);
+
+    BOOL OutputSystem(frame::ClXMLWriter* writer, short functionId);
+    BOOL OutputBasic(frame::ClXMLWriter* writer, StDATAINFO* data);
+    BOOL OutputData(frame::ClXMLWriter* writer, StDATAINFO* data);
+
+private:
+    void Pulse();
+    void Advance(int from, int to);
+
+    std::string m_gyoumuPrefix;
+    ClIndicator* m_indicator = nullptr;
+    const ItemList* m_items = nullptr;
+    const LedgerList* m_ledger = nullptr;
+    HWND m_owner = nullptr;
+    short m_statementType = 1;
+    BOOL m_notes = 0;
+    const NoteLines* m_noteLines = nullptr;
+    const BYTE* m_noteFlags = nullptr;
+    std::size_t m_noteFlagCount = 0;
+    short m_progressBase = 0;
+};
+
+}  // namespace statements

@@ -1,0 +1,105 @@
+#include <string>
+
+#include "statements/StatementTree.h"
+#include "win/mbcs.h"
+
+namespace statements {
+namespace {
+
+constexpr const char* kRowNames[] = {
+    "資本金",         "資本準備金",       "その他資本剰余金",
+    "利益準備金",     "別途積立金",       "任意積立金",
+    "繰越利益剰余金", "自己株式",         "その他有価証券評価差額金",
+    "繰延ヘッジ損益", "土地再評価差額金", "新株予約権",
+};
+constexpr int kRowCount = sizeof(kRowNames) / sizeof(kRowNames[0]);
+
+// The general reserve and the other voluntary reserves share one class; the account's name
+// tells them apart.
+enum class NameTest { Any, Reserve, NotReserve };
+constexpr std::string_view kGeneralReserve = "別途積立金";
+
+struct RowCode {
+    int row;
+    std::uint32_t code;
+    NameTest test;
+};
+
+constexpr RowCode kRowCodes[] = {
+    {0, 0x80288000, NameTest::Any},     {0, 0x80288040, NameTest::Any},
+    {0, 0x80288020, NameTest::Any},     {1, 0x80282080, NameTest::Any},
+    {2, 0x80282040, NameTest::Any},     {3, 0x80281080, NameTest::Any},
+    {4, 0x80281040, NameTest::Reserve}, {5, 0x80281040, NameTest::NotReserve},
+    {6, 0x80281048, NameTest::Any},     {7, 0x80280800, NameTest::Any},
+    {8, 0x80248000, NameTest::Any},     {9, 0x80244000, NameTest::Any},
+    {10, 0x80242000, NameTest::Any},    {11, 0x80220000, NameTest::Any},
+};
+
+// Retained earnings brought forward carry the period's net income as a change item.
+constexpr int kRetainedEarningsRow = 6;
+constexpr std::uint32_t kNetIncomeCode = 0x40200040;
+
+bool Passes(NameTest test, const StKESSANITEM& item) {
+    if (test == NameTest::Any) return true;
+    bool reserve = cp932::FindText(CleanAccountName(item.name), kGeneralReserve) != cp932::npos;
+    return reserve == (test == NameTest::Reserve);
+}
+
+}  // namespace
+
+BOOL ClStatementWriter::OutputStatementChangesNetAssets(frame::ClXMLWriter* writer,
+                                                        short statementType) {
+    if (!writer) return FALSE;
+    std::string select = std::to_string(statementType);
+    if (!writer->OpenTag("StatementChangesNetAssets", 2) ||
+        !writer->WriteElement("Select", select.c_str(), 3)) {
+        return FALSE;
+    }
+    for (int row = 0; row < kRowCount; ++row) {
+        long long previous = 0;
+        long long changes = 0;
+        long long current = 0;
+        for (const RowCode& entry : kRowCodes) {
+            if (entry.row != row) continue;
+            ItemCopies copies;
+            if (!CollectItemsByCode(m_items, entry.code, &copies)) return FALSE;
+            for (const StKESSANITEM& item : copies) {
+                if (!Passes(entry.test, item)) continue;
+                previous += ToYen(item.opening);
+                changes += ToYen(item.change);
+                current += ToYen(item.closing);
+            }
+        }
+        if (previous == 0 && changes == 0 && current == 0) continue;
+
+        long long netIncome = 0;
+        if (row == kRetainedEarningsRow) {
+            const StKESSANITEM* total = FindItemByCode(m_items, kNetIncomeCode);
+            if (!total) return FALSE;
+            netIncome = ToYen(total->change);
+        }
+        bool ok = writer->OpenTag("ChangesNetAssetsItem", 3) &&
+                  writer->WriteElement("AccountList", kRowNames[row], 4);
+        if (ok && previous != 0) {
+            ok = writer->WriteElement("BalanceEndPreviousPeriod", YenText(previous).c_str(), 4);
+        }
+        if (ok && (changes != 0 || netIncome != 0)) {
+            ok = writer->OpenTag("ChangesItemsDuringPeriod", 4) &&
+                 writer->WriteElement("TotalChangesItemsDuringPeriod", YenText(changes).c_str(), 5);
+            if (ok && netIncome != 0) {
+                ok = writer->OpenTag("ChangesItem", 5) &&
+                     writer->WriteElement("Reason", "当期純利益", 6) &&
+                     writer->WriteElement("Amount", YenText(netIncome).c_str(), 6) &&
+                     writer->CloseTag("ChangesItem", 5);
+            }
+            ok = ok && writer->CloseTag("ChangesItemsDuringPeriod", 4);
+        }
+        if (ok && current != 0) {
+            ok = writer->WriteElement("BalanceEndCurrentPeriod", YenText(current).c_str(), 4);
+        }
+        if (!ok || !writer->CloseTag("ChangesNetAssetsItem", 3)) return FALSE;
+    }
+    return writer->CloseTag("StatementChangesNetAssets", 2);
+}
+
+}  // namespace statements

@@ -1,0 +1,335 @@
+#include "statements/StatementTree.h"
+
+#include <new>
+#include <string>
+
+#include "win/mbcs.h"
+#include "win/window.h"
+
+namespace statements {
+namespace {
+
+// Tried in this order at every character; the last six go with their brackets.
+constexpr std::string_view kNameMarkers[] = {
+    " ",  "　", "【",   "】",   "《",   "》",   "（",   "）",
+    "［", "］", "(製)", "[製]", "(完)", "[完]", "(未)", "[未]",
+};
+
+struct ClassName {
+    std::uint32_t mask;
+    const char* name;
+};
+
+// The first mask whose bits are all set names the class.
+constexpr ClassName kClassNames[] = {
+    {0x80880000, "流動資産"},         {0x80840000, "固定資産"},   {0x80820000, "繰延資産"},
+    {0x80800008, "流動資産"},         {0x80800000, "資産の部"},   {0x80480000, "流動負債"},
+    {0x80440000, "固定負債"},         {0x80400000, "負債の部"},   {0x80280000, "株主資本"},
+    {0x80240000, "評価･換算差額等"},  {0x80220000, "新株予約権"}, {0x80200000, "純資産の部"},
+    {0x80100000, "負債・純資産合計"}, {0x80000000, "貸借対照表"}, {0x40888000, "売上高"},
+    {0x40884000, "売上原価"},         {0x40882000, "販管費"},     {0x40880000, "営業損益"},
+    {0x40848000, "営業外収益"},       {0x40844000, "営業外費用"}, {0x40840000, "営業外損益"},
+    {0x40480000, "特別利益"},         {0x40440000, "特別損失"},   {0x40800000, "経常損益"},
+    {0x40400000, "特別損益"},         {0x40200000, "差引損益"},   {0x40000000, "損益計算書"},
+    {0x20800000, "材料費"},           {0x20400000, "労務費"},     {0x20200000, "製造経費"},
+    {0x20100000, "仕掛品"},           {0x20080000, "製造原価"},   {0x20000000, "製造原価報告書"},
+    {0x10000000, "特別勘定"},         {0x08000000, "集計対象外"},
+};
+
+// Non-current accounts without a sub-group, written under each of the three sub-groups.
+constexpr std::uint32_t kUnclassifiedFixedAssetCodes[] = {0x80840000, 0x80840008, 0x80840004};
+
+// Income-tax group lines that are totals of their own, not tax accounts.
+constexpr std::uint32_t kIncomeTaxTotals[] = {0x40200080, 0x40200020, 0x40200010};
+constexpr std::uint32_t kIncomeTaxMask = 0x40200000;
+
+enum class StepKind {
+    Open,            // group element with the label and amount of its total line
+    Close,           //
+    Group,           // group element holding the items of its code
+    OptionalGroup,   // the same, only when a line of exactly that code exists
+    Total,           // one element with the label and amount of its total line
+    PlainOpen,       // opening tag without attributes
+    Items,           // the items of the code
+    IncomeTaxItems,  //
+    Unclassified,    // the unclassified non-current accounts; `warn` raises their warning
+};
+
+struct Step {
+    StepKind kind;
+    const char* name;
+    std::uint32_t code;
+    int depth;
+    bool warn = false;
+};
+
+constexpr Step kBalanceSheet[] = {
+    {StepKind::PlainOpen, "BalanceSheet", 0, 2},
+    {StepKind::Open, "Assets", 0x80800000, 3},
+    {StepKind::Group, "CurrentAssets", 0x80880000, 4},
+    {StepKind::Open, "NoncurrentAssets", 0x80840000, 4},
+    {StepKind::Open, "PropertyPlantAndEquipment", 0x80848000, 5},
+    {StepKind::Items, nullptr, 0x80848000, 6},
+    {StepKind::Unclassified, nullptr, 0, 6, true},
+    {StepKind::Close, "PropertyPlantAndEquipment", 0, 5},
+    {StepKind::Open, "IntangibleAssets", 0x80844000, 5},
+    {StepKind::Items, nullptr, 0x80844000, 6},
+    {StepKind::Unclassified, nullptr, 0, 6},
+    {StepKind::Close, "IntangibleAssets", 0, 5},
+    {StepKind::Open, "InvestmentsAndOtherAssets", 0x80842000, 5},
+    {StepKind::Items, nullptr, 0x80842000, 6},
+    {StepKind::Unclassified, nullptr, 0, 6},
+    {StepKind::Close, "InvestmentsAndOtherAssets", 0, 5},
+    {StepKind::Close, "NoncurrentAssets", 0, 4},
+    {StepKind::Group, "DeferredAssets", 0x80820000, 4},
+    {StepKind::Close, "Assets", 0, 3},
+    {StepKind::Open, "Liabilities", 0x80400000, 3},
+    {StepKind::Group, "CurrentLiabilities", 0x80480000, 4},
+    {StepKind::Group, "NoncurrentLiabilities", 0x80440000, 4},
+    {StepKind::Close, "Liabilities", 0, 3},
+    {StepKind::Group, "NetAssets", 0x80200000, 3},
+    {StepKind::Close, "BalanceSheet", 0, 2},
+};
+
+constexpr Step kIncomeStatement[] = {
+    {StepKind::PlainOpen, "IncomeStatement", 0, 2},
+    {StepKind::Group, "NetSales", 0x40888000, 3},
+    {StepKind::Group, "CostOfSales", 0x40884000, 3},
+    {StepKind::Total, "GrossProfit", 0x40880008, 3},
+    {StepKind::Group, "SellingGeneralAndAdministrativeExpenses", 0x40882000, 3},
+    {StepKind::Total, "OperatingIncome", 0x40880000, 3},
+    {StepKind::Group, "NonOperatingIncome", 0x40848000, 3},
+    {StepKind::Group, "NonOperatingExpenses", 0x40844000, 3},
+    {StepKind::Total, "OrdinaryIncome", 0x40800000, 3},
+    {StepKind::Group, "ExtraordinaryIncome", 0x40480000, 3},
+    {StepKind::Group, "ExtraordinaryLoss", 0x40440000, 3},
+    {StepKind::Total, "IncomeBeforeIncomeTaxes", 0x40200080, 3},
+    {StepKind::PlainOpen, "IncomeTaxes", 0, 3},
+    {StepKind::IncomeTaxItems, nullptr, 0, 4},
+    {StepKind::Close, "IncomeTaxes", 0, 3},
+    {StepKind::Total, "NetIncome", 0x40200040, 3},
+    {StepKind::Close, "IncomeStatement", 0, 2},
+};
+
+constexpr Step kScheduleCostGoodsManufactured[] = {
+    {StepKind::PlainOpen, "ScheduleCostGoodsManufactured", 0, 2},
+    {StepKind::Group, "MaterialCost", 0x20800000, 3},
+    {StepKind::Group, "LaborCost", 0x20400000, 3},
+    {StepKind::OptionalGroup, "SubcontractCost", 0x20040000, 3},
+    {StepKind::Group, "OverheadExpenses", 0x20200000, 3},
+    {StepKind::Total, "TotalProductionCostUtilized", 0x20080000, 3},
+    {StepKind::Group, "WorkProcessBeginningInventories", 0x20108000, 3},
+    {StepKind::Total, "SubtotalScheduleCostGoodsManufactured", 0x20100008, 3},
+    {StepKind::Group, "WorkProcessClosingInventories", 0x20102000, 3},
+    {StepKind::Total, "CostFinishedGoods", 0x40884200, 3},
+    {StepKind::Close, "ScheduleCostGoodsManufactured", 0, 2},
+};
+
+bool IsAccount(const StKESSANITEM& item) {
+    return item.kind == 0 || item.kind == 3;
+}
+
+template <typename Select>
+BOOL Collect(const ItemList& items, ItemCopies* copies, Select select) {
+    if (!copies) return FALSE;
+    try {
+        copies->clear();
+        for (const StKESSANITEM& item : items) {
+            if (IsAccount(item) && select(item.classCode)) copies->push_back(item);
+        }
+    } catch (const std::bad_alloc&) {
+        copies->clear();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The Amount attribute: empty for zero yen.
+std::string AmountText(long long tenThousandths) {
+    long long yen = ToYen(tenThousandths);
+    return yen == 0 ? std::string() : YenText(yen);
+}
+
+template <std::size_t N>
+BOOL RunSteps(ClStatementWriter& tree, frame::ClXMLWriter* writer, const ItemList& items,
+              const Step (&steps)[N]) {
+    if (!writer) return FALSE;
+    for (const Step& step : steps) {
+        BOOL ok = TRUE;
+        switch (step.kind) {
+            case StepKind::Open:
+                ok = tree.OpenGroupElement(writer, step.code, step.name, step.depth);
+                break;
+            case StepKind::Close:
+                ok = writer->CloseTag(step.name, step.depth);
+                break;
+            case StepKind::OptionalGroup:
+                if (!FindItemByCode(items, step.code)) break;
+                [[fallthrough]];
+            case StepKind::Group:
+                ok = tree.OpenGroupElement(writer, step.code, step.name, step.depth) &&
+                     tree.OutputItemsByMask(writer, step.code, step.depth + 1) &&
+                     writer->CloseTag(step.name, step.depth);
+                break;
+            case StepKind::Total:
+                ok = tree.OutputTotalElement(writer, step.code, step.name, step.depth);
+                break;
+            case StepKind::PlainOpen:
+                ok = writer->OpenTag(step.name, step.depth);
+                break;
+            case StepKind::Items:
+                ok = tree.OutputItemsByMask(writer, step.code, step.depth);
+                break;
+            case StepKind::IncomeTaxItems:
+                ok = tree.OutputIncomeTaxItems(writer, step.depth);
+                break;
+            case StepKind::Unclassified:
+                ok = tree.OutputUnclassifiedFixedAssets(writer, step.depth, step.warn);
+                break;
+        }
+        if (!ok) return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::string YenText(long long yen) {
+    return std::to_string(yen);
+}
+
+std::string CleanAccountName(std::string_view name) {
+    std::string cleaned;
+    cleaned.reserve(name.size());
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        std::string_view rest = name.substr(pos);
+        bool skipped = false;
+        for (std::string_view marker : kNameMarkers) {
+            if (rest.starts_with(marker)) {
+                pos += marker.size();
+                skipped = true;
+                break;
+            }
+        }
+        if (skipped) continue;
+        std::size_t length = cp932::CharLength(name, pos);
+        cleaned.append(name.substr(pos, length));
+        pos += length;
+    }
+    return cleaned;
+}
+
+const char* GetAccountClassName(std::uint32_t code) {
+    for (const ClassName& entry : kClassNames) {
+        if ((code & entry.mask) == entry.mask) return entry.name;
+    }
+    return "";
+}
+
+BOOL CollectItemsByMask(const ItemList& items, std::uint32_t mask, ItemCopies* copies) {
+    return Collect(items, copies, [mask](std::uint32_t code) { return (code & mask) == mask; });
+}
+
+BOOL CollectItemsByCode(const ItemList& items, std::uint32_t code, ItemCopies* copies) {
+    return Collect(items, copies, [code](std::uint32_t c) { return c == code; });
+}
+
+const StKESSANITEM* FindItemByCode(const ItemList& items, std::uint32_t code) {
+    for (const StKESSANITEM& item : items) {
+        if (item.classCode == code) return &item;
+    }
+    return nullptr;
+}
+
+BOOL ClStatementWriter::OutputBalanceSheet(frame::ClXMLWriter* writer) {
+    return RunSteps(*this, writer, m_items, kBalanceSheet);
+}
+
+BOOL ClStatementWriter::OutputIncomeStatement(frame::ClXMLWriter* writer) {
+    return RunSteps(*this, writer, m_items, kIncomeStatement);
+}
+
+BOOL ClStatementWriter::OutputScheduleCostGoodsManufactured(frame::ClXMLWriter* writer) {
+    return RunSteps(*this, writer, m_items, kScheduleCostGoodsManufactured);
+}
+
+BOOL ClStatementWriter::OpenGroupElement(frame::ClXMLWriter* writer, std::uint32_t code,
+                                         const char* name, int depth) {
+    if (!writer) return FALSE;
+    const StKESSANITEM* total = FindItemByCode(m_items, code);
+    if (!total) return writer->OpenTag(name, depth);
+    std::string label = CleanAccountName(total->name);
+    std::string amount = AmountText(total->closing);
+    return writer->OpenTag(name, depth, "Label", label.c_str(), "Amount", amount.c_str());
+}
+
+BOOL ClStatementWriter::OutputTotalElement(frame::ClXMLWriter* writer, std::uint32_t code,
+                                           const char* name, int depth) {
+    if (!writer) return FALSE;
+    const StKESSANITEM* total = FindItemByCode(m_items, code);
+    if (!total) return TRUE;
+    std::string label = CleanAccountName(total->secondName);
+    if (label.empty()) label = CleanAccountName(total->name);
+    std::string amount = AmountText(total->closing);
+    return writer->WriteElement(name, "", depth, "Label", label.c_str(), "Amount", amount.c_str());
+}
+
+BOOL ClStatementWriter::WriteItem(frame::ClXMLWriter* writer, const StKESSANITEM& item, int depth) {
+    std::string label = CleanAccountName(item.name);
+    std::string value = YenText(ToYen(item.closing));
+    return writer->WriteElement("Item", value.c_str(), depth, "Label", label.c_str());
+}
+
+BOOL ClStatementWriter::OutputItemsByMask(frame::ClXMLWriter* writer, std::uint32_t mask,
+                                          int depth) {
+    if (!writer) return FALSE;
+    ItemCopies copies;
+    if (!CollectItemsByMask(m_items, mask, &copies)) return FALSE;
+    for (const StKESSANITEM& item : copies) {
+        if (ToYen(item.closing) != 0 && !WriteItem(writer, item, depth)) return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ClStatementWriter::OutputIncomeTaxItems(frame::ClXMLWriter* writer, int depth) {
+    if (!writer) return FALSE;
+    ItemCopies copies;
+    if (!CollectItemsByMask(m_items, kIncomeTaxMask, &copies)) return FALSE;
+    for (const StKESSANITEM& item : copies) {
+        bool total = false;
+        for (std::uint32_t code : kIncomeTaxTotals) total = total || item.classCode == code;
+        if (total || ToYen(item.closing) == 0) continue;
+        if (!WriteItem(writer, item, depth)) return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ClStatementWriter::OutputUnclassifiedFixedAssets(frame::ClXMLWriter* writer, int depth,
+                                                      BOOL warn) {
+    if (!writer) return FALSE;
+    for (std::uint32_t code : kUnclassifiedFixedAssetCodes) {
+        ItemCopies copies;
+        if (!CollectItemsByCode(m_items, code, &copies)) return FALSE;
+        for (const StKESSANITEM& item : copies) {
+            if (ToYen(item.closing) == 0) continue;
+            if (warn == 1 && m_owner) {
+                std::string text =
+                    "以下の科目は、正しい分類に出力することができません。\r\n"
+                    "科目性格を見直す必要があります。\r\n\r\n科目コード\t： ";
+                text += std::to_string(item.code / 10000);
+                text += "\r\n正式名称\t： ";
+                text += item.name;
+                text +=
+                    "\r\n\r\nLedomarの勘定科目設定画面にて、科目性格を\r\n"
+                    " [有形固定資産] [無形固定資産] [投資その他の資産]\r\n"
+                    "のいずれかに設定し、もう一度処理を行ってください。\r\n";
+                MessageBoxA(m_owner, text.c_str(), "決算書", MB_OK | MB_ICONWARNING);
+            }
+            if (!WriteItem(writer, item, depth)) return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace statements

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "outputxml_support.h"
+#include "statements/StatementTree.h"
+#include "win/mbcs.h"
+#include "win/window.h"
+
+using namespace outputxml_test;
+using statements::ClStatementWriter;
+using statements::ItemList;
+
+namespace {
+
+struct Box {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+// Records the message boxes of one test and answers OK.
+class BoxRecorder {
+public:
+    BoxRecorder() {
+        win::SetMessageBoxHandler([this](HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+            boxes.push_back({owner, text, caption, type});
+            return IDOK;
+        });
+    }
+    ~BoxRecorder() { win::SetMessageBoxHandler(nullptr); }
+    std::vector<Box> boxes;
+};
+
+const HWND kOwner = HwndFromId(77);
+
+}  // namespace
+
+TEST(OutputXmlTree, CleanAccountNameMatchesWholeCharacters) {
+    struct Case {
+        const char* name;
+        const char* cleaned;
+    } cases[] = {
+        {"　現金 預金　", "現金預金"},
+        {"【流動資産】《A》［注］", "流動資産A注"},
+        {"（株）商事", "株商事"},
+        {"製品(製)[製](完)[完](未)[未]", "製品"},
+        {"(材料)(製", "(材料)(製"},
+        // The second byte of "メ" followed by a single byte would read as "（" or as a
+        // full-width blank if the name were walked byte by byte.
+        {"メiタ", "メiタ"},
+        {"メ@", "メ@"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(statements::CleanAccountName(c.name), c.cleaned) << cp932::ToUtf8(c.name);
+    }
+}
+
+TEST(OutputXmlTree, YenAndClassNames) {
+    EXPECT_EQ(statements::ToYen(123456789), 12345);
+    EXPECT_EQ(statements::ToYen(-5000), 0);
+    EXPECT_EQ(statements::ToYen(-12345), -1);
+    EXPECT_EQ(statements::ToYen(-9223372036854775807LL - 1), -922337203685477LL);
+    struct Case {
+        std::uint32_t code;
+        const char* name;
+    } cases[] = {
+        {0x80880010, "流動資産"},   {0x80800008, "流動資産"}, {0x80800004, "資産の部"},
+        {0x80000001, "貸借対照表"}, {0x40884200, "売上原価"}, {0x40840001, "営業外損益"},
+        {0x08000080, "集計対象外"}, {0x00000000, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(statements::GetAccountClassName(c.code), c.name) << std::hex << c.code;
+    }
+}
+
+TEST(OutputXmlTree, BalanceSheetGroupsItemsAndUnclassifiedAssets) {
+    ScratchDrive drive;
+    BoxRecorder boxes;
+    ItemList items = {
+        Item(0, "資産の部", 0x80800000, 1234560000, 0, 2),
+        Item(0, "【流動資産】", 0x80880000, 0, 0, 2),
+        Item(1110000, "現　金", 0x80880010, 123456789),
+        Item(1120000, "小口（本社）", 0x80880010, -5000),  // under one yen: no line
+        Item(1130000, "仮勘定", 0x80880010, 50000, 0, 1),  // kind 1 is no account
+        Item(1210000, "建物(製)", 0x80848010, 2000000),
+        Item(1290001, "その他固定", 0x80840008, 2000000),
+        Item(1300000, "ソフト", 0x80844010, 30000),
+        Item(2110000, "買掛金", 0x80480010, 500000),
+        Item(3110000, "資本金", 0x80288000, 10000000),
+    };
+    ClStatementWriter tree(items, kOwner);
+    std::string out =
+        Render(drive, [&](frame::ClXMLWriter* w) { return tree.OutputBalanceSheet(w); });
+    EXPECT_EQ(out, Lines({
+                       {2, "<BalanceSheet>"},
+                       {3, "<Assets Label=\"資産の部\" Amount=\"123456\">"},
+                       {4, "<CurrentAssets Label=\"流動資産\" Amount=\"\">"},
+                       {5, "<Item Label=\"現金\">12345</Item>"},
+                       {4, "</CurrentAssets>"},
+                       {4, "<NoncurrentAssets>"},
+                       {5, "<PropertyPlantAndEquipment>"},
+                       {6, "<Item Label=\"建物\">200</Item>"},
+                       {6, "<Item Label=\"その他固定\">200</Item>"},
+                       {5, "</PropertyPlantAndEquipment>"},
+                       {5, "<IntangibleAssets>"},
+                       {6, "<Item Label=\"ソフト\">3</Item>"},
+                       {6, "<Item Label=\"その他固定\">200</Item>"},
+                       {5, "</IntangibleAssets>"},
+                       {5, "<InvestmentsAndOtherAssets>"},
+                       {6, "<Item Label=\"その他固定\">200</Item>"},
+                       {5, "</InvestmentsAndOtherAssets>"},
+                       {4, "</NoncurrentAssets>"},
+                       {4, "<DeferredAssets>"},
+                       {4, "</DeferredAssets>"},
+                       {3, "</Assets>"},
+                       {3, "<Liabilities>"},
+                       {4, "<CurrentLiabilities>"},
+                       {5, "<Item Label=\"買掛金\">50</Item>"},
+                       {4, "</CurrentLiabilities>"},
+                       {4, "<NoncurrentLiabilities>"},
+                       {4, "</NoncurrentLiabilities>"},
+                       {3, "</Liabilities>"},
+                       {3, "<NetAssets>"},
+                       {4, "<Item Label=\"資本金\">1000</Item>"},
+                       {3, "</NetAssets>"},
+                       {2, "</BalanceSheet>"},
+                   }));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].owner, kOwner);
+    EXPECT_EQ(boxes.boxes[0].caption, "決算書");
+    EXPECT_EQ(boxes.boxes[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "以下の科目は、正しい分類に出力することができません。\r\n"
+              "科目性格を見直す必要があります。\r\n\r\n科目コード\t： 129\r\n"
+              "正式名称\t： その他固定\r\n\r\nLedomarの勘定科目設定画面にて、科目性格を\r\n"
+              " [有形固定資産] [無形固定資産] [投資その他の資産]\r\n"
+              "のいずれかに設定し、もう一度処理を行ってください。\r\n");
+
+    // Without an owner window the accounts are still written, silently.
+    ClStatementWriter silent(items);
+    std::string again =
+        Render(drive, [&](frame::ClXMLWriter* w) { return silent.OutputBalanceSheet(w); });
+    EXPECT_EQ(again, out);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST(OutputXmlTree, IncomeStatementTotalsPreferTheSecondName) {
+    ScratchDrive drive;
+    ItemList items = {
+        Item(0, "売上高合計", 0x40888000, 1000000000, 0, 2),
+        Item(4110000, "売上高", 0x40888010, 1000000000),
+        Item(0, "売上総利益", 0x40880008, 600000000, 0, 2, "売上総利益金額"),
+        Item(0, "営業利益", 0x40880000, 0, 0, 2, "　"),  // a blank second name counts as none
+        Item(0, "税引前当期純利益", 0x40200080, 400000000, 0, 2),
+        Item(7110000, "法人税等", 0x40200100, 120000000),
+        Item(7120000, "前期繰越", 0x40200020, 90000000),  // totals are not tax lines
+        Item(7130000, "別勘定", 0x40200010, 90000000),
+        Item(0, "当期純利益", 0x40200040, 280000000, 0, 2),
+    };
+    ClStatementWriter tree(items);
+    std::string out =
+        Render(drive, [&](frame::ClXMLWriter* w) { return tree.OutputIncomeStatement(w); });
+    EXPECT_EQ(out, Lines({
+                       {2, "<IncomeStatement>"},
+                       {3, "<NetSales Label=\"売上高合計\" Amount=\"100000\">"},
+                       {4, "<Item Label=\"売上高\">100000</Item>"},
+                       {3, "</NetSales>"},
+                       {3, "<CostOfSales>"},
+                       {3, "</CostOfSales>"},
+                       {3, "<GrossProfit Label=\"売上総利益金額\" Amount=\"60000\"></GrossProfit>"},
+                       {3, "<SellingGeneralAndAdministrativeExpenses>"},
+                       {3, "</SellingGeneralAndAdministrativeExpenses>"},
+                       {3, "<OperatingIncome Label=\"営業利益\" Amount=\"\"></OperatingIncome>"},
+                       {3, "<NonOperatingIncome>"},
+                       {3, "</NonOperatingIncome>"},
+                       {3, "<NonOperatingExpenses>"},
+                       {3, "</NonOperatingExpenses>"},
+                       {3, "<ExtraordinaryIncome>"},
+                       {3, "</ExtraordinaryIncome>"},
+                       {3, "<ExtraordinaryLoss>"},
+                       {3, "</ExtraordinaryLoss>"},
+                       {3,
+                        "<IncomeBeforeIncomeTaxes Label=\"税引前当期純利益\" "
+                        "Amount=\"40000\"></IncomeBeforeIncomeTaxes>"},
+                       {3, "<IncomeTaxes>"},
+                       {4, "<Item Label=\"法人税等\">12000</Item>"},
+                       {3, "</IncomeTaxes>"},
+                       {3, "<NetIncome Label=\"当期純利益\" Amount=\"28000\"></NetIncome>"},
+                       {2, "</IncomeStatement>"},
+                   }));
+}
+
+TEST(OutputXmlTree, ScheduleWritesSubcontractCostOnlyWhenItsLineExists) {
+    ScratchDrive drive;
+    ItemList items = {
+        Item(0, "材料費計", 0x20800000, 500000, 0, 2),
+        Item(5110000, "材料仕入", 0x20800010, 500000),
+        Item(0, "当期製品製造原価", 0x40884200, 500000, 0, 2),
+    };
+    auto render = [&] {
+        ClStatementWriter tree(items);
+        return Render(drive, [&](frame::ClXMLWriter* w) {
+            return tree.OutputScheduleCostGoodsManufactured(w);
+        });
+    };
+    EXPECT_EQ(render(), Lines({
+                            {2, "<ScheduleCostGoodsManufactured>"},
+                            {3, "<MaterialCost Label=\"材料費計\" Amount=\"50\">"},
+                            {4, "<Item Label=\"材料仕入\">50</Item>"},
+                            {3, "</MaterialCost>"},
+                            {3, "<LaborCost>"},
+                            {3, "</LaborCost>"},
+                            {3, "<OverheadExpenses>"},
+                            {3, "</OverheadExpenses>"},
+                            {3, "<WorkProcessBeginningInventories>"},
+                            {3, "</WorkProcessBeginningInventories>"},
+                            {3, "<WorkProcessClosingInventories>"},
+                            {3, "</WorkProcessClosingInventories>"},
+                            {3,
+                             "<CostFinishedGoods Label=\"当期製品製造原価\" "
+                             "Amount=\"50\"></CostFinishedGoods>"},
+                            {2, "</ScheduleCostGoodsManufactured>"},
+                        }));
+    items.push_back(Item(5300000, "外注費", 0x20040000, 0));
+    std::string withSubcontract = render();
+    EXPECT_NE(withSubcontract.find(Lines({
+                  {3, "<SubcontractCost Label=\"外注費\" Amount=\"\">"},
+                  {3, "</SubcontractCost>"},
+                  {3, "<OverheadExpenses>"},
+              })),
+              std::string::npos);
+}
+
+TEST(OutputXmlTree, ChangesInNetAssetsOfBothStatementKinds) {
+    ScratchDrive drive;
+    struct Case {
+        const char* what;
+        short type;
+        ItemList items;
+        std::string expected;
+    } cases[] = {
+        {"shareholders' equity",
+         1,
+         {
+             Item(3110000, "資本金", 0x80288000, 10000000, 10000000),
+             Item(3111000, "資本金２", 0x80288040, 5000000, 5000000),
+             Item(3112000, "資本金３", 0x80288020, 0, 0),
+             Item(3210000, "別途 積立金", 0x80281040, 30000000, 20000000),
+             // The bytes of "別途積立金" run across "ヵ" and a half-width kana: no general
+             // reserve.
+             Item(3220000, "ヵﾊ途積立金", 0x80281040, 10000, 0),
+             Item(3300000, "繰越利益剰余金", 0x80281048, 5000000, 5000000),
+             Item(0, "当期純利益", 0x40200040, 2800000, 0, 2),
+             // Each record is cut to whole yen before it is added: three times 0.6 yen is 0.
+             Item(3400000, "自己株式A", 0x80280800, 6000),
+             Item(3400001, "自己株式B", 0x80280800, 6000),
+             Item(3400002, "自己株式C", 0x80280800, 6000),
+         },
+         Lines({
+             {2, "<StatementChangesNetAssets>"},
+             {3, "<Select>1</Select>"},
+             {3, "<ChangesNetAssetsItem>"},
+             {4, "<AccountList>資本金</AccountList>"},
+             {4, "<BalanceEndPreviousPeriod>1500</BalanceEndPreviousPeriod>"},
+             {4, "<BalanceEndCurrentPeriod>1500</BalanceEndCurrentPeriod>"},
+             {3, "</ChangesNetAssetsItem>"},
+             {3, "<ChangesNetAssetsItem>"},
+             {4, "<AccountList>別途積立金</AccountList>"},
+             {4, "<BalanceEndPreviousPeriod>2000</BalanceEndPreviousPeriod>"},
+             {4, "<ChangesItemsDuringPeriod>"},
+             {5, "<TotalChangesItemsDuringPeriod>1000</TotalChangesItemsDuringPeriod>"},
+             {4, "</ChangesItemsDuringPeriod>"},
+             {4, "<BalanceEndCurrentPeriod>3000</BalanceEndCurrentPeriod>"},
+             {3, "</ChangesNetAssetsItem>"},
+             {3, "<ChangesNetAssetsItem>"},
+             {4, "<AccountList>任意積立金</AccountList>"},
+             {4, "<ChangesItemsDuringPeriod>"},
+             {5, "<TotalChangesItemsDuringPeriod>1</TotalChangesItemsDuringPeriod>"},
+             {4, "</ChangesItemsDuringPeriod>"},
+             {4, "<BalanceEndCurrentPeriod>1</BalanceEndCurrentPeriod>"},
+             {3, "</ChangesNetAssetsItem>"},
+             {3, "<ChangesNetAssetsItem>"},
+             {4, "<AccountList>繰越利益剰余金</AccountList>"},
+             {4, "<BalanceEndPreviousPeriod>500</BalanceEndPreviousPeriod>"},
+             {4, "<ChangesItemsDuringPeriod>"},
+             {5, "<TotalChangesItemsDuringPeriod>0</TotalChangesItemsDuringPeriod>"},
+             {5, "<ChangesItem>"},
+             {6, "<Reason>当期純利益</Reason>"},
+             {6, "<Amount>280</Amount>"},
+             {5, "</ChangesItem>"},
+             {4, "</ChangesItemsDuringPeriod>"},
+             {4, "<BalanceEndCurrentPeriod>500</BalanceEndCurrentPeriod>"},
+             {3, "</ChangesNetAssetsItem>"},
+             {2, "</StatementChangesNetAssets>"},
+         })},
+        {"members' equity",
+         2,
+         {
+             Item(3500000, "新株予約権", 0x80220000, 70000),
+             Item(3500001, "新株予約権計", 0x80220000, 90000, 0, 1),  // kind 1 is no account
+         },
+         Lines({
+             {2, "<StatementChangesNetAssets>"},
+             {3, "<Select>2</Select>"},
+             {3, "<ChangesNetAssetsItem>"},
+             {4, "<AccountList>新株予約権</AccountList>"},
+             {4, "<ChangesItemsDuringPeriod>"},
+             {5, "<TotalChangesItemsDuringPeriod>7</TotalChangesItemsDuringPeriod>"},
+             {4, "</ChangesItemsDuringPeriod>"},
+             {4, "<BalanceEndCurrentPeriod>7</BalanceEndCurrentPeriod>"},
+             {3, "</ChangesNetAssetsItem>"},
+             {2, "</StatementChangesNetAssets>"},
+         })},
+    };
+    for (const Case& c : cases) {
+        ClStatementWriter tree(c.items);
+        std::string out = Render(drive, [&](frame::ClXMLWriter* w) {
+            return tree.OutputStatementChangesNetAssets(w, c.type);
+        });
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}
+
+TEST(OutputXmlTree, CollectionsAndNullWriters) {
+    ItemList items = {
+        Item(1, "a", 0x80880010, 1),
+        Item(2, "b", 0x80880000, 1, 0, 2),
+        Item(3, "c", 0x80880000, 1, 0, 3),
+        Item(4, "d", 0x80880000, 1),
+    };
+    statements::ItemCopies copies = {Item(9, "old", 0, 0)};
+    ASSERT_TRUE(statements::CollectItemsByCode(items, 0x80880000, &copies));
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].code, 3);
+    EXPECT_EQ(copies[1].code, 4);
+    ASSERT_TRUE(statements::CollectItemsByMask(items, 0x80880000, &copies));
+    EXPECT_EQ(copies.size(), 3u);
+    EXPECT_FALSE(statements::CollectItemsByMask(items, 0x80880000, nullptr));
+    EXPECT_EQ(statements::FindItemByCode(items, 0x80880000)->code, 2);
+
+    ClStatementWriter tree(items);
+    EXPECT_FALSE(tree.OutputBalanceSheet(nullptr));
+    EXPECT_FALSE(tree.OutputIncomeStatement(nullptr));
+    EXPECT_FALSE(tree.OutputScheduleCostGoodsManufactured(nullptr));
+    EXPECT_FALSE(tree.OutputStatementChangesNetAssets(nullptr, 1));
+}
