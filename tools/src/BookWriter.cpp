@@ -215,4 +215,17 @@ void BookWriter::Journal(int dataNo, int txn, int line, int date, int monthPos,
     Check(sqlite3_step(s), s);
 }
 
+void BookWriter::Compound(int dataNo, int txn, int code) {
+    Statement s(m_db,
+                "UPDATE journal_lines SET compound_code = ?3 WHERE data_no = ?1 AND txn_no = ?2");
+    s.Int(1, dataNo).Int(2, txn).Int(3, code);
+    Check(sqlite3_step(s.stmt), s.stmt);
+}
+
+void BookWriter::SavedStatement(int dataNo, int kind, std::string_view text) {
+    Statement s(m_db, "INSERT INTO saved_statements(data_no, kind, content) VALUES (?1, ?2, ?3)");
+    s.Int(1, dataNo).Int(2, kind).Text(3, text);
+    Check(sqlite3_step(s.stmt), s.stmt);
+}
+
 }  // namespace tools

@@ -73,6 +73,11 @@ public:
     void Opening(int dataNo, int code, std::int64_t debit, std::int64_t credit);
     void Journal(int dataNo, int txn, int line, int date, int monthPos, const JournalSide& debit,
                  const JournalSide& credit, std::string_view description);
+    // Marks every line of a transaction with the entry's compound code (0x12 several credit
+    // lines, 0x21 several debit lines, 0x22 several on both sides).
+    void Compound(int dataNo, int txn, int code);
+    // A saved financial-statement text: 0 general settings, 100 notes settings, 1000 notes.
+    void SavedStatement(int dataNo, int kind, std::string_view text);
 
     bool Failed() const { return !m_error.empty(); }
     const std::string& Error() const { return m_error; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BookWriter.h"
+#include "DemoAssets.h"
 #include "books/home.h"
 
 using namespace tools;
@@ -71,7 +72,7 @@ const std::vector<ChartRow> kCorporateChart = {
     {211, 2, u8"丸三加工所", C, 0},
     {212, 0, u8"未払金", C, 0x80480020},
     {213, 0, u8"預り金", C, 0x80480030},
-    {214, 0, u8"仮受消費税", C, 0x80480040},
+    {214, 0, u8"仮受消費税", C, 0x80484010},
     {215, 0, u8"未払法人税等", C, 0x80480050},
     {216, 0, u8"未払消費税", C, 0x80480060},
     {220, 0, nullptr, C, 0x80440000},
@@ -254,6 +255,84 @@ void CorporateBooks(BookWriter& w) {
     post(20250331, 18, Code(851), Code(117), 300000, 0, 0, u8"期首仕掛品振替");
     post(20250331, 18, Code(117), Code(871), 420000, 0, 0, u8"期末仕掛品棚卸");
     post(20250331, 18, Code(700), Code(215), 1800000, 0, 0, u8"法人税等");
+
+    // Entries of several lines, which the general ledger shows against "諸口": bonuses paid
+    // net of withholding, and a customer settling by transfer less the bank charge.
+    const int bonus[][2] = {{20240710, 4}, {20241210, 9}};
+    for (const auto& [date, pos] : bonus) {
+        JournalSide gross, net, withheld;
+        gross.code = Code(432);
+        gross.dept = 2;
+        gross.amount = Yen(1200000);
+        net.code = Code(112, 1);
+        net.amount = Yen(1080000);
+        withheld.code = Code(213);
+        withheld.amount = Yen(120000);
+        const int txn = ++post.txn;
+        w.Journal(no, txn, 1, date, pos, gross, net, U(u8"賞与支給"));
+        w.Journal(no, txn, 2, date, pos, {}, withheld, U(u8"賞与源泉所得税"));
+        w.Compound(no, txn, 0x12);
+    }
+    {
+        JournalSide bank, charge, receivable;
+        bank.code = Code(112, 2);
+        bank.amount = Yen(329340);
+        charge.code = Code(435);
+        charge.amount = Yen(660);
+        charge.tax = Yen(60);
+        charge.rate = 10;
+        charge.taxClass = 31;
+        receivable.code = Code(113, 2);
+        receivable.amount = Yen(330000);
+        const int txn = ++post.txn;
+        w.Journal(no, txn, 1, 20241120, 8, bank, receivable, U(u8"売掛金回収（振込）"));
+        w.Journal(no, txn, 2, 20241120, 8, charge, {}, U(u8"振込手数料"));
+        w.Compound(no, txn, 0x21);
+    }
+}
+
+// The corporation's saved financial statements: notes entered in input mode, with the
+// accounting policies (group 1) and the balance-sheet notes (group 2) displayed.
+void CorporateNotes(BookWriter& w) {
+    const int no = 1;
+    w.SavedStatement(no, 0, U(u8"Title=決算報告書\r\nNote=1\r\n"));
+    std::string settings = U(u8"[General]\r\nInputMode=1\r\n");
+    for (int group = 0; group <= 10; ++group) {
+        char block[64];
+        std::snprintf(block, sizeof block, "[Note_%03d]\r\nDisp=%d\r\n", group,
+                      group == 1 || group == 2 ? 1 : 0);
+        settings += block;
+    }
+    w.SavedStatement(no, 100, settings);
+    struct Note {
+        int id;
+        const char8_t* name;
+        std::vector<const char8_t*> lines;
+    };
+    const Note notes[] = {
+        {1010040,
+         u8"棚卸資産の評価基準及び評価方法",
+         {u8"商品・製品・原材料・仕掛品：総平均法による原価法",
+          u8"（貸借対照表価額は収益性の低下に基づく簿価切下げの方法）"}},
+        {1010050,
+         u8"固定資産の減価償却の方法",
+         {u8"有形固定資産：定率法（平成28年4月1日以降取得の建物は定額法）",
+          u8"無形固定資産：定額法"}},
+        {1060020,
+         u8"担保に供している資産",
+         {u8"建物 10,000,000円（長期借入金 8,000,000円の担保）"}},
+    };
+    std::string text;
+    for (const Note& n : notes) {
+        text += "<ID>" + std::to_string(n.id) + "</ID>\r\n";
+        text += std::string("<Name>") + U(n.name) + "</Name>\r\n";
+        text += "<Kind>0</Kind>\r\n";
+        text += "<Disp>1</Disp>\r\n";
+        text += "<Value>\r\n";
+        for (const char8_t* line : n.lines) text += std::string("<Line>") + U(line) + "</Line>\r\n";
+        text += "</Value>\r\n";
+    }
+    w.SavedStatement(no, 1000, text);
 }
 
 void IndividualBooks(BookWriter& w, int no, const char8_t* name, int form, int businessKind,
@@ -303,7 +382,9 @@ int main(int argc, char** argv) {
     w.Setting("exp_sys_link", "0");
     w.Setting("package_name", "Ledomar");
     CorporateBooks(w);
+    CorporateNotes(w);
     IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 1, 0, 3);
+    DemoAssets(w, 2);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
     w.User("demo-corp", U(u8"法人デモ"), 1, 1);
     w.User("demo-blue", U(u8"青色申告デモ"), 2, 2);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "books/BkrAsset.h"
 #include "books/home.h"
 
 namespace books {
@@ -112,6 +113,12 @@ CREATE TABLE eras(
   name       TEXT NOT NULL,
   letter     TEXT NOT NULL
 );
+CREATE TABLE saved_statements(
+  data_no INTEGER NOT NULL REFERENCES data_sets(data_no),
+  kind    INTEGER NOT NULL CHECK(kind IN (0, 100, 1000)),
+  content TEXT NOT NULL,
+  PRIMARY KEY(data_no, kind)
+) WITHOUT ROWID;
 )SQL";
 
 }  // namespace
@@ -126,6 +133,7 @@ bool CreateSchema(sqlite3* db, std::string* error) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
+    if (!CreateAssetTables(db, error)) return false;
     return true;
 }
 

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "books/BkrLink.h"
+#include "depreciation_link/ListofItems.h"
+
+using namespace depreciation_link;
+namespace fs = std::filesystem;
+
+// The demo blue-form individual's register, through the load and the conversion.
+TEST(DemoRegister, ExportsEveryMethodWithTheSmallAmountsMergedLast) {
+    const char* bin = std::getenv("LINK_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const fs::path home = fs::temp_directory_path() / ("demo-register-" + std::to_string(getpid()));
+    const std::string make = std::string(bin) + "/MakeDemoHome " + home.string() + " >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    setenv("QUORVIN_HOME", home.c_str(), 1);
+    setenv("LINK_USER", "demo-blue", 1);
+
+    ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+    auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    ASSERT_NE(sets, nullptr);
+    const StDATAINFO data = *sets->GetSelectedInfo();
+    ClaListofItems items;
+    FixedAssetList assets;
+    SisanList records;
+    ASSERT_EQ(items.LoadFixedAssets(assets, data, 7), 1);
+    ASSERT_EQ(items.ConvertToSisanRecords(assets, records, data), 1)
+        << items.LastFault().Describe();
+    ClBkrConnect::Inst()->Terminate();
+    ClBkrConnect::Inst()->Release();
+    fs::remove_all(home);
+    unsetenv("QUORVIN_HOME");
+    unsetenv("LINK_USER");
+
+    // Twelve assets kept: the small-amount asset of 2023, the asset removed in 2023 and the
+    // construction in progress leave; the two small-amount assets of 2024 become one record.
+    ASSERT_EQ(assets.size(), 12u);
+    ASSERT_EQ(records.size(), 11u);
+    std::set<std::string> methods, remarks;
+    int transitional = 0;
+    for (const SisanRecord& r : records) {
+        methods.insert(r[SYOUKYAKUHOUHOU]);
+        remarks.insert(r[TEKIYOU_JYOUDAN]);
+        if (r[KEIKASOTI] == "1") ++transitional;
+        for (int f = 0; f < kSisanFieldCount; ++f) {
+            EXPECT_LT(r.fields[f].size(), kSisanFields[f].width);
+        }
+    }
+    EXPECT_EQ(methods, (std::set<std::string>{"1", "2", "3", "4", "6"}));
+    EXPECT_EQ(transitional, 1);
+    for (const char* remark : {"改定償却", "均等償却", "相続により取得", "令和6年6月売却",
+                               "賃貸用（３階建て・全", "措法28の2"}) {
+        EXPECT_EQ(remarks.count(remark), 1u) << remark;
+    }
+    const SisanRecord& small = records.back();
+    EXPECT_EQ(small[SISANMEI], "少額減価償却資産");
+    EXPECT_EQ(small[SYUTOKUKINGAKU], "143000");  // 98,000 + 60 % of 75,000
+    EXPECT_EQ(small[HITUYOUKEIHISANNYUUGAKU], "143000");
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "depreciation_link/RateTables.h"
+#include "depreciation_link/Sisan.h"
+
+using namespace depreciation_link;
+using frame::_CDecimal;
+
+namespace {
+
+constexpr long long Y(long long yen) {
+    return yen * 10000;
+}
+
+struct Asset {
+    int method = 8;
+    int life = 10;
+    long long cost = Y(1000000);
+    long long compression = 0;
+    long long opening = 0;
+    int rate = 0;
+    int inherited = 0;
+    long long inheritedValue = 0;
+    int retirementKind = 0;
+    long retired = 0;
+    int kind = 1;
+    bool limitEntered = false;
+    long long limitValue = 0;
+};
+
+FixedAssetEntry Entry(const Asset& a) {
+    FixedAssetEntry e;
+    e.asset.method = static_cast<std::int16_t>(a.method);
+    e.asset.usefulLife = static_cast<std::int16_t>(a.life);
+    e.asset.acquisitionCost = a.cost;
+    e.asset.compressionAmount = a.compression;
+    e.asset.openingBookValue = a.opening;
+    e.asset.rate = a.rate;
+    e.asset.inherited = static_cast<BYTE>(a.inherited);
+    e.asset.inheritedBookValue = a.inheritedValue;
+    e.asset.retirementKind = static_cast<std::int16_t>(a.retirementKind);
+    e.asset.retirementDate = static_cast<std::int32_t>(a.retired);
+    e.asset.kindCode = a.kind;
+    e.asset.limitEntered = a.limitEntered ? 1 : 0;
+    e.asset.limitValue = a.limitValue;
+    return e;
+}
+
+// Whole yen of a figure, or nullopt when the figure was refused.
+template <class Calc>
+std::optional<long long> Yen(Calc calc) {
+    _CDecimal result;
+    if (!calc(result)) return std::nullopt;
+    return result.ToScaled() / 10000;
+}
+
+}  // namespace
+
+TEST(GuaranteeAmount, ReadsTheTableOfTheMethodByUsefulLife) {
+    struct Case {
+        Asset asset;
+        int mode;
+        std::optional<long long> yen;
+    };
+    const Case cases[] = {
+        {{.method = 8, .life = 10}, 0, 65520},
+        {{.method = 5, .life = 10}, 0, 44480},
+        {{.method = 8, .life = 2}, 0, 0},
+        {{.method = 5, .life = 2}, 0, 0},
+        {{.method = 8, .life = 100}, 0, 7420},
+        {{.method = 8, .life = 101}, 0, 7420},
+        {{.method = 5, .life = 101}, 0, 5460},
+        {{.method = 8, .life = 1}, 0, 0},
+        {{.method = 8, .life = 0}, 0, 0},
+        // Any method but 8 reads the 250 % table.
+        {{.method = 1, .life = 3}, 0, 27890},
+        {{.method = 8, .life = 10, .cost = Y(1200000), .compression = Y(200000)}, 0, 65520},
+        // 65520.0655 and 65520.5242 yen by each rounding mode.
+        {{.method = 8, .life = 10, .cost = Y(1000001)}, 0, 65520},
+        {{.method = 8, .life = 10, .cost = Y(1000001)}, 1, 65521},
+        {{.method = 8, .life = 10, .cost = Y(1000001)}, 2, 65520},
+        {{.method = 8, .life = 10, .cost = Y(1000008)}, 0, 65521},
+        {{.method = 8, .life = 10, .cost = Y(1000008)}, 2, 65520},
+        {{.method = 8, .life = 10, .cost = Y(-1000008)}, 0, -65521},
+        // The tables answer lives 1 to 101 only.
+        {{.method = 8, .life = 102}, 0, std::nullopt},
+        {{.method = 5, .life = -1}, 0, std::nullopt},
+        {{.method = 8, .life = 10}, 3, std::nullopt},
+        {{.method = 8, .life = 10, .cost = LLONG_MIN, .compression = 1}, 0, std::nullopt},
+        // A product beyond 64 bits of ten-thousandths is an overflow, never a wrapped figure.
+        {{.method = 8, .life = 10, .cost = LLONG_MAX / 100}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const FixedAssetEntry e = Entry(c.asset);
+        EXPECT_EQ(Yen([&](_CDecimal& r) { return CalcGuaranteeAmount(e, r, c.mode); }), c.yen)
+            << "method " << c.asset.method << " life " << c.asset.life << " mode " << c.mode;
+    }
+}
+
+TEST(GuaranteeAmount, TablesHoldTheStatutoryRates) {
+    const std::pair<int, double> rates200[] = {{3, 1108.9}, {10, 655.2}, {50, 144}, {100, 74.2}};
+    const std::pair<int, double> rates250[] = {{3, 278.9}, {10, 444.8}, {91, 64.9}, {101, 54.6}};
+    for (auto [life, rate] : rates200) {
+        EXPECT_DOUBLE_EQ(GuaranteeRate(GuaranteeTable::kDecliningBalance200, life)->ToDouble(),
+                         rate);
+    }
+    for (auto [life, rate] : rates250) {
+        EXPECT_DOUBLE_EQ(GuaranteeRate(GuaranteeTable::kDecliningBalance250, life)->ToDouble(),
+                         rate);
+    }
+    EXPECT_FALSE(GuaranteeRate(GuaranteeTable::kDecliningBalance250, 0));
+    EXPECT_FALSE(GuaranteeRate(GuaranteeTable::kDecliningBalance200, 102));
+}
+
+TEST(UnadjustedDepreciation, AppliesTheRateToTheBase) {
+    struct Case {
+        const char* what;
+        Asset asset;
+        int mode;
+        std::optional<long long> yen;
+    };
+    const long start = 20240101;
+    const Case cases[] = {
+        {"opening value", {.opening = Y(800000), .rate = 500}, 0, 400000},
+        {"cost less compression",
+         {.cost = Y(1000000), .compression = Y(100000), .rate = 250},
+         0,
+         225000},
+        {"taken-over value", {.rate = 250, .inherited = 1, .inheritedValue = Y(600000)}, 0, 150000},
+        {"retired before the year", {.rate = 250, .retirementKind = 4, .retired = 20231231}, 0, 0},
+        {"retired in the year", {.rate = 250, .retirementKind = 5, .retired = 20240101}, 0, 250000},
+        {"rate 0", {.opening = Y(800000), .rate = 0}, 0, 0},
+        {"333.333 half up", {.opening = Y(1001), .rate = 333}, 0, 333},
+        {"333.333 up", {.opening = Y(1001), .rate = 333}, 1, 334},
+        {"333.333 down", {.opening = Y(1001), .rate = 333}, 2, 333},
+        {"501.5 half up", {.opening = Y(1003), .rate = 500}, 0, 502},
+        {"501.5 down", {.opening = Y(1003), .rate = 500}, 2, 501},
+        {"negative half up", {.opening = Y(-1003), .rate = 500}, 0, -502},
+        {"product beyond the range", {.opening = LLONG_MAX, .rate = 1000}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const FixedAssetEntry e = Entry(c.asset);
+        EXPECT_EQ(
+            Yen([&](_CDecimal& r) { return CalcUnadjustedDepreciation(e, r, start, c.mode); }),
+            c.yen)
+            << c.what;
+    }
+}
+
+TEST(UniformDepreciationBase, FivePercentOrTheLimitOfKindTen) {
+    struct Case {
+        const char* what;
+        Asset asset;
+        long long yen;
+    };
+    const Case cases[] = {
+        {"five percent", {.method = 1, .cost = Y(1000019)}, 50000},
+        {"kind 10 of another method", {.method = 5, .cost = Y(100000), .kind = 10}, 5000},
+        {"limit rate 95 %",
+         {.method = 6, .cost = Y(100000), .kind = 10, .limitValue = 950000},
+         95000},
+        {"limit rate cut to two decimals",
+         {.method = 2, .cost = Y(100000), .kind = 10, .limitValue = 333330},
+         33000},
+        {"capped at 100,000 yen",
+         {.method = 6, .cost = Y(1000000), .kind = 10, .limitValue = 950000},
+         100000},
+        {"entered limit",
+         {.method = 6, .kind = 10, .limitEntered = true, .limitValue = Y(80000)},
+         80000},
+        {"entered limit capped",
+         {.method = 6, .kind = 10, .limitEntered = true, .limitValue = Y(150000)},
+         100000},
+    };
+    for (const Case& c : cases) {
+        const FixedAssetEntry e = Entry(c.asset);
+        EXPECT_EQ(Yen([&](_CDecimal& r) { return CalcUniformDepreciationBase(e, r); }), c.yen)
+            << c.what;
+    }
+}
+
+TEST(AmountText, WholeYenThatFitsTheField) {
+    struct Case {
+        long long amount;
+        const char* text;  // nullptr: does not fit, the field stays empty
+    };
+    const Case cases[] = {
+        {Y(999999999999), "999999999999"},
+        {Y(1000000000000), nullptr},
+        {-Y(99999999999), "-99999999999"},
+        {-Y(100000000000), nullptr},
+        {15000, "2"},
+        {-15000, "-2"},
+        {14999, "1"},
+        {0, "0"},
+        {LLONG_MIN, nullptr},
+    };
+    for (const Case& c : cases) {
+        SisanRecord r;
+        r[SYUTOKUKINGAKU] = "old";
+        EXPECT_EQ(SetAmountText(c.amount, r, SYUTOKUKINGAKU), c.text != nullptr ? TRUE : FALSE)
+            << c.amount;
+        EXPECT_EQ(r[SYUTOKUKINGAKU], c.text != nullptr ? c.text : "") << c.amount;
+    }
+}
+
+TEST(MbcsByteKind, ScansFromTheStart) {
+    const std::string text = "aあb\x82";  // a lone lead byte at the end is a single byte
+    const int expected[] = {0, 1, 2, 0, 0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        EXPECT_EQ(GetMbcsByteKind(text, i), expected[i]) << i;
+    }
+    // A trail-range byte after a completed pair is no trail byte.
+    EXPECT_EQ(GetMbcsByteKind("\x82\xa0\xa0", 2), 0);
+}

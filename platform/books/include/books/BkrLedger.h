@@ -1,0 +1,189 @@
+// The accounting product's ledger and journal rules and its saved financial statements: the lines
+// of an account's general ledger, the lines of a transaction, and the statement texts saved with
+// a data set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "books/BkrBCore.h"
+#include "books/records.h"
+
+#pragma pack(push, 1)
+
+// One journal line. Amounts are ten-thousandths of a yen, tax excluded; the tax is beside them.
+struct StSWKTINFO {
+    std::int32_t dataNo;
+    std::int32_t txnNo;     // +4: the transaction
+    std::int32_t number;    // +8: the voucher number (the transaction number in these books)
+    std::int32_t lineNo;    // +12: 1 for the first line of its transaction
+    std::int32_t date;      // +16: yyyymmdd
+    std::int16_t monthPos;  // +20: fiscal month position, 15 interim and 18 year-end closing
+    BYTE reserved22[64];
+    // +86: 0x11 one line on each side of the entry, 0x12 several credit lines, 0x21 several
+    // debit lines, 0x22 several on both sides.
+    BYTE compound;
+    BYTE reserved87;
+    std::int32_t debitCode;  // +88
+    std::int32_t debitDept;
+    std::int64_t debitAmount;  // +96
+    std::int64_t debitTax;     // +104
+    BYTE debitTaxClass;
+    BYTE debitTaxRate;
+    BYTE debitBusinessType;
+    BYTE reserved115[18];
+    std::int32_t creditCode;  // +133
+    std::int32_t creditDept;
+    std::int64_t creditAmount;  // +141
+    std::int64_t creditTax;     // +149
+    BYTE creditTaxClass;
+    BYTE creditTaxRate;
+    BYTE creditBusinessType;
+    BYTE reserved160[18];
+    char description[121];  // +178
+    BYTE reserved299[305];
+};
+static_assert(sizeof(StSWKTINFO) == 604);
+static_assert(offsetof(StSWKTINFO, txnNo) == 4);
+static_assert(offsetof(StSWKTINFO, number) == 8);
+static_assert(offsetof(StSWKTINFO, lineNo) == 12);
+static_assert(offsetof(StSWKTINFO, date) == 16);
+static_assert(offsetof(StSWKTINFO, compound) == 86);
+static_assert(offsetof(StSWKTINFO, debitCode) == 88);
+static_assert(offsetof(StSWKTINFO, debitAmount) == 96);
+static_assert(offsetof(StSWKTINFO, debitTax) == 104);
+static_assert(offsetof(StSWKTINFO, creditCode) == 133);
+static_assert(offsetof(StSWKTINFO, creditAmount) == 141);
+static_assert(offsetof(StSWKTINFO, creditTax) == 149);
+static_assert(offsetof(StSWKTINFO, description) == 178);
+
+// One line of an account's general ledger: the journal line and the side the account is on.
+struct StMOTOCHOINFO {
+    StSWKTINFO line;
+    BYTE reserved604[16];
+    BYTE side;  // +620: 1 the account is credited on this line, 2 debited
+    BYTE reserved621[7];
+};
+static_assert(sizeof(StMOTOCHOINFO) == 628);
+static_assert(offsetof(StMOTOCHOINFO, side) == 620);
+
+// What a general-ledger walk shows: the account and the days of the window.
+struct StMOTOCHOHYOJIINFO {
+    std::int32_t code;  // +0: an account (code divisible by 10000, with its sub-accounts) or one
+                        // sub-account
+    BYTE reserved4[52];
+    std::int32_t interim;   // +56: 1 the interim closing entries belong to the window
+    std::int32_t firstDay;  // +60: yyyymmdd, 0 from the start
+    std::int32_t lastDay;   // +64: yyyymmdd, 0 to the end
+    std::int32_t reserved68;
+    std::int16_t reserved72;
+    BYTE reserved74[2];
+    // +76: handle of the caller's selection block; these books take every handle as no
+    // selection.
+    std::uint32_t selection;
+    BYTE reserved80[8];
+};
+static_assert(sizeof(StMOTOCHOHYOJIINFO) == 88);
+static_assert(offsetof(StMOTOCHOHYOJIINFO, interim) == 56);
+static_assert(offsetof(StMOTOCHOHYOJIINFO, firstDay) == 60);
+static_assert(offsetof(StMOTOCHOHYOJIINFO, lastDay) == 64);
+static_assert(offsetof(StMOTOCHOHYOJIINFO, reserved68) == 68);
+static_assert(offsetof(StMOTOCHOHYOJIINFO, reserved72) == 72);
+static_assert(offsetof(StMOTOCHOHYOJIINFO, selection) == 76);
+
+// The sort of a ledger or journal walk. These books always deliver lines by date, transaction
+// and line number; the record is carried.
+struct StORDERINFO {
+    std::int16_t head;
+    std::int32_t keys[11];
+    std::int16_t tail;
+};
+static_assert(sizeof(StORDERINFO) == 48);
+static_assert(offsetof(StORDERINFO, keys) == 2);
+static_assert(offsetof(StORDERINFO, tail) == 46);
+
+#pragma pack(pop)
+
+// The display settings of a journal walk; these books need none.
+struct StSWKDISPINFO;
+
+// The general ledger of one account over a window of days and fiscal months.
+class ClRuleMotocho : public ClRuleBase {
+public:
+    ClRuleMotocho() = default;
+    ~ClRuleMotocho() override = default;
+
+    // Collects the lines of `display->code` dated within the display's days whose month position
+    // meets `conditions` (item 17 fiscal month); the interim closing entries also when the
+    // display asks for them or the conditions take the sixth month. A line that debits and credits
+    // the account gives two lines. The data set's provisional consumption-tax accounts also receive
+    // the tax of every line booked to another account on their side.
+    long MoveReady(const StFINDINFO* conditions, const StORDERINFO* order,
+                   const StMOTOCHOHYOJIINFO* display, int flag);
+    long GetCount(const StFINDINFO* conditions, const StMOTOCHOHYOJIINFO* display, long* count,
+                  int flag) const;
+    long SetMovePos(long pos);
+    long MoveFirst(StMOTOCHOINFO* out);
+    long MoveNext(StMOTOCHOINFO* out);
+    long MoveFinish();
+
+private:
+    // A ledger line as read, kept small: a busy account has many.
+    struct Line {
+        std::int32_t txnNo, lineNo, date;
+        std::int16_t monthPos;
+        BYTE compound, side;
+        std::int32_t debitCode, debitDept, creditCode, creditDept;
+        std::int64_t debitAmount, debitTax, creditAmount, creditTax;
+        std::string description;  // CP932
+    };
+    std::vector<Line> m_lines;
+    std::size_t m_pos = 0;
+    bool m_ready = false;
+};
+
+// The journal lines of the bound data set under find conditions (items 6 transaction number,
+// 17 fiscal month, 2 account code on the condition's side).
+class ClRuleShiwake : public ClRuleBase {
+public:
+    ClRuleShiwake() = default;
+    ~ClRuleShiwake() override = default;
+
+    long MoveReady(const StFINDINFO* conditions, const StORDERINFO* order,
+                   const StSWKDISPINFO* display, int cursorType);
+    long GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINFO* display, long* count) const;
+    long SetMovePos(long pos);
+    long MoveFirst(StSWKTINFO* out);
+    long MoveNext(StSWKTINFO* out);
+    long MoveFinish();
+
+private:
+    std::vector<StSWKTINFO> m_lines;
+    std::size_t m_pos = 0;
+    bool m_ready = false;
+};
+
+// The financial statements saved with a data set: the general settings, the notes settings and
+// the notes text.
+class ClSaveKessansho : public ClRuleBase {
+public:
+    enum _SaveKessanshoDataType02_DataKind {
+        _DataKind_General = 0,
+        _DataKind_NoteSetting = 100,
+        _DataKind_NoteText = 1000,
+    };
+
+    ClSaveKessansho() = default;
+    ~ClSaveKessansho() override = default;
+
+    // Hands out the text of `kind` in CP932, NUL-terminated, in a buffer from CoTaskMemAlloc
+    // that the caller releases with CoTaskMemFree; `length` counts the bytes without the NUL.
+    // 5000 when the data set has no such text (the buffer NULL), -1003 for another kind.
+    long GetDataType02(_SaveKessanshoDataType02_DataKind kind, unsigned char** buffer,
+                       long* length);
+    // Saves the text of `kind` (CP932, `length` bytes) for the bound data set.
+    long SetDataType02(_SaveKessanshoDataType02_DataKind kind, const unsigned char* buffer,
+                       long length);
+};

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "books/BkrAsset.h"
+#include "books/BkrCmn.h"
+#include "books_fixture.h"
+#include "win/mbcs.h"
+
+class AssetRegister : public BooksHome {
+protected:
+    void SetUp() override {
+        BooksHome::SetUp();
+        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+        auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        ASSERT_NE(sets, nullptr);
+        m_rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+        ASSERT_EQ(m_rule.SetCurDataID(sets->GetSelectedInfo()), 0);
+        m_rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    }
+
+    ClRuleGenkashokyaku m_rule;
+    StKOTEISHISANINFO m_asset{};
+    StKOTEINENINFO m_year{};
+    StKOTEITSUKIINFO m_month{};
+};
+
+TEST_F(AssetRegister, HandsOutTheRecordsInRegisterOrder) {
+    Exec(
+        reinterpret_cast<const char*>(u8R"SQL(
+INSERT INTO fixed_assets(data_no, asset_no, code, kind_code, name, quantity, memo,
+    retirement_kind, acquisition_date, service_date, acquisition_cost, compression_amount,
+    opening_book_value, method, useful_life, rate, limit_entered, limit_value, business_ratio,
+    months, base_amount, closing_book_value, retirement_date, income_category, uniform,
+    revised_cost, inherited, inherited_book_value, year_depreciation, year_special,
+    year_increased, year_expense)
+  VALUES (7, 2, 'A-2', 3, '二番目', '', '', 0, 20240101, 20240101, 10000, 0, 0, 6, 4, 250, 0, 0,
+          10000, 12, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0),
+         (7, 1, 'A-1', 10, '営業用の軽自動車', '1台', '社用車', 4, 20220615, 20220701,
+          15000000000, 1000000000, 9000000000, 8, 4, 500, 1, 950000, 8000, 9, 14000000000,
+          6000000000, 20241130, 2, 1, 5000000000, 1, 7000000000, 3000000000, 100000000,
+          20000000, 2400000000);
+)SQL"));
+    ASSERT_EQ(m_rule.MoveReady(nullptr, 0, 0), 0);
+    long count = 0;
+    ASSERT_EQ(m_rule.GetCount(&count), 0);
+    EXPECT_EQ(count, 2);
+
+    ASSERT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), 0);
+    const StKOTEISHISANINFO a = m_asset;
+    EXPECT_STREQ(a.code, "A-1");
+    EXPECT_EQ(+a.kindCode, 10);
+    EXPECT_EQ(cp932::ToUtf8(a.name), reinterpret_cast<const char*>(u8"営業用の軽自動車"));
+    EXPECT_EQ(cp932::ToUtf8(a.quantity), reinterpret_cast<const char*>(u8"1台"));
+    EXPECT_EQ(cp932::ToUtf8(a.memo), reinterpret_cast<const char*>(u8"社用車"));
+    EXPECT_EQ(+a.retirementKind, 4);
+    EXPECT_EQ(+a.acquisitionDate, 20220615);
+    EXPECT_EQ(+a.serviceDate, 20220701);
+    EXPECT_EQ(+a.acquisitionCost, Y(1500000));
+    EXPECT_EQ(+a.compressionAmount, Y(100000));
+    EXPECT_EQ(+a.openingBookValue, Y(900000));
+    EXPECT_EQ(+a.method, 8);
+    EXPECT_EQ(+a.usefulLife, 4);
+    EXPECT_EQ(+a.rate, 500);
+    EXPECT_EQ(+a.limitEntered, 1);
+    EXPECT_EQ(+a.limitValue, 950000);
+    EXPECT_EQ(+a.businessRatio, 8000);
+    EXPECT_EQ(+a.months, 9);
+    EXPECT_EQ(+a.baseAmount, Y(1400000));
+    EXPECT_EQ(+a.closingBookValue, Y(600000));
+    EXPECT_EQ(+a.retirementDate, 20241130);
+    EXPECT_EQ(+a.incomeCategory, 2);
+    EXPECT_EQ(+a.uniform, 1);
+    EXPECT_EQ(+a.revisedCost, Y(500000));
+    EXPECT_EQ(+a.inherited, 1);
+    EXPECT_EQ(+a.inheritedBookValue, Y(700000));
+    const StKOTEINENINFO y = m_year;
+    EXPECT_EQ(+y.depreciation, Y(300000));
+    EXPECT_EQ(+y.specialDepreciation, Y(10000));
+    EXPECT_EQ(+y.increasedDepreciation, Y(2000));
+    EXPECT_EQ(+y.expenseAmount, Y(240000));
+
+    ASSERT_EQ(m_rule.Move(1, &m_asset, &m_year, &m_month), 0);
+    EXPECT_EQ(std::string(m_asset.code), "A-2");
+    EXPECT_EQ(m_rule.Move(2, &m_asset, &m_year, &m_month), BKR_NO_RECORD);
+}
+
+TEST_F(AssetRegister, AnEndedWalkDeliversNothing) {
+    Exec("INSERT INTO fixed_assets(data_no, asset_no, name) VALUES (7, 1, 'x')");
+    ASSERT_EQ(m_rule.MoveReady(nullptr, 0, 0), 0);
+    ASSERT_EQ(m_rule.MoveFinish(), 0);
+    EXPECT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), BKR_ERR_NO_OBJECT);
+    long count = 7;
+    EXPECT_EQ(m_rule.GetCount(&count), BKR_ERR_NO_OBJECT);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(AssetRegister, AnEmptyRegisterAndBooksWithoutOneHaveNoAsset) {
+    Exec("INSERT INTO fixed_assets(data_no, asset_no, name) VALUES (8, 1, 'other books')");
+    EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_NO_RECORD);
+    Exec("DROP TABLE fixed_assets");
+    EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_NO_RECORD);
+}
+
+TEST_F(AssetRegister, AValueItsFieldCannotHoldFailsTheWalk) {
+    for (const char* column : {"useful_life", "business_ratio", "months", "rate", "uniform"}) {
+        Exec("DELETE FROM fixed_assets");
+        const std::string sql = std::string("INSERT INTO fixed_assets(data_no, asset_no, ") +
+                                column + ") VALUES (7, 1, 5000000000)";
+        Exec(sql.c_str());
+        EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_ERR_FAILED) << column;
+        EXPECT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), BKR_ERR_NO_OBJECT) << column;
+    }
+}
+
+TEST_F(AssetRegister, LongTextIsCutOnACharacterBoundary) {
+    // The name field holds 192 bytes of text, the quantity field 8.
+    std::string name;
+    for (int i = 0; i < 100; ++i) name += reinterpret_cast<const char*>(u8"機");
+    const std::string sql =
+        "INSERT INTO fixed_assets(data_no, asset_no, name, quantity) VALUES "
+        "(7, 1, '" +
+        name + "', '" + reinterpret_cast<const char*>(u8"12345台数") + "')";
+    Exec(sql.c_str());
+    ASSERT_EQ(m_rule.MoveReady(nullptr, 0, 0), 0);
+    ASSERT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), 0);
+    EXPECT_EQ(std::strlen(m_asset.name), 192u);
+    EXPECT_EQ(cp932::ToUtf8(m_asset.quantity), reinterpret_cast<const char*>(u8"12345台"));
+}

@@ -1,0 +1,103 @@
+// The conditions dialog of the statement links (resource 130): the month window, the statement of
+// changes in equity, the general-ledger detail and the output file, checked before the run goes
+// on; the last conditions are kept in the program's settings file.
+#pragma once
+
+#include <string>
+
+#include "classlib/classlib.h"
+#include "statements/SettingsLine.h"
+
+namespace statements {
+
+constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr int IDC_END_MONTH = 1000;
+constexpr int IDC_BROWSE = 1001;
+constexpr int IDC_EXECUTE = 1002;
+constexpr int IDC_CANCEL = 1003;
+constexpr int IDC_COMPANY = 1006;
+constexpr int IDC_PERIOD = 1008;
+constexpr int IDC_OUTPUT_GROUP = 1014;
+constexpr int IDC_OUTPUT_PATH = 1015;
+constexpr int IDC_START_MONTH = 1016;
+constexpr int IDC_SHAREHOLDERS = 1019;
+constexpr int IDC_MEMBERS = 1020;
+constexpr int IDC_LEDGER = 1021;
+
+// DoModal answers these: the run goes on only with the execute result.
+constexpr INT_PTR kExecuteResult = IDC_EXECUTE;
+constexpr INT_PTR kCancelResult = IDC_CANCEL;
+
+extern const char* const kPastResultsMessage;
+extern const char* const kCompaniesActMessage;
+extern const char* const kCancelNotice;
+
+class ClConditionEntry : public CDialog {
+public:
+    ClConditionEntry(CWnd* parent, const char* settingsFile);
+    ~ClConditionEntry() override;
+
+    // The fiscal-month operations; they use no dialog state.
+    static BOOL GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth);
+    static void GetMonthPositions(short firstMonth, short lastMonth, short startMonth,
+                                  short endMonth, short* startPos, short* endPos);
+
+    // The line of this user and data set: 1 when found (then every output is set; the ledger
+    // detail of the older four-value form is 1), 0 leaving the outputs alone.
+    int LoadLastCondition(short* startMonth, short* endMonth, short* statement, int* ledger,
+                          CString* path);
+    // Stores the line; a null path stores the path read when the dialog opened, so that a path
+    // given by a caller is never kept. 1 stored, 0 not.
+    int SaveLastCondition(short startMonth, short endMonth, short statement, int ledger,
+                          const char* path);
+
+    static void RegisterResource();
+
+    // Filled by the run before DoModal.
+    CString m_strPeriod;
+    CString m_strCompany;
+    short m_nIntroPosition = 0;
+    long m_lFirstNo = 0;
+    long m_lSelectedNo = 0;
+    std::string m_dataIdText;  // at most 34 characters
+    long m_lPeriodStart = 0;
+    long m_lPeriodEnd = 0;
+    int m_bPastResults = 0;
+    short m_nCompaniesAct = 0;
+    CString m_strFixedPath;
+    std::string m_userId;
+
+    // The choice, read by the run after DoModal answered kExecuteResult.
+    CString m_strOutputPath;
+    CString m_strStartMonth;
+    CString m_strEndMonth;
+    short m_nStatement = 1;  // 1 shareholders' equity, 2 members' equity
+    int m_bLedger = 1;
+
+    int m_bPathFixed = 0;
+    CString m_strLastPath;  // the path of the settings line read at start
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+    // Enter that no key handling takes asks for IDOK: it runs the execute action and its checks.
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnExecute();
+    afx_msg void OnBrowse();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string Key() const;
+
+    SettingsLineFile m_settings;
+    CButton m_outputGroup;
+    CEdit m_endMonthEdit;
+    CEdit m_startMonthEdit;
+    CEdit m_pathEdit;
+    CButton m_browseButton;
+    CButton m_executeButton;
+};
+
+}  // namespace statements

@@ -1,0 +1,64 @@
+// The application object of the statement links: one whole run inside InitInstance (link
+// connection, caller's command line, program level, conditions dialog, aggregation under the
+// progress dialog, exchange file), and the result reported to the caller in ExitInstance.
+#pragma once
+
+#include "books/records.h"
+#include "classlib/classlib.h"
+#include "statements/BuildConstants.h"
+#include "statements/CallerLine.h"
+#include "statements/Records.h"
+
+class ClSetData;
+
+namespace statements {
+
+class ClConditionEntry;
+
+// Result codes, also the exit status.
+constexpr int kResultWritten = 0;
+constexpr int kResultCancelled = 1;
+constexpr int kResultError = 2;
+
+constexpr short kDefaultFunctionId = 3;
+
+extern const char* const kOutputFailedMessage;
+extern const char* const kOutputDoneMessage;
+
+class ClControlZVQF54 : public CWinApp {
+public:
+    explicit ClControlZVQF54(const BuildConstants& build);
+    ~ClControlZVQF54() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    BOOL ParseCommandLine(const char* commandLine);
+    BOOL CheckProgramLevel(BOOL show);
+    BOOL GetSelectedDataInfo(StDATAINFO* data);
+    BOOL GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data);
+    void MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, short fromMonth, short toMonth);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Steps from the data set to the written file; FALSE after every stop, with the result set.
+    BOOL RunLink();
+    // The end of a run that failed: the failure message and result 2.
+    BOOL Fail(CWnd* owner);
+    void FillConditions(ClConditionEntry& dialog, const StDATAINFO& data);
+    void ChangeToProgramFolder();
+
+    const BuildConstants& m_build;
+    CallerLine m_caller;
+    CWnd* m_pCallerWnd = nullptr;
+    int m_nResult = kResultWritten;
+    ItemList m_items;
+    LedgerList m_ledger;
+    ClSetData* m_pSetData = nullptr;
+    NoteLines m_noteLines;
+    BYTE m_noteFlags[kNoteFlagCount] = {};
+};
+
+}  // namespace statements

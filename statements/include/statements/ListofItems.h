@@ -1,0 +1,114 @@
+// The collector of the statement links: account totals of a month window become the run's item
+// records, with the general-ledger lines of every ordinary account when asked, and the saved
+// statement notes are read for the writer.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "books/records.h"
+#include "classlib/CString.h"
+#include "statements/Records.h"
+#include "win/types.h"
+
+class CWnd;
+class ClRuleKamoku;
+class ClRuleMotocho;
+class ClSaveKessansho;
+class ClSetMgr;
+
+namespace statements {
+
+class ClIndicator;
+
+// Kinds of the saved statement texts.
+constexpr short kSavedGeneralSettings = 0;
+constexpr short kSavedNotesSettings = 100;
+constexpr short kSavedNotesText = 1000;
+
+class ClaListofItems {
+public:
+    ClaListofItems();
+    virtual ~ClaListofItems();
+    ClaListofItems(const ClaListofItems&) = delete;
+    ClaListofItems& operator=(const ClaListofItems&) = delete;
+
+    // A null progress dialog is allowed: the run then simply shows no progress.
+    void SetIndicator(ClIndicator* indicator) { m_pIndicator = indicator; }
+    void SetItemList(ItemList* items) { m_pItemList = items; }
+    void SetLedgerList(LedgerList* ledger) { m_pLedgerList = ledger; }
+    void SetLedgerOption(int option) { m_nLedgerOption = option; }
+    // The data set the notes readers read; without one they read the current user's selected
+    // data set. AggregateAccounts sets it to its own data record.
+    void SetData(const StDATAINFO* data);
+
+    // 1 when every account of the window was read (and, with the ledger option, every ledger);
+    // 0 on any library failure, the records made so far staying in the lists.
+    int AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data);
+    // The unit the progress scale reached; the writer starts from it.
+    double GetProgressPosition() const { return m_dProgressPos; }
+
+    // The ledger lines of one account total, appended to the ledger list. 1 also when the
+    // account takes no ledger; 0 on a library failure.
+    int CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
+                            StKAMOKUSUMINFO total);
+    // An account (a number below 10000) or sub-account code in the account master.
+    BOOL FindAccount(long code, StKAMOKUINFO* out);
+    void PrepareLedgerDisplay(long code, const StFINDINFO* window);
+
+    // Reads one saved statement text; the caller releases the buffer with CoTaskMemFree. 1 when
+    // read; 0 when the books hold no such text or the read failed (the failure is kept, see
+    // NotesFailed), the buffer pointer then null.
+    int ReadKessanshoData(short kind, unsigned char** buffer, long* length);
+    BOOL HasNotes();
+    BOOL IsNoteInputMode();
+    // Leaves the flags as they are when the notes settings cannot be read; blocks beyond the
+    // array are read and dropped.
+    void GetNoteDispFlags(BYTE flags[kNoteFlagCount]);
+    // Always 1; the text is empty when it cannot be read.
+    int GetNoteText(CString& text);
+    // True once a saved statement text could not be read for another reason than its absence:
+    // the run must then not go on as if the books held no notes.
+    bool NotesFailed() const { return m_bNotesFailed; }
+
+private:
+    void Advance(double from, double to);
+    void Pulse();
+    bool ReadText(short kind, std::string* text);
+    ClSetMgr* SetMgr() const;
+    const StDATAINFO* NotesData();
+
+    ClIndicator* m_pIndicator = nullptr;
+    ItemList* m_pItemList = nullptr;
+    LedgerList* m_pLedgerList = nullptr;
+    int m_nLedgerOption = 0;
+    double m_dProgressPos = 0.0;
+    double m_dProgressStep = 1.0;
+    std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
+    std::unique_ptr<ClRuleMotocho> m_pRuleMotocho;
+    std::unique_ptr<ClSaveKessansho> m_pSaveKessansho;
+    struct LedgerState;
+    std::unique_ptr<LedgerState> m_pLedger;
+    std::unique_ptr<StDATAINFO> m_pData;
+    bool m_bNotesFailed = false;
+};
+
+// The notes readers' decoding, for every statement link that reads saved notes.
+// Whether the general settings say notes exist ("Note=" above 0).
+bool SettingsHaveNotes(std::string_view generalSettings);
+// Whether the notes settings carry a positive input mode.
+bool SettingsInNoteInputMode(std::string_view notesSettings);
+// The "Disp=" value of every "[Note_" block, in block order, however many there are.
+std::vector<signed char> ParseNoteDispFlags(std::string_view notesSettings);
+
+// Replaces `lines` with the lines of the notes text after entity decoding; empty lines are kept,
+// a final CR LF adds no empty line.
+void SplitNoteLines(const CString& text, NoteLines& lines);
+// The warning about displayed note blocks the exchange file cannot carry; empty when none is
+// displayed.
+CString MakeUnsupportedNotesWarning(const BYTE flags[kNoteFlagCount]);
+// Shows that warning, owned by `owner` (may be null), when there is one. The run goes on.
+void ShowUnsupportedNotesWarning(CWnd* owner, const BYTE flags[kNoteFlagCount]);
+
+}  // namespace statements

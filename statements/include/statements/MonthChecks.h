@@ -1,0 +1,34 @@
+// The checks of an aggregation window of accounting months, shared by every conditions dialog
+// that lets the user choose a range of months.
+#pragma once
+
+namespace statements {
+
+extern const char* const kMonthRangeMessage;
+extern const char* const kIntroductionMessage;
+
+// Which month field a failed check asks the user to correct.
+enum class MonthField { None, Start, End };
+
+struct MonthVerdict {
+    MonthField field = MonthField::None;
+    const char* message = nullptr;  // null when the months pass
+    bool Passed() const { return field == MonthField::None; }
+};
+
+// The months start..end (calendar months as typed) against the fiscal period whose first and
+// last accounting months are firstMonth and lastMonth (the latter +100 when the year runs into
+// the next calendar year): both must be 1..12 and lie in the period in the order of the fiscal
+// year.
+MonthVerdict CheckMonthRange(short firstMonth, short lastMonth, short start, short end);
+
+// The end month's position in the fiscal year must not lie before the introduction position
+// (1-based; 0 or less tests nothing).
+MonthVerdict CheckIntroductionMonth(short firstMonth, short lastMonth, short end,
+                                    short introPosition);
+
+// Both, as a conditions dialog runs them: the range first, then the introduction month.
+MonthVerdict CheckMonths(long periodStart, long periodEnd, short start, short end,
+                         short introPosition);
+
+}  // namespace statements

@@ -1,0 +1,56 @@
+// The output path of a conditions dialog: its default, the checks of the execute action in their
+// order with their messages, and the browse action. Every link program's conditions dialog calls
+// these with its own caption.
+#pragma once
+
+#include "classlib/classlib.h"
+
+namespace statements {
+
+extern const char* const kPathEmptyMessage;
+extern const char* const kPathCharsMessage;
+extern const char* const kDriveMessage;
+extern const char* const kNoFileNameMessage;
+extern const char* const kCreateFolderQuestion;
+extern const char* const kCreateFolderFailedMessage;
+extern const char* const kOverwriteQuestion;
+
+// Where the programs' rules differ.
+struct OutputPathRules {
+    // An empty path opens the browse action after its message (else only the path is focused).
+    bool browseWhenEmpty = true;
+    // A drive letter whose root directory does not exist fails the drive test.
+    bool missingRootFails = false;
+    // The path came from the caller: no question about an existing file or folder of that name.
+    bool pathFixed = false;
+};
+
+// What the dialog does after the checks.
+enum class PathVerdict {
+    Accept,     // every check passed: end the dialog with its execute result
+    FocusPath,  // focus the path field and select its text
+    Browse,     // open the browse action
+};
+
+// The default output path: the product's output folder, else the temporary folder, followed by
+// "*.xml" (so the user must name a file before executing).
+CString DefaultOutputPath();
+
+// The drive or share of the path can be read and written.
+bool IsOutputDriveValid(const CString& path, bool missingRootFails);
+
+// Runs the path checks in order; each failure shows its message (owned by `owner`, captioned
+// `caption`) and answers what the dialog must do. A missing folder is created when the user
+// agrees.
+PathVerdict CheckOutputPath(CWnd* owner, const CString& path, const char* caption,
+                            const OutputPathRules& rules = {});
+
+// The browse action: a save dialog for an XML file, starting at the folder and name of `path`.
+// TRUE with `path` replaced when the user chose a file (a new one may be named: the execute
+// action asks before overwriting).
+BOOL BrowseOutputPath(CWnd* owner, CString& path);
+
+// Focuses an edit of a dialog and selects its whole text, scrolled to the caret.
+void FocusEdit(CDialog* dialog, CEdit& edit);
+
+}  // namespace statements

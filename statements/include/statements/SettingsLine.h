@@ -1,0 +1,49 @@
+// The settings file of a link program in the product's settings folder: one line per user and
+// data set, "KEY" immediately followed by values separated by "/", the output path last, each
+// line ended by a line feed. A line is found by its whole key at the start of a line; a rewrite
+// replaces the file atomically, moves the key's line to the end and keeps every other line byte
+// for byte. Lines and values may be of any length.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+namespace statements {
+
+// "%s/%d/%s:" of the user ID, the first data number and the data-ID text.
+std::string MakeSettingsKey(const char* userId, long firstNo, const char* dataIdText);
+
+// The values of a line: the numbers before its last "/" (each read as its leading decimal
+// digits, 0 without any) and the path after it.
+struct SettingsValues {
+    std::vector<long> numbers;
+    std::string path;
+};
+SettingsValues SplitSettingsValues(std::string_view values);
+// The same for a program whose path follows a fixed number of values: the path is everything
+// after the `numberCount`-th "/" (or after the last one, when there are fewer).
+SettingsValues SplitSettingsValues(std::string_view values, std::size_t numberCount);
+
+class SettingsLineFile {
+public:
+    // `fileName` such as "Quorvin24ToQF54.env", kept in ClFileMgr::GetAppFolderPath(1).
+    explicit SettingsLineFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+    // The full path (Windows form); empty when the product names no settings folder.
+    std::string FilePath() const;
+    // The text after the key up to the end of its line (a carriage return before the line feed
+    // is not part of it); nothing when the file or the line is missing or cannot be read.
+    std::optional<std::string> Read(const std::string& key) const;
+    // Stores key + values as the file's last line. FALSE, leaving the file as it was, when the
+    // settings folder cannot be made or the file cannot be read or written.
+    BOOL Write(const std::string& key, const std::string& values) const;
+
+private:
+    std::string m_fileName;
+};
+
+}  // namespace statements

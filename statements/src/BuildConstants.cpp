@@ -1,0 +1,12 @@
+#include "statements/BuildConstants.h"
+
+#include "statements/OutPutXML.h"
+
+namespace statements {
+
+const BuildConstants kBuildQF54{&frame::kLevelQF54, "Quorvin24ToQF54.env", kGyoumuPrefixQF54};
+const BuildConstants kBuildQE53{&frame::kLevelQE53, "Quorvin24ToQE53.env", kGyoumuPrefixQP58};
+
+const char* const kFormName = "決算書";
+
+}  // namespace statements

@@ -1,0 +1,286 @@
+#include "statements/ConditionEntry.h"
+
+#include <cstdlib>
+
+#include "frame/FiscalMonths.h"
+#include "statements/BuildConstants.h"
+#include "statements/MonthChecks.h"
+#include "statements/OutputPathChecks.h"
+
+namespace statements {
+
+const char* const kPastResultsMessage =
+    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
+const char* const kCompaniesActMessage =
+    "選択された会計データは会社法(H18.5施行)に対応していないため、\n連携の対象として使用できま"
+    "せん。\n(Ledomarを起動し、[事業所・消費税情報設定]にて会社法対応データへ   \n変換することで"
+    "、連携ができます。)\n\nアプリケーションを終了します。";
+const char* const kCancelNotice = "｢決算書｣の集計を中止します。";
+
+namespace {
+
+constexpr int kMonthChars = 2;
+constexpr int kPathChars = 255;
+
+bool NoModifier() {
+    return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+}
+
+short MonthOf(const CString& text) {
+    return static_cast<short>(std::atoi(text));
+}
+
+}  // namespace
+
+void ClConditionEntry::RegisterResource() {
+    using classlib::DialogItem;
+    constexpr DWORD kLabel = SS_LEFT;
+    constexpr DWORD kColon = SS_RIGHT;
+    constexpr DWORD kMonthEdit = ES_NUMBER | ES_RIGHT | WS_BORDER | WS_TABSTOP;
+    constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
+    classlib::RegisterDialog(classlib::DialogTemplate{
+        IDD_CONDITION_ENTRY,
+        "決算書 - 集計条件",
+        282,
+        178,
+        "ＭＳ Ｐゴシック",
+        9,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+        {
+            DialogItem{1005, WC_STATIC, "事業所名", 7, 7, 35, 12, kLabel},
+            DialogItem{IDC_STATIC, WC_STATIC, "：", 58, 7, 9, 12, kColon},
+            DialogItem{IDC_COMPANY, WC_STATIC, " 会社名", 73, 7, 165, 12, kLabel},
+            DialogItem{1007, WC_STATIC, "会計期間", 7, 28, 35, 12, kLabel},
+            DialogItem{IDC_STATIC, WC_STATIC, "：", 58, 28, 9, 12, kColon},
+            DialogItem{IDC_PERIOD, WC_STATIC, " 2002/01/11～2002/12/31", 73, 28, 165, 12, kLabel},
+            DialogItem{1009, WC_STATIC, "集計期間", 7, 49, 35, 12, kLabel},
+            DialogItem{IDC_STATIC, WC_STATIC, "：", 58, 49, 9, 12, kColon},
+            DialogItem{1011, WC_STATIC, "月度(&S)", 96, 49, 25, 12, kLabel},
+            DialogItem{IDC_START_MONTH, WC_EDIT, "", 73, 49, 18, 12, kMonthEdit, WS_EX_CLIENTEDGE},
+            DialogItem{1012, WC_STATIC, "～", 122, 50, 8, 12, kLabel},
+            DialogItem{1013, WC_STATIC, "月度(&E)", 159, 49, 25, 12, kLabel},
+            DialogItem{IDC_END_MONTH, WC_EDIT, "", 137, 49, 18, 12, kMonthEdit, WS_EX_CLIENTEDGE},
+            DialogItem{1010, WC_STATIC, "株主／社員資本", 7, 70, 50, 12, kLabel},
+            DialogItem{1017, WC_STATIC, "等変動計算書の", 7, 80, 50, 12, kLabel},
+            DialogItem{1018, WC_STATIC, "選択", 7, 90, 50, 12, kLabel},
+            DialogItem{IDC_STATIC, WC_STATIC, "：", 58, 70, 9, 12, kColon},
+            DialogItem{IDC_SHAREHOLDERS, WC_BUTTON, "株主資本等変動計算書の情報を出力する(&K)", 74,
+                       71, 178, 11, BS_AUTORADIOBUTTON | WS_GROUP},
+            DialogItem{IDC_MEMBERS, WC_BUTTON, "社員資本等変動計算書の情報を出力する(&M)", 74, 84,
+                       178, 11, BS_AUTORADIOBUTTON},
+            DialogItem{IDC_LEDGER, WC_BUTTON, "総勘定元帳の情報を出力する(&N)", 8, 104, 140, 12,
+                       BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP},
+            DialogItem{IDC_OUTPUT_GROUP, WC_BUTTON, "出力先(&O)", 7, 120, 268, 35, BS_GROUPBOX},
+            DialogItem{IDC_OUTPUT_PATH, WC_EDIT, "", 12, 134, 195, 12,
+                       ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+                       WS_EX_CLIENTEDGE | WS_EX_STATICEDGE},
+            DialogItem{IDC_BROWSE, WC_BUTTON, "参照(&D)...", 211, 133, 57, 14, kPush},
+            DialogItem{IDC_EXECUTE, WC_BUTTON, "実行(F12)", 156, 158, 57, 14, kPush | WS_GROUP},
+            DialogItem{IDC_CANCEL, WC_BUTTON, "キャンセル(Esc)", 218, 158, 57, 14, kPush},
+        }});
+}
+
+BEGIN_MESSAGE_MAP(ClConditionEntry, CDialog)
+ON_BN_CLICKED(IDC_EXECUTE, OnExecute)
+ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+ON_BN_CLICKED(IDC_CANCEL, OnCancel)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile)
+    : CDialog(IDD_CONDITION_ENTRY, parent), m_settings(settingsFile ? settingsFile : "") {}
+
+ClConditionEntry::~ClConditionEntry() = default;
+
+BOOL ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
+    return frame::GetPeriodMonths(start, end, firstMonth, lastMonth);
+}
+
+void ClConditionEntry::GetMonthPositions(short firstMonth, short lastMonth, short startMonth,
+                                         short endMonth, short* startPos, short* endPos) {
+    frame::GetMonthPositions(firstMonth, lastMonth, startMonth, endMonth, startPos, endPos);
+}
+
+void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_OUTPUT_GROUP, m_outputGroup);
+    DDX_Control(dx, IDC_END_MONTH, m_endMonthEdit);
+    DDX_Control(dx, IDC_START_MONTH, m_startMonthEdit);
+    DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
+    DDX_Control(dx, IDC_BROWSE, m_browseButton);
+    DDX_Control(dx, IDC_EXECUTE, m_executeButton);
+    DDX_Text(dx, IDC_PERIOD, m_strPeriod);
+    DDX_Text(dx, IDC_COMPANY, m_strCompany);
+    DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
+    DDX_Text(dx, IDC_END_MONTH, m_strEndMonth);
+    DDV_MaxChars(dx, m_strEndMonth, kMonthChars);
+    DDX_Text(dx, IDC_START_MONTH, m_strStartMonth);
+    DDV_MaxChars(dx, m_strStartMonth, kMonthChars);
+}
+
+std::string ClConditionEntry::Key() const {
+    return MakeSettingsKey(m_userId.c_str(), m_lFirstNo, m_dataIdText.substr(0, 34).c_str());
+}
+
+int ClConditionEntry::LoadLastCondition(short* startMonth, short* endMonth, short* statement,
+                                        int* ledger, CString* path) {
+    std::optional<std::string> line = m_settings.Read(Key());
+    if (!line) return 0;
+    SettingsValues values = SplitSettingsValues(*line);
+    auto number = [&](std::size_t i, long fallback) {
+        return i < values.numbers.size() ? values.numbers[i] : fallback;
+    };
+    if (path) *path = CString(values.path);
+    if (startMonth) *startMonth = static_cast<short>(number(0, 0));
+    if (endMonth) *endMonth = static_cast<short>(number(1, 0));
+    if (statement) *statement = static_cast<short>(number(2, 0));
+    // The older form had no ledger detail; it was always written then.
+    if (ledger) *ledger = static_cast<int>(values.numbers.size() >= 4 ? number(3, 1) : 1);
+    return 1;
+}
+
+int ClConditionEntry::SaveLastCondition(short startMonth, short endMonth, short statement,
+                                        int ledger, const char* path) {
+    std::string values = std::to_string(startMonth) + "/" + std::to_string(endMonth) + "/" +
+                         std::to_string(statement) + "/" + std::to_string(ledger) + "/" +
+                         (path ? path : m_strLastPath.str());
+    return m_settings.Write(Key(), values) ? 1 : 0;
+}
+
+BOOL ClConditionEntry::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (m_bPastResults == 1) {
+        MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
+        EndDialog(static_cast<int>(kCancelResult));
+        return FALSE;
+    }
+    if (m_nCompaniesAct != 1) {
+        MessageBox(kCompaniesActMessage, kFormName, MB_ICONEXCLAMATION);
+        EndDialog(static_cast<int>(kCancelResult));
+        return FALSE;
+    }
+    m_pathEdit.SetLimitText(kPathChars);
+
+    short start = 0;
+    short end = 0;
+    short statement = 1;
+    int ledger = 1;
+    CString path;
+    m_strLastPath.Empty();
+    short first = 0;
+    short last = 0;
+    GetPeriodMonths(m_lPeriodStart, m_lPeriodEnd, &first, &last);
+    if (LoadLastCondition(&start, &end, &statement, &ledger, &path)) {
+        m_strLastPath = path;
+    } else {
+        start = first;
+        end = static_cast<short>(last % 100);
+    }
+    if (path.IsEmpty()) path = DefaultOutputPath();
+
+    if (!m_strFixedPath.IsEmpty()) {
+        m_strOutputPath = m_strFixedPath;
+        m_browseButton.EnableWindow(FALSE);
+        m_pathEdit.EnableWindow(FALSE);
+        m_outputGroup.SetWindowText("出力先");
+        m_bPathFixed = 1;
+    } else {
+        m_strOutputPath = path;
+        m_bPathFixed = 0;
+    }
+    if (start == 0) start = first;
+
+    m_strStartMonth.Format("%d", start);
+    m_strEndMonth.Format("%d", end);
+    CheckRadioButton(IDC_SHAREHOLDERS, IDC_MEMBERS,
+                     statement == 2 ? IDC_MEMBERS : IDC_SHAREHOLDERS);
+    m_nStatement = statement;
+    m_bLedger = ledger;
+    CheckDlgButton(IDC_LEDGER, ledger ? BST_CHECKED : BST_UNCHECKED);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && NoModifier()) {
+        if (msg->wParam == VK_F12) {
+            OnExecute();
+            return TRUE;
+        }
+        if (msg->wParam == VK_RETURN) {
+            CWnd* focus = CWnd::GetFocus();
+            switch (focus ? focus->GetDlgCtrlID() : 0) {
+                case IDC_START_MONTH:
+                    FocusEdit(this, m_endMonthEdit);
+                    return TRUE;
+                case IDC_END_MONTH:
+                    if (m_pathEdit.IsWindowEnabled() && m_browseButton.IsWindowEnabled()) {
+                        FocusEdit(this, m_pathEdit);
+                    } else {
+                        GotoDlgCtrl(&m_executeButton);
+                    }
+                    return TRUE;
+                case IDC_OUTPUT_PATH:
+                    GotoDlgCtrl(m_browseButton.IsWindowEnabled()
+                                    ? static_cast<CWnd*>(&m_browseButton)
+                                    : static_cast<CWnd*>(&m_executeButton));
+                    return TRUE;
+                case IDC_BROWSE:
+                    OnBrowse();
+                    return TRUE;
+                case IDC_CANCEL:
+                    OnCancel();
+                    return TRUE;
+                default:
+                    // The execute button, the radios and the check box.
+                    OnExecute();
+                    return TRUE;
+            }
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void ClConditionEntry::OnOK() {
+    OnExecute();
+}
+
+void ClConditionEntry::OnExecute() {
+    UpdateData(TRUE);
+    m_nStatement = IsDlgButtonChecked(IDC_MEMBERS) ? 2 : 1;
+    m_bLedger = IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
+    short start = MonthOf(m_strStartMonth);
+    short end = MonthOf(m_strEndMonth);
+    MonthVerdict months = CheckMonths(m_lPeriodStart, m_lPeriodEnd, start, end, m_nIntroPosition);
+    if (!months.Passed()) {
+        MessageBox(months.message, kFormName, MB_ICONEXCLAMATION);
+        FocusEdit(this, months.field == MonthField::Start ? m_startMonthEdit : m_endMonthEdit);
+        return;
+    }
+    OutputPathRules rules;
+    rules.pathFixed = m_bPathFixed != 0;
+    switch (CheckOutputPath(this, m_strOutputPath, kFormName, rules)) {
+        case PathVerdict::Accept:
+            EndDialog(static_cast<int>(kExecuteResult));
+            return;
+        case PathVerdict::Browse:
+            OnBrowse();
+            return;
+        case PathVerdict::FocusPath:
+            FocusEdit(this, m_pathEdit);
+            return;
+    }
+}
+
+void ClConditionEntry::OnBrowse() {
+    UpdateData(TRUE);
+    if (BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
+    GotoDlgCtrl(&m_executeButton);
+}
+
+void ClConditionEntry::OnCancel() {
+    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
+    EndDialog(static_cast<int>(kCancelResult));
+}
+
+}  // namespace statements

@@ -1,0 +1,286 @@
+#include "statements/ControlZVQF54.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "books/BkrLink.h"
+#include "frame/FiscalMonths.h"
+#include "frame/ProgramLevel.h"
+#include "statements/ConditionEntry.h"
+#include "statements/Indicator.h"
+#include "statements/ListofItems.h"
+#include "statements/OutPutXML.h"
+#include "win/mbcs.h"
+#include "win/paths.h"
+#include "win/winsys.h"
+
+namespace statements {
+
+const char* const kOutputFailedMessage =
+    "XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。";
+const char* const kOutputDoneMessage =
+    "決算書情報の出力が終了しました。\n\nアプリケーションを終了します。";
+
+namespace {
+
+constexpr int kAppType = 3;
+constexpr int kUseDataType = 1;
+constexpr int kSetKindShohizei = 4;
+constexpr int kSetKindData = 5;
+constexpr short kPastResultsMark = 99;
+constexpr std::size_t kUserIdSize = 65;
+
+std::string CompanyName(const StDATAINFO& data) {
+    return std::string(data.companyName, strnlen(data.companyName, sizeof data.companyName));
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(ClControlZVQF54, CWinApp)
+END_MESSAGE_MAP()
+
+ClControlZVQF54::ClControlZVQF54(const BuildConstants& build) : m_build(build) {
+    m_caller.functionId = kDefaultFunctionId;
+}
+
+ClControlZVQF54::~ClControlZVQF54() = default;
+
+BOOL ClControlZVQF54::ParseCommandLine(const char* commandLine) {
+    m_caller = ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
+    return m_caller.started ? TRUE : FALSE;
+}
+
+BOOL ClControlZVQF54::CheckProgramLevel(BOOL show) {
+    ClBkrConnect* link = ClBkrConnect::Inst();
+    return frame::CheckProgramLevel(
+        *m_build.level, show, m_caller.window,
+        [link](HWND owner, const char* text, const char* caption, UINT type) {
+            link->DispMsg(owner, text, caption, type);
+        });
+}
+
+BOOL ClControlZVQF54::GetSelectedDataInfo(StDATAINFO* data) {
+    std::memset(data, 0, sizeof *data);
+    if (!m_pSetData) {
+        m_pSetData =
+            dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindData, 1));
+    }
+    ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject();
+    if (!m_pSetData || !user) return FALSE;
+    char userId[kUserIdSize] = {};
+    user->GetCurUserID(userId);
+    long firstNo = 0;
+    long selectedNo = 0;
+    user->GetSelectedNo(userId, &firstNo, &selectedNo);
+
+    long cursor = 0;
+    m_pSetData->GetDatCursor(&cursor);
+    m_pSetData->ReadyDat(cursor, 0);
+    bool found = false;
+    StDATAINFO record{};
+    while (m_pSetData->WalkDat(&record, cursor) == 0) {
+        if (record.dataNo == selectedNo) {
+            std::memcpy(data, &record, sizeof record);
+            found = true;
+            break;
+        }
+    }
+    m_pSetData->ReleaseDatCursor(cursor);
+    return found ? TRUE : FALSE;
+}
+
+BOOL ClControlZVQF54::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
+    auto* tax =
+        dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindShohizei, 1));
+    if (!tax) return FALSE;
+    tax->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
+    tax->SetCurDataID(data);
+    StSHOHIZEIINFO read{};
+    if (tax->Get(&read) != 0) return FALSE;
+    std::memcpy(settings, &read, sizeof read);
+    return TRUE;
+}
+
+void ClControlZVQF54::MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, short fromMonth,
+                                   short toMonth) {
+    frame::MakeFindInfo(window, data, fromMonth, toMonth);
+}
+
+void ClControlZVQF54::ChangeToProgramFolder() {
+    std::vector<char> path(MAX_PATH + 1);
+    for (;;) {
+        DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return;
+        if (n < path.size() - 1) break;
+        path.resize(path.size() * 2);
+    }
+    std::string exe(path.data());
+    std::size_t slash = cp932::ReverseFind(exe, '\\');
+    if (slash == cp932::npos) return;
+    _chdir(exe.substr(0, slash + 1).c_str());
+}
+
+void ClControlZVQF54::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
+    ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject();
+    char userId[kUserIdSize] = {};
+    long firstNo = 0;
+    long selectedNo = 0;
+    if (user) {
+        user->GetCurUserID(userId);
+        user->GetSelectedNo(userId, &firstNo, &selectedNo);
+    }
+    dialog.m_userId = userId;
+    dialog.m_lFirstNo = firstNo;
+    dialog.m_lSelectedNo = selectedNo;
+    if (m_pSetData) {
+        dialog.m_dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(m_pSetData->GetSelectedInfo()->dataId);
+    }
+    const short intro = data.introMonth;
+    dialog.m_bPastResults = intro == kPastResultsMark ? 1 : 0;
+    if (m_caller.started) dialog.m_strFixedPath = CString(m_caller.outputPath);
+    const long start = data.periodStart;
+    const long end = data.periodEnd;
+    dialog.m_lPeriodStart = start;
+    dialog.m_lPeriodEnd = end;
+    dialog.m_nIntroPosition = intro;
+    dialog.m_strCompany.Format(" %s", CompanyName(data).c_str());
+    dialog.m_strPeriod.Format(" %04ld/%02ld/%02ld～%04ld/%02ld/%02ld", start / 10000,
+                              start / 100 % 100, start % 100, end / 10000, end / 100 % 100,
+                              end % 100);
+    dialog.m_nCompaniesAct = static_cast<short>(data.companiesAct);
+}
+
+BOOL ClControlZVQF54::InitInstance() {
+    AfxEnableControlContainer();
+    ClConditionEntry::RegisterResource();
+    ClIndicator::RegisterResource();
+
+    ClBkrConnect* link = ClBkrConnect::Inst();
+    link->SetCaption(kFormName);
+    link->SetAppType(static_cast<ClSysEnvMgr::_AppType>(kAppType));
+    link->SetUseDataType(kUseDataType);
+    if (link->Initiate() != 0) {
+        // The connection said why on standard error; there is no caller to tell yet.
+        m_nResult = kResultError;
+        return FALSE;
+    }
+    try {
+        if (m_lpCmdLine && *m_lpCmdLine && ParseCommandLine(m_lpCmdLine)) {
+            m_pCallerWnd = CWnd::FromHandle(m_caller.window);
+            ::EnableWindow(m_caller.window, FALSE);
+            link->SetOwner(m_caller.window);
+        }
+        ChangeToProgramFolder();
+        if (!CheckProgramLevel(TRUE)) {
+            m_nResult = kResultError;
+            return FALSE;
+        }
+        long answer = link->ExpSysLink();
+        if (answer != 0) {
+            m_nResult = answer == 1 ? kResultCancelled : kResultError;
+            return FALSE;
+        }
+        if (!RunLink()) return FALSE;
+    } catch (...) {
+        // Whatever broke inside the run (amount overflow, memory, files, books), the caller
+        // gets its window back and a result.
+        CFile::DiscardPendingFiles();
+        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        m_nResult = kResultError;
+        return FALSE;
+    }
+    return CWinApp::InitInstance();
+}
+
+BOOL ClControlZVQF54::RunLink() {
+    StDATAINFO data{};
+    GetSelectedDataInfo(&data);
+    StSHOHIZEIINFO tax{};
+    GetShohizeiSettings(&tax, &data);
+    const int taxInclusive = tax.taxInclusive != 0 ? TRUE : FALSE;
+
+    ClConditionEntry dialog(m_pCallerWnd, m_build.settingsFile);
+    FillConditions(dialog, data);
+    if (dialog.DoModal() != kExecuteResult) {
+        m_nResult = kResultCancelled;
+        return FALSE;
+    }
+    const auto fromMonth = static_cast<short>(std::atol(dialog.m_strStartMonth));
+    const auto toMonth = static_cast<short>(std::atol(dialog.m_strEndMonth));
+    const std::string outputPath = dialog.m_strOutputPath.str();
+    const short statement = dialog.m_nStatement;
+    const int ledger = dialog.m_bLedger;
+
+    ClIndicator indicator(nullptr);
+    indicator.Create(IDD_INDICATOR, nullptr);
+    if (m_pCallerWnd) ::SetParent(indicator.m_hWnd, m_caller.window);
+    indicator.ShowWindow(SW_SHOW);
+    CWaitCursor wait;
+    indicator.InitProgress();
+
+    auto fail = [&] {
+        indicator.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        indicator.Close();
+        wait.Restore();
+        m_nResult = kResultError;
+        return FALSE;
+    };
+
+    ClaListofItems items;
+    items.SetIndicator(&indicator);
+    items.SetItemList(&m_items);
+    items.SetLedgerList(&m_ledger);
+    items.SetLedgerOption(ledger);
+    ClOutPutXML writer(m_build.gyoumuPrefix);
+    writer.SetIndicator(&indicator);
+    writer.SetItemList(&m_items);
+    writer.SetLedgerList(&m_ledger);
+    writer.SetOwnerWindow(indicator.m_hWnd);
+    writer.SetStatementType(statement);
+
+    StFINDINFO window[frame::kMonthWindowSize] = {};
+    MakeFindInfo(window, &data, fromMonth, toMonth);
+
+    // Partial totals are never written as if complete.
+    if (!items.AggregateAccounts(taxInclusive, window, &data)) return fail();
+
+    if (items.IsNoteInputMode() && items.HasNotes()) {
+        std::memset(m_noteFlags, 0, sizeof m_noteFlags);
+        items.GetNoteDispFlags(m_noteFlags);
+        writer.SetNotes(TRUE, &m_noteLines, m_noteFlags);
+        CString text;
+        items.GetNoteText(text);
+        SplitNoteLines(text, m_noteLines);
+        ShowUnsupportedNotesWarning(&indicator, m_noteFlags);
+    }
+    if (items.NotesFailed()) return fail();
+
+    writer.SetProgressBase(static_cast<short>(static_cast<int>(items.GetProgressPosition())));
+    if (!writer.OutputXml(outputPath.c_str(), m_caller.functionId, &data)) return fail();
+
+    // A path the caller fixed is never stored: the dialog keeps the one it read at start.
+    dialog.SaveLastCondition(fromMonth, toMonth, statement, ledger,
+                             m_caller.started ? nullptr : outputPath.c_str());
+    indicator.Close();
+    wait.Restore();
+    indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
+    return TRUE;
+}
+
+int ClControlZVQF54::ExitInstance() {
+    m_items.clear();
+    m_ledger.clear();
+    ClBkrConnect* link = ClBkrConnect::Inst();
+    link->LogOut();
+    link->Terminate();
+    link->Release();
+    ReportToCaller(m_caller, m_nResult);
+    m_nExitCode = m_nResult;
+    return CWinApp::ExitInstance();
+}
+
+}  // namespace statements

@@ -1,0 +1,219 @@
+#include "statements/ListofItems.h"
+
+#include <cstring>
+#include <new>
+
+#include "ListofItemsInternal.h"
+#include "books/BkrCmn.h"
+#include "books/BkrLedger.h"
+#include "frame/FiscalMonths.h"
+#include "statements/Indicator.h"
+#include "win/mbcs.h"
+
+namespace statements {
+
+namespace {
+
+constexpr std::uint32_t kBalanceSheet = 0x80000000;
+constexpr std::uint32_t kRetainedEarnings = 0x80202010;
+constexpr std::uint32_t kBroughtForwardLine = 0x40200020;
+constexpr BYTE kKindNoItem = 1;
+constexpr BYTE kDebitSide = 1;
+constexpr int kSlots = 15;
+constexpr int kYearEndSlot = 13;
+constexpr int kInterimSlot = 14;
+constexpr double kWalkUnits = 7000.0;
+
+}  // namespace
+
+namespace detail {
+
+bool AddAmount(long long& to, long long value) {
+    long long sum = 0;
+    if (__builtin_add_overflow(to, value, &sum)) return false;
+    if (sum >= kAmountLimit || sum <= -kAmountLimit) return false;
+    to = sum;
+    return true;
+}
+
+bool PlOpeningCounts(const StDATAINFO& data, short from) {
+    const std::int16_t intro = data.introMonth;
+    return intro != 0 ? from <= intro : from == 1;
+}
+
+bool OpeningOf(const StKAMOKUSUMINFO& total, int taxInclusive, const StDATAINFO& data, short from,
+               long long* opening) {
+    long long debit[kSlots], credit[kSlots];
+    std::memcpy(debit, taxInclusive ? total.debitIncl : total.debitExcl, sizeof debit);
+    std::memcpy(credit, taxInclusive ? total.creditIncl : total.creditExcl, sizeof credit);
+    const std::uint32_t classCode = total.classCode;
+    int last = -1;  // the last opening slot
+    if ((classCode & kBalanceSheet) != 0) {
+        last = std::min<int>(from - 1, 12);
+    } else if (PlOpeningCounts(data, from)) {
+        last = 0;
+    }
+    long long d = 0, c = 0;
+    for (int slot = 0; slot <= last; ++slot) {
+        if (!AddAmount(d, debit[slot]) || !AddAmount(c, credit[slot])) return false;
+    }
+    long long result = 0;
+    if (total.side == kDebitSide ? !AddAmount(result, d) || !AddAmount(result, -c)
+                                 : !AddAmount(result, c) || !AddAmount(result, -d)) {
+        return false;
+    }
+    *opening = result;
+    return true;
+}
+
+std::string FieldText(const char* field, std::size_t size, std::size_t maxBytes) {
+    return std::string(cp932::CutAt(std::string_view(field, strnlen(field, size)), maxBytes));
+}
+
+}  // namespace detail
+
+ClaListofItems::ClaListofItems() : m_pLedger(std::make_unique<LedgerState>()) {}
+
+ClaListofItems::~ClaListofItems() {
+    m_pSaveKessansho.reset();
+    m_pRuleMotocho.reset();
+    m_pRuleKamoku.reset();
+}
+
+void ClaListofItems::SetData(const StDATAINFO* data) {
+    if (data == nullptr) {
+        m_pData.reset();
+    } else {
+        m_pData = std::make_unique<StDATAINFO>(*data);
+    }
+}
+
+void ClaListofItems::Advance(double from, double to) {
+    if (m_pIndicator != nullptr) {
+        m_pIndicator->Advance(static_cast<short>(from), static_cast<short>(to));
+    }
+}
+
+void ClaListofItems::Pulse() {
+    if (m_pIndicator != nullptr) m_pIndicator->Pulse();
+}
+
+ClSetMgr* ClaListofItems::SetMgr() const {
+    return ClDataMgr::Inst()->GetSetMgr();
+}
+
+int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data) {
+    if (window == nullptr || data == nullptr || m_pItemList == nullptr) return 0;
+    if (m_nLedgerOption != 0 && m_pLedgerList == nullptr) return 0;
+    SetData(data);
+    const double divisor = m_nLedgerOption != 0 ? 10.0 : 1.0;
+    Advance(0, 1000 / divisor);
+
+    if (!m_pRuleKamoku) {
+        m_pRuleKamoku.reset(new (std::nothrow) ClRuleKamoku());
+        if (!m_pRuleKamoku) return 0;
+        m_pRuleKamoku->AttachSetMgr(SetMgr());
+        m_pRuleKamoku->SetCurDataID(data);
+        m_pRuleKamoku->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    }
+    Advance(1000 / divisor, 3000 / divisor);
+
+    // A rule that cannot take the window must not pass for books without accounts.
+    if (m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK) return 0;
+    DWORD count = 0;
+    if (m_pRuleKamoku->GetSumCount(&count) != BKR_OK) return 0;
+    Advance(3000 / divisor, 4000 / divisor);
+    m_dProgressPos = 4000 / divisor;
+    if (count != 0) m_dProgressStep = static_cast<double>(7000u / count);
+    if (m_pRuleKamoku->SetMovePos(0) != BKR_OK) return 0;
+
+    const short from = frame::WindowFirstPosition(window);
+    const short to = frame::WindowLastPosition(window);
+    const bool yearEnd = frame::WindowTakesClosing(window, frame::kYearEndClosingMonth);
+    const bool interim = data->interimClosing == 1 && to == 6;
+    const bool plOpening = detail::PlOpeningCounts(*data, from);
+    long long broughtForward = 0;
+
+    long result = BKR_OK;
+    for (DWORD i = 0; i < count; ++i) {
+        Pulse();
+        StKAMOKUSUMINFO total;
+        std::memset(&total, 0, sizeof total);
+        result = m_pRuleKamoku->MoveNext(&total);
+        if (result != BKR_OK) break;
+
+        long long opening = 0;
+        if (!detail::OpeningOf(total, taxInclusive, *data, from, &opening)) return 0;
+        const std::uint32_t classCode = total.classCode;
+        if (classCode == kRetainedEarnings) broughtForward = opening;
+
+        long long debit[kSlots], credit[kSlots];
+        std::memcpy(debit, taxInclusive ? total.debitIncl : total.debitExcl, sizeof debit);
+        std::memcpy(credit, taxInclusive ? total.creditIncl : total.creditExcl, sizeof credit);
+        long long d = 0, c = 0;
+        bool ok = true;
+        for (int slot = std::max<int>(from, 1); slot <= std::min<int>(to, 12); ++slot) {
+            ok = ok && detail::AddAmount(d, debit[slot]) && detail::AddAmount(c, credit[slot]);
+        }
+        if (yearEnd) {
+            ok = ok && detail::AddAmount(d, debit[kYearEndSlot]) &&
+                 detail::AddAmount(c, credit[kYearEndSlot]);
+        }
+        if (interim) {
+            ok = ok && detail::AddAmount(d, debit[kInterimSlot]) &&
+                 detail::AddAmount(c, credit[kInterimSlot]);
+        }
+        long long closing = opening;
+        if (total.side == kDebitSide) {
+            ok = ok && detail::AddAmount(closing, d) && detail::AddAmount(closing, -c);
+        } else {
+            ok = ok && detail::AddAmount(closing, c) && detail::AddAmount(closing, -d);
+        }
+        if (!ok) return 0;
+
+        if (total.kind != kKindNoItem) {
+            try {
+                StKESSANITEM item;
+                item.code = total.code;
+                item.name = detail::FieldText(total.formalName, sizeof total.formalName, 30);
+                item.secondName = detail::FieldText(total.secondName, sizeof total.secondName, 30);
+                item.opening = opening;
+                item.change = closing - opening;
+                item.closing = closing;
+                item.classCode = classCode;
+                item.kind = static_cast<short>(static_cast<signed char>(total.kind));
+                m_pItemList->push_back(std::move(item));
+            } catch (const std::bad_alloc&) {
+                result = BKR_ERR_FAILED;
+                break;
+            }
+        }
+
+        if (m_nLedgerOption != 0) {
+            if (CollectLedgerDetail(taxInclusive, data, window, total) == 0) return 0;
+            if (m_dProgressPos < kWalkUnits) {
+                Advance(m_dProgressPos, m_dProgressPos + m_dProgressStep);
+                m_dProgressPos += m_dProgressStep;
+            }
+        }
+    }
+    if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
+
+    if (!plOpening) {
+        for (auto it = m_pItemList->rbegin(); it != m_pItemList->rend(); ++it) {
+            if (it->classCode != kBroughtForwardLine) continue;
+            long long closing = it->closing;
+            if (!detail::AddAmount(closing, broughtForward)) return 0;
+            it->closing = closing;
+            break;
+        }
+    }
+
+    Advance(m_dProgressPos, m_dProgressPos + 1000);
+    m_dProgressPos += 1000;
+    m_pRuleKamoku->MoveFinish();
+    m_pRuleKamoku.reset();
+    return 1;
+}
+
+}  // namespace statements

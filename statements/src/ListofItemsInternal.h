@@ -1,0 +1,38 @@
+// What the collector's aggregation, ledger detail and notes readers share.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "books/BkrLedger.h"
+#include "books/records.h"
+#include "statements/ListofItems.h"
+
+namespace statements {
+
+// The ledger walk's fixed records and the account master read once for the names of its lines.
+struct ClaListofItems::LedgerState {
+    BYTE selection[12] = {};
+    StMOTOCHOHYOJIINFO display{};
+    std::unordered_map<long, StKAMOKUINFO> accounts;
+    bool accountsLoaded = false;
+};
+
+namespace detail {
+
+// The amount class holds less than 10^18 ten-thousandths.
+constexpr long long kAmountLimit = 1000000000000000000LL;
+
+// Adds within that limit; false, leaving `to` as it was, when the sum would leave it.
+bool AddAmount(long long& to, long long value);
+// Whether a profit-and-loss account's amount brought forward opens a window starting at `from`.
+bool PlOpeningCounts(const StDATAINFO& data, short from);
+// The account's amount at the start of the window, in its own sense; false past the limit.
+bool OpeningOf(const StKAMOKUSUMINFO& total, int taxInclusive, const StDATAINFO& data, short from,
+               long long* opening);
+// A fixed text field's text, cut to `maxBytes` on a character boundary.
+std::string FieldText(const char* field, std::size_t size, std::size_t maxBytes);
+
+}  // namespace detail
+}  // namespace statements

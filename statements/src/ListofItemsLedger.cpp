@@ -1,0 +1,262 @@
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "BkrUty/CmnProcHpr.h"
+#include "ListofItemsInternal.h"
+#include "books/BkrCmn.h"
+#include "frame/FiscalMonths.h"
+#include "statements/Indicator.h"
+#include "win/mbcs.h"
+
+namespace statements {
+
+namespace {
+
+constexpr std::uint32_t kExcludedClass1 = 0x08000000;
+constexpr std::uint32_t kExcludedClass2 = 0x08000080;
+// The two accounts that collect consumption tax.
+constexpr std::uint32_t kTaxReceivedClass = 0x80484010;
+constexpr std::uint32_t kTaxPaidClass = 0x80880810;
+constexpr BYTE kSideCredited = 1;
+constexpr BYTE kSideDebited = 2;
+constexpr BYTE kDebitSide = 1;
+constexpr BYTE kSundryWhenCredited = 0x21;
+constexpr BYTE kSundryWhenDebited = 0x12;
+constexpr BYTE kSundryBothSides = 0x22;
+constexpr std::size_t kNameBytes = 30;
+constexpr std::size_t kDescriptionBytes = 60;
+constexpr int kItemFiscalMonth = 17;
+constexpr int kItemTransaction = 6;
+constexpr int kJournalCursor = 2;
+
+bool IsExcludedClass(std::uint32_t classCode) {
+    return classCode == kExcludedClass1 || classCode == kExcludedClass2;
+}
+
+StFINDINFO Condition(std::int32_t item, std::int16_t comparison, std::int32_t value) {
+    StFINDINFO c;
+    std::memset(&c, 0, sizeof c);
+    c.item = item;
+    c.comparison = comparison;
+    c.valueType = 3;
+    c.value32 = value;
+    c.connector = 0;
+    return c;
+}
+
+StORDERINFO LedgerOrder() {
+    StORDERINFO o;
+    std::memset(&o, 0, sizeof o);
+    const std::int32_t keys[11] = {9, 0, 17, 0, 41, 0, 8, 0, 6, 65536, 64};
+    std::memcpy(o.keys, keys, sizeof keys);
+    return o;
+}
+
+template <class Rule>
+void Bind(Rule& rule, const StDATAINFO* data) {
+    rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    rule.SetCurDataID(data);
+    rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+}
+
+enum class Counter { kNamed, kSundry, kFailed };
+
+// Whether the lines of the transaction before this one balance: then this line pairs with the
+// counter account named on it.
+Counter BalanceBefore(const StDATAINFO* data, const StSWKTINFO& line) {
+    std::unique_ptr<ClRuleShiwake> rule(new (std::nothrow) ClRuleShiwake());
+    if (!rule) return Counter::kFailed;
+    Bind(*rule, data);
+    const StFINDINFO find = Condition(kItemTransaction, 1, line.txnNo);
+    const StORDERINFO order = LedgerOrder();
+    if (rule->MoveReady(&find, &order, nullptr, kJournalCursor) != BKR_OK) return Counter::kFailed;
+    long count = 0;
+    if (rule->GetSwkCount(&find, nullptr, &count) != BKR_OK) return Counter::kFailed;
+    const std::int32_t lineNo = line.lineNo;
+    long long x = 0, y = 0;
+    for (long i = 0; i < count; ++i) {
+        StSWKTINFO earlier;
+        std::memset(&earlier, 0, sizeof earlier);
+        long rc = i == 0 ? rule->MoveFirst(&earlier) : rule->MoveNext(&earlier);
+        if (rc == BKR_NO_RECORD) break;
+        if (rc != BKR_OK) return Counter::kFailed;
+        if (earlier.lineNo == lineNo) break;
+        if (!detail::AddAmount(x, earlier.debitAmount) || !detail::AddAmount(x, earlier.debitTax) ||
+            !detail::AddAmount(y, earlier.creditAmount) ||
+            !detail::AddAmount(y, earlier.creditTax)) {
+            return Counter::kFailed;
+        }
+    }
+    rule->MoveFinish();
+    return x == y ? Counter::kNamed : Counter::kSundry;
+}
+
+}  // namespace
+
+BOOL ClaListofItems::FindAccount(long code, StKAMOKUINFO* out) {
+    if (out == nullptr) return FALSE;
+    if (code < 10000) code *= 10000;
+    LedgerState& state = *m_pLedger;
+    // Every ledger line asks for its names: the master is read once and looked up by code.
+    if (!state.accountsLoaded) {
+        auto* set = dynamic_cast<ClSetKamoku*>(ClDataMgr::Inst()->GetSetObject(1, 1));
+        if (set == nullptr) return FALSE;
+        for (const StKAMOKUINFO& a : set->Entries()) state.accounts.emplace(long{a.code}, a);
+        state.accountsLoaded = true;
+    }
+    auto it = state.accounts.find(code);
+    if (it == state.accounts.end()) return FALSE;
+    *out = it->second;
+    return TRUE;
+}
+
+void ClaListofItems::PrepareLedgerDisplay(long code, const StFINDINFO* window) {
+    StMOTOCHOHYOJIINFO& display = m_pLedger->display;
+    std::memset(&display, 0, sizeof display);
+    std::memset(m_pLedger->selection, 0, sizeof m_pLedger->selection);
+    display.code = static_cast<std::int32_t>(code);
+    display.interim = frame::WindowTakesClosing(window, frame::kInterimClosingMonth) ? 1 : 0;
+    auto* set = dynamic_cast<ClSetData*>(SetMgr()->GetSetObject(5, 1));
+    if (set == nullptr) return;
+    std::unique_ptr<ClBkrPeriod> period(set->GetBkrPeriod());
+    if (!period) return;
+    long first = 0, last = 0, unused = 0;
+    period->GetPeriodByMonthKind(frame::WindowFirstPosition(window), &first, &unused, 0);
+    period->GetPeriodByMonthKind(frame::WindowLastPosition(window), &unused, &last, 0);
+    display.firstDay = static_cast<std::int32_t>(first);
+    display.lastDay = static_cast<std::int32_t>(last);
+}
+
+int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
+                                        StKAMOKUSUMINFO total) {
+    if (data == nullptr || window == nullptr || m_pLedgerList == nullptr) return 0;
+    const std::uint32_t accountClass = total.classCode;
+    if (total.kind != 0 || total.hidden == 1 || total.totalLine == 1 ||
+        IsExcludedClass(accountClass)) {
+        return 1;
+    }
+    if (!m_pRuleMotocho) {
+        m_pRuleMotocho.reset(new (std::nothrow) ClRuleMotocho());
+        if (!m_pRuleMotocho) return 0;
+        Bind(*m_pRuleMotocho, data);
+    }
+    const std::int32_t accountCode = total.code;
+    PrepareLedgerDisplay(accountCode, window);
+    if (m_pLedger->display.firstDay == 0 || m_pLedger->display.lastDay == 0) return 0;
+
+    // Every line but the interim closing entries, which the display brings in when the window
+    // takes them.
+    const StFINDINFO find = Condition(kItemFiscalMonth, 2, frame::kInterimClosingMonth);
+    const StORDERINFO order = LedgerOrder();
+    if (m_pRuleMotocho->MoveReady(&find, &order, &m_pLedger->display, 0) != BKR_OK) return 0;
+    long count = 0;
+    if (m_pRuleMotocho->GetCount(&find, &m_pLedger->display, &count, 0) != BKR_OK) return 0;
+    if (m_pRuleMotocho->SetMovePos(0) != BKR_OK) return 0;
+
+    long long balance = 0;
+    if (!detail::OpeningOf(total, taxInclusive, *data, frame::WindowFirstPosition(window),
+                           &balance)) {
+        return 0;
+    }
+    const bool debitAccount = total.side == kDebitSide;
+    const bool taxAccount = accountClass == kTaxReceivedClass || accountClass == kTaxPaidClass;
+    const long accountNo = accountCode / 10000;
+    BkrUty::ClCmnProcHpr dates(0);
+
+    long result = BKR_OK;
+    for (long i = 0; i < count; ++i) {
+        Pulse();
+        StMOTOCHOINFO info;
+        std::memset(&info, 0, sizeof info);
+        result = i == 0 ? m_pRuleMotocho->MoveFirst(&info) : m_pRuleMotocho->MoveNext(&info);
+        if (result != BKR_OK) break;
+        const StSWKTINFO& line = info.line;
+        const long long debitAmount = line.debitAmount, debitTax = line.debitTax;
+        const long long creditAmount = line.creditAmount, creditTax = line.creditTax;
+        const long debitNo = line.debitCode / 10000, creditNo = line.creditCode / 10000;
+        const bool ownLine = accountNo == debitNo || accountNo == creditNo;
+
+        long long d = debitAmount, c = creditAmount;
+        if (taxInclusive) {
+            if (!detail::AddAmount(d, debitTax) || !detail::AddAmount(c, creditTax)) return 0;
+        } else if (taxAccount && !ownLine) {
+            d = debitTax;
+            c = creditTax;
+        }
+        const BYTE side = info.side;
+        long long amount;
+        if (side == kSideCredited) {
+            amount = debitAccount ? -c : c;
+        } else if (side == kSideDebited) {
+            amount = debitAccount ? d : -d;
+        } else {
+            amount = debitAccount ? d - c : c - d;
+        }
+        long long x = debitAmount, y = creditAmount;
+        if (!detail::AddAmount(x, debitTax) || !detail::AddAmount(y, creditTax)) return 0;
+
+        const long counterCode = side == kSideCredited ? line.debitCode : line.creditCode;
+        const long ownCode = side == kSideCredited ? line.creditCode : line.debitCode;
+        const BYTE compound = line.compound;
+        bool sundry = false;
+        if (compound == (side == kSideCredited ? kSundryWhenCredited : kSundryWhenDebited)) {
+            sundry = true;
+        } else if (compound == kSundryBothSides) {
+            if (x != y) {
+                sundry = true;
+            } else if (line.lineNo != 1) {
+                Counter counter = BalanceBefore(data, line);
+                if (counter == Counter::kFailed) return 0;
+                sundry = counter == Counter::kSundry;
+            }
+        }
+
+        StMOTOCHOLINE record;
+        std::uint32_t counterClass = 0;
+        StKAMOKUINFO found;
+        if (!sundry) {
+            if (FindAccount(counterCode / 10000, &found)) {
+                record.counterName =
+                    detail::FieldText(found.formalName, sizeof found.formalName, kNameBytes);
+                counterClass = found.classCode;
+            }
+            if (counterCode % 10000 != 0 && FindAccount(counterCode, &found)) {
+                record.counterSubName =
+                    detail::FieldText(found.formalName, sizeof found.formalName, kNameBytes);
+            }
+        } else {
+            record.counterName = "諸口";
+        }
+        if (ownCode % 10000 != 0 && FindAccount(ownCode, &found)) {
+            record.subName =
+                detail::FieldText(found.formalName, sizeof found.formalName, kNameBytes);
+        }
+
+        if (amount == 0 || IsExcludedClass(counterClass) ||
+            (taxInclusive && taxAccount && !ownLine)) {
+            continue;
+        }
+        if (!detail::AddAmount(balance, amount)) return 0;
+        try {
+            record.code = accountCode;
+            record.number = line.number;
+            record.date = std::string(cp932::CutAt(
+                dates.FormatDate(line.date, BkrUty::ClCmnProcHpr::kEraKanji, FALSE).view(),
+                kNameBytes));
+            record.description =
+                detail::FieldText(line.description, sizeof line.description, kDescriptionBytes);
+            record.amount = amount;
+            record.balance = balance;
+            m_pLedgerList->push_back(std::move(record));
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+    }
+    if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
+    m_pRuleMotocho->MoveFinish();
+    m_pRuleMotocho.reset();
+    return 1;
+}
+
+}  // namespace statements

@@ -1,0 +1,147 @@
+#include "statements/OutputPathChecks.h"
+
+#include <string>
+
+#include "books/BkrFileMgr.h"
+#include "frame/PathHelpers.h"
+#include "win/mbcs.h"
+#include "win/paths.h"
+
+namespace statements {
+
+const char* const kPathEmptyMessage =
+    "データ出力先が指定されていません。\n\n出力先を指定してください。";
+const char* const kPathCharsMessage =
+    "データの出力先に不正な文字が含まれています。\n\n出力先を再入力してください。";
+const char* const kDriveMessage =
+    "ドライブ名が有効でありません。\n\n有効なドライブを指定してください。";
+const char* const kNoFileNameMessage = "ファイル名が指定されていません。";
+const char* const kCreateFolderQuestion =
+    "指定されたフォルダは存在しません。\n\n作成してもよろしいですか？";
+const char* const kCreateFolderFailedMessage =
+    "フォルダの作成に失敗しました。\n\n出力先を再入力してください。";
+const char* const kOverwriteQuestion =
+    "同名のファイルが存在します。\n\n上書きしてもよろしいですか？";
+
+namespace {
+
+constexpr UINT kError = MB_ICONEXCLAMATION;
+constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION;
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+CString DefaultOutputPath() {
+    std::string folder = ClFileMgr::Inst()->GetAppFolderPath(ClFileMgr::FolderOutput);
+    if (folder.empty()) {
+        char temp[MAX_PATH + 1] = {};
+        GetTempPathA(sizeof temp, temp);
+        folder = temp;
+        bool endsInBackslash = !folder.empty() && folder.back() == '\\' &&
+                               !cp932::IsTrailAt(folder, folder.size() - 1);
+        if (!endsInBackslash && folder.size() < MAX_PATH) folder += '\\';
+    }
+    return CString(folder + "*.xml");
+}
+
+bool IsOutputDriveValid(const CString& path, bool missingRootFails) {
+    std::string_view text = path.view();
+    if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
+        // A share: server and share name must be followed by a backslash.
+        std::size_t serverEnd = cp932::Find(text, '\\', 3);
+        if (serverEnd == cp932::npos) return false;
+        std::size_t shareEnd = cp932::Find(text, '\\', serverEnd + 1);
+        if (shareEnd == cp932::npos) return false;
+        std::string share(text.substr(0, shareEnd));
+        return _access(share.c_str(), 6) != -1;
+    }
+    if (text.empty() || cp932::FindText(text, "\\\\", 1) != cp932::npos) return false;
+    if (!IsLetter(text[0])) return false;
+    char letter = text[0] >= 'a' ? static_cast<char>(text[0] - 'a' + 'A') : text[0];
+    char root[4] = {letter, ':', '\\', 0};
+    switch (GetDriveTypeA(root)) {
+        case DRIVE_UNKNOWN:
+        case DRIVE_CDROM:
+        case DRIVE_RAMDISK:
+            return false;
+        case DRIVE_REMOVABLE:
+        case DRIVE_FIXED:
+        case DRIVE_REMOTE:
+            return _access(root, 6) != -1;
+        case DRIVE_NO_ROOT_DIR:
+            return !missingRootFails;
+        default:
+            return true;
+    }
+}
+
+PathVerdict CheckOutputPath(CWnd* owner, const CString& path, const char* caption,
+                            const OutputPathRules& rules) {
+    auto say = [&](const char* text, UINT type) { return owner->MessageBox(text, caption, type); };
+    if (path.IsEmpty()) {
+        say(kPathEmptyMessage, kError);
+        return rules.browseWhenEmpty ? PathVerdict::Browse : PathVerdict::FocusPath;
+    }
+    if (!frame::CheckPathChars(path)) {
+        say(kPathCharsMessage, kError);
+        return PathVerdict::FocusPath;
+    }
+    if (!IsOutputDriveValid(path, rules.missingRootFails)) {
+        say(kDriveMessage, kError);
+        return PathVerdict::FocusPath;
+    }
+    if (frame::GetFilePart(path).IsEmpty()) {
+        say(kNoFileNameMessage, kError);
+        return PathVerdict::FocusPath;
+    }
+    CString folder = frame::GetFolderPart(path);
+    if (!folder.IsEmpty() && _access(folder, 0) == -1) {
+        if (say(kCreateFolderQuestion, kQuestion) != IDYES) return PathVerdict::FocusPath;
+        if (!frame::CreateFolderPath(folder)) {
+            say(kCreateFolderFailedMessage, kError);
+            return PathVerdict::FocusPath;
+        }
+    }
+    CFileStatus status;
+    if (!rules.pathFixed && CFile::GetStatus(path, status)) {
+        if (status.m_attribute & CFile::directory) {
+            say(kNoFileNameMessage, kError);
+            return PathVerdict::FocusPath;
+        }
+        if (say(kOverwriteQuestion, kQuestion) != IDYES) return PathVerdict::FocusPath;
+    }
+    return PathVerdict::Accept;
+}
+
+BOOL BrowseOutputPath(CWnd* owner, CString& path) {
+    CString folder;
+    CString name;
+    int slash = path.ReverseFind('\\');
+    if (slash >= 0) {
+        folder = path.Left(slash + 1);
+        name = frame::GetFilePart(path);
+    } else if (int colon = path.ReverseFind(':'); colon >= 0) {
+        folder = path.Left(colon + 1);
+        name = path.Mid(colon + 1);
+    } else {
+        name = path;
+    }
+    // No file-must-exist flag: a save dialog names the file to be written.
+    CFileDialog dialog(FALSE, "XML", name, OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST,
+                       "Xml Files (*.xml)|*.xml||", owner);
+    dialog.m_ofn.lpstrInitialDir = folder;
+    dialog.m_ofn.lpstrTitle = "保存ファイルを指定";
+    if (dialog.DoModal() != IDOK) return FALSE;
+    path = dialog.GetPathName();
+    return TRUE;
+}
+
+void FocusEdit(CDialog* dialog, CEdit& edit) {
+    dialog->GotoDlgCtrl(&edit);
+    edit.SetSel(0, -1);
+}
+
+}  // namespace statements

@@ -1,0 +1,321 @@
+// The two programs run as a caller runs them, on demo books made for the test: the caller
+// protocol in the transcript, the result codes as exit status, the exchange file parsed by a
+// real XML parser, and the settings line stored only after a written file.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+#include "app_support.h"
+
+namespace {
+
+using namespace statements_test;
+
+struct Outcome {
+    int status = -1;
+    std::vector<std::string> transcript;  // without the progress captions
+    std::string stderrText;
+};
+
+struct Options {
+    std::vector<std::string> env;
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    fs::path exe;  // default: the corporate-tax program in the build
+};
+
+class ProgramRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_home = new TempHome; }
+    static void TearDownTestSuite() { delete s_home; }
+    void SetUp() override {
+        ASSERT_TRUE(s_home->ok());
+        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_work);
+        fs::remove_all(s_home->settings());
+        fs::create_directories(s_home->settings());
+    }
+    void TearDown() override { fs::remove_all(m_work); }
+
+    Outcome Run(const std::vector<std::string>& args, const std::string& script,
+                Options options = {}) {
+        fs::path scriptPath = m_work / "script.txt";
+        fs::path transcriptPath = m_work / "transcript.txt";
+        fs::path errPath = m_work / "stderr.txt";
+        fs::remove(transcriptPath);
+        std::ofstream(scriptPath) << script;
+        std::vector<std::string> env = {
+            "QUORVIN_HOME=" + s_home->home().string(), "LINK_USER=demo-corp",
+            "LINK_UI=script:" + scriptPath.string(), "LINK_TRANSCRIPT=" + transcriptPath.string()};
+        for (const std::string& e : options.env) {
+            std::string name = e.substr(0, e.find('=') + 1);
+            std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+            env.push_back(e);
+        }
+        for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "HOME"}) {
+            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+        }
+        fs::path exe = options.exe.empty() ? BinDir() / "Quorvin24ToQf54" : options.exe;
+        std::vector<std::string> argv{exe.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        for (auto& e : env) cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+
+        Outcome out;
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            if (options.fileSizeLimit != RLIM_INFINITY) {
+                // A write past the limit then fails with EFBIG instead of killing the program.
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            execve(cargv[0], cargv.data(), cenv.data());
+            _exit(127);
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        for (const std::string& line : ReadLines(transcriptPath)) {
+            if (line.rfind("progress ", 0) != 0) out.transcript.push_back(line);
+        }
+        out.stderrText = ReadFile(errPath);
+        return out;
+    }
+
+    // Runs SQL on the test's books.
+    static void Books(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((s_home->home() / "books.db").c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
+    // The path of a file of this test, in drive form as UTF-8 (for scripts and command lines).
+    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
+
+    static std::string XmlCheck(const fs::path& file) {
+        fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
+                          "sh" / "xmlcheck.sh";
+        return std::system((script.string() + " '" + file.string() + "' 2>&1").c_str()) == 0
+                   ? "parsed"
+                   : "not parsed";
+    }
+
+    // The lines of the settings file (empty when there is none).
+    std::vector<std::string> SettingsLines(const char* name = "Quorvin24ToQF54.env") const {
+        return ReadLines(s_home->settings() / name);
+    }
+
+    static TempHome* s_home;
+    fs::path m_work;
+};
+
+TempHome* ProgramRun::s_home = nullptr;
+
+const std::string kDone =
+    Box("information", "ok",
+        Cp(u8"決算書情報の出力が終了しました。\n\nアプリケーションを終了します。"), "ok");
+const std::string kFailed =
+    Box("exclamation", "ok",
+        Cp(u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。"), "ok");
+const std::string kCancelNotice =
+    Box("information", "ok", Cp(u8"｢決算書｣の集計を中止します。"), "ok");
+
+std::vector<std::string> CallerEnd(int result) {
+    return {"caller foreground hwnd=12345", "caller enable hwnd=12345",
+            "caller post hwnd=12345 msg=1025 wparam=7 lparam=" + std::to_string(result),
+            "caller enable hwnd=12345"};
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+bool Holds(const fs::path& file, const std::string& cp932Text) {
+    return ReadFile(file).find(cp932Text) != std::string::npos;
+}
+
+TEST_F(ProgramRun, CallerRunWritesTheFileAndPostsZero) {
+    Outcome run = Run({"12345,1025,7,"}, "set 1015 " + Path("out.xml") + "\nkey F12\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345",
+                                    U8(u8"caller setparent hwnd=12345 child=\"集計中\""), kDone},
+                                   CallerEnd(0)));
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+    EXPECT_TRUE(Holds(m_work / "out.xml", "<FUNCTIONID>7</FUNCTIONID>"));
+    EXPECT_TRUE(Holds(m_work / "out.xml", "<GYOUMUPREFIX>QF54</GYOUMUPREFIX>"));
+    // Started by a caller: the line keeps the path read at start (none), not the one written.
+    std::vector<std::string> lines = SettingsLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("demo-corp/1/{", 0), 0u) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("}:4/3/1/1/")) << lines[0];
+}
+
+TEST_F(ProgramRun, StandAloneRunStoresItsConditionsAndOffersThemNextTime) {
+    std::string path = Path("alone.xml");
+    Outcome first = Run(
+        {}, "set 1016 4\nset 1000 9\nclick 1020\ncheck 1021 0\nset 1015 " + path + "\nkey F12\n");
+    EXPECT_EQ(first.status, 0) << first.stderrText;
+    EXPECT_EQ(first.transcript, std::vector<std::string>{kDone});
+    EXPECT_TRUE(Holds(m_work / "alone.xml", "<FUNCTIONID>3</FUNCTIONID>"));
+    std::vector<std::string> lines = SettingsLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with(":4/9/2/0/" + Drive(m_work / "alone.xml"))) << lines[0];
+
+    // The next run opens with them: executing at once asks about the existing file.
+    Outcome second = Run({}, "key F12\nanswer yes\n");
+    EXPECT_EQ(second.status, 0) << second.stderrText;
+    EXPECT_EQ(second.transcript.front(),
+              Box("question", "yesno",
+                  Cp(u8"同名のファイルが存在します。\n\n上書きしてもよろしいですか？"), "yes"));
+    EXPECT_EQ(SettingsLines(), lines);
+}
+
+TEST_F(ProgramRun, CallersPathIsWrittenButNeverStored) {
+    Outcome first = Run({}, "set 1015 " + Path("kept.xml") + "\nkey F12\n");
+    ASSERT_EQ(first.status, 0) << first.stderrText;
+    std::vector<std::string> lines = SettingsLines();
+    Outcome run = Run({"12345,1025,7," + Path("fixed.xml")}, "key F12\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(XmlCheck(m_work / "fixed.xml"), "parsed");
+    EXPECT_EQ(SettingsLines(), lines);
+
+    // A comma after the third belongs to the path, which the dialog then refuses.
+    Outcome comma = Run({"12345,1025,7," + Path("a,b.xml")}, "key F12\nclose\n");
+    EXPECT_EQ(comma.status, 1);
+    EXPECT_EQ(
+        comma.transcript[1],
+        Box("exclamation", "ok",
+            Cp(u8"データの出力先に不正な文字が含まれています。\n\n出力先を再入力してください。"),
+            "ok"));
+}
+
+TEST_F(ProgramRun, CancelPostsOneAndStoresNothing) {
+    for (const char* script : {"key ESC\n", "close\n", "click 1003\n"}) {
+        Outcome run = Run({"12345,1025,7,"}, script);
+        EXPECT_EQ(run.status, 1) << script;
+        EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345", kCancelNotice}, CallerEnd(1)))
+            << script;
+        EXPECT_TRUE(SettingsLines().empty());
+    }
+}
+
+TEST_F(ProgramRun, FailedWritePostsTwoAndLeavesNoFile) {
+    Options limited;
+    limited.fileSizeLimit = 64 * 1024;
+    Outcome run = Run({"12345,1025,7,"}, "set 1015 " + Path("big.xml") + "\nkey F12\n", limited);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345",
+                                    U8(u8"caller setparent hwnd=12345 child=\"集計中\""), kFailed},
+                                   CallerEnd(2)));
+    // Neither the file nor its temporary file is left, and no settings line was stored.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_work), fs::directory_iterator()), 3);
+    EXPECT_FALSE(fs::exists(m_work / "big.xml"));
+    EXPECT_TRUE(SettingsLines().empty());
+}
+
+TEST_F(ProgramRun, BrokenBooksEndTheRunWithTwo) {
+    fs::path copy = m_work / "home";
+    fs::copy(s_home->home(), copy, fs::copy_options::recursive);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((copy / "books.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE journal_lines", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Options broken;
+    broken.env = {"QUORVIN_HOME=" + copy.string()};
+    Outcome run = Run({"12345,1025,7,"}, "set 1015 " + Path("x.xml") + "\nkey F12\n", broken);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_NE(std::find(run.transcript.begin(), run.transcript.end(), kFailed),
+              run.transcript.end());
+    EXPECT_EQ(std::vector<std::string>(run.transcript.end() - 4, run.transcript.end()),
+              CallerEnd(2));
+    EXPECT_FALSE(fs::exists(m_work / "x.xml"));
+}
+
+TEST_F(ProgramRun, CommandLineDecidesWhetherACallerStartedTheRun) {
+    // Two commas: stand-alone, nothing disabled or posted, the default function id.
+    Outcome two = Run({"12345,1025,7"}, "set 1015 " + Path("two.xml") + "\nkey F12\n");
+    EXPECT_EQ(two.status, 0) << two.stderrText;
+    EXPECT_EQ(two.transcript, std::vector<std::string>{kDone});
+    EXPECT_TRUE(Holds(m_work / "two.xml", "<FUNCTIONID>3</FUNCTIONID>"));
+
+    // A command line of any length: the path is checked like any other and refused.
+    std::string longPath = "Z:\\" + std::string(2000, 'a') + "\\*.xml";
+    Outcome longLine = Run({"12345,1025,-1," + longPath}, "key F12\nclose\n");
+    EXPECT_EQ(longLine.status, 1);
+    EXPECT_EQ(longLine.transcript.back(), "caller enable hwnd=12345");
+    EXPECT_NE(std::find(longLine.transcript.begin(), longLine.transcript.end(),
+                        "caller post hwnd=12345 msg=1025 wparam=-1 lparam=1"),
+              longLine.transcript.end());
+}
+
+TEST_F(ProgramRun, StopsBeforeTheDialog) {
+    // No books: nothing disabled, nothing posted, exit 2 with the reason.
+    Options noHome;
+    noHome.env = {"QUORVIN_HOME=" + (m_work / "none").string()};
+    Outcome missing = Run({"12345,1025,7,"}, "", noHome);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(missing.transcript.empty());
+    EXPECT_NE(missing.stderrText.find("cannot start the link connection"), std::string::npos);
+
+    // The product declines the link (1) or fails it (other answers).
+    for (auto [answer, result] : {std::pair{1, 1}, std::pair{7, 2}}) {
+        Books("INSERT OR REPLACE INTO product_settings(key, value) VALUES('exp_sys_link', '" +
+              std::to_string(answer) + "')");
+        Outcome run = Run({"12345,1025,7,"}, "");
+        EXPECT_EQ(run.status, result);
+        EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345"}, CallerEnd(result)));
+    }
+    Books("DELETE FROM product_settings WHERE key = 'exp_sys_link'");
+
+    // A selected data number that names no data set is refused by the dialog.
+    Books("UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp'");
+    Outcome unknown = Run({"12345,1025,7,"}, "");
+    Books("UPDATE users SET selected_data_no = 1 WHERE user_id = 'demo-corp'");
+    EXPECT_EQ(unknown.status, 1);
+    ASSERT_EQ(unknown.transcript.size(), 6u);
+    EXPECT_NE(unknown.transcript[1].find(U8(u8"会社法(H18.5施行)に対応していない")),
+              std::string::npos);
+}
+
+TEST_F(ProgramRun, ProgramLevelFromMerrowDefBesideTheProgram) {
+    fs::path folder = m_work / "bin";
+    fs::create_directories(folder);
+    fs::copy_file(BinDir() / "Quorvin24ToQf54", folder / "Quorvin24ToQf54");
+    std::ofstream(folder / "MerrowDef.ini") << "[ProgramLevel]\r\nQF54=2\r\n";
+    Options copied;
+    copied.exe = folder / "Quorvin24ToQf54";
+    Outcome run = Run({"12345,1025,7,"}, "", copied);
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.transcript.size(), 6u);
+    EXPECT_NE(run.transcript[1].find(U8(u8"連動コンポーネントの最新版")), std::string::npos);
+    EXPECT_EQ(std::vector<std::string>(run.transcript.begin() + 2, run.transcript.end()),
+              CallerEnd(2));
+}
+
+TEST_F(ProgramRun, GroupAggregationBuildHasItsOwnPrefixAndSettingsFile) {
+    Options qe53;
+    qe53.exe = BinDir() / "Quorvin24ToQe53";
+    Outcome run = Run({}, "set 1015 " + Path("qe53.xml") + "\nkey F12\n", qe53);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(XmlCheck(m_work / "qe53.xml"), "parsed");
+    EXPECT_TRUE(Holds(m_work / "qe53.xml", "<GYOUMUPREFIX>QP58</GYOUMUPREFIX>"));
+    EXPECT_EQ(SettingsLines("Quorvin24ToQE53.env").size(), 1u);
+    EXPECT_TRUE(SettingsLines().empty());
+}
+
+}  // namespace

@@ -1,0 +1,382 @@
+// The conditions dialog driven through the script host: month checks for three kinds of fiscal
+// year, the introduction month, every path check with its message and focused field, the keys,
+// the browse action, the cancel notice and the last conditions read at start.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app_support.h"
+#include "classlib/classlib.h"
+#include "statements/ConditionEntry.h"
+#include "statements/MonthChecks.h"
+#include "statements/OutputPathChecks.h"
+
+namespace {
+
+using namespace statements_test;
+using statements::ClConditionEntry;
+
+// Remembers where the focus was when the dialog was cancelled.
+class ProbeEntry : public ClConditionEntry {
+public:
+    using ClConditionEntry::ClConditionEntry;
+    int focusAtCancel = 0;
+    bool wholeTextSelected = false;
+
+protected:
+    void OnCancel() override {
+        if (CWnd* focus = CWnd::GetFocus()) {
+            focusAtCancel = focus->GetDlgCtrlID();
+            if (const auto* state = focus->State(); state && state->kind == classlib::Kind::Edit) {
+                wholeTextSelected =
+                    state->selStart == 0 && state->selEnd == state->text.GetLength();
+            }
+        }
+        ClConditionEntry::OnCancel();
+    }
+};
+
+struct Outcome {
+    INT_PTR result = 0;
+    std::vector<std::string> transcript;
+    int focusAtCancel = 0;
+    bool wholeTextSelected = false;
+    std::string start, end, path;  // CP932
+    short statement = 0;
+    int ledger = 0;
+    bool pathEnabled = true;
+};
+
+class ConditionsDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_home = new TempHome;
+        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
+        setenv("LINK_USER", "demo-corp", 1);
+        ClBkrConnect::Inst()->Initiate();
+        ClConditionEntry::RegisterResource();
+    }
+    static void TearDownTestSuite() {
+        ClBkrConnect::Inst()->Terminate();
+        delete s_home;
+        unsetenv("QUORVIN_HOME");
+        unsetenv("LINK_USER");
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_home->ok());
+        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_work);
+        fs::remove(s_home->settings() / "Test.env");
+    }
+    void TearDown() override { fs::remove_all(m_work); }
+
+    // The dialog of an April-to-March corporation in the Companies-Act form, changed by `setup`.
+    Outcome Run(const std::string& script,
+                const std::function<void(ClConditionEntry&)>& setup = nullptr) {
+        fs::path transcript = m_work / "transcript.txt";
+        fs::remove(transcript);
+        Outcome out;
+        Play(script, transcript, [&] {
+            ProbeEntry dialog(nullptr, "Test.env");
+            dialog.m_userId = "demo-corp";
+            dialog.m_lFirstNo = 1;
+            dialog.m_dataIdText = "{00}";
+            dialog.m_lPeriodStart = 20240401;
+            dialog.m_lPeriodEnd = 20250331;
+            dialog.m_nIntroPosition = 1;
+            dialog.m_nCompaniesAct = 1;
+            if (setup) setup(dialog);
+            out.result = dialog.DoModal();
+            out.focusAtCancel = dialog.focusAtCancel;
+            out.wholeTextSelected = dialog.wholeTextSelected;
+            out.start = dialog.m_strStartMonth.str();
+            out.end = dialog.m_strEndMonth.str();
+            out.path = dialog.m_strOutputPath.str();
+            out.statement = dialog.m_nStatement;
+            out.ledger = dialog.m_bLedger;
+            out.pathEnabled = dialog.m_bPathFixed == 0;
+        });
+        out.transcript = ReadLines(transcript);
+        return out;
+    }
+
+    // A path in this test's folder, in drive form (UTF-8 for scripts).
+    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
+
+    static std::string Months(int start, int end) {
+        return "set 1016 " + std::to_string(start) + "\nset 1000 " + std::to_string(end) + "\n";
+    }
+
+    static TempHome* s_home;
+    fs::path m_work;
+};
+
+TempHome* ConditionsDialog::s_home = nullptr;
+
+const std::string kCancelLine = Box("information", "ok", statements::kCancelNotice, "ok");
+
+TEST_F(ConditionsDialog, MonthRangesOfThreeKindsOfFiscalYear) {
+    struct Case {
+        long periodStart, periodEnd;
+        int start, end;
+        short intro;
+        int focus;  // 0: the months pass
+        const char* message;
+    };
+    const char* range = statements::kMonthRangeMessage;
+    const char* intro = statements::kIntroductionMessage;
+    const Case cases[] = {
+        // April to March.
+        {20240401, 20250331, 4, 3, 1, 0, nullptr},
+        {20240401, 20250331, 12, 1, 1, 0, nullptr},
+        {20240401, 20250331, 1, 3, 1, 0, nullptr},
+        {20240401, 20250331, 3, 4, 1, 1000, range},
+        {20240401, 20250331, 2, 5, 1, 1000, range},
+        {20240401, 20250331, 5, 4, 1, 1000, range},
+        {20240401, 20250331, 13, 3, 1, 1016, range},
+        {20240401, 20250331, 4, 0, 1, 1000, range},
+        // A short year October to March: April to September lie outside it.
+        {20241001, 20250331, 11, 5, 1, 1016, range},
+        {20241001, 20250331, 5, 12, 1, 1016, range},
+        {20241001, 20250331, 10, 3, 1, 0, nullptr},
+        // January to December.
+        {20240101, 20241231, 5, 4, 1, 1016, range},
+        {20240101, 20241231, 1, 12, 1, 0, nullptr},
+        // Introduction at the seventh month: only the end month is held against it.
+        {20240401, 20250331, 4, 9, 7, 1000, intro},
+        {20240401, 20250331, 4, 10, 7, 0, nullptr},
+        {20240401, 20250331, 10, 3, 7, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.periodStart) + " " + std::to_string(c.start) + ".." +
+                     std::to_string(c.end) + " intro " + std::to_string(c.intro));
+        Outcome out =
+            Run(Months(c.start, c.end) + "set 1015 " + Path("a.xml") + "\nkey F12\nclose\n",
+                [&](ClConditionEntry& d) {
+                    d.m_lPeriodStart = c.periodStart;
+                    d.m_lPeriodEnd = c.periodEnd;
+                    d.m_nIntroPosition = c.intro;
+                });
+        if (c.focus == 0) {
+            EXPECT_EQ(out.result, statements::kExecuteResult);
+            EXPECT_TRUE(out.transcript.empty());
+        } else {
+            EXPECT_EQ(out.result, statements::kCancelResult);
+            EXPECT_EQ(out.transcript, (std::vector<std::string>{
+                                          Box("exclamation", "ok", c.message, "ok"), kCancelLine}));
+            EXPECT_EQ(out.focusAtCancel, c.focus);
+            EXPECT_TRUE(out.wholeTextSelected);
+        }
+    }
+}
+
+TEST_F(ConditionsDialog, RefusesPastResultsFirstThenDataOutsideTheCompaniesAct) {
+    struct Case {
+        short intro;
+        short companiesAct;
+        const char* message;
+    };
+    for (const Case& c : {Case{99, 0, statements::kPastResultsMessage},
+                          Case{1, 0, statements::kCompaniesActMessage}}) {
+        Outcome out = Run("", [&](ClConditionEntry& d) {
+            d.m_bPastResults = c.intro == 99;
+            d.m_nIntroPosition = c.intro;
+            d.m_nCompaniesAct = c.companiesAct;
+        });
+        EXPECT_EQ(out.result, statements::kCancelResult);
+        EXPECT_EQ(out.transcript,
+                  std::vector<std::string>{Box("exclamation", "ok", c.message, "ok")});
+    }
+}
+
+TEST_F(ConditionsDialog, WithoutSettingsLineOffersTheWholeYearAndTheWildcardDefault) {
+    Outcome out = Run("key F12\nclose\n");
+    EXPECT_EQ(out.start, "4");
+    EXPECT_EQ(out.end, "3");
+    EXPECT_EQ(out.path, Drive(s_home->output()) + "\\*.xml");
+    EXPECT_EQ(out.statement, 1);
+    EXPECT_EQ(out.ledger, 1);
+    // Executing the default at once reports the wildcard.
+    EXPECT_EQ(out.transcript,
+              (std::vector<std::string>{
+                  Box("exclamation", "ok", statements::kPathCharsMessage, "ok"), kCancelLine}));
+    EXPECT_EQ(out.focusAtCancel, statements::IDC_OUTPUT_PATH);
+    EXPECT_TRUE(out.wholeTextSelected);
+}
+
+TEST_F(ConditionsDialog, PathChecksInOrderWithTheirMessagesAndFields) {
+    fs::create_directories(m_work / "folder");
+    std::ofstream(m_work / "exists.xml") << "old";
+    std::ofstream(m_work / "file") << "x";
+    const std::string error = "exclamation";
+    struct Case {
+        std::string path;     // UTF-8, drive form
+        std::string answers;  // script lines after F12
+        std::vector<std::string> boxes;
+        INT_PTR result;
+    };
+    auto say = [&](const char* text) { return Box("exclamation", "ok", text, "ok"); };
+    auto ask = [&](const char* text, const char* answer) {
+        return Box("question", "yesno", text, answer);
+    };
+    const Case cases[] = {
+        {Path("a*b.xml"), "", {say(statements::kPathCharsMessage)}, statements::kCancelResult},
+        {"1:\\a.xml", "", {say(statements::kDriveMessage)}, statements::kCancelResult},
+        {"\\\\server\\share", "", {say(statements::kDriveMessage)}, statements::kCancelResult},
+        {Path("folder") + "\\",
+         "",
+         {say(statements::kNoFileNameMessage)},
+         statements::kCancelResult},
+        {Path("new\\deeper\\a.xml"),
+         "answer no\n",
+         {ask(statements::kCreateFolderQuestion, "no")},
+         statements::kCancelResult},
+        // A folder under a file cannot be made.
+        {Path("file\\sub\\a.xml"),
+         "answer yes\n",
+         {ask(statements::kCreateFolderQuestion, "yes"),
+          say(statements::kCreateFolderFailedMessage)},
+         statements::kCancelResult},
+        {Path("folder"), "", {say(statements::kNoFileNameMessage)}, statements::kCancelResult},
+        {Path("exists.xml"),
+         "answer no\n",
+         {ask(statements::kOverwriteQuestion, "no")},
+         statements::kCancelResult},
+        {Path("exists.xml"),
+         "answer yes\n",
+         {ask(statements::kOverwriteQuestion, "yes")},
+         statements::kExecuteResult},
+        {Path("made\\a.xml"),
+         "answer yes\n",
+         {ask(statements::kCreateFolderQuestion, "yes")},
+         statements::kExecuteResult},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Outcome out = Run("set 1015 " + c.path + "\nkey F12\n" + c.answers + "close\n");
+        std::vector<std::string> expected = c.boxes;
+        if (c.result == statements::kCancelResult) {
+            expected.push_back(kCancelLine);
+            EXPECT_EQ(out.focusAtCancel, statements::IDC_OUTPUT_PATH);
+            EXPECT_TRUE(out.wholeTextSelected);
+        }
+        EXPECT_EQ(out.result, c.result);
+        EXPECT_EQ(out.transcript, expected);
+    }
+    EXPECT_TRUE(fs::is_directory(m_work / "made"));
+    EXPECT_FALSE(fs::exists(m_work / "new"));
+    EXPECT_EQ(ReadFile(m_work / "exists.xml"), "old");
+}
+
+TEST_F(ConditionsDialog, DriveTypesAndSharesFromTheDriveTable) {
+    fs::create_directories(m_work / "cd");
+    fs::create_directories(m_work / "share");
+    setenv("LINK_DRIVES",
+           ("D=" + (m_work / "cd").string() + ":cdrom;\\\\srv\\data=" + (m_work / "share").string())
+               .c_str(),
+           1);
+    win::ReloadDriveTable();
+    Outcome cdrom = Run("set 1015 D:\\a.xml\nkey F12\nclose\n");
+    Outcome share = Run("set 1015 \\\\srv\\data\\a.xml\nkey F12\nclose\n");
+    // A letter the table does not map has no root directory: it passes to the folder question.
+    Outcome unmapped = Run("set 1015 Q:\\a.xml\nkey F12\nanswer no\nclose\n");
+    unsetenv("LINK_DRIVES");
+    win::ReloadDriveTable();
+    EXPECT_EQ(cdrom.transcript.front(), Box("exclamation", "ok", statements::kDriveMessage, "ok"));
+    EXPECT_EQ(share.result, statements::kExecuteResult);
+    EXPECT_EQ(unmapped.transcript.front(),
+              Box("question", "yesno", statements::kCreateFolderQuestion, "no"));
+}
+
+TEST_F(ConditionsDialog, EmptyPathOpensTheBrowseActionWhichMayNameANewFile) {
+    Outcome cancelled = Run("set 1015 \nkey F12\nfile cancel\nclose\n");
+    EXPECT_EQ(cancelled.transcript.front(),
+              Box("exclamation", "ok", statements::kPathEmptyMessage, "ok"));
+    EXPECT_EQ(cancelled.focusAtCancel, statements::IDC_EXECUTE);
+    EXPECT_EQ(cancelled.path, "");
+
+    Outcome chosen = Run("set 1015 \nkey F12\nfile " + Path("new.xml") + "\nkey F12\n");
+    EXPECT_EQ(chosen.result, statements::kExecuteResult);
+    EXPECT_EQ(chosen.path, Drive(m_work / "new.xml"));
+}
+
+TEST_F(ConditionsDialog, FixedPathIsCheckedButNeverAskedAboutOverwriting) {
+    std::ofstream(m_work / "exists.xml") << "old";
+    auto fixed = [&](const std::string& path) {
+        return [path](ClConditionEntry& d) { d.m_strFixedPath = CString(cp932::FromUtf8(path)); };
+    };
+    Outcome existing = Run("key F12\n", fixed(Path("exists.xml")));
+    EXPECT_EQ(existing.result, statements::kExecuteResult);
+    EXPECT_TRUE(existing.transcript.empty());
+    EXPECT_FALSE(existing.pathEnabled);
+
+    // A failing fixed path leaves only the cancel: the path edit and browse are disabled.
+    Outcome bad = Run("key F12\nclose\n", fixed(Path("a*.xml")));
+    EXPECT_EQ(bad.result, statements::kCancelResult);
+    EXPECT_EQ(bad.transcript,
+              (std::vector<std::string>{
+                  Box("exclamation", "ok", statements::kPathCharsMessage, "ok"), kCancelLine}));
+}
+
+TEST_F(ConditionsDialog, KeysMoveThroughTheFieldsAndEveryConfirmationIsChecked) {
+    // Enter moves start -> end -> path -> browse; Enter on browse opens the file dialog, whose
+    // end focuses execute; Enter there executes.
+    Outcome chain = Run("key ENTER 1016\nkey ENTER\nkey ENTER\nkey ENTER\nfile " + Path("k.xml") +
+                        "\nkey ENTER\n");
+    EXPECT_EQ(chain.result, statements::kExecuteResult);
+    EXPECT_EQ(chain.path, Drive(m_work / "k.xml"));
+
+    struct Case {
+        std::string keys;
+        int focus;
+    };
+    // Each confirmation reaches the checks (the month message) instead of ending the dialog.
+    const Case cases[] = {
+        {"key ENTER 1021\n", 1016}, {"key ENTER 1019\n", 1016}, {"key ENTER 1016 shift\n", 1016},
+        {"key ENTER 1002\n", 1016}, {"click 1002\n", 1016},     {"key F12 1015\n", 1016},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Outcome out = Run(Months(13, 3) + c.keys + "close\n");
+        EXPECT_EQ(out.result, statements::kCancelResult);
+        EXPECT_EQ(out.transcript.front(),
+                  Box("exclamation", "ok", statements::kMonthRangeMessage, "ok"));
+        EXPECT_EQ(out.focusAtCancel, c.focus);
+    }
+    // F12 with a modifier is no execute action.
+    Outcome modified = Run("key F12 ctrl\nclose\n");
+    EXPECT_EQ(modified.transcript, std::vector<std::string>{kCancelLine});
+}
+
+TEST_F(ConditionsDialog, EveryWayOfCancellingShowsTheNotice) {
+    for (const char* script : {"key ESC\n", "close\n", "click 1003\n", "key ENTER 1003\n"}) {
+        Outcome out = Run(script);
+        EXPECT_EQ(out.result, statements::kCancelResult) << script;
+        EXPECT_EQ(out.transcript, std::vector<std::string>{kCancelLine}) << script;
+    }
+}
+
+TEST_F(ConditionsDialog, OpensWithTheLastConditionsOfThisUserAndDataSet) {
+    std::string path = Drive(m_work / "last.xml");
+    std::ofstream(s_home->settings() / "Test.env", std::ios::binary)
+        << "xdemo-corp/1/{00}:5/6/1/1/Z:\\other.xml\n"
+        << "demo-corp/1/{00}:10/3/2/0/" << path << "\n"
+        << "demo-corp/1/{01}:4/3/1/1/Z:\\old.xml\n";
+    Outcome out = Run("key F12\n");
+    EXPECT_EQ(out.result, statements::kExecuteResult);
+    EXPECT_EQ(out.start, "10");
+    EXPECT_EQ(out.end, "3");
+    EXPECT_EQ(out.statement, 2);
+    EXPECT_EQ(out.ledger, 0);
+    EXPECT_EQ(out.path, path);
+
+    // The older four-value form had no ledger choice: the detail is written.
+    std::ofstream(s_home->settings() / "Test.env", std::ios::binary)
+        << "demo-corp/1/{00}:4/3/1/" << path << "\n";
+    Outcome old = Run("key F12\n");
+    EXPECT_EQ(old.ledger, 1);
+    EXPECT_EQ(old.statement, 1);
+}
+
+}  // namespace

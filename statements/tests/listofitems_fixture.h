@@ -1,0 +1,137 @@
+// Small books for the collector, with sums worked out by hand in the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "books/BkrLink.h"
+#include "books/home.h"
+#include "frame/FiscalMonths.h"
+#include "statements/ListofItems.h"
+
+namespace listofitems_test {
+
+namespace fs = std::filesystem;
+
+constexpr long long Y(long long yen) {
+    return yen * 10000;
+}
+
+// Data set 1: April to March with interim closing, tax-exclusive, provisional tax accounts
+// 1190000 (paid) and 2140000 (received). Data set 2: a six-month year (April to September) with
+// interim closing. Data set 3: no accounts. Users: one per data set. Amounts in yen * 10000.
+constexpr const char8_t* kBooks =
+    u8R"SQL(
+INSERT INTO eras VALUES (19890108, '平成', 'H'), (20190501, '令和', 'R');
+INSERT INTO data_sets(data_no, data_id, company_name, period_start, period_end, interim_closing,
+                      tax_paid_code, tax_received_code) VALUES
+  (1, x'01000000000000000000000000000000', '株式会社一', 20240401, 20250331, 1, 1190000, 2140000),
+  (2, x'02000000000000000000000000000000', '株式会社二', 20240401, 20240930, 1, 0, 0),
+  (3, x'03000000000000000000000000000000', '株式会社三', 20240401, 20250331, 0, 0, 0);
+INSERT INTO users VALUES ('ichi', '', 1, 1), ('ni', '', 2, 2), ('san', '', 3, 3);
+INSERT INTO accounts(data_no, code, seq, formal_name, second_name, kind, side, class_code) VALUES
+  (1, 1110000, 1, '現金', '', 0, 1, 0x80888010),
+  (1, 1120000, 2, '普通預金', '', 0, 1, 0x80888020),
+  (1, 1120001, 3, 'Ａ銀行', '', 1, 1, 0),
+  (1, 1190000, 4, '仮払消費税', '', 0, 1, 0x80880810),
+  (1, 2140000, 5, '仮受消費税', '', 0, 2, 0x80484010),
+  (1, 3020000, 6, '繰越利益剰余金', '', 0, 2, 0x80202010),
+  (1, 4010000, 7, '売上', '売上高計', 0, 2, 0x40888100),
+  (1, 4310000, 8, '消耗品費', '', 0, 1, 0x40882000),
+  (1, 7910000, 9, '前期繰越利益', '', 2, 2, 0x40200020);
+INSERT INTO accounts SELECT 2, code, seq, formal_name, name, second_name, kind, side, class_code,
+  hidden, special FROM accounts WHERE data_no = 1;
+INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) VALUES
+  (1, 1110000, 10000000, 0), (1, 1120001, 50000000, 0), (1, 3020000, 0, 60000000),
+  (1, 4310000, 700000, 0), (2, 1110000, 1000000, 0);
+INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,
+    debit_amount, debit_tax, credit_code, credit_amount, credit_tax, description) VALUES
+  (1, 1, 1, 20240405, 1, 1110000, 11000000, 0, 4010000, 11000000, 1000000, '店頭売上'),
+  (1, 2, 1, 20240510, 2, 4310000, 3300000, 300000, 1110000, 3300000, 0, '文具'),
+  (1, 3, 1, 20240720, 4, 1110000, 5000000, 0, 4010000, 5000000, 0, '店頭売上'),
+  (1, 4, 1, 20240930, 15, 4310000, 400000, 0, 1110000, 400000, 0, '中間整理'),
+  (1, 5, 1, 20250331, 18, 4310000, 600000, 0, 1110000, 600000, 0, '期末整理'),
+  (1, 6, 1, 20240615, 3, 1120001, 2000000, 0, 1110000, 2000000, 0, '預入'),
+  (2, 1, 1, 20240501, 2, 1110000, 500000, 0, 4010000, 500000, 0, ''),
+  (2, 2, 1, 20240930, 15, 4310000, 50000, 0, 1110000, 50000, 0, ''),
+  (2, 3, 1, 20240930, 18, 4310000, 70000, 0, 1110000, 70000, 0, '');
+)SQL";
+
+class CollectorBooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("collector-test-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        ASSERT_EQ(sqlite3_open((m_dir / "books.db").c_str(), &m_db), SQLITE_OK);
+        std::string error;
+        ASSERT_TRUE(books::CreateSchema(m_db, &error)) << error;
+        Exec(reinterpret_cast<const char*>(kBooks));
+        setenv("QUORVIN_HOME", m_dir.c_str(), 1);
+    }
+
+    void TearDown() override {
+        ClBkrConnect::Inst()->Terminate();
+        ClBkrConnect::Inst()->Release();
+        sqlite3_close(m_db);
+        fs::remove_all(m_dir);
+        unsetenv("QUORVIN_HOME");
+        unsetenv("LINK_USER");
+    }
+
+    void Exec(const char* sql) {
+        char* message = nullptr;
+        ASSERT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+    }
+    void Exec(const char8_t* sql) { Exec(reinterpret_cast<const char*>(sql)); }
+
+    // Opens the books as `user` and keeps the data set that user works on.
+    void Connect(const char* user) {
+        setenv("LINK_USER", user, 1);
+        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+        auto* set = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        ASSERT_NE(set, nullptr);
+        m_data = *set->GetSelectedInfo();
+    }
+
+    // The window of calendar months from..to, as the controller builds it.
+    void Window(short from, short to) { frame::MakeFindInfo(m_window, &m_data, from, to); }
+
+    // Aggregates with a null progress dialog; the result of AggregateAccounts.
+    int Collect(int taxInclusive = 0, int ledger = 0) {
+        statements::ClaListofItems collector;
+        collector.SetItemList(&m_items);
+        collector.SetLedgerList(&m_ledger);
+        collector.SetLedgerOption(ledger);
+        int result = collector.AggregateAccounts(taxInclusive, m_window, &m_data);
+        m_position = collector.GetProgressPosition();
+        return result;
+    }
+
+    const statements::StKESSANITEM* Item(long code) const {
+        for (const statements::StKESSANITEM& item : m_items) {
+            if (item.code == code) return &item;
+        }
+        return nullptr;
+    }
+
+    fs::path m_dir;
+    sqlite3* m_db = nullptr;
+    StDATAINFO m_data{};
+    StFINDINFO m_window[frame::kMonthWindowSize]{};
+    statements::ItemList m_items;
+    statements::LedgerList m_ledger;
+    double m_position = 0;
+};
+
+}  // namespace listofitems_test

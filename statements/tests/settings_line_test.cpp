@@ -1,0 +1,116 @@
+// The settings-line file: created with its folder, rewritten atomically with the key's line moved
+// to the end and every other line kept byte for byte, keys matched only at the start of a line,
+// values of any length, and the older four-value form.
+#include <cstdlib>
+
+#include "app_support.h"
+#include "statements/SettingsLine.h"
+
+namespace {
+
+using namespace statements_test;
+using statements::SettingsLineFile;
+
+class SettingsLine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_home = new TempHome; }
+    static void TearDownTestSuite() { delete s_home; }
+    void SetUp() override {
+        ASSERT_TRUE(s_home->ok());
+        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
+        setenv("LINK_USER", "demo-corp", 1);
+        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+        fs::remove_all(s_home->settings());
+    }
+    void TearDown() override {
+        ClBkrConnect::Inst()->Terminate();
+        unsetenv("QUORVIN_HOME");
+        unsetenv("LINK_USER");
+        fs::remove_all(s_home->settings());
+        fs::create_directories(s_home->settings());
+    }
+    fs::path File() const { return s_home->settings() / "Test.env"; }
+
+    static TempHome* s_home;
+};
+
+TempHome* SettingsLine::s_home = nullptr;
+
+TEST_F(SettingsLine, FirstSaveCreatesTheFolderAndOneLine) {
+    SettingsLineFile file("Test.env");
+    std::string key = statements::MakeSettingsKey("demo-corp", 1, "{00}");
+    EXPECT_EQ(key, "demo-corp/1/{00}:");
+    ASSERT_TRUE(file.Write(key, "4/3/1/1/Z:\\out.xml"));
+    EXPECT_EQ(ReadFile(File()), "demo-corp/1/{00}:4/3/1/1/Z:\\out.xml\n");
+    EXPECT_EQ(file.Read(key), std::optional<std::string>("4/3/1/1/Z:\\out.xml"));
+    EXPECT_EQ(file.Read("other/1/{00}:"), std::nullopt);
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(s_home->settings()), fs::directory_iterator()),
+              1);
+}
+
+TEST_F(SettingsLine, RewriteMovesTheLineToTheEndAndKeepsOtherLinesByteForByte) {
+    fs::create_directories(s_home->settings());
+    const std::string longLine = "long/1/{00}:" + std::string(3000, 'x') + "/Z:\\a.xml\n";
+    const std::string before =
+        "a/1/{00}:1/2/1/1/Z:\\a.xml\n"
+        "demo-corp/1/{00}:4/3/1/1/Z:\\old.xml\n" +
+        longLine + "crlf/1/{00}:1/1/1/1/Z:\\" + Cp(u8"表\\b.xml") +
+        "\r\n"
+        "xdemo-corp/1/{00}:9/9/9/9/Z:\\x.xml\n"
+        "demo-corp/1/{00}:5/5/5/5/Z:\\duplicate.xml\n"
+        "last/1/{00}:no line feed";
+    std::ofstream(File(), std::ios::binary) << before;
+    SettingsLineFile file("Test.env");
+    std::string key = "demo-corp/1/{00}:";
+    std::string value = "10/3/2/0/Z:\\" + std::string(600, 'p') + ".xml";
+    ASSERT_TRUE(file.Write(key, value));
+    EXPECT_EQ(ReadFile(File()), "a/1/{00}:1/2/1/1/Z:\\a.xml\n" + longLine +
+                                    "crlf/1/{00}:1/1/1/1/Z:\\" + Cp(u8"表\\b.xml") +
+                                    "\r\n"
+                                    "xdemo-corp/1/{00}:9/9/9/9/Z:\\x.xml\n"
+                                    "last/1/{00}:no line feed\n" +
+                                    key + value + "\n");
+    EXPECT_EQ(file.Read(key), value);
+    EXPECT_EQ(file.Read("crlf/1/{00}:"), "1/1/1/1/Z:\\" + Cp(u8"表\\b.xml"));
+    EXPECT_EQ(file.Read("last/1/{00}:"), "no line feed");
+}
+
+TEST_F(SettingsLine, KeyCountsOnlyAtTheStartOfALine) {
+    fs::create_directories(s_home->settings());
+    std::ofstream(File(), std::ios::binary) << "xdemo-corp/1/{00}:9/9/9/9/Z:\\x.xml\n";
+    SettingsLineFile file("Test.env");
+    EXPECT_EQ(file.Read("demo-corp/1/{00}:"), std::nullopt);
+    ASSERT_TRUE(file.Write("demo-corp/1/{00}:", "4/3/1/1/"));
+    EXPECT_EQ(ReadFile(File()), "xdemo-corp/1/{00}:9/9/9/9/Z:\\x.xml\ndemo-corp/1/{00}:4/3/1/1/\n");
+}
+
+TEST_F(SettingsLine, FolderThatCannotBeMadeStoresNothing) {
+    std::ofstream(s_home->settings()) << "a file where the folder belongs";
+    SettingsLineFile file("Test.env");
+    EXPECT_FALSE(file.Write("demo-corp/1/{00}:", "4/3/1/1/"));
+    EXPECT_EQ(ReadFile(s_home->settings()), "a file where the folder belongs");
+    fs::remove(s_home->settings());
+}
+
+TEST(SettingsValues, NumbersBeforeTheLastSlashAndThePathAfterIt) {
+    struct Case {
+        const char* text;
+        std::vector<long> numbers;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"4/3/2/0/Z:\\out\\a.xml", {4, 3, 2, 0}, "Z:\\out\\a.xml"},
+        {"4/3/2/Z:\\a.xml", {4, 3, 2}, "Z:\\a.xml"},
+        {"4/3/1/1/", {4, 3, 1, 1}, ""},
+        {"x/07/ 5/1/p", {0, 7, 5, 1}, "p"},
+        {"nopath", {}, "nopath"},
+    };
+    for (const Case& c : cases) {
+        statements::SettingsValues v = statements::SplitSettingsValues(c.text);
+        EXPECT_EQ(v.numbers, c.numbers) << c.text;
+        EXPECT_EQ(v.path, c.path) << c.text;
+    }
+}
+
+}  // namespace
