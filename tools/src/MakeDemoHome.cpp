@@ -207,11 +207,11 @@ void CorporateBooks(BookWriter& w) {
         std::int64_t debit, credit;
     };
     const Open opening[] = {
-        {Code(111), 500000, 0},     {Code(112, 1), 8000000, 0}, {Code(112, 2), 2000000, 0},
+        {Code(111), 500000, 0},     {Code(112, 1), 33000000, 0}, {Code(112, 2), 2000000, 0},
         {Code(113, 1), 1100000, 0}, {Code(114), 600000, 0},     {Code(117), 300000, 0},
         {Code(122), 10000000, 0},   {Code(123), 5000000, 0},    {Code(125), 0, 3000000},
         {Code(211, 1), 0, 900000},  {Code(221), 0, 8000000},    {Code(301), 0, 10000000},
-        {Code(302), 0, 5600000},
+        {Code(302), 0, 30600000},
     };
     for (const Open& o : opening) w.Opening(no, o.code, Yen(o.debit), Yen(o.credit));
 
