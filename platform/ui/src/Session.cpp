@@ -12,6 +12,13 @@
 #include "win/window.h"
 
 namespace ui {
+namespace {
+GuiHostFactory g_guiHostFactory = nullptr;
+}  // namespace
+
+void SetGuiHostFactory(GuiHostFactory factory) {
+    g_guiHostFactory = factory;
+}
 
 Session::Session(ui::Host& host, Transcript& transcript) : m_host(host), m_transcript(transcript) {
     classlib::SetHost(this);
@@ -111,10 +118,18 @@ int RunApplication(int argc, char** argv) {
             return 2;
         }
     } else if (ui == "gui" || (ui.empty() && hasDisplay)) {
-        std::fprintf(stderr,
-                     "no GUI host is built into this program; set LINK_UI=script:FILE to run it "
-                     "from a script\n");
-        return 2;
+        if (!g_guiHostFactory) {
+            std::fprintf(stderr,
+                         "no GUI host is built into this program; set LINK_UI=script:FILE to run "
+                         "it from a script\n");
+            return 2;
+        }
+        std::string error;
+        host = g_guiHostFactory(error);
+        if (!host) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
     } else if (!ui.empty()) {
         std::fprintf(stderr, "LINK_UI=%s is not a host: use script:FILE or gui\n", ui.c_str());
         return 2;

@@ -141,8 +141,9 @@ TEST_F(CallerTest, WithoutAHostTheRunEndsWithTwo) {
     };
     const Case cases[] = {
         {{}, "no display and no script"},
-        {{"LINK_UI=gui"}, "no GUI host"},
-        {{"DISPLAY=:0"}, "no GUI host"},
+        {{"LINK_UI=gui"}, "needs a display"},
+        // A display that no server answers: the GUI host cannot start.
+        {{"DISPLAY=:4095"}, "cannot open the display"},
     };
     for (const auto& c : cases) {
         Outcome run = Run({"1,2,3,"}, "", c.env);

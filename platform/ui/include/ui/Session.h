@@ -3,6 +3,7 @@
 // caller's window, started processes, progress captions).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,14 @@ private:
     Transcript& m_transcript;
 };
 
-// The start-up of a program: selects the host from LINK_UI (script:FILE; gui is reserved for the
-// GUI host, which this build does not have), opens LINK_TRANSCRIPT, hands the application object
-// its command line and runs InitInstance and ExitInstance. Answers the process exit status.
+// The GUI host a program links registers its factory here; the factory answers null with `error`
+// set when no window can be shown (no display).
+using GuiHostFactory = std::unique_ptr<Host> (*)(std::string& error);
+void SetGuiHostFactory(GuiHostFactory factory);
+
+// The start-up of a program: selects the host from LINK_UI (script:FILE, or gui, the default when
+// a display is there and the GUI host is linked), opens LINK_TRANSCRIPT, hands the application
+// object its command line and runs InitInstance and ExitInstance. Answers the process exit status.
 int RunApplication(int argc, char** argv);
 
 // The arguments after the program name joined with single blanks, converted to CP932.

@@ -1,0 +1,316 @@
+// The sample dialogs on a real X display under the GUI host: the test starts the sample program,
+// waits for its windows by caption and types into them with real key events (XTest), as a person
+// at the keyboard would, then checks what the dialogs ended with and the transcript.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines macros (None, Bool, Status) that gtest's own names would meet.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string U8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+// The keyboard and the windows of the X display, seen from outside the program.
+class Keyboard {
+public:
+    Keyboard() : m_display(XOpenDisplay(nullptr)) {
+        // A window may go away between finding it and focusing it; the caller waits again.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~Keyboard() {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    bool Open() const { return m_display != nullptr; }
+
+    // A viewable top-level window with this caption that is not one of `except`; 0 when none
+    // appears within the time limit.
+    Window WaitWindow(const std::string& caption, const std::vector<Window>& except = {}) {
+        auto deadline = Clock::now() + 20s;
+        while (Clock::now() < deadline) {
+            for (Window w : TopLevels()) {
+                if (std::find(except.begin(), except.end(), w) == except.end() &&
+                    Caption(w) == caption) {
+                    return w;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return 0;
+    }
+
+    bool WaitGone(Window window) {
+        auto deadline = Clock::now() + 20s;
+        while (Clock::now() < deadline) {
+            auto tops = TopLevels();
+            if (std::find(tops.begin(), tops.end(), window) == tops.end()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    // Gives the window the keyboard, as a click into it would (there is no window manager).
+    void Focus(Window window) {
+        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(50ms);
+    }
+
+    void Press(KeySym sym, bool shift = false, bool ctrl = false, bool alt = false) {
+        auto key = [&](KeySym s, bool down) {
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, s), down ? True : False,
+                              CurrentTime);
+        };
+        if (shift) key(XK_Shift_L, true);
+        if (ctrl) key(XK_Control_L, true);
+        if (alt) key(XK_Alt_L, true);
+        key(sym, true);
+        key(sym, false);
+        if (alt) key(XK_Alt_L, false);
+        if (ctrl) key(XK_Control_L, false);
+        if (shift) key(XK_Shift_L, false);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(20ms);
+    }
+
+    // ASCII text, with Shift where the keyboard needs it.
+    void Type(const std::string& text) {
+        for (char c : text) {
+            KeySym sym = static_cast<unsigned char>(c);
+            KeyCode code = XKeysymToKeycode(m_display, sym);
+            Press(sym, XkbKeycodeToKeysym(m_display, code, 0, 0) != sym);
+        }
+    }
+
+private:
+    std::vector<Window> TopLevels() {
+        std::vector<Window> result;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children,
+                        &count)) {
+            return result;
+        }
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, children[i], &attributes) &&
+                attributes.map_state == IsViewable) {
+                result.push_back(children[i]);
+            }
+        }
+        if (children) XFree(children);
+        return result;
+    }
+
+    std::string Caption(Window window) {
+        Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+        Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::string caption;
+        if (XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &type, &format,
+                               &items, &after, &data) == Success &&
+            data) {
+            caption.assign(reinterpret_cast<char*>(data), items);
+            XFree(data);
+        }
+        return caption;
+    }
+
+    Display* m_display;
+};
+
+struct Outcome {
+    int status = -1;
+    std::vector<std::string> output;
+    std::vector<std::string> transcript;
+};
+
+class GuiHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_keyboard.Open()) << "no X display: run the test under run_under_xvfb.sh";
+        char pattern[] = "/tmp/ui_gui_XXXXXX";
+        m_dir = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::filesystem::remove_all(m_dir);
+    }
+
+    void Start(const std::string& which) {
+        std::vector<std::string> env{"LINK_UI=gui", "LINK_TRANSCRIPT=" + m_dir + "/transcript.txt"};
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (entry.rfind("LINK_UI=", 0) != 0 && entry.rfind("LINK_TRANSCRIPT=", 0) != 0)
+                env.push_back(entry);
+        }
+        std::vector<std::string> argv{GUI_SAMPLE_APP, which};
+        std::vector<char*> cargv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        std::vector<char*> cenv;
+        for (auto& e : env) cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        std::string out = m_dir + "/out.txt";
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        ASSERT_EQ(posix_spawn(&m_pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // Waits for the program to end; a program still running after the time limit is killed.
+    Outcome Finish() {
+        Outcome run;
+        auto deadline = Clock::now() + 20s;
+        int wstatus = 0;
+        while (m_pid > 0 && Clock::now() < deadline) {
+            if (waitpid(m_pid, &wstatus, WNOHANG) == m_pid) {
+                m_pid = 0;
+                run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        run.output = Lines(m_dir + "/out.txt");
+        run.transcript = Lines(m_dir + "/transcript.txt");
+        return run;
+    }
+
+    static std::vector<std::string> Lines(const std::string& path) {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    static bool Has(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    // True when `wanted` occurs in `lines` in this order (other lines may come between).
+    static bool InOrder(const std::vector<std::string>& lines,
+                        const std::vector<std::string>& wanted) {
+        auto at = lines.begin();
+        for (const auto& w : wanted) {
+            at = std::find(at, lines.end(), w);
+            if (at == lines.end()) return false;
+            ++at;
+        }
+        return true;
+    }
+
+    // Answers the message box that opens over `owner` with a key, and waits until it is gone.
+    void Answer(Window owner, KeySym key, bool alt = false) {
+        Window box = m_keyboard.WaitWindow(U8(u8"サンプル"), {owner});
+        ASSERT_NE(box, 0u) << "no message box opened";
+        m_keyboard.Focus(box);
+        m_keyboard.Press(key, false, false, alt);
+        ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
+        m_keyboard.Focus(owner);
+    }
+
+    Keyboard m_keyboard;
+    std::string m_dir;
+    pid_t m_pid = 0;
+};
+
+TEST_F(GuiHostTest, ConditionsDialogTakesTypingEnterF12AndEsc) {
+    Start("conditions");
+    Window dialog = m_keyboard.WaitWindow(U8(u8"サンプル - 集計条件"));
+    ASSERT_NE(dialog, 0u) << "the conditions dialog did not open";
+    m_keyboard.Focus(dialog);
+    // The start month takes digits only; Enter moves on through the program's own chain.
+    m_keyboard.Type("4a");
+    m_keyboard.Press(XK_Return);
+    m_keyboard.Type("3");
+    m_keyboard.Press(XK_Return);
+    m_keyboard.Type("out.xml");
+    m_keyboard.Press(XK_F12);
+    Answer(dialog, XK_n, true);
+    m_keyboard.Press(XK_Escape);
+    Answer(dialog, XK_Return);
+
+    Outcome run = Finish();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(InOrder(run.output, {"result 1010", "start 4", "end 3", "path out.xml"}))
+        << ::testing::PrintToString(run.output);
+    EXPECT_TRUE(InOrder(run.output, {"log key 13 ---", "log key 13 ---", "log key 123 ---",
+                                     "log execute", "log key 27 ---", "log cancel"}))
+        << ::testing::PrintToString(run.output);
+    EXPECT_EQ(run.transcript, (std::vector<std::string>{
+                                  U8(u8"msgbox caption=\"サンプル\" icon=question buttons=yesno "
+                                     u8"text=\"出力を続けますか？\" answer=no"),
+                                  U8(u8"msgbox caption=\"サンプル\" icon=information buttons=ok "
+                                     u8"text=\"｢サンプル｣の集計を中止します。\" answer=ok"),
+                              }));
+}
+
+TEST_F(GuiHostTest, PropertySheetSwitchesPagesWithF5AndF6) {
+    Start("sheet");
+    Window sheet = m_keyboard.WaitWindow(U8(u8"サンプル"));
+    ASSERT_NE(sheet, 0u) << "the property sheet did not open";
+    m_keyboard.Focus(sheet);
+    m_keyboard.Press(XK_F6);
+    m_keyboard.Press(XK_F5);
+    m_keyboard.Press(XK_Escape);
+    Answer(sheet, XK_Return);
+
+    Outcome run = Finish();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(InOrder(run.output,
+                        {"result 2001", "checks 010", "log sheet key 117", "log page2 active",
+                         "log sheet key 116", "log page1 active", "log sheet key 27", "log saved"}))
+        << ::testing::PrintToString(run.output);
+    EXPECT_EQ(run.transcript, (std::vector<std::string>{
+                                  U8(u8"msgbox caption=\"サンプル\" icon=question buttons=yesno "
+                                     u8"text=\"入力した情報を保存して終了しますか？\" answer=yes"),
+                              }));
+}
+
+TEST_F(GuiHostTest, ProgressDialogRunsToTheEndWhileShown) {
+    Start("progress");
+    Outcome run = Finish();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Has(run.output, "position 1000")) << ::testing::PrintToString(run.output);
+    // Every caption change is recorded, however rarely the screen was painted.
+    ASSERT_EQ(run.transcript.size(), 101u);
+    EXPECT_EQ(run.transcript.back(), U8(u8"progress caption=\"集計中 100％\""));
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own, so the GUI tests need no desktop and tests
+# running side by side never share a display.
+set -uo pipefail
+if ! command -v Xvfb >/dev/null; then
+  echo "Xvfb is missing (Debian package xvfb)" >&2
+  exit 1
+fi
+dir=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
+for _ in $(seq 200); do
+  [ -s "$dir/display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$dir/display" ]; then
+  echo "Xvfb did not start:" >&2
+  cat "$dir/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$dir/display")"
+unset WAYLAND_DISPLAY
+# No session bus here: the toolkit must neither wait for the accessibility bus nor for settings.
+export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+"$@"

@@ -1,0 +1,53 @@
+// The sample dialogs as a program of their own, for the GUI tests: the command line names the
+// dialog ("conditions", "sheet" or "progress"); what the dialog ended with and every handler's log
+// entry are printed on standard output, one per line, in UTF-8.
+#include <cstdio>
+#include <string>
+
+#include "SampleDialogs.h"
+#include "win/mbcs.h"
+
+namespace {
+
+void Print(const std::string& cp932Line) {
+    std::printf("%s\n", cp932::ToUtf8(cp932Line).c_str());
+}
+
+class SampleApp : public CWinApp {
+public:
+    BOOL InitInstance() override {
+        sample::RegisterTemplates();
+        std::string which = m_lpCmdLine;
+        sample::Log log;
+        if (which == "conditions") {
+            sample::ConditionsDialog dialog(log);
+            INT_PTR result = dialog.DoModal();
+            Print("result " + std::to_string(result));
+            Print("start " + dialog.m_start.str());
+            Print("end " + dialog.m_end.str());
+            Print("path " + dialog.m_path.str());
+        } else if (which == "sheet") {
+            sample::Sheet sheet(log);
+            INT_PTR result = sheet.DoModal();
+            Print("result " + std::to_string(result));
+            std::string checks;
+            for (bool c : sheet.m_checks) checks += c ? '1' : '0';
+            Print("checks " + checks);
+        } else if (which == "progress") {
+            sample::Progress progress;
+            progress.Create(sample::kProgressId);
+            progress.ShowWindow(SW_SHOW);
+            progress.InitProgress();
+            progress.Advance(0, 1000);
+            Print("position " + std::to_string(progress.m_main.GetPos()));
+            progress.DestroyWindow();
+        }
+        for (const std::string& entry : log) Print("log " + entry);
+        std::fflush(stdout);
+        return FALSE;
+    }
+};
+
+SampleApp theApp;
+
+}  // namespace
