@@ -1,0 +1,83 @@
+// The conditions dialog of the depreciation link (resource 130): the company, the fiscal period,
+// the business categories of the assets to export (only those the data set's business kind has;
+// the agriculture rows are removed when it has none) and the output file, checked before the run
+// goes on. The last choice is kept in the program's settings file.
+#pragma once
+
+#include <string>
+
+#include "books/records.h"
+#include "classlib/classlib.h"
+
+namespace depreciation_link {
+
+constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr int IDC_COMPANY = 1002;
+constexpr int IDC_PERIOD = 1005;
+constexpr int IDC_MANUFACTURING = 1008;
+constexpr int IDC_CATEGORY_GROUP = 1009;
+constexpr int IDC_GENERAL = 1010;
+constexpr int IDC_REAL_ESTATE = 1011;
+constexpr int IDC_GENERAL_REAL_ESTATE = 1012;
+constexpr int IDC_OUTPUT_GROUP = 1013;
+constexpr int IDC_OUTPUT_PATH = 1014;
+constexpr int IDC_BROWSE = 1015;
+constexpr int IDC_AGRICULTURE = 1020;
+constexpr int IDC_GENERAL_AGRICULTURE = 1021;
+constexpr int IDC_REAL_ESTATE_AGRICULTURE = 1022;
+constexpr int IDC_ALL_CATEGORIES = 1023;
+
+// The caption of the link connection and of every message box of the program.
+extern const char* const kFormName;
+extern const char* const kSettingsFile;
+extern const char* const kPastResultsMessage;
+extern const char* const kCancelNotice;
+
+// The radio of a business-category code 1..7; 0 for any other code.
+int CategoryRadio(short code);
+
+class ClConditionEntry : public CDialog {
+public:
+    // `data` is the run's data set and must outlive the dialog; `fixedPath` is the caller's
+    // output path (null or empty when none).
+    ClConditionEntry(CWnd* parent, const StDATAINFO* data, const char* fixedPath);
+    ~ClConditionEntry() override;
+
+    // 1..7 after the execute action passed its checks.
+    short GetCategoryCode() const { return m_nCategoryCode; }
+    const CString& GetOutputPath() const { return m_strOutputPath; }
+
+    // The line of the current user and selected data set: the code and the path, and the two
+    // leading values when asked for. Every output is reset first; 1 when the line was found.
+    int LoadLastCondition(short* code, CString* path, short* first = nullptr,
+                          short* second = nullptr);
+    // Stores the line; a null path stores the path read when the dialog opened, so that a path
+    // given by a caller is never kept. 1 stored, 0 not.
+    int SaveLastCondition(short code, const char* path, short first = 0, short second = 0);
+
+    static void RegisterResource();
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+    // The execute action: the button, F12 and every other way of asking for IDOK.
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnBrowse();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void CheckCategoryRadios(short code);
+    void RemoveAgricultureRows();
+
+    CString m_strOutputPath;
+    const StDATAINFO* m_pData;
+    std::string m_fixedPath;
+    CString m_strLastPath;  // the path of the settings line read at start
+    short m_nCategoryCode = 0;
+
+    CEdit m_pathEdit;
+};
+
+}  // namespace depreciation_link

@@ -1,0 +1,60 @@
+// The application object of the income-tax depreciation link: one whole run inside InitInstance
+// (link connection, caller's command line, program level, data set, conditions dialog, the
+// register loaded and converted under the progress dialog, exchange file), and the result
+// reported to the caller in ExitInstance.
+#pragma once
+
+#include "books/records.h"
+#include "classlib/classlib.h"
+#include "depreciation_link/AssetLoad.h"
+#include "depreciation_link/Sisan.h"
+#include "statements/CallerLine.h"
+
+namespace depreciation_link {
+
+class ClIndicator;
+
+// Result codes, also the exit status.
+constexpr int kResultWritten = 0;
+constexpr int kResultCancelled = 1;
+constexpr int kResultError = 2;
+
+constexpr short kDefaultFunctionId = 2;
+
+extern const char* const kOutputFailedMessage;
+extern const char* const kOutputDoneMessage;
+
+class ClControlZVQB52_G : public CWinApp {
+public:
+    ClControlZVQB52_G();
+    ~ClControlZVQB52_G() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // TRUE when the command line carried all three commas: a caller started the run.
+    BOOL ParseCommandLine(const char* commandLine);
+    BOOL CheckProgramLevel(BOOL show);
+    // The selected data set; FALSE when the data list cannot be walked or does not hold it.
+    BOOL GetSelectedDataInfo(StDATAINFO* data);
+
+    int GetResult() const { return m_nResult; }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // From the data set to the written file; FALSE after every stop, with the result set.
+    BOOL RunLink();
+    // Load, conversion and write under the progress dialog; FALSE when one of them failed.
+    bool Export(ClIndicator& indicator, const StDATAINFO& data, short categoryCode,
+                const char* outputPath);
+
+    statements::CallerLine m_caller;
+    CWnd* m_pCallerWnd = nullptr;
+    int m_nResult = kResultWritten;
+    FixedAssetList m_assets;
+    SisanList m_records;
+};
+
+}  // namespace depreciation_link

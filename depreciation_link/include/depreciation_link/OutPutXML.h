@@ -1,0 +1,54 @@
+// The writer of the depreciation exchange file: the SYSTEM block, a BASIC block with the company,
+// the fiscal period and the rounding settings, and one SISAN element per record under DATA. The
+// file replaces its target only when every block was written; a failed write leaves the previous
+// file as it was.
+#pragma once
+
+#include "books/records.h"
+#include "depreciation_link/Indicator.h"
+#include "depreciation_link/Sisan.h"
+#include "frame/XMLWriter.h"
+#include "win/types.h"
+
+namespace depreciation_link {
+
+inline constexpr const char* kGyoumuPrefix = "QB52";
+
+// HASUU_SYOUKYAKU of a rounding mode (0 half up, 1 up, 2 down); null for any other mode.
+const char* RoundingSettingText(int mode);
+
+class ClOutPutXML {
+public:
+    ClOutPutXML() = default;
+    ClOutPutXML(const ClOutPutXML&) = delete;
+    ClOutPutXML& operator=(const ClOutPutXML&) = delete;
+    virtual ~ClOutPutXML();
+
+    // Everything handed in is borrowed and must outlive OutputXml. A null progress dialog is
+    // allowed: the writer then only writes.
+    void SetIndicator(ClIndicator* indicator) { m_indicator = indicator; }
+    void SetSisanList(const SisanList* records) { m_records = records; }
+    void SetIndicatorWindow(HWND window) { m_indicatorWindow = window; }
+    // The blocks advance the progress dialog from here by 100 units each.
+    void SetProgressBase(unsigned short base) { m_progressBase = base; }
+
+    // Writes the whole file at `path` (a Windows path). 1 when every block was written and the
+    // file replaced its target; 0 leaves the target untouched.
+    int OutputXml(const char* path, short functionId, const StDATAINFO* data);
+
+    // One block each: 1, or 0 at the first failed write.
+    int OutputSystem(frame::ClXMLWriter* writer, short functionId);
+    int OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data);
+    int OutputData(frame::ClXMLWriter* writer);
+
+private:
+    void Pulse();
+    void Advance(int from, int to);
+
+    ClIndicator* m_indicator = nullptr;
+    const SisanList* m_records = nullptr;
+    HWND m_indicatorWindow = nullptr;
+    unsigned short m_progressBase = 0;
+};
+
+}  // namespace depreciation_link

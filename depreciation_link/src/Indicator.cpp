@@ -1,0 +1,89 @@
+#include "depreciation_link/Indicator.h"
+
+#include <cstdio>
+
+namespace depreciation_link {
+
+namespace {
+
+constexpr int kActivitySteps = 5;
+constexpr int kUnitsPerPercent = 10;
+
+}  // namespace
+
+void ClIndicator::RegisterResource(const IndicatorLayout& layout) {
+    using classlib::DialogItem;
+    classlib::RegisterDialog(classlib::DialogTemplate{
+        layout.templateId,
+        "集計中",
+        221,
+        45,
+        "ＭＳ Ｐゴシック",
+        9,
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+        {
+            DialogItem{layout.mainBarId, PROGRESS_CLASS, "", 5, 5, 211, 22, PBS_SMOOTH | WS_BORDER},
+            DialogItem{layout.activityBarId, PROGRESS_CLASS, "", 5, 29, 211, 10, WS_BORDER},
+        }});
+}
+
+BEGIN_MESSAGE_MAP(ClIndicator, CDialog)
+END_MESSAGE_MAP()
+
+ClIndicator::ClIndicator(CWnd* parent) : ClIndicator(IndicatorLayout{}, parent) {}
+
+ClIndicator::ClIndicator(const IndicatorLayout& layout, CWnd* parent)
+    : CDialog(layout.templateId, parent), m_layout(layout) {}
+
+ClIndicator::~ClIndicator() = default;
+
+BOOL ClIndicator::Create(CWnd* parent) {
+    return CDialog::Create(m_layout.templateId, parent);
+}
+
+void ClIndicator::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, m_layout.mainBarId, m_mainBar);
+    DDX_Control(dx, m_layout.activityBarId, m_activityBar);
+}
+
+void ClIndicator::InitProgress() {
+    m_mainBar.SetRange(0, kProgressUnits);
+    m_mainBar.SetStep(1);
+    m_mainBar.SetPos(0);
+}
+
+void ClIndicator::Pulse() {
+    m_activityBar.SetRange(0, kActivitySteps);
+    m_activityBar.SetStep(1);
+    m_activityBar.SetPos(0);
+    auto toFront = [this] {
+        BringWindowToTop();
+        SetForegroundWindow();
+        UpdateWindow();
+    };
+    if (m_layout.frontOncePerPulse) toFront();
+    for (int i = 0; i <= kActivitySteps; ++i) {
+        m_activityBar.OffsetPos(1);
+        if (!m_layout.frontOncePerPulse) toFront();
+    }
+}
+
+void ClIndicator::Advance(short from, short to) {
+    for (int unit = from; unit <= to; ++unit) {
+        if (unit % kUnitsPerPercent == 0) {
+            char caption[64] = {};
+            std::snprintf(caption, sizeof caption, "集計中 %d％", unit / kUnitsPerPercent);
+            SetWindowText(caption);
+        }
+        m_mainBar.OffsetPos(1);
+        Pulse();
+        UpdateWindow();
+    }
+}
+
+void ClIndicator::Close() {
+    EndDialog(1);
+}
+
+}  // namespace depreciation_link

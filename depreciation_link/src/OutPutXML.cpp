@@ -1,0 +1,118 @@
+#include "depreciation_link/OutPutXML.h"
+
+#include <cstring>
+#include <string>
+
+#include "classlib/CFile.h"
+#include "statements/OutPutXML.h"
+
+namespace depreciation_link {
+
+namespace {
+
+constexpr int kBlockUnits = 100;
+
+short ToShort(int unit) {
+    return static_cast<short>(unit > 32767 ? 32767 : unit);
+}
+
+}  // namespace
+
+const char* RoundingSettingText(int mode) {
+    switch (mode) {
+        case 0:
+            return "3";
+        case 1:
+            return "2";
+        case 2:
+            return "1";
+        default:
+            return nullptr;
+    }
+}
+
+ClOutPutXML::~ClOutPutXML() = default;
+
+void ClOutPutXML::Pulse() {
+    if (m_indicator) m_indicator->Pulse();
+}
+
+void ClOutPutXML::Advance(int from, int to) {
+    if (m_indicator) m_indicator->Advance(ToShort(from), ToShort(to));
+}
+
+int ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
+    if (!statements::OutputSystemBlock(writer, kGyoumuPrefix, functionId, [this] { Pulse(); })) {
+        return 0;
+    }
+    Advance(m_progressBase, m_progressBase + kBlockUnits);
+    return 1;
+}
+
+int ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
+    if (!writer || !data) return 0;
+    // The record's name field need not end in a NUL.
+    std::string company(data->companyName, strnlen(data->companyName, sizeof data->companyName));
+    const std::string name = statements::ToFullWidthName(company.c_str());
+    const std::string from = std::to_string(data->periodStart);
+    const std::string to = std::to_string(data->periodEnd);
+    const char* rounding = RoundingSettingText(data->rounding);
+
+    if (!writer->OpenTag("BASIC", 1)) return 0;
+    const std::pair<const char*, const char*> elements[] = {
+        {"KOMONSAKINAME", name.c_str()}, {"JIGYOUNENDOFROM", from.c_str()},
+        {"JIGYOUNENDOTO", to.c_str()},   {"HASUU_SYOUKYAKU", rounding},
+        {"HASUU_ZANZON", "1"},
+    };
+    for (const auto& [element, value] : elements) {
+        // A rounding mode the target cannot be told fails the file rather than guess.
+        if (!value || !writer->WriteElement(element, value, 2)) return 0;
+        Pulse();
+    }
+    if (!writer->CloseTag("BASIC", 1)) return 0;
+    Advance(m_progressBase + kBlockUnits, m_progressBase + 2 * kBlockUnits);
+    return 1;
+}
+
+int ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
+    if (!writer || !m_records) return 0;
+    if (!writer->OpenTag("DATA", 1)) return 0;
+    long long number = 0;
+    for (const SisanRecord& record : *m_records) {
+        const std::string count = std::to_string(++number);
+        if (!writer->OpenTag("SISAN", 2, "Count", count.c_str())) return 0;
+        for (int f = 0; f < kSisanFieldCount; ++f) {
+            if (!writer->WriteElement(kSisanFields[f].element, record.fields[f].c_str(), 3)) {
+                return 0;
+            }
+        }
+        if (!writer->CloseTag("SISAN", 2)) return 0;
+        Pulse();
+    }
+    if (!writer->CloseTag("DATA", 1)) return 0;
+    Advance(m_progressBase + 2 * kBlockUnits, m_progressBase + 3 * kBlockUnits);
+    return 1;
+}
+
+int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
+    if (!path || !data) return 0;
+    CFile file;
+    frame::ClXMLWriter writer;
+    // A path that cannot be opened fails at the first write of the SYSTEM block.
+    writer.Open(&file, path);
+    bool ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
+              writer.OpenTag("REPORT", 0);
+    Pulse();
+    ok = ok && OutputSystem(&writer, functionId);
+    if (ok) Pulse();
+    ok = ok && OutputBasic(&writer, data);
+    if (ok) Pulse();
+    ok = ok && OutputData(&writer);
+    if (ok) Pulse();
+    // Only a complete document replaces the previous file; anything less is discarded.
+    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
+    if (!ok) writer.Close();
+    return ok ? 1 : 0;
+}
+
+}  // namespace depreciation_link
