@@ -3,9 +3,10 @@
 #
 #   ./demo.sh [PROGRAM] [--gui]
 #
-# PROGRAM is Quorvin24ToQf54 (the default) or Quorvin24ToQe53. Without --gui the run is unattended
-# through the script host (a script accepts the conditions with F12 and answers the questions);
-# with --gui the dialogs are on screen. The last line printed is the exchange file's Linux path.
+# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53 or Quorvin24ToQb52_G. Without --gui
+# the run is unattended through the script host (a script accepts the conditions with F12 and
+# answers the questions); with --gui the dialogs are on screen. The last line printed is the
+# exchange file's Linux path.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/sh/deps.sh
@@ -39,6 +40,12 @@ case "$program" in
     script_lines=("set 1015 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
+  Quorvin24ToQb52_G)
+    export LINK_USER=demo-blue
+    out="$output_dir/$program.xml"
+    script_lines=("set 1014 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
   *)
     echo "demo.sh: unknown program $program" >&2
     exit 2
@@ -56,8 +63,9 @@ else
   export LINK_UI="script:$script"
 fi
 
+# The programs read SUPPORT.INF from the folder they run in.
 status=0
-"build/bin/$program" || status=$?
+(cd build/bin && "./$program") || status=$?
 grep -v '^progress ' "$LINK_TRANSCRIPT" | sed 's/^/transcript: /' >&2 || true
 if [ "$status" -ne 0 ]; then
   echo "demo.sh: $program ended with result $status" >&2

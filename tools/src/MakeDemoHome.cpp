@@ -383,7 +383,7 @@ int main(int argc, char** argv) {
     w.Setting("package_name", "Ledomar");
     CorporateBooks(w);
     CorporateNotes(w);
-    IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 1, 0, 3);
+    IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 0, 3);
     DemoAssets(w, 2);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
     w.User("demo-corp", U(u8"法人デモ"), 1, 1);
