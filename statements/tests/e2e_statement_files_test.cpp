@@ -1,0 +1,443 @@
+// Whole exchange files of both statement programs on books made for the test, compared byte for
+// byte (as UTF-8, CR LF kept) with the files under e2e/expected, and their amounts checked
+// against sums this test works out from the fixture's own journal lines.
+//
+// LINK_E2E_WRITE_EXPECTED=1 rewrites the expected files from the program instead; read every
+// changed line before keeping them.
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <regex>
+#include <tuple>
+
+#include "app_support.h"
+#include "e2e/books_fixture.h"
+
+namespace {
+
+using namespace statements_test;
+using namespace statements_e2e;
+
+const fs::path kSourceDir = fs::path(__FILE__).parent_path();
+
+// ---------------------------------------------------------------------------------------------
+// What the statements must say, worked out from the fixture's tables.
+
+struct Window {
+    int from, to;  // month positions
+    bool yearEnd;  // the window takes the year-end closing entries
+};
+constexpr Window kWholeYear{1, 12, true};
+constexpr Window kJulyToDecember{4, 9, false};
+
+// Interim closing entries belong to the sixth month; year-end entries after the twelfth.
+int Slot(int pos) {
+    return pos == 15 ? 6 : pos == 18 ? 13 : pos;
+}
+bool InWindow(int slot, const Window& w) {
+    return slot == 13 ? w.yearEnd : slot >= w.from && slot <= w.to;
+}
+
+const ChartRow& AccountRow(int account) {
+    for (const ChartRow& r : Chart()) {
+        if (r.account == account && r.sub == 0) return r;
+    }
+    throw std::logic_error("no account " + std::to_string(account));
+}
+
+// The posting accounts (sub-accounts count in their account).
+std::vector<const ChartRow*> Accounts() {
+    std::vector<const ChartRow*> accounts;
+    for (const ChartRow& r : Chart()) {
+        if (r.name != nullptr && r.sub == 0) accounts.push_back(&r);
+    }
+    return accounts;
+}
+
+bool IsBalanceSheet(std::uint32_t classCode) {
+    return (classCode & 0x80000000) != 0;
+}
+
+struct Amounts {
+    long long opening = 0, closing = 0;
+};
+
+// Debit minus credit of the selected accounts at the window's start and end. The balance sheet
+// carries everything before the window; the income statement shows the window alone (the books
+// bring nothing forward into it).
+Amounts Raw(const std::function<bool(const ChartRow&)>& member, bool balanceSheet,
+            const Window& w) {
+    Amounts a;
+    long long period = 0;
+    auto add = [&](int code, long long signedYen, int slot) {
+        const ChartRow& row = AccountRow(code / 10000);
+        if (!member(row)) return;
+        if (slot == 0 || (slot != 13 && slot < w.from)) {
+            if (balanceSheet || w.from == 1) a.opening += signedYen;
+        } else if (InWindow(slot, w)) {
+            period += signedYen;
+        }
+    };
+    for (const Opening& o : Openings()) add(o.code, o.debit - o.credit, 0);
+    for (const Line& l : Journal()) {
+        if (l.debit != 0) add(l.debit, l.debitYen, Slot(l.pos));
+        if (l.credit != 0) add(l.credit, -l.creditYen, Slot(l.pos));
+    }
+    a.closing = a.opening + period;
+    return a;
+}
+
+// One account in its own sense.
+Amounts OfAccount(const ChartRow& account, const Window& w) {
+    Amounts a = Raw([&](const ChartRow& r) { return &r == &account; },
+                    IsBalanceSheet(account.classCode), w);
+    if (account.side == C) a = {-a.opening, -a.closing};
+    return a;
+}
+
+bool Contains(std::uint32_t classCode, std::uint32_t mask) {
+    return (classCode & mask) == mask;
+}
+
+// The closing amount of every account of a class group, in the group's sense.
+long long Group(std::uint32_t mask, int side, const Window& w) {
+    Amounts a = Raw([&](const ChartRow& r) { return Contains(r.classCode, mask); },
+                    IsBalanceSheet(mask), w);
+    return side == D ? a.closing : -a.closing;
+}
+
+std::string Label(const char8_t* name) {
+    std::string label = U8(name);
+    const std::string marker = U8(u8"(製)");
+    if (std::size_t at = label.find(marker); at != std::string::npos)
+        label.erase(at, marker.size());
+    return label;
+}
+
+// The items of a group: every account of the class with a closing amount.
+std::map<std::string, long long> ItemsOf(std::uint32_t mask, const Window& w) {
+    std::map<std::string, long long> items;
+    for (const ChartRow* r : Accounts()) {
+        if (!Contains(r->classCode, mask)) continue;
+        long long closing = OfAccount(*r, w).closing;
+        if (closing != 0) items[Label(r->name)] = closing;
+    }
+    return items;
+}
+
+struct GroupDef {
+    const char* element;
+    std::uint32_t mask;
+    int side;
+};
+
+// Groups whose items are the accounts of their class.
+constexpr GroupDef kItemGroups[] = {
+    {"CurrentAssets", 0x80880000, D},
+    {"PropertyPlantAndEquipment", 0x80848000, D},
+    {"IntangibleAssets", 0x80844000, D},
+    {"InvestmentsAndOtherAssets", 0x80842000, D},
+    {"DeferredAssets", 0x80820000, D},
+    {"CurrentLiabilities", 0x80480000, C},
+    {"NoncurrentLiabilities", 0x80440000, C},
+    {"NetAssets", 0x80200000, C},
+    {"NetSales", 0x40888000, C},
+    {"CostOfSales", 0x40884000, D},
+    {"SellingGeneralAndAdministrativeExpenses", 0x40882000, D},
+    {"NonOperatingIncome", 0x40848000, C},
+    {"NonOperatingExpenses", 0x40844000, D},
+    {"ExtraordinaryIncome", 0x40480000, C},
+    {"ExtraordinaryLoss", 0x40440000, D},
+    {"IncomeTaxes", 0x40200000, D},
+    {"MaterialCost", 0x20800000, D},
+    {"LaborCost", 0x20400000, D},
+    {"SubcontractCost", 0x20040000, D},
+    {"OverheadExpenses", 0x20200000, D},
+    {"WorkProcessBeginningInventories", 0x20108000, D},
+    {"WorkProcessClosingInventories", 0x20102000, C},
+};
+
+// Every amount a statement element carries, derived the way the statements define them.
+std::map<std::string, long long> StatementAmounts(const Window& w) {
+    std::map<std::string, long long> s;
+    for (const GroupDef& g : kItemGroups) s[g.element] = Group(g.mask, g.side, w);
+    s["NoncurrentAssets"] =
+        s["PropertyPlantAndEquipment"] + s["IntangibleAssets"] + s["InvestmentsAndOtherAssets"];
+    s["Assets"] = s["CurrentAssets"] + s["NoncurrentAssets"] + s["DeferredAssets"];
+    s["Liabilities"] = s["CurrentLiabilities"] + s["NoncurrentLiabilities"];
+    s["TotalProductionCostUtilized"] =
+        s["MaterialCost"] + s["LaborCost"] + s["SubcontractCost"] + s["OverheadExpenses"];
+    s["SubtotalScheduleCostGoodsManufactured"] =
+        s["TotalProductionCostUtilized"] + s["WorkProcessBeginningInventories"];
+    s["CostFinishedGoods"] =
+        s["SubtotalScheduleCostGoodsManufactured"] - s["WorkProcessClosingInventories"];
+    s["CostOfSales"] += s["CostFinishedGoods"];
+    s["GrossProfit"] = s["NetSales"] - s["CostOfSales"];
+    s["OperatingIncome"] = s["GrossProfit"] - s["SellingGeneralAndAdministrativeExpenses"];
+    s["OrdinaryIncome"] =
+        s["OperatingIncome"] + s["NonOperatingIncome"] - s["NonOperatingExpenses"];
+    s["IncomeBeforeIncomeTaxes"] =
+        s["OrdinaryIncome"] + s["ExtraordinaryIncome"] - s["ExtraordinaryLoss"];
+    s["NetIncome"] = s["IncomeBeforeIncomeTaxes"] - s["IncomeTaxes"];
+    // Until the books are closed the profit of the year so far stands in net assets.
+    s["NetAssets"] +=
+        w.from == 1 ? s["NetIncome"] : StatementAmounts({1, w.to, w.yearEnd})["NetIncome"];
+    s.erase("IncomeTaxes");  // a plain element without an amount
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the exchange file (UTF-8 text).
+
+// The Amount attribute of the element's opening line ("" when written empty); "missing" when
+// the element or its attribute is absent.
+std::string AmountOf(const std::string& xml, const std::string& element) {
+    std::smatch m;
+    std::regex pattern("<" + element + " Label=\"[^\"]*\" Amount=\"(-?[0-9]*)\"");
+    return std::regex_search(xml, m, pattern) ? m[1].str() : "missing";
+}
+
+std::string Body(const std::string& xml, const std::string& element) {
+    std::size_t open = xml.find("<" + element);
+    std::size_t close = xml.find("</" + element + ">", open);
+    if (open == std::string::npos || close == std::string::npos) return {};
+    return xml.substr(open, close - open);
+}
+
+std::map<std::string, long long> ItemLines(const std::string& body) {
+    std::map<std::string, long long> items;
+    std::regex item("<Item Label=\"([^\"]*)\">(-?[0-9]+)</Item>");
+    for (std::sregex_iterator it(body.begin(), body.end(), item), end; it != end; ++it) {
+        items[(*it)[1].str()] += std::stoll((*it)[2].str());
+    }
+    return items;
+}
+
+// The values of the first `tag` elements inside `body`, in order.
+std::vector<std::string> Values(const std::string& body, const std::string& tag) {
+    std::vector<std::string> values;
+    std::regex pattern("<" + tag + ">([^<]*)</" + tag + ">");
+    for (std::sregex_iterator it(body.begin(), body.end(), pattern), end; it != end; ++it) {
+        values.push_back((*it)[1].str());
+    }
+    return values;
+}
+
+std::string Value(const std::string& body, const std::string& tag) {
+    std::vector<std::string> values = Values(body, tag);
+    return values.empty() ? "missing" : values.front();
+}
+
+std::string AmountText(long long yen) {
+    return yen == 0 ? "" : std::to_string(yen);
+}
+
+// The statements, the changes in net assets and their balance, against the journal.
+void CheckStatements(const std::string& xml, const Window& w, int statementKind) {
+    std::map<std::string, long long> expected = StatementAmounts(w);
+    EXPECT_EQ(expected["Assets"], expected["Liabilities"] + expected["NetAssets"]);
+    for (const auto& [element, amount] : expected) {
+        EXPECT_EQ(AmountOf(xml, element), AmountText(amount)) << element;
+    }
+    for (const GroupDef& g : kItemGroups) {
+        EXPECT_EQ(ItemLines(Body(xml, g.element)), ItemsOf(g.mask, w)) << g.element;
+    }
+
+    const std::string changes = Body(xml, "StatementChangesNetAssets");
+    EXPECT_EQ(Value(changes, "Select"), std::to_string(statementKind));
+    std::vector<std::string> rows;
+    for (const ChartRow* r : Accounts()) {
+        if (!Contains(r->classCode, 0x80280000)) continue;
+        SCOPED_TRACE(U8(r->name));
+        rows.push_back(U8(r->name));
+        const std::string anchor = "<AccountList>" + U8(r->name) + "</AccountList>";
+        std::size_t at = changes.find(anchor);
+        ASSERT_NE(at, std::string::npos);
+        const std::string row =
+            changes.substr(at, changes.find("</ChangesNetAssetsItem>", at) - at);
+        Amounts a = OfAccount(*r, w);
+        EXPECT_EQ(Value(row, "BalanceEndPreviousPeriod"), std::to_string(a.opening));
+        EXPECT_EQ(Value(row, "BalanceEndCurrentPeriod"), std::to_string(a.closing));
+        // Nothing is booked to net assets during the year; retained earnings show the
+        // period's profit as their one change item.
+        const bool retained = r->classCode == 0x80281048;
+        EXPECT_EQ(Value(row, "TotalChangesItemsDuringPeriod"), retained ? "0" : "missing");
+        EXPECT_EQ(Value(row, "Amount"),
+                  retained ? std::to_string(expected["NetIncome"]) : "missing");
+    }
+    EXPECT_EQ(Values(changes, "AccountList"), rows);
+}
+
+// The ledger of every account: one record per journal side in the window, the running balance
+// from the window's opening, and the closing amount reached.
+void CheckLedger(const std::string& xml, const Window& w) {
+    std::vector<std::string> blocks;
+    for (std::size_t at = xml.find("<QF00780S01>"); at != std::string::npos;
+         at = xml.find("<QF00780S01>", at + 1)) {
+        blocks.push_back(xml.substr(at, xml.find("</QF00780S01>", at) - at));
+    }
+    std::size_t next = 0;
+    for (const ChartRow* r : Accounts()) {
+        struct Posting {
+            int date, txn, line;
+            long long amount;
+        };
+        std::vector<Posting> postings;
+        for (const Line& l : Journal()) {
+            if (!InWindow(Slot(l.pos), w)) continue;
+            long long signedYen = 0;
+            if (l.debit / 10000 == r->account) signedYen += l.debitYen;
+            if (l.credit / 10000 == r->account) signedYen -= l.creditYen;
+            if (signedYen != 0) postings.push_back({l.date, l.txn, l.line, signedYen});
+        }
+        if (postings.empty()) continue;
+        std::sort(postings.begin(), postings.end(), [](const Posting& a, const Posting& b) {
+            return std::tie(a.date, a.txn, a.line) < std::tie(b.date, b.txn, b.line);
+        });
+        SCOPED_TRACE(U8(r->name));
+        ASSERT_LT(next, blocks.size());
+        const std::string& block = blocks[next++];
+        const Amounts a = OfAccount(*r, w);
+        EXPECT_EQ(Value(block, "QF00780S0010"), Label(r->name));
+        EXPECT_EQ(Value(block, "QF00780S0030"), std::to_string(a.opening));
+        EXPECT_EQ(Value(block, "QF00780S0040"), std::to_string(a.closing));
+        std::vector<std::string> numbers, amounts, balances;
+        long long balance = a.opening;
+        for (const Posting& p : postings) {
+            long long amount = r->side == D ? p.amount : -p.amount;
+            balance += amount;
+            numbers.push_back(std::to_string(p.txn));
+            amounts.push_back(std::to_string(amount));
+            balances.push_back(std::to_string(balance));
+        }
+        EXPECT_EQ(balance, a.closing);
+        EXPECT_EQ(Values(block, "QF00780S0050"), numbers);
+        EXPECT_EQ(Values(block, "QF00780S0110"), amounts);
+        EXPECT_EQ(Values(block, "QF00780S0120"), balances);
+    }
+    EXPECT_EQ(next, blocks.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running the programs.
+
+class StatementFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/statements_e2e_XXXXXX";
+        s_dir = mkdtemp(pattern);
+        s_error = MakeBooks(s_dir / "home");
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+    void SetUp() override { ASSERT_EQ(s_error, ""); }
+
+    // Runs the program stand-alone with the dialog `settings` (script lines before the output
+    // path), expects a written file and returns it as UTF-8.
+    std::string Produce(const char* program, const std::string& settings) {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const fs::path work = s_dir / name;
+        fs::create_directories(work);
+        const fs::path output = work / "out.xml";
+        const fs::path transcript = work / "transcript.txt";
+        std::ofstream(work / "script.txt")
+            << settings << "set 1015 " << cp932::ToUtf8(Drive(output)) << "\nkey F12\n";
+
+        std::vector<std::string> env = {"QUORVIN_HOME=" + (s_dir / "home").string(),
+                                        std::string("LINK_USER=") + kUser,
+                                        "LINK_UI=script:" + (work / "script.txt").string(),
+                                        "LINK_TRANSCRIPT=" + transcript.string()};
+        for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"}) {
+            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+        }
+        std::string exe = (BinDir() / program).string();
+        std::vector<char*> argv{exe.data(), nullptr}, envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = open((work / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
+                                                                   << ReadFile(work / "stderr.txt");
+        std::vector<std::string> boxes;
+        for (const std::string& line : ReadLines(transcript)) {
+            if (line.rfind("progress ", 0) != 0) boxes.push_back(line);
+        }
+        EXPECT_EQ(
+            boxes,
+            std::vector<std::string>{Box(
+                "information", "ok",
+                Cp(u8"決算書情報の出力が終了しました。\n\nアプリケーションを終了します。"), "ok")});
+        const fs::path xmlcheck = kSourceDir.parent_path().parent_path() / "tools/sh/xmlcheck.sh";
+        EXPECT_EQ(std::system((xmlcheck.string() + " '" + output.string() + "'").c_str()), 0);
+
+        std::string utf8;
+        std::string command = "iconv -f CP932 -t UTF-8 '" + output.string() + "'";
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+                utf8.append(buffer, n);
+            }
+            EXPECT_EQ(pclose(pipe), 0);
+        }
+        return utf8;
+    }
+
+    // The whole file against its expected file.
+    static void Compare(const std::string& utf8, const char* expectedName) {
+        const fs::path expected = kSourceDir / "e2e" / "expected" / expectedName;
+        if (const char* write = std::getenv("LINK_E2E_WRITE_EXPECTED"); write && *write == '1') {
+            std::ofstream(expected, std::ios::binary) << utf8;
+            return;
+        }
+        EXPECT_EQ(utf8, ReadFile(expected)) << "differs from " << expected;
+    }
+
+    static fs::path s_dir;
+    static std::string s_error;
+};
+
+fs::path StatementFiles::s_dir;
+std::string StatementFiles::s_error;
+
+TEST_F(StatementFiles, WholeYearWithLedgerAndShareholdersStatement) {
+    std::string xml =
+        Produce("Quorvin24ToQf54", "set 1016 4\nset 1000 3\nclick 1019\ncheck 1021 1\n");
+    Compare(xml, "qf54_year_ledger.xml");
+    CheckStatements(xml, kWholeYear, 1);
+    CheckLedger(xml, kWholeYear);
+}
+
+TEST_F(StatementFiles, WholeYearMembersStatementWithoutLedger) {
+    std::string xml =
+        Produce("Quorvin24ToQf54", "set 1016 4\nset 1000 3\nclick 1020\ncheck 1021 0\n");
+    Compare(xml, "qf54_year_members.xml");
+    CheckStatements(xml, kWholeYear, 2);
+    EXPECT_EQ(xml.find("QF00780S"), std::string::npos);
+}
+
+TEST_F(StatementFiles, MidYearWindowTakesTheInterimClosingInsideTheSixthMonth) {
+    std::string xml =
+        Produce("Quorvin24ToQf54", "set 1016 7\nset 1000 12\nclick 1019\ncheck 1021 0\n");
+    Compare(xml, "qf54_july_december.xml");
+    CheckStatements(xml, kJulyToDecember, 1);
+}
+
+TEST_F(StatementFiles, GroupAggregationBuild) {
+    std::string xml =
+        Produce("Quorvin24ToQe53", "set 1016 4\nset 1000 3\nclick 1019\ncheck 1021 0\n");
+    Compare(xml, "qe53_year.xml");
+    CheckStatements(xml, kWholeYear, 1);
+    EXPECT_TRUE(fs::exists(s_dir / "home" / "settings" / "Quorvin24ToQE53.env"));
+}
+
+}  // namespace
