@@ -23,11 +23,7 @@ const char* const kOutputDoneMessage = "減価償却の集計結果を正常に�
 
 namespace {
 
-constexpr int kAppType = 3;
 constexpr int kUseDataType = 2;
-constexpr int kSetKindData = 5;
-constexpr std::size_t kUserIdSize = 65;
-constexpr long kNoFurtherRecord = 5000;
 
 // The progress scale: load, conversion, then the writer from its base to the end of DATA.
 constexpr short kLoadedUnits = 200;
@@ -45,91 +41,37 @@ BEGIN_MESSAGE_MAP(ClControlZVQB52_G, CWinApp)
 END_MESSAGE_MAP()
 
 ClControlZVQB52_G::ClControlZVQB52_G() {
-    m_caller.functionId = kDefaultFunctionId;
+    m_run.caller.functionId = kDefaultFunctionId;
 }
 
 ClControlZVQB52_G::~ClControlZVQB52_G() = default;
 
 BOOL ClControlZVQB52_G::ParseCommandLine(const char* commandLine) {
-    m_caller = statements::ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
-    return m_caller.started ? TRUE : FALSE;
+    m_run.caller = statements::ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
+    return m_run.caller.started ? TRUE : FALSE;
 }
 
 BOOL ClControlZVQB52_G::CheckProgramLevel(BOOL show) {
-    ClBkrConnect* link = ClBkrConnect::Inst();
-    return frame::CheckProgramLevel(
-        frame::kLevelQB52_G, show, m_caller.window,
-        [link](HWND owner, const char* text, const char* caption, UINT type) {
-            link->DispMsg(owner, text, caption, type);
-        });
+    return statements::CheckProgramLevelWithLink(frame::kLevelQB52_G, show, m_run.caller.window);
 }
 
 BOOL ClControlZVQB52_G::GetSelectedDataInfo(StDATAINFO* data) {
-    std::memset(data, 0, sizeof *data);
-    auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindData, 1));
-    ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject();
-    if (!sets || !user) return FALSE;
-    char userId[kUserIdSize] = {};
-    user->GetCurUserID(userId);
-    long firstNo = 0;
-    long selectedNo = 0;
-    user->GetSelectedNo(userId, &firstNo, &selectedNo);
-
-    long cursor = 0;
-    if (sets->GetDatCursor(&cursor) != 0) return FALSE;
-    bool found = false;
-    if (sets->ReadyDat(cursor, 0) == 0) {
-        StDATAINFO record{};
-        long answer = 0;
-        while ((answer = sets->WalkDat(&record, cursor)) == 0) {
-            if (record.dataNo == selectedNo) {
-                std::memcpy(data, &record, sizeof record);
-                found = true;
-                break;
-            }
-        }
-        if (!found && answer != kNoFurtherRecord) Explain("the data sets cannot be read");
-    }
-    sets->ReleaseDatCursor(cursor);
-    return found ? TRUE : FALSE;
+    ClSetData* sets = nullptr;
+    bool walkFailed = false;
+    BOOL found = statements::FindSelectedDataSet(data, sets, &walkFailed);
+    if (walkFailed) Explain("the data sets cannot be read");
+    return found;
 }
 
 BOOL ClControlZVQB52_G::InitInstance() {
     AfxEnableControlContainer();
     ClConditionEntry::RegisterResource();
     ClIndicator::RegisterResource();
-
-    ClBkrConnect* link = ClBkrConnect::Inst();
-    link->SetCaption(kFormName);
-    link->SetAppType(static_cast<ClSysEnvMgr::_AppType>(kAppType));
-    link->SetUseDataType(kUseDataType);
-    if (link->Initiate() != 0) {
-        // The connection said why on standard error; there is no caller to tell yet.
-        m_nResult = kResultError;
-        return FALSE;
-    }
-    try {
-        // The program keeps the directory it was started in.
-        if (m_lpCmdLine && *m_lpCmdLine && ParseCommandLine(m_lpCmdLine)) {
-            m_pCallerWnd = CWnd::FromHandle(m_caller.window);
-            ::EnableWindow(m_caller.window, FALSE);
-            link->SetOwner(m_caller.window);
-        }
-        if (!CheckProgramLevel(TRUE)) {
-            m_nResult = kResultError;
-            return FALSE;
-        }
-        long answer = link->ExpSysLink();
-        if (answer != 0) {
-            m_nResult = answer == 1 ? kResultCancelled : kResultError;
-            return FALSE;
-        }
-        if (!RunLink()) return FALSE;
-    } catch (...) {
-        // Whatever broke outside the export, the caller gets its window back and a result.
-        CFile::DiscardPendingFiles();
-        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_nResult = kResultError;
+    // The program keeps the directory it was started in.
+    const statements::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, false,
+                                         kOutputFailedMessage};
+    if (!statements::RunLinkProgram(setup, m_lpCmdLine, frame::kLevelQB52_G, m_run,
+                                    [this] { return RunLink(); })) {
         return FALSE;
     }
     return CWinApp::InitInstance();
@@ -138,13 +80,13 @@ BOOL ClControlZVQB52_G::InitInstance() {
 BOOL ClControlZVQB52_G::RunLink() {
     StDATAINFO data{};
     if (!GetSelectedDataInfo(&data)) {
-        m_nResult = kResultError;
+        m_run.result = kResultError;
         return FALSE;
     }
-    ClConditionEntry dialog(m_pCallerWnd, &data,
-                            m_caller.started ? m_caller.outputPath.c_str() : nullptr);
+    ClConditionEntry dialog(m_run.callerWnd, &data,
+                            m_run.caller.started ? m_run.caller.outputPath.c_str() : nullptr);
     if (dialog.DoModal() != IDOK) {
-        m_nResult = kResultCancelled;
+        m_run.result = kResultCancelled;
         return FALSE;
     }
     const short categoryCode = dialog.GetCategoryCode();
@@ -152,7 +94,7 @@ BOOL ClControlZVQB52_G::RunLink() {
 
     ClIndicator indicator(nullptr);
     indicator.Create(nullptr);
-    if (m_pCallerWnd) ::SetParent(indicator.m_hWnd, m_caller.window);
+    if (m_run.callerWnd) ::SetParent(indicator.m_hWnd, m_run.caller.window);
     indicator.ShowWindow(SW_SHOW);
     CWaitCursor wait;
     indicator.InitProgress();
@@ -162,10 +104,10 @@ BOOL ClControlZVQB52_G::RunLink() {
         // The user learns of the file first; the settings line follows. A path the caller
         // fixed is never stored: the dialog keeps the one it read at start.
         indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
-        dialog.SaveLastCondition(categoryCode, m_caller.started ? nullptr : outputPath.c_str());
+        dialog.SaveLastCondition(categoryCode, m_run.caller.started ? nullptr : outputPath.c_str());
     } else {
         indicator.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_nResult = kResultError;
+        m_run.result = kResultError;
     }
     indicator.Close();
     wait.Restore();
@@ -193,7 +135,7 @@ bool ClControlZVQB52_G::Export(ClIndicator& indicator, const StDATAINFO& data, s
         writer.SetSisanList(&m_records);
         writer.SetIndicator(&indicator);
         writer.SetIndicatorWindow(indicator.m_hWnd);
-        if (!writer.OutputXml(outputPath, m_caller.functionId, &data)) {
+        if (!writer.OutputXml(outputPath, m_run.caller.functionId, &data)) {
             Explain("the exchange file cannot be written");
             return false;
         }
@@ -213,12 +155,9 @@ bool ClControlZVQB52_G::Export(ClIndicator& indicator, const StDATAINFO& data, s
 int ClControlZVQB52_G::ExitInstance() {
     ClearFixedAssetList(m_assets);
     ClearSisanList(m_records);
-    ClBkrConnect* link = ClBkrConnect::Inst();
-    link->LogOut();
-    link->Terminate();
-    link->Release();
-    statements::ReportToCaller(m_caller, m_nResult, false);
-    m_nExitCode = m_nResult;
+    // This program enables the caller's window once, before the result is posted.
+    statements::EndLinkProgram(m_run, false);
+    m_nExitCode = m_run.result;
     return CWinApp::ExitInstance();
 }
 

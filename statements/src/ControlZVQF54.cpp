@@ -27,10 +27,8 @@ const char* const kOutputDoneMessage =
 
 namespace {
 
-constexpr int kAppType = 3;
 constexpr int kUseDataType = 1;
 constexpr int kSetKindShohizei = 4;
-constexpr int kSetKindData = 5;
 constexpr short kPastResultsMark = 99;
 constexpr std::size_t kUserIdSize = 65;
 
@@ -44,53 +42,22 @@ BEGIN_MESSAGE_MAP(ClControlZVQF54, CWinApp)
 END_MESSAGE_MAP()
 
 ClControlZVQF54::ClControlZVQF54(const BuildConstants& build) : m_build(build) {
-    m_caller.functionId = kDefaultFunctionId;
+    m_run.caller.functionId = kDefaultFunctionId;
 }
 
 ClControlZVQF54::~ClControlZVQF54() = default;
 
 BOOL ClControlZVQF54::ParseCommandLine(const char* commandLine) {
-    m_caller = ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
-    return m_caller.started ? TRUE : FALSE;
+    m_run.caller = ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
+    return m_run.caller.started ? TRUE : FALSE;
 }
 
 BOOL ClControlZVQF54::CheckProgramLevel(BOOL show) {
-    ClBkrConnect* link = ClBkrConnect::Inst();
-    return frame::CheckProgramLevel(
-        *m_build.level, show, m_caller.window,
-        [link](HWND owner, const char* text, const char* caption, UINT type) {
-            link->DispMsg(owner, text, caption, type);
-        });
+    return CheckProgramLevelWithLink(*m_build.level, show, m_run.caller.window);
 }
 
 BOOL ClControlZVQF54::GetSelectedDataInfo(StDATAINFO* data) {
-    std::memset(data, 0, sizeof *data);
-    if (!m_pSetData) {
-        m_pSetData =
-            dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindData, 1));
-    }
-    ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject();
-    if (!m_pSetData || !user) return FALSE;
-    char userId[kUserIdSize] = {};
-    user->GetCurUserID(userId);
-    long firstNo = 0;
-    long selectedNo = 0;
-    user->GetSelectedNo(userId, &firstNo, &selectedNo);
-
-    long cursor = 0;
-    m_pSetData->GetDatCursor(&cursor);
-    m_pSetData->ReadyDat(cursor, 0);
-    bool found = false;
-    StDATAINFO record{};
-    while (m_pSetData->WalkDat(&record, cursor) == 0) {
-        if (record.dataNo == selectedNo) {
-            std::memcpy(data, &record, sizeof record);
-            found = true;
-            break;
-        }
-    }
-    m_pSetData->ReleaseDatCursor(cursor);
-    return found ? TRUE : FALSE;
+    return FindSelectedDataSet(data, m_pSetData);
 }
 
 BOOL ClControlZVQF54::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
@@ -110,20 +77,6 @@ void ClControlZVQF54::MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, s
     frame::MakeFindInfo(window, data, fromMonth, toMonth);
 }
 
-void ClControlZVQF54::ChangeToProgramFolder() {
-    std::vector<char> path(MAX_PATH + 1);
-    for (;;) {
-        DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return;
-        if (n < path.size() - 1) break;
-        path.resize(path.size() * 2);
-    }
-    std::string exe(path.data());
-    std::size_t slash = cp932::ReverseFind(exe, '\\');
-    if (slash == cp932::npos) return;
-    _chdir(exe.substr(0, slash + 1).c_str());
-}
-
 void ClControlZVQF54::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
     ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject();
     char userId[kUserIdSize] = {};
@@ -141,7 +94,7 @@ void ClControlZVQF54::FillConditions(ClConditionEntry& dialog, const StDATAINFO&
     }
     const short intro = data.introMonth;
     dialog.m_bPastResults = intro == kPastResultsMark ? 1 : 0;
-    if (m_caller.started) dialog.m_strFixedPath = CString(m_caller.outputPath);
+    if (m_run.caller.started) dialog.m_strFixedPath = CString(m_run.caller.outputPath);
     const long start = data.periodStart;
     const long end = data.periodEnd;
     dialog.m_lPeriodStart = start;
@@ -158,39 +111,9 @@ BOOL ClControlZVQF54::InitInstance() {
     AfxEnableControlContainer();
     ClConditionEntry::RegisterResource();
     ClIndicator::RegisterResource();
-
-    ClBkrConnect* link = ClBkrConnect::Inst();
-    link->SetCaption(kFormName);
-    link->SetAppType(static_cast<ClSysEnvMgr::_AppType>(kAppType));
-    link->SetUseDataType(kUseDataType);
-    if (link->Initiate() != 0) {
-        // The connection said why on standard error; there is no caller to tell yet.
-        m_nResult = kResultError;
-        return FALSE;
-    }
-    try {
-        if (m_lpCmdLine && *m_lpCmdLine && ParseCommandLine(m_lpCmdLine)) {
-            m_pCallerWnd = CWnd::FromHandle(m_caller.window);
-            ::EnableWindow(m_caller.window, FALSE);
-            link->SetOwner(m_caller.window);
-        }
-        ChangeToProgramFolder();
-        if (!CheckProgramLevel(TRUE)) {
-            m_nResult = kResultError;
-            return FALSE;
-        }
-        long answer = link->ExpSysLink();
-        if (answer != 0) {
-            m_nResult = answer == 1 ? kResultCancelled : kResultError;
-            return FALSE;
-        }
-        if (!RunLink()) return FALSE;
-    } catch (...) {
-        // Whatever broke inside the run (amount overflow, memory, files, books), the caller
-        // gets its window back and a result.
-        CFile::DiscardPendingFiles();
-        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_nResult = kResultError;
+    const LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
+                             kOutputFailedMessage};
+    if (!RunLinkProgram(setup, m_lpCmdLine, *m_build.level, m_run, [this] { return RunLink(); })) {
         return FALSE;
     }
     return CWinApp::InitInstance();
@@ -203,10 +126,10 @@ BOOL ClControlZVQF54::RunLink() {
     GetShohizeiSettings(&tax, &data);
     const int taxInclusive = tax.taxInclusive != 0 ? TRUE : FALSE;
 
-    ClConditionEntry dialog(m_pCallerWnd, m_build.settingsFile);
+    ClConditionEntry dialog(m_run.callerWnd, m_build.settingsFile);
     FillConditions(dialog, data);
     if (dialog.DoModal() != kExecuteResult) {
-        m_nResult = kResultCancelled;
+        m_run.result = kResultCancelled;
         return FALSE;
     }
     const auto fromMonth = static_cast<short>(std::atol(dialog.m_strStartMonth));
@@ -217,7 +140,7 @@ BOOL ClControlZVQF54::RunLink() {
 
     ClIndicator indicator(nullptr);
     indicator.Create(IDD_INDICATOR, nullptr);
-    if (m_pCallerWnd) ::SetParent(indicator.m_hWnd, m_caller.window);
+    if (m_run.callerWnd) ::SetParent(indicator.m_hWnd, m_run.caller.window);
     indicator.ShowWindow(SW_SHOW);
     CWaitCursor wait;
     indicator.InitProgress();
@@ -226,7 +149,7 @@ BOOL ClControlZVQF54::RunLink() {
         indicator.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         indicator.Close();
         wait.Restore();
-        m_nResult = kResultError;
+        m_run.result = kResultError;
         return FALSE;
     };
 
@@ -260,11 +183,11 @@ BOOL ClControlZVQF54::RunLink() {
     if (items.NotesFailed()) return fail();
 
     writer.SetProgressBase(static_cast<short>(static_cast<int>(items.GetProgressPosition())));
-    if (!writer.OutputXml(outputPath.c_str(), m_caller.functionId, &data)) return fail();
+    if (!writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data)) return fail();
 
     // A path the caller fixed is never stored: the dialog keeps the one it read at start.
     dialog.SaveLastCondition(fromMonth, toMonth, statement, ledger,
-                             m_caller.started ? nullptr : outputPath.c_str());
+                             m_run.caller.started ? nullptr : outputPath.c_str());
     indicator.Close();
     wait.Restore();
     indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
@@ -274,12 +197,8 @@ BOOL ClControlZVQF54::RunLink() {
 int ClControlZVQF54::ExitInstance() {
     m_items.clear();
     m_ledger.clear();
-    ClBkrConnect* link = ClBkrConnect::Inst();
-    link->LogOut();
-    link->Terminate();
-    link->Release();
-    ReportToCaller(m_caller, m_nResult);
-    m_nExitCode = m_nResult;
+    EndLinkProgram(m_run);
+    m_nExitCode = m_run.result;
     return CWinApp::ExitInstance();
 }
 

@@ -9,15 +9,16 @@
 #include "depreciation_link/AssetLoad.h"
 #include "depreciation_link/Sisan.h"
 #include "statements/CallerLine.h"
+#include "statements/LinkRun.h"
 
 namespace depreciation_link {
 
 class ClIndicator;
 
 // Result codes, also the exit status.
-constexpr int kResultWritten = 0;
-constexpr int kResultCancelled = 1;
-constexpr int kResultError = 2;
+using statements::kResultCancelled;
+using statements::kResultError;
+using statements::kResultWritten;
 
 constexpr short kDefaultFunctionId = 2;
 
@@ -38,7 +39,7 @@ public:
     // The selected data set; FALSE when the data list cannot be walked or does not hold it.
     BOOL GetSelectedDataInfo(StDATAINFO* data);
 
-    int GetResult() const { return m_nResult; }
+    int GetResult() const { return m_run.result; }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -50,9 +51,7 @@ private:
     bool Export(ClIndicator& indicator, const StDATAINFO& data, short categoryCode,
                 const char* outputPath);
 
-    statements::CallerLine m_caller;
-    CWnd* m_pCallerWnd = nullptr;
-    int m_nResult = kResultWritten;
+    statements::LinkRunState m_run;
     FixedAssetList m_assets;
     SisanList m_records;
 };

@@ -7,6 +7,7 @@
 #include "classlib/classlib.h"
 #include "statements/BuildConstants.h"
 #include "statements/CallerLine.h"
+#include "statements/LinkRun.h"
 #include "statements/Records.h"
 
 class ClSetData;
@@ -14,11 +15,6 @@ class ClSetData;
 namespace statements {
 
 class ClConditionEntry;
-
-// Result codes, also the exit status.
-constexpr int kResultWritten = 0;
-constexpr int kResultCancelled = 1;
-constexpr int kResultError = 2;
 
 constexpr short kDefaultFunctionId = 3;
 
@@ -48,12 +44,9 @@ private:
     // The end of a run that failed: the failure message and result 2.
     BOOL Fail(CWnd* owner);
     void FillConditions(ClConditionEntry& dialog, const StDATAINFO& data);
-    void ChangeToProgramFolder();
 
     const BuildConstants& m_build;
-    CallerLine m_caller;
-    CWnd* m_pCallerWnd = nullptr;
-    int m_nResult = kResultWritten;
+    LinkRunState m_run;
     ItemList m_items;
     LedgerList m_ledger;
     ClSetData* m_pSetData = nullptr;

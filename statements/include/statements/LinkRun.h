@@ -1,0 +1,56 @@
+// The frame every link program's run shares: the link connection, the caller taken from the
+// command line, the program-level and system-link checks, the selected data set, and the result
+// reported back to the caller. Each controller supplies its own part of the run.
+#pragma once
+
+#include <functional>
+
+#include "books/records.h"
+#include "classlib/classlib.h"
+#include "frame/ProgramLevel.h"
+#include "statements/CallerLine.h"
+
+class ClSetData;
+
+namespace statements {
+
+// Result codes, also the exit status.
+constexpr int kResultWritten = 0;
+constexpr int kResultCancelled = 1;
+constexpr int kResultError = 2;
+
+struct LinkRunSetup {
+    const char* formName;        // the connection's caption and every message box's
+    int useDataType;             // 1 statements, 2 income tax, 3 consumption tax
+    short defaultFunctionId;     // kept when the caller gives none
+    bool changeToProgramFolder;  // the depreciation link keeps the directory it was started in
+    const char* failureMessage;  // shown when an exception ends the run
+};
+
+// The run's state that the frame fills and the controller reads.
+struct LinkRunState {
+    CallerLine caller;
+    CWnd* callerWnd = nullptr;
+    int result = kResultWritten;
+};
+
+// Opens the link connection; when it cannot start the result is 2 and nothing of the caller is
+// touched (the connection says why on standard error). Then takes the caller from the command
+// line (its window disabled and handed to the connection), makes the program's folder current
+// when the program does, checks the program level and the system link, and runs `body`. Any
+// exception ends the run with the failure message and result 2. FALSE after every stop.
+BOOL RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
+                    const frame::ProgramLevelRule& level, LinkRunState& state,
+                    const std::function<BOOL()>& body);
+// Logs the connection out and, when a caller started the run, reports the result to it.
+void EndLinkProgram(const LinkRunState& state, bool enableAfterPost = true);
+
+// The program-level check with the link connection's DispMsg showing the refusal.
+BOOL CheckProgramLevelWithLink(const frame::ProgramLevelRule& level, BOOL show, HWND caller);
+// The current user's selected data set, walked in the data list (`sets` caches the set object).
+// FALSE, with the record zeroed, when it is not found; `walkFailed` tells a failed walk apart.
+BOOL FindSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed = nullptr);
+// Makes the folder of the program's executable the current directory.
+void ChangeToProgramFolder();
+
+}  // namespace statements
