@@ -11,12 +11,20 @@
 
 namespace statements {
 
+// An account's name as its ledger lines carry it, cut once for all of them.
+struct ClaListofItems::LedgerName {
+    std::string text;
+    std::uint32_t classCode = 0;
+    bool found = false;
+};
+
 // The ledger walk's fixed records and the account master read once for the names of its lines.
 struct ClaListofItems::LedgerState {
     BYTE selection[12] = {};
     StMOTOCHOHYOJIINFO display{};
     std::unordered_map<long, StKAMOKUINFO> accounts;
     bool accountsLoaded = false;
+    std::unordered_map<long, LedgerName> names;
 };
 
 namespace detail {

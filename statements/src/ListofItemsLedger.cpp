@@ -111,6 +111,20 @@ BOOL ClaListofItems::FindAccount(long code, StKAMOKUINFO* out) {
     return TRUE;
 }
 
+const ClaListofItems::LedgerName& ClaListofItems::NameOf(long code) {
+    auto [it, added] = m_pLedger->names.try_emplace(code);
+    if (added) {
+        StKAMOKUINFO found;
+        if (FindAccount(code, &found)) {
+            it->second.text =
+                detail::FieldText(found.formalName, sizeof found.formalName, kNameBytes);
+            it->second.classCode = found.classCode;
+            it->second.found = true;
+        }
+    }
+    return it->second;
+}
+
 void ClaListofItems::PrepareLedgerDisplay(long code, const StFINDINFO* window) {
     StMOTOCHOHYOJIINFO& display = m_pLedger->display;
     std::memset(&display, 0, sizeof display);
@@ -163,6 +177,8 @@ int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFI
     const bool taxAccount = accountClass == kTaxReceivedClass || accountClass == kTaxPaidClass;
     const long accountNo = accountCode / 10000;
     BkrUty::ClCmnProcHpr dates(0);
+    std::int32_t lastDate = 0;
+    std::string lastDateText;
 
     long result = BKR_OK;
     for (long i = 0; i < count; ++i) {
@@ -214,24 +230,17 @@ int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFI
 
         StMOTOCHOLINE record;
         std::uint32_t counterClass = 0;
-        StKAMOKUINFO found;
         if (!sundry) {
-            if (FindAccount(counterCode / 10000, &found)) {
-                record.counterName =
-                    detail::FieldText(found.formalName, sizeof found.formalName, kNameBytes);
-                counterClass = found.classCode;
+            const LedgerName& counter = NameOf(counterCode / 10000);
+            if (counter.found) {
+                record.counterName = counter.text;
+                counterClass = counter.classCode;
             }
-            if (counterCode % 10000 != 0 && FindAccount(counterCode, &found)) {
-                record.counterSubName =
-                    detail::FieldText(found.formalName, sizeof found.formalName, kNameBytes);
-            }
+            if (counterCode % 10000 != 0) record.counterSubName = NameOf(counterCode).text;
         } else {
             record.counterName = "諸口";
         }
-        if (ownCode % 10000 != 0 && FindAccount(ownCode, &found)) {
-            record.subName =
-                detail::FieldText(found.formalName, sizeof found.formalName, kNameBytes);
-        }
+        if (ownCode % 10000 != 0) record.subName = NameOf(ownCode).text;
 
         if (amount == 0 || IsExcludedClass(counterClass) ||
             (taxInclusive && taxAccount && !ownLine)) {
@@ -241,9 +250,14 @@ int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFI
         try {
             record.code = accountCode;
             record.number = line.number;
-            record.date = std::string(cp932::CutAt(
-                dates.FormatDate(line.date, BkrUty::ClCmnProcHpr::kEraKanji, FALSE).view(),
-                kNameBytes));
+            // The lines come by date: a day's text is made once for all its lines.
+            if (line.date != lastDate || lastDateText.empty()) {
+                lastDateText = std::string(cp932::CutAt(
+                    dates.FormatDate(line.date, BkrUty::ClCmnProcHpr::kEraKanji, FALSE).view(),
+                    kNameBytes));
+                lastDate = line.date;
+            }
+            record.date = lastDateText;
             record.description =
                 detail::FieldText(line.description, sizeof line.description, kDescriptionBytes);
             record.amount = amount;

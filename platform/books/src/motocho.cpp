@@ -37,21 +37,32 @@ std::optional<std::int64_t> PositionMask(const StFINDINFO* conditions, std::int3
 // Own lines on either side, then the tax other accounts leave with a provisional tax account.
 // ?2..?3 the account's codes, ?4..?5 the days, ?6 the month positions as bits, ?7/?8 non-zero
 // when the account is the provisional tax account of its side.
+// Each arm names only the columns a ledger line carries: the sort holds every row it orders.
 constexpr const char* kLedgerSql = R"SQL(
 SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
        debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
        side
 FROM (
-  SELECT *, 2 AS side FROM journal_lines
-   WHERE data_no = ?1 AND debit_code BETWEEN ?2 AND ?3
+  SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
+         debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
+         2 AS side
+    FROM journal_lines WHERE data_no = ?1 AND debit_code BETWEEN ?2 AND ?3
   UNION ALL
-  SELECT *, 1 AS side FROM journal_lines
-   WHERE data_no = ?1 AND credit_code BETWEEN ?2 AND ?3
+  SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
+         debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
+         1 AS side
+    FROM journal_lines WHERE data_no = ?1 AND credit_code BETWEEN ?2 AND ?3
   UNION ALL
-  SELECT *, 2 AS side FROM journal_lines
+  SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
+         debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
+         2 AS side
+    FROM journal_lines
    WHERE ?7 <> 0 AND data_no = ?1 AND debit_tax <> 0 AND debit_code NOT BETWEEN ?2 AND ?3
   UNION ALL
-  SELECT *, 1 AS side FROM journal_lines
+  SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
+         debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
+         1 AS side
+    FROM journal_lines
    WHERE ?8 <> 0 AND data_no = ?1 AND credit_tax <> 0 AND credit_code NOT BETWEEN ?2 AND ?3
 )
 WHERE entry_date BETWEEN ?4 AND ?5 AND ((?6 >> month_pos) & 1) = 1
@@ -90,6 +101,8 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     }
     auto isOwn = [&](std::int64_t tax) { return tax != 0 && tax >= low && tax <= high; };
 
+    // Every account's lines lie scattered over the whole journal.
+    session.MapForWalks();
     Stmt q(db, kLedgerSql);
     if (!q.Ok()) return BKR_ERR_IO;
     q.Bind(1, m_dataNo).Bind(2, low).Bind(3, high);

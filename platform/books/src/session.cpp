@@ -175,6 +175,13 @@ bool Session::Open(std::string* reason) {
     return true;
 }
 
+void Session::MapForWalks() {
+    if (m_db == nullptr || m_mapped) return;
+    // A failure leaves the ordinary reads, which give the same rows.
+    sqlite3_exec(m_db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+    m_mapped = true;
+}
+
 void Session::Close() {
     m_sets.clear();
     m_accounts.clear();
@@ -184,6 +191,7 @@ void Session::Close() {
     m_userUtf8.clear();
     m_userCp932.clear();
     m_firstNo = m_selectedNo = 0;
+    m_mapped = false;
 }
 
 long Session::DataNoById(const BYTE* dataId) {

@@ -49,6 +49,9 @@ public:
     bool IsOpen() const { return m_db != nullptr; }
 
     sqlite3* Db() const { return m_db; }
+    // Reads the database through a memory mapping from now on. Walks that revisit the journal's
+    // pages for every account call it; the account totals keep the ordinary page cache.
+    void MapForWalks();
     const std::string& HomeDir() const { return m_home; }
     const std::string& UserUtf8() const { return m_userUtf8; }
     const std::string& UserCp932() const { return m_userCp932; }
@@ -71,6 +74,7 @@ private:
     std::string m_userCp932;
     long m_firstNo = 0;
     long m_selectedNo = 0;
+    bool m_mapped = false;
     std::map<int, std::unique_ptr<ClSetBase>> m_sets;
     std::map<long, std::vector<StKAMOKUINFO>> m_accounts;
 };

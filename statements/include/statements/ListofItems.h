@@ -79,6 +79,10 @@ private:
     ClSetMgr* SetMgr() const;
     const StDATAINFO* NotesData();
 
+    struct LedgerName;
+    // The cut formal name and class of an account or sub-account code, looked up once per run.
+    const LedgerName& NameOf(long code);
+
     ClIndicator* m_pIndicator = nullptr;
     ItemList* m_pItemList = nullptr;
     LedgerList* m_pLedgerList = nullptr;

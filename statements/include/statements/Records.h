@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ struct StMOTOCHOLINE {
 };
 
 using ItemList = std::vector<StKESSANITEM>;
-using LedgerList = std::vector<StMOTOCHOLINE>;
+// A busy year has millions of ledger lines: they grow in blocks instead of being moved.
+using LedgerList = std::deque<StMOTOCHOLINE>;
 using NoteLines = std::vector<CString>;
 
 // Display flags of the saved notes, one per "[Note_" block.
