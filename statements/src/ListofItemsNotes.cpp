@@ -39,14 +39,6 @@ bool LineValue(std::string_view text, std::string_view key, const char* separato
     return true;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t pos = 0;
-    while ((pos = cp932::FindText(text, from, pos)) != cp932::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
 struct UnsupportedNote {
     int flag;
     const char* line;
@@ -93,12 +85,13 @@ std::vector<signed char> ParseNoteDispFlags(std::string_view notesSettings) {
 
 void SplitNoteLines(const CString& text, NoteLines& lines) {
     lines.clear();
-    std::string decoded = text.str();
-    ReplaceAll(decoded, "&amp;", "&");
-    ReplaceAll(decoded, "&lt;", "<");
-    ReplaceAll(decoded, "&gt;", ">");
-    ReplaceAll(decoded, "&apos;", "'");
-    ReplaceAll(decoded, "&quot;", "\"");
+    CString entities = text;
+    entities.Replace("&amp;", "&");
+    entities.Replace("&lt;", "<");
+    entities.Replace("&gt;", ">");
+    entities.Replace("&apos;", "'");
+    entities.Replace("&quot;", "\"");
+    std::string decoded = entities.str();
     constexpr std::string_view kCrLf = "\r\n";
     if (cp932::FindText(decoded, kCrLf) == cp932::npos) {
         if (!decoded.empty()) lines.emplace_back(decoded);

@@ -1,12 +1,7 @@
 // The two programs run as a caller runs them, on demo books made for the test: the caller
 // protocol in the transcript, the result codes as exit status, the exchange file parsed by a
 // real XML parser, and the settings line stored only after a written file.
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 
@@ -16,17 +11,8 @@ namespace {
 
 using namespace statements_test;
 
-struct Outcome {
-    int status = -1;
-    std::vector<std::string> transcript;  // without the progress captions
-    std::string stderrText;
-};
-
-struct Options {
-    std::vector<std::string> env;
-    rlim_t fileSizeLimit = RLIM_INFINITY;
-    fs::path exe;  // default: the corporate-tax program in the build
-};
+using Outcome = ChildOutcome;
+using Options = ChildOptions;
 
 class ProgramRun : public ::testing::Test {
 protected:
@@ -41,55 +27,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_work); }
 
+    // Runs the corporate-tax program as its demo user, in the folder the test binary runs in.
     Outcome Run(const std::vector<std::string>& args, const std::string& script,
-                Options options = {}) {
-        fs::path scriptPath = m_work / "script.txt";
-        fs::path transcriptPath = m_work / "transcript.txt";
-        fs::path errPath = m_work / "stderr.txt";
-        fs::remove(transcriptPath);
-        std::ofstream(scriptPath) << script;
-        std::vector<std::string> env = {
-            "QUORVIN_HOME=" + s_home->home().string(), "LINK_USER=demo-corp",
-            "LINK_UI=script:" + scriptPath.string(), "LINK_TRANSCRIPT=" + transcriptPath.string()};
-        for (const std::string& e : options.env) {
-            std::string name = e.substr(0, e.find('=') + 1);
-            std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
-            env.push_back(e);
-        }
-        for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "HOME"}) {
-            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-        }
-        fs::path exe = options.exe.empty() ? BinDir() / "Quorvin24ToQf54" : options.exe;
-        std::vector<std::string> argv{exe.string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        for (auto& e : env) cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-
-        Outcome out;
-        pid_t pid = fork();
-        if (pid == 0) {
-            int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-            if (options.fileSizeLimit != RLIM_INFINITY) {
-                // A write past the limit then fails with EFBIG instead of killing the program.
-                signal(SIGXFSZ, SIG_IGN);
-                rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            execve(cargv[0], cargv.data(), cenv.data());
-            _exit(127);
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        for (const std::string& line : ReadLines(transcriptPath)) {
-            if (line.rfind("progress ", 0) != 0) out.transcript.push_back(line);
-        }
-        out.stderrText = ReadFile(errPath);
-        return out;
+                const Options& options = {}) {
+        return RunProgram(BinDir() / "Quorvin24ToQf54", s_home->home(), "demo-corp", m_work, args,
+                          script, options);
     }
 
     // Runs SQL on the test's books.
@@ -105,14 +47,6 @@ protected:
 
     // The path of a file of this test, in drive form as UTF-8 (for scripts and command lines).
     std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
-
-    static std::string XmlCheck(const fs::path& file) {
-        fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
-                          "sh" / "xmlcheck.sh";
-        return std::system((script.string() + " '" + file.string() + "' 2>&1").c_str()) == 0
-                   ? "parsed"
-                   : "not parsed";
-    }
 
     // The lines of the settings file (empty when there is none).
     std::vector<std::string> SettingsLines(const char* name = "Quorvin24ToQF54.env") const {

@@ -4,9 +4,6 @@
 //
 // LINK_E2E_WRITE_EXPECTED=1 rewrites the expected files from the program instead; read every
 // changed line before keeping them.
-#include <fcntl.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -342,43 +339,16 @@ protected:
         const fs::path work = s_dir / name;
         fs::create_directories(work);
         const fs::path output = work / "out.xml";
-        const fs::path transcript = work / "transcript.txt";
-        std::ofstream(work / "script.txt")
-            << settings << "set 1015 " << cp932::ToUtf8(Drive(output)) << "\nkey F12\n";
-
-        std::vector<std::string> env = {"QUORVIN_HOME=" + (s_dir / "home").string(),
-                                        std::string("LINK_USER=") + kUser,
-                                        "LINK_UI=script:" + (work / "script.txt").string(),
-                                        "LINK_TRANSCRIPT=" + transcript.string()};
-        for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"}) {
-            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-        }
-        std::string exe = (BinDir() / program).string();
-        std::vector<char*> argv{exe.data(), nullptr}, envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int fd = open((work / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
-                                                                   << ReadFile(work / "stderr.txt");
-        std::vector<std::string> boxes;
-        for (const std::string& line : ReadLines(transcript)) {
-            if (line.rfind("progress ", 0) != 0) boxes.push_back(line);
-        }
+        ChildOutcome run =
+            RunProgram(BinDir() / program, s_dir / "home", kUser, work, {},
+                       settings + "set 1015 " + cp932::ToUtf8(Drive(output)) + "\nkey F12\n");
+        EXPECT_EQ(run.status, 0) << run.stderrText;
         EXPECT_EQ(
-            boxes,
+            run.transcript,
             std::vector<std::string>{Box(
                 "information", "ok",
                 Cp(u8"決算書情報の出力が終了しました。\n\nアプリケーションを終了します。"), "ok")});
-        const fs::path xmlcheck = kSourceDir.parent_path().parent_path() / "tools/sh/xmlcheck.sh";
-        EXPECT_EQ(std::system((xmlcheck.string() + " '" + output.string() + "'").c_str()), 0);
+        EXPECT_EQ(XmlCheck(output), "parsed");
 
         std::string utf8;
         std::string command = "iconv -f CP932 -t UTF-8 '" + output.string() + "'";
