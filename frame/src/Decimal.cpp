@@ -54,6 +54,7 @@ _CDecimal::_CDecimal(const char* p) : text{} {
         while (*p == ' ') ++p;
         if (*p == '-') {
             ++p;
+            // "-.5" is minus a half: a minus before a bare fraction keeps the amount negative.
             negative = IsDigit(p[0]) || (p[0] == '.' && IsDigit(p[1]));
         }
         for (; *p && *p != '.'; ++p) {

@@ -53,7 +53,9 @@ int ProgramLevelCode(const ProgramLevelRule& rule) {
     GetPrivateProfileStringA("ProgramLevel", rule.key, rule.defaultValue, value, sizeof value,
                              path.c_str());
     if (value[0] == '\0') return -1;
-    int level = std::atoi(value);
+    // Only the leading integer counts; one beyond the int range saturates instead of wrapping
+    // round to a level that would pass.
+    long long level = std::strtoll(value, nullptr, 10);
     if (level == 1) return 0;
     return level < 1 ? 1 : 2;
 }

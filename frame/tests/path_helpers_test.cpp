@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "classlib/CFile.h"
 #include "frame/PathHelpers.h"
 
 using frame_test::ScratchDrive;
@@ -104,6 +105,19 @@ TEST(PathHelpers, FolderAndFileParts) {
     EXPECT_EQ(std::string(frame::GetFolderPart("a.xml")), "");
     EXPECT_EQ(std::string(frame::GetFilePart("a.xml")), "a.xml");
     EXPECT_EQ(std::string(frame::GetFilePart("C:\\out\\")), "");
+}
+
+TEST(PathHelpers, FileStatusNameIsNeverCutInsideACharacter) {
+    ScratchDrive drive;
+    // The full name holds 259 bytes; "表" starts at the last of them.
+    const std::string first(200, 'a'), second(54, 'b');
+    const std::string hyouUtf8 = reinterpret_cast<const char*>(u8"表");
+    fs::create_directories(drive.Linux(first + "/" + second + hyouUtf8));
+    ScratchDrive::WriteFile(drive.Linux(first + "/" + second + hyouUtf8 + "/f"), "x");
+    const std::string path = "C:\\" + first + "\\" + second + kHyou + "\\f";
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(path.c_str(), status));
+    EXPECT_EQ(std::string(status.m_szFullName), "C:\\" + first + "\\" + second);
 }
 
 TEST(PathHelpers, RemoveFolderPathStopsAtTheKeptFolder) {

@@ -33,6 +33,9 @@ TEST(ProgramLevel, CodesAndTexts) {
         {"[ProgramLevel]\r\nQF54=0\r\n", &frame::kLevelQF54, 1},
         {"[ProgramLevel]\r\nQF54=-3\r\n", &frame::kLevelQF54, 1},
         {"[ProgramLevel]\r\nQF54=abc\r\n", &frame::kLevelQF54, 1},
+        // Levels beyond the int range stay beyond 1; they must not wrap round to it.
+        {"[ProgramLevel]\r\nQF54=4294967297\r\n", &frame::kLevelQF54, 2},
+        {"[ProgramLevel]\r\nQF54=-4294967295\r\n", &frame::kLevelQF54, 1},
         {"[ProgramLevel]\r\nQF54=\r\n", &frame::kLevelQF54, -1},
         {nullptr, &frame::kLevelQF54, -1},
         {"[ProgramLevel]\r\nOTHER=1\r\n", &frame::kLevelQF54, 0},  // default "1" passes

@@ -6,6 +6,7 @@
 #include "statements/BuildConstants.h"
 #include "statements/MonthChecks.h"
 #include "statements/OutputPathChecks.h"
+#include "win/mbcs.h"
 
 namespace statements {
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kMonthChars = 2;
 constexpr int kPathChars = 255;
+constexpr std::size_t kDataIdChars = 34;
 
 bool NoModifier() {
     return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
@@ -119,7 +121,8 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 }
 
 std::string ClConditionEntry::Key() const {
-    return MakeSettingsKey(m_userId.c_str(), m_lFirstNo, m_dataIdText.substr(0, 34).c_str());
+    std::string idText(cp932::CutAt(m_dataIdText, kDataIdChars));
+    return MakeSettingsKey(m_userId.c_str(), m_lFirstNo, idText.c_str());
 }
 
 int ClConditionEntry::LoadLastCondition(short* startMonth, short* endMonth, short* statement,

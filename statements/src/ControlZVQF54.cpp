@@ -121,7 +121,15 @@ BOOL ClControlZVQF54::InitInstance() {
 
 BOOL ClControlZVQF54::RunLink() {
     StDATAINFO data{};
-    GetSelectedDataInfo(&data);
+    // A data number that is not found goes on to the dialog, which refuses it; a data list that
+    // cannot be read is an error.
+    bool walkFailed = false;
+    FindSelectedDataSet(&data, m_pSetData, &walkFailed);
+    if (walkFailed) {
+        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        m_run.result = kResultError;
+        return FALSE;
+    }
     StSHOHIZEIINFO tax{};
     GetShohizeiSettings(&tax, &data);
     const int taxInclusive = tax.taxInclusive != 0 ? TRUE : FALSE;

@@ -56,9 +56,11 @@ private:
     bool m_bad = false;
 };
 
-bool HasRegister(sqlite3* db) {
+// SQLITE_ROW when the books hold a register, SQLITE_DONE when they predate it; anything else is
+// a read that failed and says nothing about the register.
+int RegisterState(sqlite3* db) {
     Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'fixed_assets'");
-    return s.Step() == SQLITE_ROW;
+    return s.Step();
 }
 
 }  // namespace
@@ -68,7 +70,9 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
     Session& session = Session::Get();
     if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
     if (conditions != nullptr) return BKR_ERR_ARGUMENT;
-    if (!HasRegister(session.Db())) return BKR_NO_RECORD;
+    const int state = RegisterState(session.Db());
+    if (state == SQLITE_DONE) return BKR_NO_RECORD;
+    if (state != SQLITE_ROW) return BKR_ERR_IO;
 
     Stmt s(session.Db(), kSelect);
     s.Bind(1, m_dataNo);

@@ -17,10 +17,11 @@ bool KnownKind(int kind) {
            kind == ClSaveKessansho::_DataKind_NoteText;
 }
 
-// Books made before saved statements were kept have no table for them: they hold none.
-bool HasTable(sqlite3* db) {
+// Books made before saved statements were kept have no table for them: they hold none
+// (SQLITE_DONE). Anything but SQLITE_ROW or SQLITE_DONE is a read that failed.
+int TableState(sqlite3* db) {
     Stmt q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'saved_statements'");
-    return q.Step() == SQLITE_ROW;
+    return q.Step();
 }
 
 }  // namespace
@@ -33,7 +34,9 @@ long ClSaveKessansho::GetDataType02(_SaveKessanshoDataType02_DataKind kind, unsi
     if (!KnownKind(kind)) return BKR_ERR_ARGUMENT;
     Session& session = Session::Get();
     if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
-    if (!HasTable(session.Db())) return BKR_NO_RECORD;
+    const int state = TableState(session.Db());
+    if (state == SQLITE_DONE) return BKR_NO_RECORD;
+    if (state != SQLITE_ROW) return BKR_ERR_IO;
     Stmt q(session.Db(), "SELECT content FROM saved_statements WHERE data_no = ?1 AND kind = ?2");
     if (!q.Ok()) return BKR_ERR_IO;
     q.Bind(1, m_dataNo).Bind(2, kind);

@@ -120,11 +120,14 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
         l.debitDept = static_cast<std::int32_t>(q.Int(6));
         // The books keep amounts with their tax; the ledger line carries them without.
         l.debitTax = q.Int(8);
-        l.debitAmount = q.Int(7) - l.debitTax;
         l.creditCode = static_cast<std::int32_t>(q.Int(9));
         l.creditDept = static_cast<std::int32_t>(q.Int(10));
         l.creditTax = q.Int(12);
-        l.creditAmount = q.Int(11) - l.creditTax;
+        if (!books::LessTax(q.Int(7), l.debitTax, &l.debitAmount) ||
+            !books::LessTax(q.Int(11), l.creditTax, &l.creditAmount)) {
+            m_lines.clear();
+            return BKR_ERR_FAILED;
+        }
         l.description = q.Cp932(13);
         l.side = static_cast<BYTE>(q.Int(14));
         m_lines.push_back(std::move(l));

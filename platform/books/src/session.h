@@ -82,6 +82,11 @@ private:
 // The account master of a data set, read from `db`.
 std::vector<StKAMOKUINFO> LoadAccounts(sqlite3* db, long dataNo);
 
+// An amount as booked less its tax; false when the difference leaves 64 bits.
+inline bool LessTax(std::int64_t amount, std::int64_t tax, std::int64_t* out) {
+    return !__builtin_sub_overflow(amount, tax, out);
+}
+
 // Copies CP932 text into a fixed field, cut on a character boundary, NUL-terminated.
 void CopyField(char* dst, std::size_t size, std::string_view cp932);
 

@@ -28,8 +28,9 @@ bool SingleTransaction(const StFINDINFO* c, std::int64_t* txn) {
     return true;
 }
 
-StSWKTINFO LineOf(const Stmt& q, long dataNo) {
-    StSWKTINFO s{};
+// False when an amount less its tax leaves 64 bits.
+bool LineOf(const Stmt& q, long dataNo, StSWKTINFO& s) {
+    s = StSWKTINFO{};
     s.dataNo = static_cast<std::int32_t>(dataNo);
     s.txnNo = static_cast<std::int32_t>(q.Int(0));
     s.number = s.txnNo;
@@ -39,20 +40,26 @@ StSWKTINFO LineOf(const Stmt& q, long dataNo) {
     s.compound = static_cast<BYTE>(q.Int(4));
     s.debitCode = static_cast<std::int32_t>(q.Int(5));
     s.debitDept = static_cast<std::int32_t>(q.Int(6));
-    s.debitTax = q.Int(8);
-    s.debitAmount = q.Int(7) - s.debitTax;
+    const std::int64_t debitTax = q.Int(8);
+    std::int64_t debitAmount = 0;
+    if (!books::LessTax(q.Int(7), debitTax, &debitAmount)) return false;
+    s.debitTax = debitTax;
+    s.debitAmount = debitAmount;
     s.debitTaxClass = static_cast<BYTE>(q.Int(9));
     s.debitTaxRate = static_cast<BYTE>(q.Int(10));
     s.debitBusinessType = static_cast<BYTE>(q.Int(11));
     s.creditCode = static_cast<std::int32_t>(q.Int(12));
     s.creditDept = static_cast<std::int32_t>(q.Int(13));
-    s.creditTax = q.Int(15);
-    s.creditAmount = q.Int(14) - s.creditTax;
+    const std::int64_t creditTax = q.Int(15);
+    std::int64_t creditAmount = 0;
+    if (!books::LessTax(q.Int(14), creditTax, &creditAmount)) return false;
+    s.creditTax = creditTax;
+    s.creditAmount = creditAmount;
     s.creditTaxClass = static_cast<BYTE>(q.Int(16));
     s.creditTaxRate = static_cast<BYTE>(q.Int(17));
     s.creditBusinessType = static_cast<BYTE>(q.Int(18));
     books::CopyField(s.description, sizeof s.description, q.Cp932(19));
-    return s;
+    return true;
 }
 
 }  // namespace
@@ -72,7 +79,11 @@ long ClRuleShiwake::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     if (single) q.Bind(2, txn);
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
-        StSWKTINFO line = LineOf(q, m_dataNo);
+        StSWKTINFO line;
+        if (!LineOf(q, m_dataNo, line)) {
+            m_lines.clear();
+            return BKR_ERR_FAILED;
+        }
         if (!single && conditions != nullptr) {
             std::optional<bool> ok =
                 books::EvalFind(conditions, [&](int item, int side) -> std::optional<std::int64_t> {

@@ -103,6 +103,16 @@ TEST_F(AssetRegister, AnEmptyRegisterAndBooksWithoutOneHaveNoAsset) {
     EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_NO_RECORD);
 }
 
+// Books another program keeps locked cannot tell whether they hold a register: that is a
+// failure, never an empty register.
+TEST_F(AssetRegister, BooksThatCannotBeReadFailTheWalk) {
+    Exec("INSERT INTO fixed_assets(data_no, asset_no, name) VALUES (7, 1, 'x')");
+    Exec("BEGIN EXCLUSIVE");
+    EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_ERR_IO);
+    Exec("COMMIT");
+    EXPECT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), BKR_ERR_NO_OBJECT);
+}
+
 TEST_F(AssetRegister, AValueItsFieldCannotHoldFailsTheWalk) {
     for (const char* column : {"useful_life", "business_ratio", "months", "rate", "uniform"}) {
         Exec("DELETE FROM fixed_assets");

@@ -135,6 +135,31 @@ TEST_F(Ledger, AmountsCarryTheirTaxAndTaxAccountsReceiveOtherLinesTax) {
     EXPECT_EQ(taxPaid[0].debitTax, Y(30));
 }
 
+// An amount whose tax takes it beyond 64 bits fails the walk instead of wrapping.
+TEST_F(Ledger, AmountLessTaxBeyondRangeFailsTheWalk) {
+    Exec(R"SQL(
+INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,
+    debit_amount, debit_tax, credit_code, credit_amount) VALUES
+  (7, 9, 1, 20240701, 4, 4310000, -9223372036854775807, 2, 1110000, 0);
+)SQL");
+    ClRuleMotocho ledger;
+    Bind(ledger);
+    StMOTOCHOHYOJIINFO display{};
+    display.code = 4310000;
+    display.firstDay = 20240401;
+    display.lastDay = 20250331;
+    EXPECT_EQ(ledger.MoveReady(&kNotInterim, nullptr, &display, 0), BKR_ERR_FAILED);
+    StMOTOCHOINFO info;
+    EXPECT_EQ(ledger.MoveNext(&info), BKR_ERR_NO_OBJECT);
+
+    ClRuleShiwake journal;
+    Bind(journal);
+    const StFINDINFO find = Cond(6, 1, 9);
+    EXPECT_EQ(journal.MoveReady(&find, nullptr, nullptr, 2), BKR_ERR_FAILED);
+    StSWKTINFO line;
+    EXPECT_EQ(journal.MoveNext(&line), BKR_ERR_NO_OBJECT);
+}
+
 TEST_F(Ledger, RulesRefuseUnboundUse) {
     ClRuleMotocho unbound;
     StMOTOCHOHYOJIINFO display{};

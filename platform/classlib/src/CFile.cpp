@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "win/mbcs.h"
 #include "win/paths.h"
 
 namespace {
@@ -195,9 +196,8 @@ BOOL CFile::GetStatus(LPCSTR fileName, CFileStatus& status) {
     if (!linuxPath || stat(linuxPath->c_str(), &st) != 0) return FALSE;
     status.m_size = static_cast<unsigned long long>(st.st_size);
     status.m_attribute = S_ISDIR(st.st_mode) ? directory : 0;
-    std::size_t n = std::strlen(fileName);
-    if (n >= sizeof status.m_szFullName) n = sizeof status.m_szFullName - 1;
-    std::memcpy(status.m_szFullName, fileName, n);
+    std::string_view name = cp932::CutAt(fileName, sizeof status.m_szFullName - 1);
+    std::memcpy(status.m_szFullName, name.data(), name.size());
     return TRUE;
 }
 

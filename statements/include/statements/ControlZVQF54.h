@@ -42,7 +42,6 @@ private:
     // Steps from the data set to the written file; FALSE after every stop, with the result set.
     BOOL RunLink();
     // The end of a run that failed: the failure message and result 2.
-    BOOL Fail(CWnd* owner);
     void FillConditions(ClConditionEntry& dialog, const StDATAINFO& data);
 
     const BuildConstants& m_build;
