@@ -10,19 +10,8 @@ namespace {
 
 using namespace depreciation_test;
 
-class DepreciationRun : public ::testing::Test {
+class DepreciationRun : public DemoHomeRun {
 protected:
-    static void SetUpTestSuite() { s_home = new TempHome; }
-    static void TearDownTestSuite() { delete s_home; }
-    void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_work);
-        fs::remove_all(s_home->settings());
-        fs::create_directories(s_home->settings());
-    }
-    void TearDown() override { fs::remove_all(m_work); }
-
     ChildOutcome Run(const std::vector<std::string>& args, const std::string& script,
                      const ChildOptions& options = {}) {
         return RunProgram(s_home->home(), m_work, args, script, options);
@@ -32,27 +21,14 @@ protected:
     fs::path HomeWith(const std::string& sql) {
         fs::path copy = m_work / "home";
         fs::copy(s_home->home(), copy, fs::copy_options::recursive);
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open((copy / "books.db").c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
+        ExecSql(copy, sql);
         return copy;
     }
-
-    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
 
     std::vector<std::string> SettingsLines(const fs::path& home) const {
         return ReadLines(home / "settings" / "Quorvin24ToQb52_G.env");
     }
-
-    static TempHome* s_home;
-    fs::path m_work;
 };
-
-TempHome* DepreciationRun::s_home = nullptr;
 
 const std::string kDone =
     DepBox("information", "ok", Cp(u8"減価償却の集計結果を正常に出力しました。"), "ok");

@@ -14,19 +14,8 @@ using namespace statements_test;
 using Outcome = ChildOutcome;
 using Options = ChildOptions;
 
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public DemoHomeRun {
 protected:
-    static void SetUpTestSuite() { s_home = new TempHome; }
-    static void TearDownTestSuite() { delete s_home; }
-    void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_work);
-        fs::remove_all(s_home->settings());
-        fs::create_directories(s_home->settings());
-    }
-    void TearDown() override { fs::remove_all(m_work); }
-
     // Runs the corporate-tax program as its demo user, in the folder the test binary runs in.
     Outcome Run(const std::vector<std::string>& args, const std::string& script,
                 const Options& options = {}) {
@@ -35,29 +24,13 @@ protected:
     }
 
     // Runs SQL on the test's books.
-    static void Books(const std::string& sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((s_home->home() / "books.db").c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
-
-    // The path of a file of this test, in drive form as UTF-8 (for scripts and command lines).
-    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
+    static void Books(const std::string& sql) { ExecSql(s_home->home(), sql); }
 
     // The lines of the settings file (empty when there is none).
     std::vector<std::string> SettingsLines(const char* name = "Quorvin24ToQF54.env") const {
         return ReadLines(s_home->settings() / name);
     }
-
-    static TempHome* s_home;
-    fs::path m_work;
 };
-
-TempHome* ProgramRun::s_home = nullptr;
 
 const std::string kDone =
     Box("information", "ok",

@@ -2,6 +2,8 @@
 // around an in-process dialog, child runs of the programs and the check of their files.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -85,6 +87,42 @@ private:
     fs::path m_dir;
     fs::path m_home;
     bool m_ok = false;
+};
+
+// Runs `sql` on the books of a home.
+inline void ExecSql(const fs::path& home, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home / "books.db").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Tests that run a program on one demo home shared by the suite, each in a work folder of its
+// own, with the settings folder emptied before every test.
+class DemoHomeRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_home = new TempHome; }
+    static void TearDownTestSuite() {
+        delete s_home;
+        s_home = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_home->ok());
+        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_work);
+        fs::remove_all(s_home->settings());
+        fs::create_directories(s_home->settings());
+    }
+    void TearDown() override { fs::remove_all(m_work); }
+
+    // The path of a file of this test, in drive form as UTF-8 (for scripts and command lines).
+    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
+
+    static inline TempHome* s_home = nullptr;
+    fs::path m_work;
 };
 
 // Runs `body` under the script host playing `script` (UTF-8), recording into `transcript`.
