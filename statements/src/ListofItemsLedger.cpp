@@ -99,16 +99,21 @@ BOOL ClaListofItems::FindAccount(long code, StKAMOKUINFO* out) {
     if (code < 10000) code *= 10000;
     LedgerState& state = *m_pLedger;
     // Every ledger line asks for its names: the master is read once and looked up by code.
-    if (!state.accountsLoaded) {
-        auto* set = dynamic_cast<ClSetKamoku*>(ClDataMgr::Inst()->GetSetObject(1, 1));
-        if (set == nullptr) return FALSE;
-        for (const StKAMOKUINFO& a : set->Entries()) state.accounts.emplace(long{a.code}, a);
-        state.accountsLoaded = true;
-    }
+    if (!state.accountsLoaded && !LoadAccountNames()) return FALSE;
     auto it = state.accounts.find(code);
     if (it == state.accounts.end()) return FALSE;
     *out = it->second;
     return TRUE;
+}
+
+bool ClaListofItems::LoadAccountNames() {
+    LedgerState& state = *m_pLedger;
+    auto* set = dynamic_cast<ClSetKamoku*>(ClDataMgr::Inst()->GetSetObject(1, 1));
+    // An account master that cannot be read fails the ledger: its names would all be empty.
+    if (set == nullptr || set->LoadError() != 0) return false;
+    for (const StKAMOKUINFO& a : set->Entries()) state.accounts.emplace(long{a.code}, a);
+    state.accountsLoaded = true;
+    return true;
 }
 
 const ClaListofItems::LedgerName& ClaListofItems::NameOf(long code) {
@@ -155,6 +160,7 @@ int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFI
         if (!m_pRuleMotocho) return 0;
         Bind(*m_pRuleMotocho, data);
     }
+    if (!m_pLedger->accountsLoaded && !LoadAccountNames()) return 0;
     const std::int32_t accountCode = total.code;
     PrepareLedgerDisplay(accountCode, window);
     if (m_pLedger->display.firstDay == 0 || m_pLedger->display.lastDay == 0) return 0;

@@ -214,7 +214,9 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         return BKR_ERR_FAILED;
     }
 
-    const std::vector<StKAMOKUINFO>& accounts = session.Accounts(m_dataNo);
+    const std::vector<StKAMOKUINFO>* master = session.Accounts(m_dataNo);
+    if (master == nullptr) return BKR_ERR_IO;
+    const std::vector<StKAMOKUINFO>& accounts = *master;
     try {
         // An account's whole amounts: its own code and every sub-account code under it.
         std::unordered_map<std::int32_t, Sums> whole;

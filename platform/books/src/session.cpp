@@ -210,7 +210,11 @@ bool Session::SelectedExists() {
 
 ClSetBase* Session::SetObject(int kind) {
     if (m_db == nullptr) return nullptr;
-    if (auto it = m_sets.find(kind); it != m_sets.end()) return it->second.get();
+    if (auto it = m_sets.find(kind); it != m_sets.end()) {
+        ClSetBase* set = it->second.get();
+        if (set->m_loadError != BKR_OK) set->Rebind(set->m_dataNo);
+        return set;
+    }
     if ((kind == 1 || kind == 2 || kind == 4) && !SelectedExists()) return nullptr;
     std::unique_ptr<ClSetBase> set;
     switch (kind) {
@@ -237,19 +241,22 @@ ClSetBase* Session::SetObject(int kind) {
     return raw;
 }
 
-const std::vector<StKAMOKUINFO>& Session::Accounts(long dataNo) {
+const std::vector<StKAMOKUINFO>* Session::Accounts(long dataNo) {
     auto it = m_accounts.find(dataNo);
-    if (it != m_accounts.end()) return it->second;
-    return m_accounts[dataNo] = LoadAccounts(m_db, dataNo);
+    if (it != m_accounts.end()) return &it->second;
+    std::vector<StKAMOKUINFO> accounts;
+    if (LoadAccounts(m_db, dataNo, &accounts) != BKR_OK) return nullptr;
+    return &(m_accounts[dataNo] = std::move(accounts));
 }
 
-std::vector<StKAMOKUINFO> LoadAccounts(sqlite3* db, long dataNo) {
+long LoadAccounts(sqlite3* db, long dataNo, std::vector<StKAMOKUINFO>* accounts) {
     std::vector<StKAMOKUINFO> out;
     Stmt s(db,
            "SELECT code, seq, formal_name, name, second_name, kind, side, class_code, hidden, "
            "special FROM accounts WHERE data_no = ?1 ORDER BY code");
     s.Bind(1, dataNo);
-    while (s.Step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
         StKAMOKUINFO r{};
         r.code = static_cast<std::int32_t>(s.Int(0));
         // The identifier is the data number and the code: stable for as long as the account is.
@@ -268,6 +275,7 @@ std::vector<StKAMOKUINFO> LoadAccounts(sqlite3* db, long dataNo) {
         r.special = static_cast<BYTE>(s.Int(9));
         out.push_back(r);
     }
+    if (rc != SQLITE_DONE) return BKR_ERR_IO;
     // A sub-account has its account's side and class.
     const StKAMOKUINFO* parent = nullptr;
     for (StKAMOKUINFO& r : out) {
@@ -278,7 +286,8 @@ std::vector<StKAMOKUINFO> LoadAccounts(sqlite3* db, long dataNo) {
             r.classCode = parent->classCode;
         }
     }
-    return out;
+    *accounts = std::move(out);
+    return BKR_OK;
 }
 
 std::optional<bool> EvalOne(const StFINDINFO& c, std::optional<std::int64_t> field) {

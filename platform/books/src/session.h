@@ -63,9 +63,11 @@ public:
     long SelectedNo() const { return m_selectedNo; }
     bool SelectedExists();
 
+    // A set whose read failed is kept (callers may hold it) and read again when asked for.
     ClSetBase* SetObject(int kind);
-    // The accounts of a data set (loaded once per data set).
-    const std::vector<StKAMOKUINFO>& Accounts(long dataNo);
+    // The accounts of a data set, loaded once per data set; NULL when the books cannot be read
+    // (nothing is kept then).
+    const std::vector<StKAMOKUINFO>* Accounts(long dataNo);
 
 private:
     sqlite3* m_db = nullptr;
@@ -79,8 +81,9 @@ private:
     std::map<long, std::vector<StKAMOKUINFO>> m_accounts;
 };
 
-// The account master of a data set, read from `db`.
-std::vector<StKAMOKUINFO> LoadAccounts(sqlite3* db, long dataNo);
+// The account master of a data set, read from `db`; -1000, leaving `out` alone, when the read
+// fails.
+long LoadAccounts(sqlite3* db, long dataNo, std::vector<StKAMOKUINFO>* out);
 
 // An amount as booked less its tax; false when the difference leaves 64 bits.
 inline bool LessTax(std::int64_t amount, std::int64_t tax, std::int64_t* out) {

@@ -51,8 +51,12 @@ long ClSetMgr::LoadSets(int mode, int /*flag*/) {
         m_sets[2] = std::make_unique<ClSetBumon>(m_dataNo, m_db);
         m_sets[4] = std::make_unique<ClSetShohizei>(m_dataNo, m_db);
     }
-    for (auto& [kind, set] : m_sets) set->AttachSetMgr(this);
-    return BKR_OK;
+    long result = BKR_OK;
+    for (auto& [kind, set] : m_sets) {
+        set->AttachSetMgr(this);
+        if (result == BKR_OK) result = set->LoadError();
+    }
+    return result;
 }
 
 long ClSetMgr::LetSetDataID(const StDATAINFO* data) {

@@ -18,22 +18,24 @@ long ClSetBase::SetCurDataID(const StDATAINFO* data) {
     if (data == nullptr) return BKR_ERR_ARGUMENT;
     long dataNo = Session::Get().DataNoById(data->dataId);
     if (dataNo == 0) return BKR_ERR_NO_OBJECT;
-    return dataNo == m_dataNo ? BKR_OK : Rebind(dataNo);
+    return dataNo == m_dataNo && m_loadError == BKR_OK ? BKR_OK : Rebind(dataNo);
 }
 
 long ClSetBase::Rebind(long dataNo) {
     m_dataNo = dataNo;
-    return BKR_OK;
+    return m_loadError == BKR_OK ? BKR_OK : Load();
 }
 
 long ClSetBase::GetCursor(long* handle) {
     if (handle == nullptr) return BKR_ERR_ARGUMENT;
+    if (m_loadError != BKR_OK) return m_loadError;
     *handle = m_nextHandle++;
     m_cursors[*handle] = 0;
     return BKR_OK;
 }
 
 long ClSetBase::ReadyCursor(long handle, int) {
+    if (m_loadError != BKR_OK) return m_loadError;
     std::size_t* pos = CursorPos(handle);
     if (pos == nullptr) return BKR_ERR_NO_OBJECT;
     *pos = 0;
@@ -55,9 +57,12 @@ std::size_t* ClSetBase::CursorPos(long handle) {
 
 namespace {
 
-// The next record from the cursor for which `accept` holds.
+// The next record from the cursor for which `accept` holds; a set that could not be read answers
+// its read error.
 template <class Rec, class Accept>
-long WalkNext(const std::vector<Rec>& records, std::size_t* pos, Rec* out, Accept&& accept) {
+long WalkNext(long loadError, const std::vector<Rec>& records, std::size_t* pos, Rec* out,
+              Accept&& accept) {
+    if (loadError != BKR_OK) return loadError;
     if (out == nullptr) return BKR_ERR_ARGUMENT;
     if (pos == nullptr) return BKR_ERR_NO_OBJECT;
     while (*pos < records.size()) {
@@ -75,12 +80,23 @@ long WalkNext(const std::vector<Rec>& records, std::size_t* pos, Rec* out, Accep
 }  // namespace
 
 ClSetData::ClSetData(long selectedNo, sqlite3* db) : ClSetBase(selectedNo, db) {
+    Load();
+}
+
+long ClSetData::Load() {
+    m_sets.clear();
+    m_selected = StDATAINFO{};
+    m_closingDay = 31;
+    std::vector<StDATAINFO> sets;
+    StDATAINFO selected{};
+    long closingDay = 31;
     Stmt q(Db(),
            "SELECT data_no, data_id, group_id, company_name, period_start, period_end, "
            "manufacturing_cost, interim_closing, intro_month, era_calendar, form, companies_act, "
            "depreciation_option, business_kind, db_key, rounding, extension, closing_day "
            "FROM data_sets ORDER BY data_no");
-    while (q.Step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
         StDATAINFO d{};
         d.dataNo = static_cast<std::int32_t>(q.Int(0));
         int size = 0;
@@ -102,20 +118,26 @@ ClSetData::ClSetData(long selectedNo, sqlite3* db) : ClSetBase(selectedNo, db) {
         d.rounding = static_cast<BYTE>(q.Int(15));
         const void* ext = q.Blob(16, &size);
         if (ext != nullptr) std::memcpy(d.extension, ext, std::min(size, 256));
-        m_sets.push_back(d);
-        if (d.dataNo == selectedNo) {
-            m_selected = d;
-            m_closingDay = static_cast<long>(q.Int(17));
+        sets.push_back(d);
+        if (d.dataNo == m_dataNo) {
+            selected = d;
+            closingDay = static_cast<long>(q.Int(17));
         }
     }
+    if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;
+    m_sets = std::move(sets);
+    m_selected = selected;
+    m_closingDay = closingDay;
+    return m_loadError = BKR_OK;
 }
 
 long ClSetData::WalkDat(StDATAINFO* out, long handle) {
-    return WalkNext(m_sets, CursorPos(handle), out,
+    return WalkNext(m_loadError, m_sets, CursorPos(handle), out,
                     [](const StDATAINFO&) { return std::optional<bool>(true); });
 }
 
 long ClSetData::WalkBackDat(StDATAINFO* out, long handle) {
+    if (m_loadError != BKR_OK) return m_loadError;
     if (out == nullptr) return BKR_ERR_ARGUMENT;
     std::size_t* pos = CursorPos(handle);
     if (pos == nullptr) return BKR_ERR_NO_OBJECT;
@@ -127,6 +149,7 @@ long ClSetData::WalkBackDat(StDATAINFO* out, long handle) {
 }
 
 long ClSetData::EditDat(const StDATAINFO* data, long handle) {
+    if (m_loadError != BKR_OK) return m_loadError;
     if (data == nullptr) return BKR_ERR_ARGUMENT;
     std::size_t* pos = CursorPos(handle);
     if (pos == nullptr) return BKR_ERR_NO_OBJECT;
@@ -168,13 +191,16 @@ long ClSetData::Save() {
 }
 
 long ClSetData::Select(long dataNo) {
+    if (m_loadError != BKR_OK) return m_loadError;
     for (const StDATAINFO& d : m_sets) {
         if (d.dataNo == dataNo) {
-            m_selected = d;
-            m_dataNo = dataNo;
             Stmt q(Db(), "SELECT closing_day FROM data_sets WHERE data_no = ?1");
             q.Bind(1, dataNo);
-            m_closingDay = q.Step() == SQLITE_ROW ? static_cast<long>(q.Int(0)) : 31;
+            int rc = q.Step();
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) return BKR_ERR_IO;
+            m_selected = d;
+            m_dataNo = dataNo;
+            m_closingDay = rc == SQLITE_ROW ? static_cast<long>(q.Int(0)) : 31;
             return BKR_OK;
         }
     }
@@ -190,24 +216,31 @@ ClBkrPeriod* ClSetData::GetBkrPeriod() const {
 }
 
 ClSetKamoku::ClSetKamoku(long dataNo, sqlite3* db) : ClSetBase(dataNo, db) {
-    m_entries = db != nullptr ? books::LoadAccounts(db, dataNo) : Session::Get().Accounts(dataNo);
+    Load();
 }
 
 long ClSetKamoku::Rebind(long dataNo) {
     m_dataNo = dataNo;
-    m_entries =
-        m_db != nullptr ? books::LoadAccounts(m_db, dataNo) : Session::Get().Accounts(dataNo);
-    return BKR_OK;
+    return Load();
+}
+
+long ClSetKamoku::Load() {
+    m_entries.clear();
+    if (m_db != nullptr) return m_loadError = books::LoadAccounts(m_db, m_dataNo, &m_entries);
+    const std::vector<StKAMOKUINFO>* accounts = Session::Get().Accounts(m_dataNo);
+    if (accounts == nullptr) return m_loadError = BKR_ERR_IO;
+    m_entries = *accounts;
+    return m_loadError = BKR_OK;
 }
 
 long ClSetKamoku::Walk(StKAMOKUINFO* out, long handle) {
-    return WalkNext(m_entries, CursorPos(handle), out,
+    return WalkNext(m_loadError, m_entries, CursorPos(handle), out,
                     [](const StKAMOKUINFO&) { return std::optional<bool>(true); });
 }
 
 long ClSetKamoku::WalkFind(const StFINDINFO* conditions, StKAMOKUINFO* out, long handle) {
     if (conditions == nullptr) return BKR_ERR_ARGUMENT;
-    return WalkNext(m_entries, CursorPos(handle), out, [&](const StKAMOKUINFO& r) {
+    return WalkNext(m_loadError, m_entries, CursorPos(handle), out, [&](const StKAMOKUINFO& r) {
         return books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
             if (item == 2) return r.code;
             if (item == 16) return static_cast<std::int64_t>(r.classCode);
@@ -218,19 +251,21 @@ long ClSetKamoku::WalkFind(const StFINDINFO* conditions, StKAMOKUINFO* out, long
 
 long ClSetKamoku::GetCount(long* count) const {
     if (count == nullptr) return BKR_ERR_ARGUMENT;
+    if (m_loadError != BKR_OK) return m_loadError;
     *count = static_cast<long>(m_entries.size());
     return BKR_OK;
 }
 
 namespace {
 
-std::vector<StBUMONINFO> LoadDepartments(sqlite3* db, long dataNo) {
+long LoadDepartments(sqlite3* db, long dataNo, std::vector<StBUMONINFO>* departments) {
     std::vector<StBUMONINFO> out;
     Stmt q(db,
            "SELECT code, seq, name, parent_code, kind, income_category FROM departments "
            "WHERE data_no = ?1 ORDER BY seq, code");
     q.Bind(1, dataNo);
-    while (q.Step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
         StBUMONINFO b{};
         b.code = static_cast<std::int32_t>(q.Int(0));
         std::uint32_t no = static_cast<std::uint32_t>(dataNo);
@@ -243,6 +278,7 @@ std::vector<StBUMONINFO> LoadDepartments(sqlite3* db, long dataNo) {
         b.incomeCategory = static_cast<BYTE>(q.Int(5));
         out.push_back(b);
     }
+    if (rc != SQLITE_DONE) return BKR_ERR_IO;
     // The level is the depth below the top; a broken parent chain counts as top.
     for (StBUMONINFO& b : out) {
         int level = 0;
@@ -256,28 +292,34 @@ std::vector<StBUMONINFO> LoadDepartments(sqlite3* db, long dataNo) {
         }
         b.level = static_cast<std::int16_t>(level);
     }
-    return out;
+    *departments = std::move(out);
+    return BKR_OK;
 }
 
 }  // namespace
 
-ClSetBumon::ClSetBumon(long dataNo, sqlite3* db)
-    : ClSetBase(dataNo, db), m_entries(LoadDepartments(Db(), dataNo)) {}
+ClSetBumon::ClSetBumon(long dataNo, sqlite3* db) : ClSetBase(dataNo, db) {
+    Load();
+}
 
 long ClSetBumon::Rebind(long dataNo) {
     m_dataNo = dataNo;
-    m_entries = LoadDepartments(Db(), dataNo);
-    return BKR_OK;
+    return Load();
+}
+
+long ClSetBumon::Load() {
+    m_entries.clear();
+    return m_loadError = LoadDepartments(Db(), m_dataNo, &m_entries);
 }
 
 long ClSetBumon::Walk(StBUMONINFO* out, long handle) {
-    return WalkNext(m_entries, CursorPos(handle), out,
+    return WalkNext(m_loadError, m_entries, CursorPos(handle), out,
                     [](const StBUMONINFO&) { return std::optional<bool>(true); });
 }
 
 long ClSetBumon::WalkFind(const StFINDINFO* conditions, StBUMONINFO* out, long handle) {
     if (conditions == nullptr) return BKR_ERR_ARGUMENT;
-    return WalkNext(m_entries, CursorPos(handle), out, [&](const StBUMONINFO& r) {
+    return WalkNext(m_loadError, m_entries, CursorPos(handle), out, [&](const StBUMONINFO& r) {
         return books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
             if (item == 1) return r.code;
             if (item == 16) return r.kind;
@@ -288,12 +330,14 @@ long ClSetBumon::WalkFind(const StFINDINFO* conditions, StBUMONINFO* out, long h
 
 long ClSetBumon::GetBmnCount(long* count, int) const {
     if (count == nullptr) return BKR_ERR_ARGUMENT;
+    if (m_loadError != BKR_OK) return m_loadError;
     *count = static_cast<long>(m_entries.size());
     return BKR_OK;
 }
 
 long ClSetBumon::GetInfoByCode(long code, StBUMONINFO* out, long) const {
     if (out == nullptr) return BKR_ERR_ARGUMENT;
+    if (m_loadError != BKR_OK) return m_loadError;
     for (const StBUMONINFO& b : m_entries) {
         if (b.code == code) {
             *out = b;
@@ -305,6 +349,7 @@ long ClSetBumon::GetInfoByCode(long code, StBUMONINFO* out, long) const {
 
 long ClSetBumon::GetParentInfo(const StBUMONINFO* department, StBUMONINFO* parent) const {
     if (department == nullptr || parent == nullptr) return BKR_ERR_ARGUMENT;
+    if (m_loadError != BKR_OK) return m_loadError;
     if (department->parentCode == 0) return BKR_NO_RECORD;
     return GetInfoByCode(department->parentCode, parent, 0);
 }
@@ -315,7 +360,9 @@ long ClSetShohizei::Get(StSHOHIZEIINFO* out) {
            "SELECT taxation_type, tax_rounding, deduction_method, main_business_type, "
            "tax_inclusive FROM data_sets WHERE data_no = ?1");
     q.Bind(1, m_dataNo);
-    if (q.Step() != SQLITE_ROW) return BKR_ERR_NO_OBJECT;
+    int rc = q.Step();
+    if (rc == SQLITE_DONE) return BKR_ERR_NO_OBJECT;
+    if (rc != SQLITE_ROW) return BKR_ERR_IO;
     StSHOHIZEIINFO t{};
     t.taxationType = static_cast<BYTE>(q.Int(0));
     t.roundingKind = static_cast<BYTE>(q.Int(1));
@@ -327,23 +374,34 @@ long ClSetShohizei::Get(StSHOHIZEIINFO* out) {
 }
 
 ClSetGengo::ClSetGengo(sqlite3* db) : ClSetBase(0, db) {
+    Load();
+}
+
+long ClSetGengo::Load() {
+    m_entries.clear();
+    std::vector<StGENGOINFO> eras;
     Stmt q(Db(), "SELECT start_date, name, letter FROM eras ORDER BY start_date");
-    while (q.Step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
         StGENGOINFO g{};
         g.startDate = static_cast<std::int32_t>(q.Int(0));
         books::CopyField(g.name, sizeof g.name, q.Cp932(1));
         books::CopyField(g.letter, sizeof g.letter, q.Cp932(2));
-        m_entries.push_back(g);
+        eras.push_back(g);
     }
+    if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;
+    m_entries = std::move(eras);
+    return m_loadError = BKR_OK;
 }
 
 long ClSetGengo::Walk(StGENGOINFO* out, long handle) {
-    return WalkNext(m_entries, CursorPos(handle), out,
+    return WalkNext(m_loadError, m_entries, CursorPos(handle), out,
                     [](const StGENGOINFO&) { return std::optional<bool>(true); });
 }
 
 long ClSetGengo::GetGengo(int type, StREQUESTGENGOINFO* request) const {
     if (request == nullptr || (type != 0 && type != 1)) return BKR_ERR_ARGUMENT;
+    if (m_loadError != BKR_OK) return m_loadError;
     long value = request->value;
     std::memset(reinterpret_cast<BYTE*>(request) + 4, 0, sizeof *request - 4);
     long date = type == 0 ? value : value * 10000 + 1231;

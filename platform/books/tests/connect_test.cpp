@@ -107,6 +107,27 @@ TEST_F(BooksHome, UserSelectionAndDataSetWalk) {
     EXPECT_EQ(t.taxInclusive, 0);
 }
 
+TEST_F(BooksHome, DataSetsThatCannotBeReadFailTheWalkUntilReadAgain) {
+    ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+    Exec("BEGIN EXCLUSIVE");
+    auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    Exec("COMMIT");
+    ASSERT_NE(sets, nullptr);
+    long cursor = 0;
+    EXPECT_EQ(sets->GetDatCursor(&cursor), BKR_ERR_IO);
+    StDATAINFO d{};
+    EXPECT_EQ(sets->WalkDat(&d, cursor), BKR_ERR_IO);
+    EXPECT_EQ(sets->Select(7), BKR_ERR_IO);
+
+    // Asked for again once the books can be read, the connection's set reads them in place.
+    EXPECT_EQ(ClDataMgr::Inst()->GetSetObject(5, 1), sets);
+    ASSERT_EQ(sets->GetDatCursor(&cursor), 0);
+    ASSERT_EQ(sets->WalkDat(&d, cursor), 0);
+    EXPECT_EQ(d.dataNo, 7);
+    EXPECT_EQ(sets->WalkDat(&d, cursor), BKR_NO_RECORD);
+    EXPECT_EQ(sets->GetSelectedInfo()->dataNo, 7);
+}
+
 TEST_F(BooksHome, UnknownSelectedDataSetIsFoundNowhere) {
     setenv("LINK_USER", "nobody", 1);
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);

@@ -81,6 +81,8 @@ private:
 
     struct LedgerName;
     // The cut formal name and class of an account or sub-account code, looked up once per run.
+    // Reads the account master once for the ledger names; false when it cannot be read.
+    bool LoadAccountNames();
     const LedgerName& NameOf(long code);
 
     ClIndicator* m_pIndicator = nullptr;

@@ -17,6 +17,9 @@ class ClBkrPeriod;
 class ClSysDB;
 class ClSysMngDB;
 class ClSysSrvDB;
+namespace books {
+class Session;
+}
 
 // The manager of a data set's set objects. `Inst` is the product's manager of the current data
 // set; a manager made with `new` is a private one that reads the books through the server
@@ -37,6 +40,7 @@ public:
     long AttachOptLink(ClOptLink* link);
     // Mode 0 loads the sets of the whole books (5 data sets, 13 eras); mode 1 the sets of the
     // data set named by LetSetDataID (1 accounts, 2 departments, 4 consumption-tax settings).
+    // The sets are kept even when one cannot be read; that set's read error is answered.
     long LoadSets(int mode, int flag);
     // Names the data set the sets of mode 1 belong to; -1004 when the books do not hold it.
     long LetSetDataID(const StDATAINFO* data);
@@ -54,14 +58,17 @@ private:
 };
 
 // Base of the set objects. A set is read from the books once, on first use, and walked in memory
-// through cursors: 0 a record delivered, 5000 no further record.
+// through cursors: 0 a record delivered, 5000 no further record. A set whose read failed holds no
+// record: its cursors and getters answer the read's error until a later read succeeds.
 class ClSetBase {
 public:
     virtual ~ClSetBase() = default;
 
     long AttachSetMgr(ClSetMgr* mgr);
-    // Binds the set to the data set whose ID leads the record.
+    // Binds the set to the data set whose ID leads the record; a set whose read failed reads again.
     long SetCurDataID(const StDATAINFO* data);
+    // 0, or the error of the set's last read of the books (-1000 a read that failed).
+    long LoadError() const { return m_loadError; }
 
     long GetCursor(long* handle);
     long ReadyCursor(long handle, int flag = 0);
@@ -73,16 +80,23 @@ protected:
     // `db` NULL: the books of the current connection.
     explicit ClSetBase(long dataNo, sqlite3* db = nullptr) : m_dataNo(dataNo), m_db(db) {}
     sqlite3* Db() const;
-    // Rebinding to another data set reloads what the set holds.
+    // Rebinding to another data set reloads what the set holds; a set that does not depend on the
+    // data set reads again only when its last read failed.
     virtual long Rebind(long dataNo);
+    // Reads the records for m_dataNo, keeping none when the read fails; answers m_loadError.
+    virtual long Load() { return m_loadError = BKR_OK; }
     // The position of an open cursor, or nullptr for an unknown handle.
     std::size_t* CursorPos(long handle);
 
     long m_dataNo;
     ClSetMgr* m_mgr = nullptr;
     sqlite3* m_db;
+    long m_loadError = BKR_OK;
 
 private:
+    // The connection keeps its sets: it reads a failed one again when it is asked for it.
+    friend class books::Session;
+
     std::map<long, std::size_t> m_cursors;
     long m_nextHandle = 1;
 };
@@ -108,6 +122,9 @@ public:
     // A new period object of the selected data set (the caller deletes it); NULL without one.
     ClBkrPeriod* GetBkrPeriod() const;
 
+protected:
+    long Load() override;
+
 private:
     std::vector<StDATAINFO> m_sets;
     std::vector<long> m_edited;
@@ -125,10 +142,12 @@ public:
     long WalkFind(const StFINDINFO* conditions, StKAMOKUINFO* out, long handle);
     long GetCount(long* count) const;
 
+    // Empty when the read failed (LoadError).
     const std::vector<StKAMOKUINFO>& Entries() const { return m_entries; }
 
 protected:
     long Rebind(long dataNo) override;
+    long Load() override;
 
 private:
     std::vector<StKAMOKUINFO> m_entries;
@@ -145,10 +164,12 @@ public:
     long GetInfoByCode(long code, StBUMONINFO* out, long handle) const;
     long GetParentInfo(const StBUMONINFO* department, StBUMONINFO* parent) const;
 
+    // Empty when the read failed (LoadError).
     const std::vector<StBUMONINFO>& Entries() const { return m_entries; }
 
 protected:
     long Rebind(long dataNo) override;
+    long Load() override;
 
 private:
     std::vector<StBUMONINFO> m_entries;
@@ -157,7 +178,8 @@ private:
 class ClSetShohizei : public ClSetBase {
 public:
     explicit ClSetShohizei(long dataNo, sqlite3* db = nullptr) : ClSetBase(dataNo, db) {}
-    // The consumption-tax settings of the bound data set; -1004 when it does not exist.
+    // The consumption-tax settings of the bound data set; -1004 when it does not exist, -1000
+    // when the books cannot be read.
     long Get(StSHOHIZEIINFO* out);
 };
 
@@ -171,6 +193,9 @@ public:
     // ("令和6年4月1日", type 1 "令和6年"). 5000 before the first era, -1003 for an unknown type or
     // a bad value.
     long GetGengo(int type, StREQUESTGENGOINFO* request) const;
+
+protected:
+    long Load() override;
 
 private:
     std::vector<StGENGOINFO> m_entries;
