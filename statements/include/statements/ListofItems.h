@@ -80,9 +80,9 @@ private:
     const StDATAINFO* NotesData();
 
     struct LedgerName;
-    // The cut formal name and class of an account or sub-account code, looked up once per run.
     // Reads the account master once for the ledger names; false when it cannot be read.
     bool LoadAccountNames();
+    // The cut formal name and class of an account or sub-account code, looked up once per run.
     const LedgerName& NameOf(long code);
 
     ClIndicator* m_pIndicator = nullptr;
