@@ -136,6 +136,35 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
         m_lines.clear();
         return BKR_ERR_IO;
     }
+    // A line of a compound entry that books one side only has the entry's other side as its
+    // counter account when that side is a single account, as the product's ledger shows it.
+    Stmt debits(db,
+                "SELECT MIN(debit_code), MAX(debit_code) FROM journal_lines "
+                "WHERE data_no = ?1 AND txn_no = ?2 AND debit_code <> 0");
+    Stmt credits(db,
+                 "SELECT MIN(credit_code), MAX(credit_code) FROM journal_lines "
+                 "WHERE data_no = ?1 AND txn_no = ?2 AND credit_code <> 0");
+    if (!debits.Ok() || !credits.Ok()) {
+        m_lines.clear();
+        return BKR_ERR_IO;
+    }
+    auto single = [&](Stmt& q, std::int32_t txn, std::int32_t* code) {
+        q.Reset();
+        q.Bind(1, m_dataNo).Bind(2, txn);
+        int step = q.Step();
+        if (step != SQLITE_ROW) return step == SQLITE_DONE;
+        if (!q.IsNull(0) && q.Int(0) == q.Int(1)) *code = static_cast<std::int32_t>(q.Int(0));
+        return true;
+    };
+    for (Line& l : m_lines) {
+        bool ok = true;
+        if (l.side == 1 && l.debitCode == 0) ok = single(debits, l.txnNo, &l.debitCode);
+        if (l.side == 2 && l.creditCode == 0) ok = single(credits, l.txnNo, &l.creditCode);
+        if (!ok) {
+            m_lines.clear();
+            return BKR_ERR_IO;
+        }
+    }
     m_ready = true;
     return BKR_OK;
 }

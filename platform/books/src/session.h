@@ -29,7 +29,10 @@ public:
     Stmt& BindBlob(int index, const void* data, int size);
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
+    // Makes the statement ready to run again with new bindings.
+    void Reset() { sqlite3_reset(m_stmt); }
     std::int64_t Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    bool IsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
     std::string Text(int col) const;
     // Column text converted to CP932.
     std::string Cp932(int col) const;

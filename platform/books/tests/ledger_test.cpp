@@ -240,3 +240,39 @@ TEST_F(Ledger, SavedStatementTexts) {
     EXPECT_EQ(saved.GetDataType02(ClSaveKessansho::_DataKind_NoteText, &buffer, &length),
               BKR_NO_RECORD);
 }
+
+TEST_F(Ledger, OneSidedLineOfACompoundEntryTakesTheOtherSidesSingleAccount) {
+    // Txn 9: salary paid from the bank less withholding, which books only its credit. Txn 10: a
+    // receipt less a charge, which books only its debit. Txn 11: two credit accounts, so the
+    // debit-only line has no single counter and stays empty.
+    Exec(R"SQL(
+INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,
+    debit_amount, credit_code, credit_amount, compound_code) VALUES
+  (7, 9, 1, 20240701, 4, 4310000, 10000000, 1120001, 9000000, 18),
+  (7, 9, 2, 20240701, 4, 0, 0, 2130000, 1000000, 18),
+  (7, 10, 1, 20240702, 4, 1120001, 5000000, 1110000, 6000000, 33),
+  (7, 10, 2, 20240702, 4, 4320000, 1000000, 0, 0, 33),
+  (7, 11, 1, 20240702, 4, 1120001, 5000000, 1110000, 5000000, 34),
+  (7, 11, 2, 20240702, 4, 4320000, 1000000, 2130000, 1000000, 34),
+  (7, 11, 3, 20240702, 4, 4320000, 500000, 0, 0, 34);
+)SQL");
+    auto counters = [&](std::int32_t code) {
+        ClRuleMotocho rule;
+        Bind(rule);
+        StMOTOCHOHYOJIINFO display{};
+        display.code = code;
+        display.firstDay = 20240701;
+        display.lastDay = 20240702;
+        EXPECT_EQ(rule.MoveReady(&kNotInterim, nullptr, &display, 0), 0);
+        std::vector<std::pair<std::int32_t, std::int32_t>> out;
+        StMOTOCHOINFO info;
+        for (long rc = rule.MoveFirst(&info); rc == 0; rc = rule.MoveNext(&info)) {
+            out.emplace_back(+info.line.debitCode, +info.line.creditCode);
+        }
+        return out;
+    };
+    using Pair = std::pair<std::int32_t, std::int32_t>;
+    EXPECT_EQ(counters(2130000), (std::vector<Pair>{{4310000, 2130000}, {4320000, 2130000}}));
+    EXPECT_EQ(counters(4320000),
+              (std::vector<Pair>{{4320000, 1110000}, {4320000, 2130000}, {4320000, 0}}));
+}
