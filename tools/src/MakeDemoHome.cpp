@@ -207,11 +207,11 @@ void CorporateBooks(BookWriter& w) {
         std::int64_t debit, credit;
     };
     const Open opening[] = {
-        {Code(111), 500000, 0},     {Code(112, 1), 33000000, 0}, {Code(112, 2), 2000000, 0},
+        {Code(111), 500000, 0},     {Code(112, 1), 8000000, 0}, {Code(112, 2), 2000000, 0},
         {Code(113, 1), 1100000, 0}, {Code(114), 600000, 0},     {Code(117), 300000, 0},
         {Code(122), 10000000, 0},   {Code(123), 5000000, 0},    {Code(125), 0, 3000000},
         {Code(211, 1), 0, 900000},  {Code(221), 0, 8000000},    {Code(301), 0, 10000000},
-        {Code(302), 0, 30600000},
+        {Code(302), 0, 5600000},
     };
     for (const Open& o : opening) w.Opening(no, o.code, Yen(o.debit), Yen(o.credit));
 
@@ -221,7 +221,7 @@ void CorporateBooks(BookWriter& w) {
         int year = pos <= 9 ? 2024 : 2025;
         int day = year * 10000 + month * 100;
         std::int64_t f = 100 + pos * 3;  // business grows through the year
-        post(day + 5, pos, Code(113, 1 + pos % 2), Code(401), 33000 * f, 'c', 10, u8"製品売上", 2);
+        post(day + 5, pos, Code(113, 1 + pos % 2), Code(401), 55000 * f, 'c', 10, u8"製品売上", 2);
         post(day + 6, pos, Code(111), Code(402), 2200 * f, 'c', 10, u8"店頭販売", 2);
         post(day + 8, pos, Code(801), Code(211, 1), 11000 * f, 'd', 10, u8"材料仕入", 3);
         post(day + 9, pos, Code(413), Code(211, 2), 1100 * f, 'd', 10, u8"商品仕入", 2);
@@ -236,7 +236,7 @@ void CorporateBooks(BookWriter& w) {
         post(day + 25, pos, Code(811), Code(112, 1), 1200000, 0, 0, u8"工場賃金", 3);
         post(day + 25, pos, Code(812), Code(111), 80000, 0, 0, u8"パート賃金", 3);
         post(day + 26, pos, Code(433), Code(112, 1), 330000, 0, 0, u8"社会保険料", 1);
-        post(day + 27, pos, Code(112, 1), Code(113, 1 + pos % 2), 30000 * f, 0, 0, u8"売掛金回収");
+        post(day + 27, pos, Code(112, 1), Code(113, 1 + pos % 2), 52000 * f, 0, 0, u8"売掛金回収");
         post(day + 28, pos, Code(211, 1), Code(112, 2), 10000 * f, 0, 0, u8"買掛金支払");
         post(day + 28, pos, Code(211, 2), Code(112, 2), 4200 * f, 0, 0, u8"買掛金支払");
         post(day + 28, pos, Code(511), Code(112, 1), 20000, 0, 0, u8"借入金利息");
