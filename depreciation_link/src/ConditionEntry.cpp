@@ -163,12 +163,9 @@ int ClConditionEntry::LoadLastCondition(short* code, CString* path, short* first
         statements::SettingsLineFile(kSettingsFile).Read(CurrentKey());
     if (!line) return 0;
     statements::SettingsValues values = statements::SplitSettingsValues(*line, kLeadingValues);
-    auto number = [&](std::size_t i) {
-        return static_cast<short>(i < values.numbers.size() ? values.numbers[i] : 0);
-    };
-    if (first) *first = number(0);
-    if (second) *second = number(1);
-    if (code) *code = number(2);
+    if (first) *first = statements::SettingsShort(values, 0, 0);
+    if (second) *second = statements::SettingsShort(values, 1, 0);
+    if (code) *code = statements::SettingsShort(values, 2, 0);
     if (path) *path = CString(values.path);
     return 1;
 }

@@ -134,9 +134,9 @@ int ClConditionEntry::LoadLastCondition(short* startMonth, short* endMonth, shor
         return i < values.numbers.size() ? values.numbers[i] : fallback;
     };
     if (path) *path = CString(values.path);
-    if (startMonth) *startMonth = static_cast<short>(number(0, 0));
-    if (endMonth) *endMonth = static_cast<short>(number(1, 0));
-    if (statement) *statement = static_cast<short>(number(2, 0));
+    if (startMonth) *startMonth = SettingsShort(values, 0, 0);
+    if (endMonth) *endMonth = SettingsShort(values, 1, 0);
+    if (statement) *statement = SettingsShort(values, 2, 0);
     // The older form had no ledger detail; it was always written then.
     if (ledger) *ledger = static_cast<int>(values.numbers.size() >= 4 ? number(3, 1) : 1);
     return 1;

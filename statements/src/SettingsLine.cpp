@@ -1,5 +1,6 @@
 #include "statements/SettingsLine.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "books/BkrFileMgr.h"
@@ -150,6 +151,13 @@ BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) 
         return FALSE;
     }
     return TRUE;
+}
+
+short SettingsShort(const SettingsValues& values, std::size_t i, short fallback) {
+    if (i >= values.numbers.size()) return fallback;
+    const long value = values.numbers[i];
+    if (value < SHRT_MIN || value > SHRT_MAX) return 0;
+    return static_cast<short>(value);
 }
 
 }  // namespace statements

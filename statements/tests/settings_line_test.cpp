@@ -113,4 +113,12 @@ TEST(SettingsValues, NumbersBeforeTheLastSlashAndThePathAfterIt) {
     }
 }
 
+TEST(SettingsValues, SixteenBitValuesNeverWrap) {
+    statements::SettingsValues v = statements::SplitSettingsValues("65537/-4/99999999999/p");
+    EXPECT_EQ(statements::SettingsShort(v, 0, 7), 0);  // would wrap to 1 and pick a choice
+    EXPECT_EQ(statements::SettingsShort(v, 1, 7), -4);
+    EXPECT_EQ(statements::SettingsShort(v, 2, 7), 0);
+    EXPECT_EQ(statements::SettingsShort(v, 3, 7), 7);  // no such value
+}
+
 }  // namespace

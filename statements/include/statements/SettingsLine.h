@@ -24,6 +24,9 @@ struct SettingsValues {
     std::string path;
 };
 SettingsValues SplitSettingsValues(std::string_view values);
+// Value i as the 16-bit number the dialogs keep: `fallback` when the line has no such value, 0
+// (no choice) when the stored number does not fit, so a damaged line never selects by wrapping.
+short SettingsShort(const SettingsValues& values, std::size_t i, short fallback);
 // The same for a program whose path follows a fixed number of values: the path is everything
 // after the `numberCount`-th "/" (or after the last one, when there are fewer).
 SettingsValues SplitSettingsValues(std::string_view values, std::size_t numberCount);
