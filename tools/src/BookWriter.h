@@ -40,6 +40,16 @@ struct AccountRow {
     std::uint32_t classCode;
 };
 
+// A row of a chart of accounts: an account, a sub-account, or (without a name) a line of the
+// classification hierarchy.
+struct ChartRow {
+    int account;
+    int sub;
+    const char8_t* name;  // nullptr: a line of the classification hierarchy
+    int side;             // 1 debit, 2 credit
+    std::uint32_t classCode;
+};
+
 struct JournalSide {
     int code = 0;
     int dept = 0;
@@ -68,6 +78,20 @@ public:
     void Account(int dataNo, const AccountRow& row);
     // A group or total line named from the classification hierarchy.
     void Line(int dataNo, int code, int seq, std::uint32_t classCode);
+    // A whole chart, its rows numbered in order.
+    template <class Rows>
+    void Chart(int dataNo, const Rows& rows) {
+        int seq = 0;
+        for (const ChartRow& r : rows) {
+            const int code = r.account * 10000 + r.sub;
+            if (r.name == nullptr) {
+                Line(dataNo, code, ++seq, r.classCode);
+            } else {
+                Account(dataNo,
+                        {code, ++seq, U(r.name), "", r.sub != 0 ? 1 : 0, r.side, r.classCode});
+            }
+        }
+    }
     void Department(int dataNo, int code, std::string_view name, int parent, int kind,
                     int incomeCategory);
     void Opening(int dataNo, int code, std::int64_t debit, std::int64_t credit);

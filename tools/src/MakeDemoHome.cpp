@@ -13,27 +13,6 @@ using namespace tools;
 
 namespace {
 
-struct ChartRow {
-    int account;
-    int sub;
-    const char8_t* name;  // nullptr: a line of the classification hierarchy
-    int side;
-    std::uint32_t classCode;
-};
-
-void WriteChart(BookWriter& w, int dataNo, const std::vector<ChartRow>& chart) {
-    int seq = 0;
-    for (const ChartRow& r : chart) {
-        int code = r.account * 10000 + r.sub;
-        if (r.name == nullptr) {
-            w.Line(dataNo, code, ++seq, r.classCode);
-        } else {
-            w.Account(dataNo,
-                      {code, ++seq, U(r.name), "", r.sub != 0 ? 1 : 0, r.side, r.classCode});
-        }
-    }
-}
-
 constexpr int D = 1, C = 2;
 
 // The corporation's chart: every group and total line the statements use, posting accounts of
@@ -197,7 +176,7 @@ void CorporateBooks(BookWriter& w) {
                .taxInclusive = 0,
                .taxPaidCode = Code(119),
                .taxReceivedCode = Code(214)});
-    WriteChart(w, no, kCorporateChart);
+    w.Chart(no, kCorporateChart);
     w.Department(no, 1, U(u8"本社"), 0, 0, 1);
     w.Department(no, 2, U(u8"営業部"), 1, 0, 1);
     w.Department(no, 3, U(u8"製造部"), 1, 0, 1);
@@ -346,7 +325,7 @@ void IndividualBooks(BookWriter& w, int no, const char8_t* name, int form, int b
                .taxationType = form == 3 ? 1 : 0,
                .mainBusinessType = form == 3 ? 2 : 0,
                .taxInclusive = taxInclusive});
-    WriteChart(w, no, kIndividualChart);
+    w.Chart(no, kIndividualChart);
     w.Opening(no, Code(111), Yen(300000), 0);
     w.Opening(no, Code(112), Yen(1500000), 0);
     w.Opening(no, Code(114), Yen(200000), 0);

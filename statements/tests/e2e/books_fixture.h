@@ -4,15 +4,13 @@
 // The test computes the statement amounts from these same tables, independently of the program.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "books/home.h"
+#include "BookWriter.h"
 #include "win/mbcs.h"
 
 namespace statements_e2e {
@@ -25,13 +23,7 @@ constexpr std::int64_t kUnit = 10000;
 
 constexpr int D = 1, C = 2;
 
-struct ChartRow {
-    int account;
-    int sub;
-    const char8_t* name;  // nullptr: a group or total line named from the hierarchy
-    int side;
-    std::uint32_t classCode;
-};
+using tools::ChartRow;
 
 // A line's code sits below the accounts that share its exact class.
 inline const std::vector<ChartRow>& Chart() {
@@ -205,84 +197,34 @@ inline std::string NoteText() {
 // Writes home/books.db (and the home's settings and output folders). Empty on success, else
 // the reason.
 inline std::string MakeBooks(const std::filesystem::path& home) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const char* sub : {"settings", "output"}) fs::create_directories(home / sub, ec);
-    sqlite3* db = nullptr;
-    if (sqlite3_open((home / "books.db").c_str(), &db) != SQLITE_OK) return "cannot open books";
+    tools::BookWriter w;
     std::string error;
-    auto run = [&](const std::string& sql) {
-        char* message = nullptr;
-        if (error.empty() &&
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            error = (message ? message : "failed") + (" in " + sql);
-        }
-        sqlite3_free(message);
-    };
-    auto text = [](const std::string& utf8) {
-        char* quoted = sqlite3_mprintf("%Q", utf8.c_str());
-        std::string result = quoted;
-        sqlite3_free(quoted);
-        return result;
-    };
-    auto n = [](std::int64_t v) { return std::to_string(v); };
-    if (!books::CreateSchema(db, &error)) {
-        sqlite3_close(db);
-        return error;
-    }
-    run("BEGIN");
-    run(reinterpret_cast<const char*>(
-        u8"INSERT INTO eras(start_date, name, letter) VALUES (18681023, '明治', 'M'),"
-        u8" (19120730, '大正', 'T'), (19261225, '昭和', 'S'), (19890108, '平成', 'H'),"
-        u8" (20190501, '令和', 'R')"));
-    run(reinterpret_cast<const char*>(
-        u8"INSERT INTO data_sets(data_no, data_id, group_id, company_name, period_start,"
-        u8" period_end, manufacturing_cost, interim_closing, form, companies_act, db_key)"
-        u8" VALUES (1, x'E2E0000000000000000000000000C0DE', 1, '株式会社しおかぜ製作所',"
-        u8" 20240401, 20250331, 1, 1, 0, 1, 1)"));
-    run(std::string("INSERT INTO users(user_id, name, first_data_no, selected_data_no) VALUES ('") +
-        kUser + "', '', 1, 1)");
-    int seq = 0;
-    for (const ChartRow& r : Chart()) {
-        std::string name, second;
-        int kind = r.sub != 0 ? 1 : 0;
-        int side = r.side;
-        if (r.name == nullptr) {
-            const books::TotalLineDef* def = books::FindTotalLine(r.classCode);
-            if (def == nullptr) return "no hierarchy line for " + n(r.classCode);
-            name = cp932::ToUtf8(def->formalName);
-            second = cp932::ToUtf8(def->secondName);
-            kind = 2;
-            side = def->side;
-        } else {
-            name = reinterpret_cast<const char*>(r.name);
-        }
-        run("INSERT INTO accounts(data_no, code, seq, formal_name, name, second_name, kind, side,"
-            " class_code) VALUES (1, " +
-            n(r.account * 10000 + r.sub) + ", " + n(++seq) + ", " + text(name) + ", " + text(name) +
-            ", " + text(second) + ", " + n(kind) + ", " + n(side) + ", " + n(r.classCode) + ")");
-    }
+    if (!w.Create(home.string(), &error)) return error;
+    w.Eras();
+    tools::DataSetRow data{.dataNo = kDataNo,
+                           .companyName = tools::U(u8"株式会社しおかぜ製作所"),
+                           .periodStart = 20240401,
+                           .periodEnd = 20250331};
+    data.manufacturingCost = 1;
+    data.interimClosing = 1;
+    data.companiesAct = 1;
+    w.DataSet(data);
+    w.User(kUser, "", kDataNo, kDataNo);
+    w.Chart(kDataNo, Chart());
     for (const Opening& o : Openings()) {
-        run("INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) VALUES (1, " +
-            n(o.code) + ", " + n(o.debit * kUnit) + ", " + n(o.credit * kUnit) + ")");
+        w.Opening(kDataNo, o.code, o.debit * kUnit, o.credit * kUnit);
     }
     for (const Line& l : Journal()) {
-        run("INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos,"
-            " debit_code, debit_amount, credit_code, credit_amount, compound_code, description)"
-            " VALUES (1, " +
-            n(l.txn) + ", " + n(l.line) + ", " + n(l.date) + ", " + n(l.pos) + ", " + n(l.debit) +
-            ", " + n(l.debitYen * kUnit) + ", " + n(l.credit) + ", " + n(l.creditYen * kUnit) +
-            ", " + n(l.compound) + ", " + text(reinterpret_cast<const char*>(l.text)) + ")");
+        tools::JournalSide debit{.code = l.debit, .amount = l.debitYen * kUnit};
+        tools::JournalSide credit{.code = l.credit, .amount = l.creditYen * kUnit};
+        w.Journal(kDataNo, l.txn, l.line, l.date, l.pos, debit, credit, tools::U(l.text));
+        if (l.compound != 0) w.Compound(kDataNo, l.txn, l.compound);
     }
-    const std::pair<int, std::string> saved[] = {
-        {0, GeneralSettings()}, {100, NoteSettings()}, {1000, NoteText()}};
-    for (const auto& [kind, content] : saved) {
-        run("INSERT INTO saved_statements(data_no, kind, content) VALUES (1, " + n(kind) + ", " +
-            text(content) + ")");
-    }
-    run("COMMIT");
-    sqlite3_close(db);
-    return error;
+    w.SavedStatement(kDataNo, 0, GeneralSettings());
+    w.SavedStatement(kDataNo, 100, NoteSettings());
+    w.SavedStatement(kDataNo, 1000, NoteText());
+    if (!w.Commit(&error)) return error.empty() ? "cannot write the books" : error;
+    return "";
 }
 
 }  // namespace statements_e2e
