@@ -23,7 +23,8 @@ for arg in "$@"; do
 done
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" >&2
+# Only what the demo runs: the demo-home builder and the program.
+cmake --build build -j "$(nproc)" --target MakeDemoHome "$program" >&2
 
 # The demo books: a corporation, a blue-form and a white-form individual, one user each.
 build/bin/MakeDemoHome build/demo-home >&2
@@ -31,9 +32,12 @@ export QUORVIN_HOME="$PWD/build/demo-home"
 export LINK_DRIVES="${LINK_DRIVES:-Z=/}"
 output_dir="$QUORVIN_HOME/output"
 
+# A user named by LINK_USER is kept; otherwise the demo user whose books suit the program.
 case "$program" in
   Quorvin24ToQf54|Quorvin24ToQe53)
-    export LINK_USER=demo-corp
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    suffix="${program#Quorvin24To}"
+    settings_file="Quorvin24To${suffix^^}.env"
     out="$output_dir/$program.xml"
     # The conditions as the dialog offers them (the whole fiscal year, with ledger detail), the
     # output file named, F12 to execute, and Yes to overwrite a file of an earlier demo.
@@ -41,7 +45,8 @@ case "$program" in
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   Quorvin24ToQb52_G)
-    export LINK_USER=demo-blue
+    export LINK_USER="${LINK_USER:-demo-blue}"
+    settings_file=Quorvin24ToQb52_G.env
     out="$output_dir/$program.xml"
     script_lines=("set 1014 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
@@ -56,7 +61,7 @@ export LINK_TRANSCRIPT="$PWD/build/demo-transcript.txt"
 : > "$LINK_TRANSCRIPT"
 if [ "$gui" = 1 ]; then
   export LINK_UI=gui
-  echo "Name the output file $out in the dialog, or keep what it offers." >&2
+  echo "Name an output file in the dialog, for example Z:${out//\//\\}, then press F12." >&2
 else
   script="$PWD/build/demo-script.txt"
   printf '%s\n' "${script_lines[@]}" > "$script"
@@ -71,8 +76,18 @@ if [ "$status" -ne 0 ]; then
   echo "demo.sh: $program ended with result $status" >&2
   exit "$status"
 fi
+# The file the run wrote, from the run's own record: a run that ends well stores its output path
+# as the last value of the last line of its settings file.
 if [ "$gui" = 1 ]; then
-  out=$(ls -t "$output_dir"/*.xml 2>/dev/null | head -n 1)
+  line=$(tail -n 1 "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
+  written="${line##*/}"
+  case "$written" in
+    [Zz]:\\*) out="/$(printf '%s' "${written:3}" | tr '\\' '/')" ;;
+    *)
+      echo "demo.sh: $program wrote $written (a drive other than Z:)" >&2
+      exit 0
+      ;;
+  esac
 fi
 tools/sh/xmlcheck.sh "$out"
 echo "$out"
