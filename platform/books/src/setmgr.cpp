@@ -1,4 +1,5 @@
 #include "books/BkrBCore.h"
+#include "books/BkrBCoreCards.h"
 #include "books/BkrDBMgr.h"
 #include "session.h"
 
@@ -50,6 +51,7 @@ long ClSetMgr::LoadSets(int mode, int /*flag*/) {
         m_sets[1] = std::make_unique<ClSetKamoku>(m_dataNo, m_db);
         m_sets[2] = std::make_unique<ClSetBumon>(m_dataNo, m_db);
         m_sets[4] = std::make_unique<ClSetShohizei>(m_dataNo, m_db);
+        for (int kind : {6, 19, 20, 24, 27}) m_sets[kind] = books::MakeUtilitySet(kind, m_dataNo, m_db);
     }
     long result = BKR_OK;
     for (auto& [kind, set] : m_sets) {

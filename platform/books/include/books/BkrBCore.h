@@ -10,6 +10,7 @@
 
 #include "books/BkrCmn.h"
 #include "books/records.h"
+#include "books/uty_records.h"
 #include "win/types.h"
 
 struct sqlite3;
@@ -122,10 +123,19 @@ public:
     // A new period object of the selected data set (the caller deletes it); NULL without one.
     ClBkrPeriod* GetBkrPeriod() const;
 
+    // Companies, read from the books when a company cursor is opened.
+    long GetKshCursor(long* handle);
+    long ReadyKsh(long handle) { return ReadyCursor(handle, 0); }
+    // -1001 for a company whose stored codes do not fit their fields.
+    long WalkKsh(StKAISHAINFO* out, long handle);
+    long ReleaseKshCursor(long handle) { return ReleaseCursor(handle); }
+
 protected:
     long Load() override;
 
 private:
+    std::vector<StKAISHAINFO> m_companies;
+    std::vector<bool> m_companyFits;
     std::vector<StDATAINFO> m_sets;
     std::vector<long> m_edited;
     StDATAINFO m_selected{};
@@ -163,6 +173,10 @@ public:
     long GetBmnCount(long* count, int flag) const;
     long GetInfoByCode(long code, StBUMONINFO* out, long handle) const;
     long GetParentInfo(const StBUMONINFO* department, StBUMONINFO* parent) const;
+    // The departments a calculation department adds up, read from the books on every call.
+    long GetCalcReferenceCount(long* count, long calcCode) const;
+    // Reference `index` (from 0): the department's record and its sign (1 added, -1 taken off).
+    long GetCalcReference(long calcCode, long index, StBUMONINFO* reference, long* sign) const;
 
     // Empty when the read failed (LoadError).
     const std::vector<StBUMONINFO>& Entries() const { return m_entries; }
@@ -181,6 +195,8 @@ public:
     // The consumption-tax settings of the bound data set; -1004 when it does not exist, -1000
     // when the books cannot be read.
     long Get(StSHOHIZEIINFO* out);
+    // The first day of the tax rate in force on `date`; 5000 before the first rate.
+    long GetTaxRateDay(long date, long* day);
 };
 
 class ClSetGengo : public ClSetBase {
@@ -207,6 +223,19 @@ public:
     long GetCurUserID(char* out);
     // The user's first data number and selected data number.
     long GetSelectedNo(const char* userId, long* firstNo, long* selectedNo);
+
+    // The current user's environment records; 5000 (the record zeroed) when none is stored.
+    long GetUserEnv(StRYKINFO* out);
+    long SetUserEnv(const StRYKINFO* env);
+    long GetChoboEnv(int kind, StCHOBOENVINFO* out);
+    long SetChoboEnv(int kind, const StCHOBOENVINFO* env);
+    // A ledger selection set is kept until Save writes it.
+    long GetChoboSelectInfo(int kind, int number, StCHOBOSELECTINFO* out);
+    long SetChoboSelectInfo(int kind, int number, const StCHOBOSELECTINFO* info);
+    long Save();
+
+private:
+    std::map<std::pair<int, int>, StCHOBOSELECTINFO> m_pendingSelections;
 };
 
 class ClUtyDBHpr {
