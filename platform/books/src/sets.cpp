@@ -157,8 +157,10 @@ long ClSetData::EditDat(const StDATAINFO* data, long handle) {
     StDATAINFO& current = m_sets[*pos - 1];
     if (current.dataNo != data->dataNo) return BKR_ERR_ARGUMENT;
     current = *data;
-    if (std::find(m_edited.begin(), m_edited.end(), current.dataNo) == m_edited.end()) {
-        m_edited.push_back(current.dataNo);
+    // A packed field is copied out before the search takes it by reference.
+    const long dataNo = current.dataNo;
+    if (std::find(m_edited.begin(), m_edited.end(), dataNo) == m_edited.end()) {
+        m_edited.push_back(dataNo);
     }
     return BKR_OK;
 }

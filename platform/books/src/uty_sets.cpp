@@ -365,17 +365,6 @@ long ClSetSCR::GetSCRInfo(StSHIWAKEMOTOINFO* out, unsigned long capacity) {
     return rc == SQLITE_DONE ? BKR_OK : BKR_ERR_IO;
 }
 
-long ClSaveBase::AttachSetMgr(ClSetMgr* mgr) {
-    m_mgr = mgr;
-    return BKR_OK;
-}
-
-long ClSaveBase::SetCurDataID(const StDATAINFO* data) {
-    if (data == nullptr) return BKR_ERR_ARGUMENT;
-    m_dataNo = Session::Get().DataNoById(data->dataId);
-    return m_dataNo != 0 ? BKR_OK : BKR_ERR_NO_OBJECT;
-}
-
 long ClSaveSonotaHojo::GetData(StSHJTINFO* out) const {
     if (out == nullptr) return BKR_ERR_ARGUMENT;
     Session& s = Session::Get();

@@ -54,18 +54,6 @@ public:
     long GetSCRInfo(StSHIWAKEMOTOINFO* out, unsigned long capacity);
 };
 
-// Base of the saved-data objects: bound to a set manager and a data set like a rule object.
-class ClSaveBase {
-public:
-    virtual ~ClSaveBase() = default;
-    long AttachSetMgr(ClSetMgr* mgr);
-    long SetCurDataID(const StDATAINFO* data);
-
-protected:
-    ClSetMgr* m_mgr = nullptr;
-    long m_dataNo = 0;  // 0: not bound
-};
-
 class ClSaveSonotaHojo : public ClSaveBase {
 public:
     // The saved auxiliary data of the bound data set; 5000 when nothing is saved.
