@@ -8,8 +8,8 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "statements/OutputPathChecks.h"
-#include "statements/SettingsLine.h"
+#include "frame/OutputPathChecks.h"
+#include "frame/SettingsLine.h"
 
 namespace depreciation_link {
 
@@ -83,7 +83,7 @@ std::string CurrentKey() {
     if (auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1))) {
         dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(sets->GetSelectedInfo()->dataId);
     }
-    return statements::MakeSettingsKey(userId, firstNo, dataIdText.c_str());
+    return frame::MakeSettingsKey(userId, firstNo, dataIdText.c_str());
 }
 
 }  // namespace
@@ -159,13 +159,12 @@ int ClConditionEntry::LoadLastCondition(short* code, CString* path, short* first
     if (path) path->Empty();
     if (first) *first = 0;
     if (second) *second = 0;
-    std::optional<std::string> line =
-        statements::SettingsLineFile(kSettingsFile).Read(CurrentKey());
+    std::optional<std::string> line = frame::SettingsLineFile(kSettingsFile).Read(CurrentKey());
     if (!line) return 0;
-    statements::SettingsValues values = statements::SplitSettingsValues(*line, kLeadingValues);
-    if (first) *first = statements::SettingsShort(values, 0, 0);
-    if (second) *second = statements::SettingsShort(values, 1, 0);
-    if (code) *code = statements::SettingsShort(values, 2, 0);
+    frame::SettingsValues values = frame::SplitSettingsValues(*line, kLeadingValues);
+    if (first) *first = frame::SettingsShort(values, 0, 0);
+    if (second) *second = frame::SettingsShort(values, 1, 0);
+    if (code) *code = frame::SettingsShort(values, 2, 0);
     if (path) *path = CString(values.path);
     return 1;
 }
@@ -173,7 +172,7 @@ int ClConditionEntry::LoadLastCondition(short* code, CString* path, short* first
 int ClConditionEntry::SaveLastCondition(short code, const char* path, short first, short second) {
     std::string values = std::to_string(first) + "/" + std::to_string(second) + "/" +
                          std::to_string(code) + "/" + (path ? path : m_strLastPath.str());
-    return statements::SettingsLineFile(kSettingsFile).Write(CurrentKey(), values) ? 1 : 0;
+    return frame::SettingsLineFile(kSettingsFile).Write(CurrentKey(), values) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
@@ -221,7 +220,7 @@ BOOL ClConditionEntry::OnInitDialog() {
     } else if (!m_strLastPath.IsEmpty()) {
         m_strOutputPath = m_strLastPath;
     } else {
-        m_strOutputPath = statements::DefaultOutputPath();
+        m_strOutputPath = frame::DefaultOutputPath();
     }
     UpdateData(FALSE);
 
@@ -309,13 +308,13 @@ void ClConditionEntry::OnOK() {
     for (short code = 1; code <= 7; ++code) {
         if (IsDlgButtonChecked(CategoryRadio(code))) m_nCategoryCode = code;
     }
-    statements::OutputPathRules rules;
+    frame::OutputPathRules rules;
     rules.browseWhenEmpty = false;
     rules.missingRootFails = true;
     rules.pathFixed = !m_fixedPath.empty();
-    if (statements::CheckOutputPath(this, m_strOutputPath, kFormName, rules) !=
-        statements::PathVerdict::Accept) {
-        statements::FocusEdit(this, m_pathEdit);
+    if (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules) !=
+        frame::PathVerdict::Accept) {
+        frame::FocusEdit(this, m_pathEdit);
         return;
     }
     CDialog::OnOK();
@@ -323,7 +322,7 @@ void ClConditionEntry::OnOK() {
 
 void ClConditionEntry::OnBrowse() {
     UpdateData(TRUE);
-    if (statements::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
+    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
     GotoDlgCtrl(GetDlgItem(IDOK));
 }
 

@@ -47,18 +47,18 @@ ClControlZVQB52_G::ClControlZVQB52_G() {
 ClControlZVQB52_G::~ClControlZVQB52_G() = default;
 
 BOOL ClControlZVQB52_G::ParseCommandLine(const char* commandLine) {
-    m_run.caller = statements::ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
+    m_run.caller = frame::ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
     return m_run.caller.started ? TRUE : FALSE;
 }
 
 BOOL ClControlZVQB52_G::CheckProgramLevel(BOOL show) {
-    return statements::CheckProgramLevelWithLink(frame::kLevelQB52_G, show, m_run.caller.window);
+    return frame::CheckProgramLevelWithLink(frame::kLevelQB52_G, show, m_run.caller.window);
 }
 
 BOOL ClControlZVQB52_G::GetSelectedDataInfo(StDATAINFO* data) {
     ClSetData* sets = nullptr;
     bool walkFailed = false;
-    BOOL found = statements::FindSelectedDataSet(data, sets, &walkFailed);
+    BOOL found = frame::FindSelectedDataSet(data, sets, &walkFailed);
     if (walkFailed) Explain("the data sets cannot be read");
     return found;
 }
@@ -66,12 +66,12 @@ BOOL ClControlZVQB52_G::GetSelectedDataInfo(StDATAINFO* data) {
 BOOL ClControlZVQB52_G::InitInstance() {
     AfxEnableControlContainer();
     ClConditionEntry::RegisterResource();
-    ClIndicator::RegisterResource();
+    ClIndicator::RegisterResource(kIndicatorLayout);
     // The program keeps the directory it was started in.
-    const statements::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, false,
-                                         kOutputFailedMessage};
-    if (!statements::RunLinkProgram(setup, m_lpCmdLine, frame::kLevelQB52_G, m_run,
-                                    [this] { return RunLink(); })) {
+    const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, false,
+                                    kOutputFailedMessage};
+    if (!frame::RunLinkProgram(setup, m_lpCmdLine, frame::kLevelQB52_G, m_run,
+                               [this] { return RunLink(); })) {
         return FALSE;
     }
     return CWinApp::InitInstance();
@@ -80,19 +80,19 @@ BOOL ClControlZVQB52_G::InitInstance() {
 BOOL ClControlZVQB52_G::RunLink() {
     StDATAINFO data{};
     if (!GetSelectedDataInfo(&data)) {
-        m_run.result = kResultError;
+        m_run.result = frame::kResultError;
         return FALSE;
     }
     ClConditionEntry dialog(m_run.callerWnd, &data,
                             m_run.caller.started ? m_run.caller.outputPath.c_str() : nullptr);
     if (dialog.DoModal() != IDOK) {
-        m_run.result = kResultCancelled;
+        m_run.result = frame::kResultCancelled;
         return FALSE;
     }
     const short categoryCode = dialog.GetCategoryCode();
     const std::string outputPath = dialog.GetOutputPath().str();
 
-    ClIndicator indicator(nullptr);
+    ClIndicator indicator(kIndicatorLayout);
     indicator.Create(nullptr);
     if (m_run.callerWnd) ::SetParent(indicator.m_hWnd, m_run.caller.window);
     indicator.ShowWindow(SW_SHOW);
@@ -107,7 +107,7 @@ BOOL ClControlZVQB52_G::RunLink() {
         dialog.SaveLastCondition(categoryCode, m_run.caller.started ? nullptr : outputPath.c_str());
     } else {
         indicator.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = kResultError;
+        m_run.result = frame::kResultError;
     }
     indicator.Close();
     wait.Restore();
@@ -156,7 +156,7 @@ int ClControlZVQB52_G::ExitInstance() {
     ClearFixedAssetList(m_assets);
     ClearSisanList(m_records);
     // This program enables the caller's window once, before the result is posted.
-    statements::EndLinkProgram(m_run, false);
+    frame::EndLinkProgram(m_run, false);
     m_nExitCode = m_run.result;
     return CWinApp::ExitInstance();
 }

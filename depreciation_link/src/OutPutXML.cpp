@@ -4,7 +4,7 @@
 #include <string>
 
 #include "classlib/CFile.h"
-#include "statements/OutPutXML.h"
+#include "frame/ExchangeBlocks.h"
 
 namespace depreciation_link {
 
@@ -42,7 +42,7 @@ void ClOutPutXML::Advance(int from, int to) {
 }
 
 int ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    if (!statements::OutputSystemBlock(writer, kGyoumuPrefix, functionId, [this] { Pulse(); })) {
+    if (!frame::OutputSystemBlock(writer, kGyoumuPrefix, functionId, [this] { Pulse(); })) {
         return 0;
     }
     Advance(m_progressBase, m_progressBase + kBlockUnits);
@@ -51,9 +51,7 @@ int ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
 
 int ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
     if (!writer || !data) return 0;
-    // The record's name field need not end in a NUL.
-    std::string company(data->companyName, strnlen(data->companyName, sizeof data->companyName));
-    const std::string name = statements::ToFullWidthName(company.c_str());
+    const std::string name = frame::FullWidthCompanyName(*data);
     const std::string from = std::to_string(data->periodStart);
     const std::string to = std::to_string(data->periodEnd);
     const char* rounding = RoundingSettingText(data->rounding);

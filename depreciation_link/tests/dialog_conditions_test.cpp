@@ -8,7 +8,7 @@
 #include "books/BkrCmn.h"
 #include "classlib/classlib.h"
 #include "depreciation_link/ConditionEntry.h"
-#include "statements/OutputPathChecks.h"
+#include "frame/OutputPathChecks.h"
 
 namespace {
 
@@ -225,7 +225,7 @@ TEST_F(DepreciationConditions, OpensWithTheDataSetAndTheLastOfferedChoice) {
     EXPECT_EQ(first.atInit.controls.at(IDC_MANUFACTURING).text, U8(u8"なし"));
     // No settings line: the default output path.
     EXPECT_EQ(first.atInit.controls.at(IDC_OUTPUT_PATH).text,
-              cp932::ToUtf8(statements::DefaultOutputPath().view()));
+              cp932::ToUtf8(frame::DefaultOutputPath().view()));
 
     struct Case {
         int kind;
@@ -329,9 +329,9 @@ TEST_F(DepreciationConditions, KeysEnterAndTheDigitThree) {
 
 TEST_F(DepreciationConditions, PathChecksWithThisDialogsRules) {
     std::ofstream(m_work / "there.xml") << "x";
-    const std::string empty = DepBox("exclamation", "ok", statements::kPathEmptyMessage, "ok");
-    const std::string drive = DepBox("exclamation", "ok", statements::kDriveMessage, "ok");
-    const std::string overwrite = DepBox("question", "yesno", statements::kOverwriteQuestion, "no");
+    const std::string empty = DepBox("exclamation", "ok", frame::kPathEmptyMessage, "ok");
+    const std::string drive = DepBox("exclamation", "ok", frame::kDriveMessage, "ok");
+    const std::string overwrite = DepBox("question", "yesno", frame::kOverwriteQuestion, "no");
     struct Case {
         std::string path;  // UTF-8
         std::string answers;

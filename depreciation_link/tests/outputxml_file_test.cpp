@@ -60,9 +60,9 @@ protected:
         fs::path transcript = m_dir / "transcript.txt";
         fs::remove(transcript);
         int result = -1;
-        ClIndicator::RegisterResource();
+        ClIndicator::RegisterResource(depreciation_link::kIndicatorLayout);
         Play("", transcript, [&] {
-            ClIndicator indicator;
+            ClIndicator indicator(depreciation_link::kIndicatorLayout);
             indicator.Create();
             indicator.InitProgress();
             ClOutPutXML writer;

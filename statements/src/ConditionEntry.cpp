@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "frame/FiscalMonths.h"
+#include "frame/MonthChecks.h"
+#include "frame/OutputPathChecks.h"
 #include "statements/BuildConstants.h"
-#include "statements/MonthChecks.h"
-#include "statements/OutputPathChecks.h"
 #include "win/mbcs.h"
 
 namespace statements {
@@ -122,21 +122,21 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 
 std::string ClConditionEntry::Key() const {
     std::string idText(cp932::CutAt(m_dataIdText, kDataIdChars));
-    return MakeSettingsKey(m_userId.c_str(), m_lFirstNo, idText.c_str());
+    return frame::MakeSettingsKey(m_userId.c_str(), m_lFirstNo, idText.c_str());
 }
 
 int ClConditionEntry::LoadLastCondition(short* startMonth, short* endMonth, short* statement,
                                         int* ledger, CString* path) {
     std::optional<std::string> line = m_settings.Read(Key());
     if (!line) return 0;
-    SettingsValues values = SplitSettingsValues(*line);
+    frame::SettingsValues values = frame::SplitSettingsValues(*line);
     auto number = [&](std::size_t i, long fallback) {
         return i < values.numbers.size() ? values.numbers[i] : fallback;
     };
     if (path) *path = CString(values.path);
-    if (startMonth) *startMonth = SettingsShort(values, 0, 0);
-    if (endMonth) *endMonth = SettingsShort(values, 1, 0);
-    if (statement) *statement = SettingsShort(values, 2, 0);
+    if (startMonth) *startMonth = frame::SettingsShort(values, 0, 0);
+    if (endMonth) *endMonth = frame::SettingsShort(values, 1, 0);
+    if (statement) *statement = frame::SettingsShort(values, 2, 0);
     // The older form had no ledger detail; it was always written then.
     if (ledger) *ledger = static_cast<int>(values.numbers.size() >= 4 ? number(3, 1) : 1);
     return 1;
@@ -179,7 +179,7 @@ BOOL ClConditionEntry::OnInitDialog() {
         start = first;
         end = static_cast<short>(last % 100);
     }
-    if (path.IsEmpty()) path = DefaultOutputPath();
+    if (path.IsEmpty()) path = frame::DefaultOutputPath();
 
     if (!m_strFixedPath.IsEmpty()) {
         m_strOutputPath = m_strFixedPath;
@@ -214,11 +214,11 @@ BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
             CWnd* focus = CWnd::GetFocus();
             switch (focus ? focus->GetDlgCtrlID() : 0) {
                 case IDC_START_MONTH:
-                    FocusEdit(this, m_endMonthEdit);
+                    frame::FocusEdit(this, m_endMonthEdit);
                     return TRUE;
                 case IDC_END_MONTH:
                     if (m_pathEdit.IsWindowEnabled() && m_browseButton.IsWindowEnabled()) {
-                        FocusEdit(this, m_pathEdit);
+                        frame::FocusEdit(this, m_pathEdit);
                     } else {
                         GotoDlgCtrl(&m_executeButton);
                     }
@@ -254,30 +254,32 @@ void ClConditionEntry::OnExecute() {
     m_bLedger = IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
     short start = MonthOf(m_strStartMonth);
     short end = MonthOf(m_strEndMonth);
-    MonthVerdict months = CheckMonths(m_lPeriodStart, m_lPeriodEnd, start, end, m_nIntroPosition);
+    frame::MonthVerdict months =
+        frame::CheckMonths(m_lPeriodStart, m_lPeriodEnd, start, end, m_nIntroPosition);
     if (!months.Passed()) {
         MessageBox(months.message, kFormName, MB_ICONEXCLAMATION);
-        FocusEdit(this, months.field == MonthField::Start ? m_startMonthEdit : m_endMonthEdit);
+        frame::FocusEdit(
+            this, months.field == frame::MonthField::Start ? m_startMonthEdit : m_endMonthEdit);
         return;
     }
-    OutputPathRules rules;
+    frame::OutputPathRules rules;
     rules.pathFixed = m_bPathFixed != 0;
-    switch (CheckOutputPath(this, m_strOutputPath, kFormName, rules)) {
-        case PathVerdict::Accept:
+    switch (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules)) {
+        case frame::PathVerdict::Accept:
             EndDialog(static_cast<int>(kExecuteResult));
             return;
-        case PathVerdict::Browse:
+        case frame::PathVerdict::Browse:
             OnBrowse();
             return;
-        case PathVerdict::FocusPath:
-            FocusEdit(this, m_pathEdit);
+        case frame::PathVerdict::FocusPath:
+            frame::FocusEdit(this, m_pathEdit);
             return;
     }
 }
 
 void ClConditionEntry::OnBrowse() {
     UpdateData(TRUE);
-    if (BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
+    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
     GotoDlgCtrl(&m_executeButton);
 }
 

@@ -48,16 +48,16 @@ ClControlZVQF54::ClControlZVQF54(const BuildConstants& build) : m_build(build) {
 ClControlZVQF54::~ClControlZVQF54() = default;
 
 BOOL ClControlZVQF54::ParseCommandLine(const char* commandLine) {
-    m_run.caller = ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
+    m_run.caller = frame::ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
     return m_run.caller.started ? TRUE : FALSE;
 }
 
 BOOL ClControlZVQF54::CheckProgramLevel(BOOL show) {
-    return CheckProgramLevelWithLink(*m_build.level, show, m_run.caller.window);
+    return frame::CheckProgramLevelWithLink(*m_build.level, show, m_run.caller.window);
 }
 
 BOOL ClControlZVQF54::GetSelectedDataInfo(StDATAINFO* data) {
-    return FindSelectedDataSet(data, m_pSetData);
+    return frame::FindSelectedDataSet(data, m_pSetData);
 }
 
 BOOL ClControlZVQF54::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
@@ -110,10 +110,11 @@ void ClControlZVQF54::FillConditions(ClConditionEntry& dialog, const StDATAINFO&
 BOOL ClControlZVQF54::InitInstance() {
     AfxEnableControlContainer();
     ClConditionEntry::RegisterResource();
-    ClIndicator::RegisterResource();
-    const LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
-                             kOutputFailedMessage};
-    if (!RunLinkProgram(setup, m_lpCmdLine, *m_build.level, m_run, [this] { return RunLink(); })) {
+    ClIndicator::RegisterResource(statements::kIndicatorLayout);
+    const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
+                                    kOutputFailedMessage};
+    if (!frame::RunLinkProgram(setup, m_lpCmdLine, *m_build.level, m_run,
+                               [this] { return RunLink(); })) {
         return FALSE;
     }
     return CWinApp::InitInstance();
@@ -124,10 +125,10 @@ BOOL ClControlZVQF54::RunLink() {
     // A data number that is not found goes on to the dialog, which refuses it; a data list that
     // cannot be read is an error.
     bool walkFailed = false;
-    FindSelectedDataSet(&data, m_pSetData, &walkFailed);
+    frame::FindSelectedDataSet(&data, m_pSetData, &walkFailed);
     if (walkFailed) {
         ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = kResultError;
+        m_run.result = frame::kResultError;
         return FALSE;
     }
     StSHOHIZEIINFO tax{};
@@ -137,7 +138,7 @@ BOOL ClControlZVQF54::RunLink() {
     ClConditionEntry dialog(m_run.callerWnd, m_build.settingsFile);
     FillConditions(dialog, data);
     if (dialog.DoModal() != kExecuteResult) {
-        m_run.result = kResultCancelled;
+        m_run.result = frame::kResultCancelled;
         return FALSE;
     }
     const auto fromMonth = static_cast<short>(std::atol(dialog.m_strStartMonth));
@@ -146,7 +147,7 @@ BOOL ClControlZVQF54::RunLink() {
     const short statement = dialog.m_nStatement;
     const int ledger = dialog.m_bLedger;
 
-    ClIndicator indicator(nullptr);
+    ClIndicator indicator(statements::kIndicatorLayout);
     indicator.Create(IDD_INDICATOR, nullptr);
     if (m_run.callerWnd) ::SetParent(indicator.m_hWnd, m_run.caller.window);
     indicator.ShowWindow(SW_SHOW);
@@ -157,7 +158,7 @@ BOOL ClControlZVQF54::RunLink() {
         indicator.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         indicator.Close();
         wait.Restore();
-        m_run.result = kResultError;
+        m_run.result = frame::kResultError;
         return FALSE;
     };
 
@@ -205,7 +206,7 @@ BOOL ClControlZVQF54::RunLink() {
 int ClControlZVQF54::ExitInstance() {
     m_items.clear();
     m_ledger.clear();
-    EndLinkProgram(m_run);
+    frame::EndLinkProgram(m_run);
     m_nExitCode = m_run.result;
     return CWinApp::ExitInstance();
 }

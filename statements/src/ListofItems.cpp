@@ -28,14 +28,6 @@ constexpr double kWalkUnits = 7000.0;
 
 namespace detail {
 
-bool AddAmount(long long& to, long long value) {
-    long long sum = 0;
-    if (__builtin_add_overflow(to, value, &sum)) return false;
-    if (sum >= kAmountLimit || sum <= -kAmountLimit) return false;
-    to = sum;
-    return true;
-}
-
 bool PlOpeningCounts(const StDATAINFO& data, short from) {
     const std::int16_t intro = data.introMonth;
     return intro != 0 ? from <= intro : from == 1;

@@ -7,6 +7,7 @@
 
 #include "books/BkrLedger.h"
 #include "books/records.h"
+#include "frame/Amounts.h"
 #include "statements/ListofItems.h"
 
 namespace statements {
@@ -29,11 +30,8 @@ struct ClaListofItems::LedgerState {
 
 namespace detail {
 
-// The amount class holds less than 10^18 ten-thousandths.
-constexpr long long kAmountLimit = 1000000000000000000LL;
-
-// Adds within that limit; false, leaving `to` as it was, when the sum would leave it.
-bool AddAmount(long long& to, long long value);
+using frame::AddAmount;
+using frame::kAmountLimit;
 // Whether a profit-and-loss account's amount brought forward opens a window starting at `from`.
 bool PlOpeningCounts(const StDATAINFO& data, short from);
 // The account's amount at the start of the window, in its own sense; false past the limit.

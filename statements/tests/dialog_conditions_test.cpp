@@ -8,9 +8,9 @@
 
 #include "app_support.h"
 #include "classlib/classlib.h"
+#include "frame/MonthChecks.h"
+#include "frame/OutputPathChecks.h"
 #include "statements/ConditionEntry.h"
-#include "statements/MonthChecks.h"
-#include "statements/OutputPathChecks.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ TEST_F(ConditionsDialog, MonthRangesOfThreeKindsOfFiscalYear) {
         int focus;  // 0: the months pass
         const char* message;
     };
-    const char* range = statements::kMonthRangeMessage;
-    const char* intro = statements::kIntroductionMessage;
+    const char* range = frame::kMonthRangeMessage;
+    const char* intro = frame::kIntroductionMessage;
     const Case cases[] = {
         // April to March.
         {20240401, 20250331, 4, 3, 1, 0, nullptr},
@@ -199,8 +199,8 @@ TEST_F(ConditionsDialog, WithoutSettingsLineOffersTheWholeYearAndTheWildcardDefa
     EXPECT_EQ(out.ledger, 1);
     // Executing the default at once reports the wildcard.
     EXPECT_EQ(out.transcript,
-              (std::vector<std::string>{
-                  Box("exclamation", "ok", statements::kPathCharsMessage, "ok"), kCancelLine}));
+              (std::vector<std::string>{Box("exclamation", "ok", frame::kPathCharsMessage, "ok"),
+                                        kCancelLine}));
     EXPECT_EQ(out.focusAtCancel, statements::IDC_OUTPUT_PATH);
     EXPECT_TRUE(out.wholeTextSelected);
 }
@@ -221,35 +221,31 @@ TEST_F(ConditionsDialog, PathChecksInOrderWithTheirMessagesAndFields) {
         return Box("question", "yesno", text, answer);
     };
     const Case cases[] = {
-        {Path("a*b.xml"), "", {say(statements::kPathCharsMessage)}, statements::kCancelResult},
-        {"1:\\a.xml", "", {say(statements::kDriveMessage)}, statements::kCancelResult},
-        {"\\\\server\\share", "", {say(statements::kDriveMessage)}, statements::kCancelResult},
-        {Path("folder") + "\\",
-         "",
-         {say(statements::kNoFileNameMessage)},
-         statements::kCancelResult},
+        {Path("a*b.xml"), "", {say(frame::kPathCharsMessage)}, statements::kCancelResult},
+        {"1:\\a.xml", "", {say(frame::kDriveMessage)}, statements::kCancelResult},
+        {"\\\\server\\share", "", {say(frame::kDriveMessage)}, statements::kCancelResult},
+        {Path("folder") + "\\", "", {say(frame::kNoFileNameMessage)}, statements::kCancelResult},
         {Path("new\\deeper\\a.xml"),
          "answer no\n",
-         {ask(statements::kCreateFolderQuestion, "no")},
+         {ask(frame::kCreateFolderQuestion, "no")},
          statements::kCancelResult},
         // A folder under a file cannot be made.
         {Path("file\\sub\\a.xml"),
          "answer yes\n",
-         {ask(statements::kCreateFolderQuestion, "yes"),
-          say(statements::kCreateFolderFailedMessage)},
+         {ask(frame::kCreateFolderQuestion, "yes"), say(frame::kCreateFolderFailedMessage)},
          statements::kCancelResult},
-        {Path("folder"), "", {say(statements::kNoFileNameMessage)}, statements::kCancelResult},
+        {Path("folder"), "", {say(frame::kNoFileNameMessage)}, statements::kCancelResult},
         {Path("exists.xml"),
          "answer no\n",
-         {ask(statements::kOverwriteQuestion, "no")},
+         {ask(frame::kOverwriteQuestion, "no")},
          statements::kCancelResult},
         {Path("exists.xml"),
          "answer yes\n",
-         {ask(statements::kOverwriteQuestion, "yes")},
+         {ask(frame::kOverwriteQuestion, "yes")},
          statements::kExecuteResult},
         {Path("made\\a.xml"),
          "answer yes\n",
-         {ask(statements::kCreateFolderQuestion, "yes")},
+         {ask(frame::kCreateFolderQuestion, "yes")},
          statements::kExecuteResult},
     };
     for (const Case& c : cases) {
@@ -283,16 +279,16 @@ TEST_F(ConditionsDialog, DriveTypesAndSharesFromTheDriveTable) {
     Outcome unmapped = Run("set 1015 Q:\\a.xml\nkey F12\nanswer no\nclose\n");
     unsetenv("LINK_DRIVES");
     win::ReloadDriveTable();
-    EXPECT_EQ(cdrom.transcript.front(), Box("exclamation", "ok", statements::kDriveMessage, "ok"));
+    EXPECT_EQ(cdrom.transcript.front(), Box("exclamation", "ok", frame::kDriveMessage, "ok"));
     EXPECT_EQ(share.result, statements::kExecuteResult);
     EXPECT_EQ(unmapped.transcript.front(),
-              Box("question", "yesno", statements::kCreateFolderQuestion, "no"));
+              Box("question", "yesno", frame::kCreateFolderQuestion, "no"));
 }
 
 TEST_F(ConditionsDialog, EmptyPathOpensTheBrowseActionWhichMayNameANewFile) {
     Outcome cancelled = Run("set 1015 \nkey F12\nfile cancel\nclose\n");
     EXPECT_EQ(cancelled.transcript.front(),
-              Box("exclamation", "ok", statements::kPathEmptyMessage, "ok"));
+              Box("exclamation", "ok", frame::kPathEmptyMessage, "ok"));
     EXPECT_EQ(cancelled.focusAtCancel, statements::IDC_EXECUTE);
     EXPECT_EQ(cancelled.path, "");
 
@@ -315,8 +311,8 @@ TEST_F(ConditionsDialog, FixedPathIsCheckedButNeverAskedAboutOverwriting) {
     Outcome bad = Run("key F12\nclose\n", fixed(Path("a*.xml")));
     EXPECT_EQ(bad.result, statements::kCancelResult);
     EXPECT_EQ(bad.transcript,
-              (std::vector<std::string>{
-                  Box("exclamation", "ok", statements::kPathCharsMessage, "ok"), kCancelLine}));
+              (std::vector<std::string>{Box("exclamation", "ok", frame::kPathCharsMessage, "ok"),
+                                        kCancelLine}));
 }
 
 TEST_F(ConditionsDialog, KeysMoveThroughTheFieldsAndEveryConfirmationIsChecked) {
@@ -341,7 +337,7 @@ TEST_F(ConditionsDialog, KeysMoveThroughTheFieldsAndEveryConfirmationIsChecked) 
         Outcome out = Run(Months(13, 3) + c.keys + "close\n");
         EXPECT_EQ(out.result, statements::kCancelResult);
         EXPECT_EQ(out.transcript.front(),
-                  Box("exclamation", "ok", statements::kMonthRangeMessage, "ok"));
+                  Box("exclamation", "ok", frame::kMonthRangeMessage, "ok"));
         EXPECT_EQ(out.focusAtCancel, c.focus);
     }
     // F12 with a modifier is no execute action.

@@ -119,8 +119,8 @@ TEST_F(Aggregate, AmountsPastTheDecimalLimitFail) {
 TEST_F(Aggregate, StepsARealProgressDialog) {
     Connect("ichi");
     Window(4, 3);
-    statements::ClIndicator::RegisterResource();
-    statements::ClIndicator indicator;
+    statements::ClIndicator::RegisterResource(statements::kIndicatorLayout);
+    statements::ClIndicator indicator(statements::kIndicatorLayout);
     ASSERT_TRUE(indicator.Create(statements::IDD_INDICATOR));
     indicator.InitProgress();
     statements::ClaListofItems collector;

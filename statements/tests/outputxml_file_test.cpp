@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "frame/ExchangeBlocks.h"
 #include "outputxml_support.h"
 #include "statements/OutPutXML.h"
 #include "win/mbcs.h"
@@ -153,7 +154,7 @@ TEST(OutputXmlFile, FunctionIdIsSignedDecimal) {
     for (auto [id, text] :
          {std::pair<short, const char*>{0, "0"}, {-12, "-12"}, {32767, "32767"}}) {
         std::string out = Render(drive, [id](frame::ClXMLWriter* w) {
-            return statements::OutputSystemBlock(w, "QF54", id, nullptr);
+            return frame::OutputSystemBlock(w, "QF54", id, nullptr);
         });
         EXPECT_NE(out.find(std::string("<FUNCTIONID>") + text + "</FUNCTIONID>"), std::string::npos)
             << id;
@@ -182,14 +183,14 @@ TEST(OutputXmlFile, CompanyNameWidenedAndCutOnACharacterBoundary) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(statements::ToFullWidthName(c.name.c_str()), c.expected) << cp932::ToUtf8(c.name);
+        EXPECT_EQ(frame::ToFullWidthName(c.name.c_str()), c.expected) << cp932::ToUtf8(c.name);
     }
     // The record's name field is read up to its end even without a NUL.
     StDATAINFO data = Data("");
     std::memset(data.companyName, 'k', sizeof data.companyName);
     ScratchDrive drive;
-    std::string out = Render(
-        drive, [&](frame::ClXMLWriter* w) { return statements::OutputBasicBlock(w, &data, {}); });
+    std::string out =
+        Render(drive, [&](frame::ClXMLWriter* w) { return frame::OutputBasicBlock(w, &data, {}); });
     std::string k31;
     for (int i = 0; i < 31; ++i) k31 += "ｋ";
     EXPECT_NE(out.find("<KOMONSAKINAME>" + k31 + "</KOMONSAKINAME>"), std::string::npos);

@@ -7,18 +7,17 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "depreciation_link/AssetLoad.h"
+#include "depreciation_link/Indicator.h"
 #include "depreciation_link/Sisan.h"
-#include "statements/CallerLine.h"
-#include "statements/LinkRun.h"
+#include "frame/CallerLine.h"
+#include "frame/LinkRun.h"
 
 namespace depreciation_link {
 
-class ClIndicator;
-
 // Result codes, also the exit status.
-using statements::kResultCancelled;
-using statements::kResultError;
-using statements::kResultWritten;
+using frame::kResultCancelled;
+using frame::kResultError;
+using frame::kResultWritten;
 
 constexpr short kDefaultFunctionId = 2;
 
@@ -51,7 +50,7 @@ private:
     bool Export(ClIndicator& indicator, const StDATAINFO& data, short categoryCode,
                 const char* outputPath);
 
-    statements::LinkRunState m_run;
+    frame::LinkRunState m_run;
     FixedAssetList m_assets;
     SisanList m_records;
 };

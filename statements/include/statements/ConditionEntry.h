@@ -6,7 +6,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
-#include "statements/SettingsLine.h"
+#include "frame/SettingsLine.h"
 
 namespace statements {
 
@@ -91,7 +91,7 @@ protected:
 private:
     std::string Key() const;
 
-    SettingsLineFile m_settings;
+    frame::SettingsLineFile m_settings;
     CButton m_outputGroup;
     CEdit m_endMonthEdit;
     CEdit m_startMonthEdit;

@@ -5,9 +5,9 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
+#include "frame/CallerLine.h"
+#include "frame/LinkRun.h"
 #include "statements/BuildConstants.h"
-#include "statements/CallerLine.h"
-#include "statements/LinkRun.h"
 #include "statements/Records.h"
 
 class ClSetData;
@@ -45,7 +45,7 @@ private:
     void FillConditions(ClConditionEntry& dialog, const StDATAINFO& data);
 
     const BuildConstants& m_build;
-    LinkRunState m_run;
+    frame::LinkRunState m_run;
     ItemList m_items;
     LedgerList m_ledger;
     ClSetData* m_pSetData = nullptr;

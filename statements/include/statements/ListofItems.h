@@ -9,6 +9,7 @@
 
 #include "books/records.h"
 #include "classlib/CString.h"
+#include "statements/Indicator.h"
 #include "statements/Records.h"
 #include "win/types.h"
 
@@ -19,8 +20,6 @@ class ClSaveKessansho;
 class ClSetMgr;
 
 namespace statements {
-
-class ClIndicator;
 
 // Kinds of the saved statement texts.
 constexpr short kSavedGeneralSettings = 0;

@@ -19,18 +19,6 @@ namespace statements {
 inline constexpr const char* kGyoumuPrefixQF54 = "QF54";
 inline constexpr const char* kGyoumuPrefixQP58 = "QP58";
 
-// The company name as KOMONSAKINAME carries it: widened to full width, then cut to at most 63
-// bytes on a character boundary.
-std::string ToFullWidthName(const char* name);
-
-// The SYSTEM and BASIC blocks that every statement exchange file opens with. `pulse` runs after
-// each element (it may be empty); the caller moves its own progress scale. TRUE, or FALSE at the
-// first failed write.
-BOOL OutputSystemBlock(frame::ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
-                       const std::function<void()>& pulse);
-BOOL OutputBasicBlock(frame::ClXMLWriter* writer, const StDATAINFO* data,
-                      const std::function<void()>& pulse);
-
 class ClOutPutXML {
 public:
     // `gyoumuPrefix` is the build's GYOUMUPREFIX text; the writer keeps its own copy.

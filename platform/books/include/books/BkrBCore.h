@@ -300,6 +300,21 @@ protected:
     long m_dataNo = 0;  // 0: not bound
 };
 
+// The base of every saved-data class (saved statements, saved returns, text orders): bound to
+// the set manager and to one data set before use, deleted through its virtual destructor.
+class ClSaveBase {
+public:
+    virtual ~ClSaveBase() = default;
+    virtual long AttachSetMgr(ClSetMgr* mgr);
+    long SetCurDataID(const StDATAINFO* data);
+    long AttachOptLink(ClOptLink* link);
+
+protected:
+    ClSetMgr* m_mgr = nullptr;
+    ClOptLink* m_optLink = nullptr;
+    long m_dataNo = 0;  // 0: not bound
+};
+
 // Account totals per month slot, computed from the journal lines and opening balances.
 class ClRuleKamoku : public ClRuleBase {
 public:

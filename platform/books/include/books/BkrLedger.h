@@ -169,7 +169,7 @@ private:
 
 // The financial statements saved with a data set: the general settings, the notes settings and
 // the notes text.
-class ClSaveKessansho : public ClRuleBase {
+class ClSaveKessansho : public ClSaveBase {
 public:
     enum _SaveKessanshoDataType02_DataKind {
         _DataKind_General = 0,

@@ -2,7 +2,7 @@
 // that lets the user choose a range of months.
 #pragma once
 
-namespace statements {
+namespace frame {
 
 extern const char* const kMonthRangeMessage;
 extern const char* const kIntroductionMessage;
@@ -31,4 +31,4 @@ MonthVerdict CheckIntroductionMonth(short firstMonth, short lastMonth, short end
 MonthVerdict CheckMonths(long periodStart, long periodEnd, short start, short end,
                          short introPosition);
 
-}  // namespace statements
+}  // namespace frame

@@ -1,22 +1,22 @@
 // The two-bar progress dialog on its 0..1000 scale: the caption at every tenth unit, the main bar
 // moving one position per unit and stopping at its maximum, the activity bar full after every
 // pulse, and the same object built on another program's resource and control ids.
-#include "app_support_dep.h"
 #include "classlib/classlib.h"
-#include "depreciation_link/Indicator.h"
+#include "frame/Indicator.h"
+#include "link_test/AppSupport.h"
 
 namespace {
 
-using namespace depreciation_test;
-using depreciation_link::ClIndicator;
-using depreciation_link::IndicatorLayout;
+using namespace link_test;
+using frame::ClIndicator;
+using frame::IndicatorLayout;
 
 class TwoBarIndicator : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/depreciation_indicator_XXXXXX";
+        char pattern[] = "/tmp/frame_two_bar_XXXXXX";
         m_dir = mkdtemp(pattern);
-        ClIndicator::RegisterResource();
+        ClIndicator::RegisterResource(frame::kTwoBarIndicator);
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -30,7 +30,7 @@ protected:
 
     // Creates the dialog, initialises it, sets the main bar to `startPos` and runs `steps`.
     Seen Watch(int startPos, const std::function<void(ClIndicator&)>& steps,
-               const IndicatorLayout& layout = {}) {
+               const IndicatorLayout& layout = frame::kTwoBarIndicator) {
         fs::path transcript = m_dir / "transcript.txt";
         fs::remove(transcript);
         Seen seen;
@@ -103,7 +103,7 @@ TEST_F(TwoBarIndicator, PulseFillsTheActivityBarAndLeavesTheRestAlone) {
 }
 
 TEST_F(TwoBarIndicator, AnotherProgramsResourceAndControlIds) {
-    IndicatorLayout layout;
+    IndicatorLayout layout = frame::kTwoBarIndicator;
     layout.templateId = 4131;
     layout.mainBarId = 4018;
     layout.activityBarId = 4019;

@@ -1,4 +1,4 @@
-#include "statements/SettingsLine.h"
+#include "frame/SettingsLine.h"
 
 #include <climits>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "frame/PathHelpers.h"
 #include "win/paths.h"
 
-namespace statements {
+namespace frame {
 namespace {
 
 std::string SettingsFolder() {
@@ -160,4 +160,4 @@ short SettingsShort(const SettingsValues& values, std::size_t i, short fallback)
     return static_cast<short>(value);
 }
 
-}  // namespace statements
+}  // namespace frame

@@ -3,13 +3,13 @@
 // values of any length, and the older four-value form.
 #include <cstdlib>
 
-#include "app_support.h"
-#include "statements/SettingsLine.h"
+#include "frame/SettingsLine.h"
+#include "link_test/AppSupport.h"
 
 namespace {
 
-using namespace statements_test;
-using statements::SettingsLineFile;
+using namespace link_test;
+using frame::SettingsLineFile;
 
 class SettingsLine : public ::testing::Test {
 protected:
@@ -37,8 +37,8 @@ protected:
 TempHome* SettingsLine::s_home = nullptr;
 
 TEST_F(SettingsLine, FirstSaveCreatesTheFolderAndOneLine) {
-    SettingsLineFile file("Test.env");
-    std::string key = statements::MakeSettingsKey("demo-corp", 1, "{00}");
+    frame::SettingsLineFile file("Test.env");
+    std::string key = frame::MakeSettingsKey("demo-corp", 1, "{00}");
     EXPECT_EQ(key, "demo-corp/1/{00}:");
     ASSERT_TRUE(file.Write(key, "4/3/1/1/Z:\\out.xml"));
     EXPECT_EQ(ReadFile(File()), "demo-corp/1/{00}:4/3/1/1/Z:\\out.xml\n");
@@ -61,7 +61,7 @@ TEST_F(SettingsLine, RewriteMovesTheLineToTheEndAndKeepsOtherLinesByteForByte) {
         "demo-corp/1/{00}:5/5/5/5/Z:\\duplicate.xml\n"
         "last/1/{00}:no line feed";
     std::ofstream(File(), std::ios::binary) << before;
-    SettingsLineFile file("Test.env");
+    frame::SettingsLineFile file("Test.env");
     std::string key = "demo-corp/1/{00}:";
     std::string value = "10/3/2/0/Z:\\" + std::string(600, 'p') + ".xml";
     ASSERT_TRUE(file.Write(key, value));
@@ -79,7 +79,7 @@ TEST_F(SettingsLine, RewriteMovesTheLineToTheEndAndKeepsOtherLinesByteForByte) {
 TEST_F(SettingsLine, KeyCountsOnlyAtTheStartOfALine) {
     fs::create_directories(s_home->settings());
     std::ofstream(File(), std::ios::binary) << "xdemo-corp/1/{00}:9/9/9/9/Z:\\x.xml\n";
-    SettingsLineFile file("Test.env");
+    frame::SettingsLineFile file("Test.env");
     EXPECT_EQ(file.Read("demo-corp/1/{00}:"), std::nullopt);
     ASSERT_TRUE(file.Write("demo-corp/1/{00}:", "4/3/1/1/"));
     EXPECT_EQ(ReadFile(File()), "xdemo-corp/1/{00}:9/9/9/9/Z:\\x.xml\ndemo-corp/1/{00}:4/3/1/1/\n");
@@ -87,7 +87,7 @@ TEST_F(SettingsLine, KeyCountsOnlyAtTheStartOfALine) {
 
 TEST_F(SettingsLine, FolderThatCannotBeMadeStoresNothing) {
     std::ofstream(s_home->settings()) << "a file where the folder belongs";
-    SettingsLineFile file("Test.env");
+    frame::SettingsLineFile file("Test.env");
     EXPECT_FALSE(file.Write("demo-corp/1/{00}:", "4/3/1/1/"));
     EXPECT_EQ(ReadFile(s_home->settings()), "a file where the folder belongs");
     fs::remove(s_home->settings());
@@ -107,18 +107,18 @@ TEST(SettingsValues, NumbersBeforeTheLastSlashAndThePathAfterIt) {
         {"nopath", {}, "nopath"},
     };
     for (const Case& c : cases) {
-        statements::SettingsValues v = statements::SplitSettingsValues(c.text);
+        frame::SettingsValues v = frame::SplitSettingsValues(c.text);
         EXPECT_EQ(v.numbers, c.numbers) << c.text;
         EXPECT_EQ(v.path, c.path) << c.text;
     }
 }
 
 TEST(SettingsValues, SixteenBitValuesNeverWrap) {
-    statements::SettingsValues v = statements::SplitSettingsValues("65537/-4/99999999999/p");
-    EXPECT_EQ(statements::SettingsShort(v, 0, 7), 0);  // would wrap to 1 and pick a choice
-    EXPECT_EQ(statements::SettingsShort(v, 1, 7), -4);
-    EXPECT_EQ(statements::SettingsShort(v, 2, 7), 0);
-    EXPECT_EQ(statements::SettingsShort(v, 3, 7), 7);  // no such value
+    frame::SettingsValues v = frame::SplitSettingsValues("65537/-4/99999999999/p");
+    EXPECT_EQ(frame::SettingsShort(v, 0, 7), 0);  // would wrap to 1 and pick a choice
+    EXPECT_EQ(frame::SettingsShort(v, 1, 7), -4);
+    EXPECT_EQ(frame::SettingsShort(v, 2, 7), 0);
+    EXPECT_EQ(frame::SettingsShort(v, 3, 7), 7);  // no such value
 }
 
 }  // namespace

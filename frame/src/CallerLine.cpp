@@ -1,4 +1,4 @@
-#include "statements/CallerLine.h"
+#include "frame/CallerLine.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include "win/mbcs.h"
 #include "win/winsys.h"
 
-namespace statements {
+namespace frame {
 namespace {
 
 // The leading decimal number of a field as the C runtime's atol reads it, saturated at the 32-bit
@@ -47,4 +47,4 @@ void ReportToCaller(const CallerLine& caller, int result, bool enableAfterPost) 
     if (enableAfterPost) ::EnableWindow(caller.window, TRUE);
 }
 
-}  // namespace statements
+}  // namespace frame

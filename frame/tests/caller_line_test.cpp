@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "statements/CallerLine.h"
+#include "frame/CallerLine.h"
 
-using statements::ParseCallerLine;
+using frame::ParseCallerLine;
 
 TEST(CallerLine, FieldsAndWhatCountsAsStartedByACaller) {
     struct Case {
@@ -22,7 +22,7 @@ TEST(CallerLine, FieldsAndWhatCountsAsStartedByACaller) {
         {"99999999999,1,2,", true, 0x7FFFFFFF, 1, 2, ""},
     };
     for (const auto& c : cases) {
-        statements::CallerLine line = ParseCallerLine(c.line, 3);
+        frame::CallerLine line = frame::ParseCallerLine(c.line, 3);
         EXPECT_EQ(line.started, c.started) << c.line;
         EXPECT_EQ(HwndToId(line.window), c.window) << c.line;
         EXPECT_EQ(line.message, c.message) << c.line;

@@ -1,18 +1,18 @@
-#include "depreciation_link/Indicator.h"
+#include "frame/Indicator.h"
 
 #include <cstdio>
 
-namespace depreciation_link {
+namespace frame {
 
 namespace {
 
 constexpr int kActivitySteps = 5;
-constexpr int kUnitsPerPercent = 10;
 
 }  // namespace
 
 void ClIndicator::RegisterResource(const IndicatorLayout& layout) {
     using classlib::DialogItem;
+    const bool statements = layout.statementLook;
     classlib::RegisterDialog(classlib::DialogTemplate{
         layout.templateId,
         "集計中",
@@ -20,17 +20,18 @@ void ClIndicator::RegisterResource(const IndicatorLayout& layout) {
         45,
         "ＭＳ Ｐゴシック",
         9,
-        WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME | (statements ? DS_SYSMODAL : 0),
         {
-            DialogItem{layout.mainBarId, PROGRESS_CLASS, "", 5, 5, 211, 22, PBS_SMOOTH | WS_BORDER},
-            DialogItem{layout.activityBarId, PROGRESS_CLASS, "", 5, 29, 211, 10, WS_BORDER},
+            DialogItem{layout.mainBarId, PROGRESS_CLASS, "", 5, statements ? 6 : 5, 211, 22,
+                       PBS_SMOOTH | WS_BORDER,
+                       statements ? WS_EX_CLIENTEDGE | WS_EX_STATICEDGE : 0},
+            DialogItem{layout.activityBarId, PROGRESS_CLASS, "", 5, 29, 211, 10, WS_BORDER,
+                       statements ? WS_EX_STATICEDGE : 0},
         }});
 }
 
 BEGIN_MESSAGE_MAP(ClIndicator, CDialog)
 END_MESSAGE_MAP()
-
-ClIndicator::ClIndicator(CWnd* parent) : ClIndicator(IndicatorLayout{}, parent) {}
 
 ClIndicator::ClIndicator(const IndicatorLayout& layout, CWnd* parent)
     : CDialog(layout.templateId, parent), m_layout(layout) {}
@@ -48,7 +49,7 @@ void ClIndicator::DoDataExchange(CDataExchange* dx) {
 }
 
 void ClIndicator::InitProgress() {
-    m_mainBar.SetRange(0, kProgressUnits);
+    m_mainBar.SetRange(0, m_layout.units);
     m_mainBar.SetStep(1);
     m_mainBar.SetPos(0);
 }
@@ -70,10 +71,11 @@ void ClIndicator::Pulse() {
 }
 
 void ClIndicator::Advance(short from, short to) {
+    const int unitsPerPercent = m_layout.units >= 100 ? m_layout.units / 100 : 1;
     for (int unit = from; unit <= to; ++unit) {
-        if (unit % kUnitsPerPercent == 0) {
+        if (unit % unitsPerPercent == 0) {
             char caption[64] = {};
-            std::snprintf(caption, sizeof caption, "集計中 %d％", unit / kUnitsPerPercent);
+            std::snprintf(caption, sizeof caption, "集計中 %d％", unit / unitsPerPercent);
             SetWindowText(caption);
         }
         m_mainBar.OffsetPos(1);
@@ -86,4 +88,4 @@ void ClIndicator::Close() {
     EndDialog(1);
 }
 
-}  // namespace depreciation_link
+}  // namespace frame

@@ -1,4 +1,4 @@
-#include "statements/LinkRun.h"
+#include "frame/LinkRun.h"
 
 #include <cstring>
 #include <string>
@@ -11,7 +11,7 @@
 #include "win/paths.h"
 #include "win/winsys.h"
 
-namespace statements {
+namespace frame {
 namespace {
 constexpr int kAppType = 3;
 constexpr int kSetKindData = 5;
@@ -130,4 +130,4 @@ void EndLinkProgram(const LinkRunState& state, bool enableAfterPost) {
     ReportToCaller(state.caller, state.result, enableAfterPost);
 }
 
-}  // namespace statements
+}  // namespace frame

@@ -1,20 +1,22 @@
-// The progress dialog: the caption at every hundredth unit, the main bar moving one position per
-// unit relative to where it stands, and the activity bar full after every pulse.
-#include "app_support.h"
+// The progress dialog with the statement links' options (0..10000): the caption at every hundredth
+// unit, the main bar moving one position per unit relative to where it stands, and the activity bar
+// full after every pulse.
 #include "classlib/classlib.h"
-#include "statements/Indicator.h"
+#include "frame/Indicator.h"
+#include "link_test/AppSupport.h"
 
 namespace {
 
-using namespace statements_test;
-using statements::ClIndicator;
+using namespace link_test;
+using frame::ClIndicator;
+constexpr const frame::IndicatorLayout& kLayout = frame::kStatementIndicator;
 
 class Indicator : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/statements_indicator_XXXXXX";
+        char pattern[] = "/tmp/frame_indicator_XXXXXX";
         m_dir = mkdtemp(pattern);
-        ClIndicator::RegisterResource();
+        ClIndicator::RegisterResource(kLayout);
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -31,17 +33,15 @@ protected:
         fs::remove(transcript);
         Seen seen;
         Play("", transcript, [&] {
-            ClIndicator indicator;
-            ASSERT_TRUE(indicator.Create(statements::IDD_INDICATOR, nullptr));
+            ClIndicator indicator(kLayout);
+            ASSERT_TRUE(indicator.Create(kLayout.templateId, nullptr));
             indicator.InitProgress();
-            auto* main =
-                static_cast<CProgressCtrl*>(indicator.GetDlgItem(statements::IDC_MAIN_BAR));
+            auto* main = static_cast<CProgressCtrl*>(indicator.GetDlgItem(kLayout.mainBarId));
             main->SetPos(startPos);
             steps(indicator);
             seen.mainPos = main->GetPos();
             seen.activityPos =
-                static_cast<CProgressCtrl*>(indicator.GetDlgItem(statements::IDC_ACTIVITY_BAR))
-                    ->GetPos();
+                static_cast<CProgressCtrl*>(indicator.GetDlgItem(kLayout.activityBarId))->GetPos();
             CString text;
             indicator.GetWindowText(text);
             seen.caption = cp932::ToUtf8(text.view());

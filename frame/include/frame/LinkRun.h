@@ -7,12 +7,12 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
+#include "frame/CallerLine.h"
 #include "frame/ProgramLevel.h"
-#include "statements/CallerLine.h"
 
 class ClSetData;
 
-namespace statements {
+namespace frame {
 
 // Result codes, also the exit status.
 constexpr int kResultWritten = 0;
@@ -53,4 +53,4 @@ BOOL FindSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed = 
 // Makes the folder of the program's executable the current directory.
 void ChangeToProgramFolder();
 
-}  // namespace statements
+}  // namespace frame

@@ -12,7 +12,7 @@
 
 #include "win/types.h"
 
-namespace statements {
+namespace frame {
 
 // "%s/%d/%s:" of the user ID, the first data number and the data-ID text.
 std::string MakeSettingsKey(const char* userId, long firstNo, const char* dataIdText);
@@ -49,4 +49,4 @@ private:
     std::string m_fileName;
 };
 
-}  // namespace statements
+}  // namespace frame

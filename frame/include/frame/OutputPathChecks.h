@@ -5,7 +5,7 @@
 
 #include "classlib/classlib.h"
 
-namespace statements {
+namespace frame {
 
 extern const char* const kPathEmptyMessage;
 extern const char* const kPathCharsMessage;
@@ -53,4 +53,4 @@ BOOL BrowseOutputPath(CWnd* owner, CString& path);
 // Focuses an edit of a dialog and selects its whole text, scrolled to the caret.
 void FocusEdit(CDialog* dialog, CEdit& edit);
 
-}  // namespace statements
+}  // namespace frame

@@ -1,4 +1,4 @@
-#include "statements/OutputPathChecks.h"
+#include "frame/OutputPathChecks.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "win/mbcs.h"
 #include "win/paths.h"
 
-namespace statements {
+namespace frame {
 
 const char* const kPathEmptyMessage =
     "データ出力先が指定されていません。\n\n出力先を指定してください。";
@@ -144,4 +144,4 @@ void FocusEdit(CDialog* dialog, CEdit& edit) {
     edit.SetSel(0, -1);
 }
 
-}  // namespace statements
+}  // namespace frame

@@ -1,8 +1,8 @@
-#include "statements/MonthChecks.h"
+#include "frame/MonthChecks.h"
 
 #include "frame/FiscalMonths.h"
 
-namespace statements {
+namespace frame {
 
 const char* const kMonthRangeMessage =
     "集計期間に誤りがあります。\n\n集計期間を設定しなおしてください。";
@@ -57,4 +57,4 @@ MonthVerdict CheckMonths(long periodStart, long periodEnd, short start, short en
     return CheckIntroductionMonth(first, last, end, introPosition);
 }
 
-}  // namespace statements
+}  // namespace frame

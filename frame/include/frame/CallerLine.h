@@ -6,7 +6,7 @@
 
 #include "win/types.h"
 
-namespace statements {
+namespace frame {
 
 struct CallerLine {
     bool started = false;  // all three commas present: the run was started by a caller
@@ -26,4 +26,4 @@ CallerLine ParseCallerLine(const std::string& commandLine, short defaultFunction
 // unless `enableAfterPost` is false.
 void ReportToCaller(const CallerLine& caller, int result, bool enableAfterPost = true);
 
-}  // namespace statements
+}  // namespace frame

@@ -1,0 +1,43 @@
+// The blocks every exchange file opens with: SYSTEM (the target's program prefix, the function
+// id, this program's and the accounting product's versions) and BASIC (the company and its
+// fiscal year, with the statements' PATTERN where the file carries statements), and the company
+// name as the files carry it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "books/records.h"
+#include "frame/XMLWriter.h"
+#include "win/types.h"
+
+namespace frame {
+
+// KOMONSAKINAME of the statement files holds 63 bytes; the consumption-tax and breakdown files 32.
+inline constexpr std::size_t kStatementNameBytes = 63;
+
+// The company name widened to full width, then cut to at most `maxBytes` bytes on a character
+// boundary.
+std::string ToFullWidthName(const char* name, std::size_t maxBytes = kStatementNameBytes);
+// The same for the name field of a data-set record, which need not end in a NUL.
+std::string FullWidthCompanyName(const StDATAINFO& data,
+                                 std::size_t maxBytes = kStatementNameBytes);
+
+// SYSTEM: `pulse` runs after each element (it may be empty); the caller moves its own progress
+// scale. TRUE, or FALSE at the first failed write.
+BOOL OutputSystemBlock(ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
+                       const std::function<void()>& pulse);
+
+struct BasicBlockOptions {
+    std::size_t nameBytes = kStatementNameBytes;
+    // The layout variant of each statement part, which only the statement files carry.
+    bool pattern = true;
+};
+
+// BASIC: the company name, the fiscal year's first and last day and, with `pattern`, the
+// statements' PATTERN; `pulse` runs after each of the three elements and after PATTERN.
+BOOL OutputBasicBlock(ClXMLWriter* writer, const StDATAINFO* data,
+                      const std::function<void()>& pulse, const BasicBlockOptions& options = {});
+
+}  // namespace frame

@@ -1,0 +1,71 @@
+// The modeless progress dialog every link program shows while it works: a main bar counting the
+// run (0..10000 in hundredths of a percent, or 0..1000 in tenths) with the percentage in the
+// caption, and an activity bar that runs full at every step. The run keeps the thread busy, so
+// the dialog repaints itself at every step; it takes no input and cannot stop the run.
+//
+// Each program describes its resource in an IndicatorLayout (template, control ids, scale, look),
+// registers the template with RegisterResource and creates the window with Create().
+#pragma once
+
+#include "classlib/classlib.h"
+
+namespace frame {
+
+struct IndicatorLayout {
+    UINT templateId = 131;
+    int mainBarId = 1016;
+    int activityBarId = 1017;
+    // Units of the main bar: 10000 shows the percentage at every hundredth unit, 1000 at every
+    // tenth.
+    int units = 10000;
+    // The window comes to the front once per pulse; with false at each of the pulse's six moves.
+    bool frontOncePerPulse = false;
+    // The statement links' template is system-modal, its bars edged, the main bar one unit lower.
+    bool statementLook = true;
+};
+
+// The statement links' dialog (resource 131, bars 1016 and 1017, 0..10000).
+inline constexpr IndicatorLayout kStatementIndicator{};
+// The two-bar dialog of the depreciation link and the later programs (bars 1018 and 1019,
+// 0..1000).
+inline constexpr IndicatorLayout kTwoBarIndicator{131, 1018, 1019, 1000, true, false};
+
+class ClIndicator : public CDialog {
+public:
+    explicit ClIndicator(const IndicatorLayout& layout = kStatementIndicator,
+                         CWnd* parent = nullptr);
+    ~ClIndicator() override;
+
+    // The modeless window from the layout's template.
+    BOOL Create(CWnd* parent = nullptr);
+    using CDialog::Create;
+
+    // Main bar 0..units, step 1, position 0.
+    void InitProgress();
+    // Passes the units from..to (both included): the caption shows the percentage at every
+    // hundredth of the scale, the main bar moves one position per unit (relative to where it
+    // stands, so ranges sharing an end count it twice) and the activity bar pulses.
+    void Advance(short from, short to);
+    // One run of the activity bar from empty to full, the window brought to the front.
+    void Pulse();
+    // Ends the modeless dialog; the window goes with the object.
+    void Close();
+
+    const IndicatorLayout& Layout() const { return m_layout; }
+    int Units() const { return m_layout.units; }
+
+    // Registers the template of `layout`: caption "集計中", 221 × 45 units, the main bar above the
+    // activity bar.
+    static void RegisterResource(const IndicatorLayout& layout = kStatementIndicator);
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    DECLARE_MESSAGE_MAP()
+
+private:
+    IndicatorLayout m_layout;
+    CProgressCtrl m_mainBar;
+    CProgressCtrl m_activityBar;
+};
+
+}  // namespace frame

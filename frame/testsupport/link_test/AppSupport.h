@@ -1,0 +1,230 @@
+// What every program's tests share: a books home made with the demo builder, the script host
+// around an in-process dialog, child runs of the programs, the transcript line of a message box,
+// and the check and UTF-8 reading of their exchange files.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "books/BkrLink.h"
+#include "ui/ScriptHost.h"
+#include "ui/Session.h"
+#include "win/mbcs.h"
+#include "win/paths.h"
+
+namespace link_test {
+
+namespace fs = std::filesystem;
+
+// A UTF-8 text in a test, whatever the execution character set of the literals.
+inline std::string U8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+// CP932 bytes of a UTF-8 text.
+inline std::string Cp(const char8_t* text) {
+    return cp932::FromUtf8(U8(text));
+}
+
+inline fs::path BinDir() {
+    if (const char* bin = std::getenv("LINK_BIN_DIR")) return bin;
+    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+}
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// An exchange file (CP932) as UTF-8 text.
+inline std::string ReadUtf8(const fs::path& path) {
+    return cp932::ToUtf8(ReadFile(path));
+}
+
+inline std::vector<std::string> ReadLines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The drive form (CP932) of a Linux path.
+inline std::string Drive(const fs::path& path) {
+    return win::ToDrivePath(path.string());
+}
+
+// A temporary folder holding a demo home (books.db, settings/, output/), removed at the end.
+class TempHome {
+public:
+    TempHome() {
+        char pattern[] = "/tmp/link_test_XXXXXX";
+        m_dir = mkdtemp(pattern);
+        m_home = m_dir / "home";
+        std::string command =
+            (BinDir() / "MakeDemoHome").string() + " " + m_home.string() + " >/dev/null";
+        m_ok = std::system(command.c_str()) == 0;
+    }
+    ~TempHome() { fs::remove_all(m_dir); }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    bool ok() const { return m_ok; }
+    const fs::path& dir() const { return m_dir; }
+    const fs::path& home() const { return m_home; }
+    fs::path settings() const { return m_home / "settings"; }
+    fs::path output() const { return m_home / "output"; }
+
+private:
+    fs::path m_dir;
+    fs::path m_home;
+    bool m_ok = false;
+};
+
+// Runs `sql` on the books of a home.
+inline void ExecSql(const fs::path& home, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home / "books.db").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Tests that run a program on one demo home shared by the suite, each in a work folder of its
+// own, with the settings folder emptied before every test.
+class DemoHomeRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_home = new TempHome; }
+    static void TearDownTestSuite() {
+        delete s_home;
+        s_home = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_home->ok());
+        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_work);
+        fs::remove_all(s_home->settings());
+        fs::create_directories(s_home->settings());
+    }
+    void TearDown() override { fs::remove_all(m_work); }
+
+    // The path of a file of this test, in drive form as UTF-8 (for scripts and command lines).
+    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
+
+    static inline TempHome* s_home = nullptr;
+    fs::path m_work;
+};
+
+// Runs `body` under the script host playing `script` (UTF-8), recording into `transcript`.
+inline void Play(const std::string& script, const fs::path& transcript,
+                 const std::function<void()>& body) {
+    ui::Transcript record(transcript.string());
+    ui::ScriptHost host(script, record);
+    ui::Session session(host, record);
+    body();
+}
+
+// The transcript line of a message box captioned `captionUtf8`.
+inline std::string MsgBoxLine(const std::string& captionUtf8, const char* icon, const char* buttons,
+                              const std::string& cp932Text, const char* answer) {
+    return "msgbox caption=\"" + captionUtf8 + "\" icon=" + icon + " buttons=" + buttons +
+           " text=" + ui::Transcript::Quote(cp932::ToUtf8(cp932Text)) + " answer=" + answer;
+}
+
+struct ChildOutcome {
+    int status = -1;                      // the exit status; -1 when the program did not exit
+    std::vector<std::string> transcript;  // without the progress captions
+    std::vector<std::string> captions;    // the progress captions, UTF-8
+    std::string stderrText;
+};
+
+struct ChildOptions {
+    std::vector<std::string> env;  // NAME=VALUE, replacing the defaults of that name
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    fs::path exe;  // default: the program the caller names
+    fs::path cwd;  // default: the folder the test binary runs in
+};
+
+// Runs `exe` as `user` on the books of `home` with `args`, playing `script` (UTF-8); the script,
+// transcript and stderr of the run go to `work`.
+inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const std::string& user,
+                               const fs::path& work, const std::vector<std::string>& args,
+                               const std::string& script, const ChildOptions& options = {}) {
+    fs::path scriptPath = work / "script.txt";
+    fs::path transcriptPath = work / "transcript.txt";
+    fs::path errPath = work / "stderr.txt";
+    fs::remove(transcriptPath);
+    std::ofstream(scriptPath) << script;
+    std::vector<std::string> env = {"QUORVIN_HOME=" + home.string(), "LINK_USER=" + user,
+                                    "LINK_UI=script:" + scriptPath.string(),
+                                    "LINK_TRANSCRIPT=" + transcriptPath.string()};
+    for (const std::string& e : options.env) {
+        std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+        env.push_back(e);
+    }
+    for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"}) {
+        if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    }
+    std::vector<std::string> argv{(options.exe.empty() ? exe : options.exe).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        if (options.fileSizeLimit != RLIM_INFINITY) {
+            // A write past the limit then fails with EFBIG instead of killing the program.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execve(cargv[0], cargv.data(), cenv.data());
+        _exit(127);
+    }
+    ChildOutcome out;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    for (const std::string& line : ReadLines(transcriptPath)) {
+        if (line.rfind("progress caption=", 0) == 0) {
+            out.captions.push_back(line.substr(17));
+        } else {
+            out.transcript.push_back(line);
+        }
+    }
+    out.stderrText = ReadFile(errPath);
+    return out;
+}
+
+// Parses an exchange file with the project's check (CP932 to UTF-8, xmllint); the parser's
+// complaints go to the test's log.
+inline std::string XmlCheck(const fs::path& file) {
+    fs::path script = fs::path(LINK_SOURCE_DIR) / "tools" / "sh" / "xmlcheck.sh";
+    return std::system((script.string() + " '" + file.string() + "'").c_str()) == 0 ? "parsed"
+                                                                                    : "not parsed";
+}
+
+}  // namespace link_test
