@@ -37,7 +37,8 @@ TEST_F(BkrUtyHome, ExtensionFieldsByKey) {
         int size;
     };
     const std::vector<Case> cases = {
-        {1, 3, 0, 1}, {4, 255, 3, 1}, {5, -2, 4, 4}, {6, 70000, 8, 4}, {7, 1, 12, 1}, {21, 9, 26, 1},
+        {1, 3, 0, 1},     {4, 255, 3, 1}, {5, -2, 4, 4},
+        {6, 70000, 8, 4}, {7, 1, 12, 1},  {21, 9, 26, 1},
     };
     for (const Case& c : cases) {
         std::memset(info.extension, 0, sizeof info.extension);
@@ -89,8 +90,9 @@ TEST_F(BkrUtyHome, TaxKindIsAnsweredOncePerDataSet) {
         {"UPDATE data_sets SET main_business_type = 4", 1, 1},
     };
     for (const Case& c : cases) {
-        Change("UPDATE data_sets SET extension = NULL, intro_month = 0, period_start = 20230401, "
-               "taxation_type = 1, main_business_type = 5");
+        Change(
+            "UPDATE data_sets SET extension = NULL, intro_month = 0, period_start = 20230401, "
+            "taxation_type = 1, main_business_type = 5");
         Change(c.sql);
         StDATAINFO record = Selected();
         EXPECT_EQ(helper.MarkAndCheckTaxKind(&record), c.answer) << c.sql;
@@ -135,9 +137,9 @@ TEST_F(BkrUtyHome, KeyNumbers) {
         int answer;
     };
     const std::vector<Case> cases = {
-        {WM_KEYDOWN, 0x37, 7},      {WM_KEYDOWN, 0x67, 7},      {WM_KEYUP, 0x30, 0},
-        {WM_SYSKEYDOWN, 0x69, 9},   {WM_KEYDOWN, VK_F5, -9},    {WM_KEYDOWN, VK_F1, -9},
-        {WM_KEYDOWN, 'A', -9},      {WM_SYSKEYUP, 0x37, -9},    {0x0201 /* button down */, 0x37, -9},
+        {WM_KEYDOWN, 0x37, 7},    {WM_KEYDOWN, 0x67, 7},   {WM_KEYUP, 0x30, 0},
+        {WM_SYSKEYDOWN, 0x69, 9}, {WM_KEYDOWN, VK_F5, -9}, {WM_KEYDOWN, VK_F1, -9},
+        {WM_KEYDOWN, 'A', -9},    {WM_SYSKEYUP, 0x37, -9}, {0x0201 /* button down */, 0x37, -9},
     };
     for (const Case& c : cases) {
         MSG msg{};
@@ -162,8 +164,9 @@ TEST_F(BkrUtyHome, AppFilePathFitsWithItsNul) {
 }
 
 TEST_F(BkrUtyHome, LargestLineNumberOfATransaction) {
-    Change("INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos) VALUES "
-           "(2, 5, 1, 20230501, 2), (2, 5, 3, 20230501, 2), (1, 6, 4, 20220501, 2)");
+    Change(
+        "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos) VALUES "
+        "(2, 5, 1, 20230501, 2), (2, 5, 3, 20230501, 2), (1, 6, 4, 20220501, 2)");
     {
         ClDBProcHpr helper(0);
         EXPECT_EQ(helper.GetMaxTorihikinaiJun(5), 3);
@@ -193,8 +196,9 @@ TEST_F(BkrUtyHome, UserEnvironmentText) {
     EXPECT_STREQ(text, "");
     EXPECT_EQ(value, 0);
 
-    Change(tools::U(u8"INSERT INTO user_environments(user_id, text, value) VALUES "
-                    u8"('tester', '会計事務所', 7)"));
+    Change(
+        tools::U(u8"INSERT INTO user_environments(user_id, text, value) VALUES "
+                 u8"('tester', '会計事務所', 7)"));
     char fits[11];
     EXPECT_EQ(helper.GetUserEnvItem(fits, &value), 0);
     EXPECT_EQ(U8(fits), tools::U(u8"会計事務所"));
@@ -234,8 +238,9 @@ TEST_F(BkrUtyHome, LedgerEnvironmentsAndSelections) {
     EXPECT_EQ(helper.GetChoboSelectInfo(1, 3, &read), 0);
     EXPECT_EQ(read.bytes[51], 9);
     // A stored record of the wrong size is a failure.
-    Change("DROP TABLE ledger_environments; CREATE TABLE ledger_environments(user_id, kind, record)"
-           "; INSERT INTO ledger_environments VALUES ('tester', 2, x'01')");
+    Change(
+        "DROP TABLE ledger_environments; CREATE TABLE ledger_environments(user_id, kind, record)"
+        "; INSERT INTO ledger_environments VALUES ('tester', 2, x'01')");
     EXPECT_EQ(helper.GetChoboEnv(2, &back), -1);
     EXPECT_EQ(LastError(), -1000);
 }
@@ -267,8 +272,9 @@ TEST_F(BkrUtyHome, CompanyCodes) {
 }
 
 TEST_F(BkrUtyHome, SettingsOfTheSelectedDataSet) {
-    Change("UPDATE data_sets SET taxation_type = 1, tax_rounding = 2, intro_month = 4, "
-           "manufacturing_cost = 1 WHERE data_no = 2");
+    Change(
+        "UPDATE data_sets SET taxation_type = 1, tax_rounding = 2, intro_month = 4, "
+        "manufacturing_cost = 1 WHERE data_no = 2");
     ClCmnProcHpr helper(0);
     EXPECT_EQ(helper.GetTaxationType(), 1);
     EXPECT_EQ(helper.GetShohizeiFlag2(), 2);
@@ -313,9 +319,10 @@ TEST_F(BkrUtyHome, DepreciationOptionKind) {
 }
 
 TEST_F(BkrUtyHome, MenuRights) {
-    Change("INSERT INTO menus VALUES (1, 2, 30, 4), (1, 3, 31, 5);"
-           "INSERT INTO user_rights VALUES ('tester', 30, 0, 0), ('tester', 30, 8, 1);"
-           "INSERT INTO user_filters VALUES ('tester', 31, 5, 0)");
+    Change(
+        "INSERT INTO menus VALUES (1, 2, 30, 4), (1, 3, 31, 5);"
+        "INSERT INTO user_rights VALUES ('tester', 30, 0, 0), ('tester', 30, 8, 1);"
+        "INSERT INTO user_filters VALUES ('tester', 31, 5, 0)");
     ClCmnProcHpr helper(0);
     EXPECT_EQ(helper.CheckMenuKengen(1, 2), 0);
     EXPECT_EQ(helper.CheckMenuKengen(1, 2, 8), 1);
@@ -323,15 +330,17 @@ TEST_F(BkrUtyHome, MenuRights) {
     EXPECT_EQ(helper.CheckMenuFilter(1, 3), 0);
     EXPECT_EQ(helper.CheckMenuFilter(1, 2), 1);
     EXPECT_EQ(helper.CheckMenuKengen(9, 9), 0);
-    Change("INSERT INTO look_params VALUES ('tester', zeroblob(223) || x'07')");
+    Change(
+        ("INSERT INTO look_params VALUES ('tester', x'" + std::string(446, '0') + "07')").c_str());
     StLOOKPARAMS params{};
     EXPECT_EQ(helper.GetLookParam(&params), 0);
     EXPECT_EQ(params.bytes[223], 7);
 }
 
 TEST_F(BkrUtyHome, JournalSourcesAndSavedAuxiliaryData) {
-    Change(tools::U(u8"INSERT INTO journal_sources VALUES (2, 20, '振替伝票'), (2, 10, '入力'), "
-                    u8"(1, 30, 'x')"));
+    Change(
+        tools::U(u8"INSERT INTO journal_sources VALUES (2, 20, '振替伝票'), (2, 10, '入力'), "
+                 u8"(1, 30, 'x')"));
     {
         ClDBProcHpr helper(0);
         StSHIWAKEMOTOINFO* table = nullptr;
@@ -346,7 +355,8 @@ TEST_F(BkrUtyHome, JournalSourcesAndSavedAuxiliaryData) {
         saved.bytes[0] = 1;
         EXPECT_EQ(helper.GetSonotaHojo(&saved), 0);
         EXPECT_EQ(saved.bytes[0], 0);
-        Change("INSERT INTO saved_auxiliary VALUES (2, zeroblob(27) || x'05')");
+        Change(
+            ("INSERT INTO saved_auxiliary VALUES (2, x'" + std::string(54, '0') + "05')").c_str());
         EXPECT_EQ(helper.GetSonotaHojo(&saved), 0);
         EXPECT_EQ(saved.bytes[27], 5);
     }
