@@ -430,7 +430,7 @@ long CodeNameSet<Rec>::WalkFind(const StFINDINFO* conditions, Rec* out, long han
         if (conditions != nullptr) {
             std::optional<bool> ok =
                 EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
-                    if (item == m_codeItem) return r.code;
+                    if (item == m_codeItem) return std::int64_t{r.code};
                     return std::nullopt;
                 });
             if (!ok) return BKR_ERR_ARGUMENT;
