@@ -40,7 +40,8 @@ public:
     long Setup(ClSysDB* sysDb, ClSysMngDB* mngDb, ClSysSrvDB* srvDb);
     long AttachOptLink(ClOptLink* link);
     // Mode 0 loads the sets of the whole books (5 data sets, 13 eras); mode 1 the sets of the
-    // data set named by LetSetDataID (1 accounts, 2 departments, 4 consumption-tax settings).
+    // data set named by LetSetDataID (1 accounts, 2 departments, 4 consumption-tax settings, and
+    // the sets of BkrBCoreCards.h: 6, 19, 20, 24, 27).
     // The sets are kept even when one cannot be read; that set's read error is answered.
     long LoadSets(int mode, int flag);
     // Names the data set the sets of mode 1 belong to; -1004 when the books do not hold it.
