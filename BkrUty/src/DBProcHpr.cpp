@@ -102,6 +102,10 @@ ClDBProcHpr::~ClDBProcHpr() {
 // they came from; a card set whose save failed is forgotten all the same, since its manager
 // goes away.
 void ClDBProcHpr::LeaveSetMgr() {
+    bool holds = m_cardS.set != nullptr || m_cardM.set != nullptr || m_pRuleShiwake != nullptr ||
+                 !m_shiwakeMoto.empty();
+    for (unsigned long handle : m_hCursor) holds = holds || handle != kNoCursor;
+    if (!holds) return;
     ReleaseAllCursors();
     SaveCardS();
     SaveCardM();

@@ -312,3 +312,18 @@ TEST_F(BkrUtyHome, BlankRemoval) {
     EXPECT_EQ(ClCmnProcHpr::StripBlanksMbcs("abcdefgh", out, sizeof out, 3, 7), -1003);
     EXPECT_STREQ(out, "");
 }
+
+TEST_F(BkrUtyMasters, BooksWithoutTheDescriptionTablesStillOpenACopy) {
+    Change("DROP TABLE descriptions; DROP TABLE search_cards");
+    ClDBProcHpr helper(1);
+    ASSERT_NE(helper.GetSetMgr(), nullptr);
+    StKAMOKUINFO account{};
+    // Data set 1 holds the account 111.
+    EXPECT_EQ(helper.FindKmk(1110000, &account), 0);
+    StTEKIYOINFO description{};
+    EXPECT_EQ(helper.FindTekiyo(5, &description), -1000);
+    EXPECT_EQ(helper.GetCursorHandle(ClDBProcHpr::kTekiyoLookup), ClDBProcHpr::kNoCursor);
+    StKENSAKUCARDSINFO card{};
+    EXPECT_EQ(helper.AddCardS(7, &card), -1000);
+    EXPECT_EQ(m_boxes.size(), 2u);
+}

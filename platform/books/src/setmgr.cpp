@@ -51,12 +51,19 @@ long ClSetMgr::LoadSets(int mode, int /*flag*/) {
         m_sets[1] = std::make_unique<ClSetKamoku>(m_dataNo, m_db);
         m_sets[2] = std::make_unique<ClSetBumon>(m_dataNo, m_db);
         m_sets[4] = std::make_unique<ClSetShohizei>(m_dataNo, m_db);
-        for (int kind : {6, 19, 20, 24, 27}) m_sets[kind] = books::MakeUtilitySet(kind, m_dataNo, m_db);
     }
     long result = BKR_OK;
     for (auto& [kind, set] : m_sets) {
         set->AttachSetMgr(this);
         if (result == BKR_OK) result = set->LoadError();
+    }
+    // The utility library's sets answer their own read errors when they are used: books made
+    // before their tables still open.
+    if (mode != 0) {
+        for (int kind : {6, 19, 20, 24, 27}) {
+            m_sets[kind] = books::MakeUtilitySet(kind, m_dataNo, m_db);
+            m_sets[kind]->AttachSetMgr(this);
+        }
     }
     return result;
 }
