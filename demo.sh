@@ -3,10 +3,10 @@
 #
 #   ./demo.sh [PROGRAM] [--gui]
 #
-# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53 or Quorvin24ToQb52_G. Without --gui
-# the run is unattended through the script host (a script accepts the conditions with F12 and
-# answers the questions); with --gui the dialogs are on screen. The last line printed is the
-# exchange file's Linux path.
+# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53, Quorvin24ToQp58 or
+# Quorvin24ToQb52_G. Without --gui the run is unattended through the script host (a script
+# accepts the conditions with F12 and answers the questions); with --gui the dialogs are on
+# screen. The last line printed is the exchange file's Linux path.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/sh/deps.sh
@@ -17,7 +17,7 @@ gui=0
 for arg in "$@"; do
   case "$arg" in
     --gui) gui=1 ;;
-    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
     *) program=$arg ;;
   esac
 done
@@ -32,11 +32,12 @@ export LINK_DRIVES="${LINK_DRIVES:-Z=/}"
 output_dir="$QUORVIN_HOME/output"
 
 case "$program" in
-  Quorvin24ToQf54|Quorvin24ToQe53)
+  Quorvin24ToQf54|Quorvin24ToQe53|Quorvin24ToQp58)
     export LINK_USER=demo-corp
     out="$output_dir/$program.xml"
-    # The conditions as the dialog offers them (the whole fiscal year, with ledger detail), the
-    # output file named, F12 to execute, and Yes to overwrite a file of an earlier demo.
+    # The conditions as the dialog offers them (the whole fiscal year, with ledger detail where
+    # the program offers it), the output file named, F12 to execute, and Yes to overwrite a
+    # file of an earlier demo.
     script_lines=("set 1015 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
