@@ -135,6 +135,14 @@ TEST_F(ConsolidatedRun, SettingsLineOfFourValuesRoundTripsAndOtherLinesSurvive) 
     EXPECT_EQ(SettingsLines(), lines);
 }
 
+TEST_F(ConsolidatedRun, DialogOffersNoLedgerDetail) {
+    Outcome run = Run({}, "check 1021 1\nkey F12\n");
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.transcript.size(), 1u);
+    EXPECT_NE(run.transcript[0].find("reason=\"no control 1021\""), std::string::npos)
+        << run.transcript[0];
+}
+
 TEST_F(ConsolidatedRun, CancelAndRefusedDataEndWithOneAndNoFile) {
     Outcome cancel = Run({"12345,1025,7,"}, "set 1015 " + Path("c.xml") + "\nkey ESC\n");
     EXPECT_EQ(cancel.status, 1);
