@@ -183,6 +183,9 @@ TEST_F(ConsolidatedRun, FailuresEndWithTwoAndLeaveThePreviousFile) {
     };
     const Case cases[] = {
         {"damaged books", "DROP TABLE journal_lines", RLIM_INFINITY},
+        // Unlike a data number that no data set carries, which the dialog refuses with 1.
+        {"a data list that cannot be read", "ALTER TABLE data_sets DROP COLUMN rounding",
+         RLIM_INFINITY},
         {"a write past the file-size limit", "", 4 * 1024},
         {"an amount past the limit",
          "UPDATE opening_balances SET debit_amount = 999999999999999999 "
