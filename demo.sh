@@ -3,11 +3,11 @@
 #
 #   ./demo.sh [PROGRAM] [--gui]
 #
-# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53 or Quorvin24ToQb52_G. Without --gui
-# the run is unattended through the script host (a script accepts the conditions with F12 and
-# answers the questions); with --gui the dialogs are on screen. The last line printed is the
-# exchange file's Linux path. LINK_DEMO_BUILD names another build folder to use (the tests use
-# their own).
+# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53, Quorvin24ToQp58 or
+# Quorvin24ToQb52_G. Without --gui the run is unattended through the script host (a script
+# accepts the conditions with F12 and answers the questions); with --gui the dialogs are on
+# screen. The last line printed is the exchange file's Linux path. LINK_DEMO_BUILD names another
+# build folder to use (the tests use their own).
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/sh/deps.sh
@@ -36,13 +36,14 @@ output_dir="$QUORVIN_HOME/output"
 
 # A user named by LINK_USER is kept; otherwise the demo user whose books suit the program.
 case "$program" in
-  Quorvin24ToQf54|Quorvin24ToQe53)
+  Quorvin24ToQf54|Quorvin24ToQe53|Quorvin24ToQp58)
     export LINK_USER="${LINK_USER:-demo-corp}"
     suffix="${program#Quorvin24To}"
     settings_file="Quorvin24To${suffix^^}.env"
     out="$output_dir/$program.xml"
-    # The conditions as the dialog offers them (the whole fiscal year, with ledger detail), the
-    # output file named, F12 to execute, and Yes to overwrite a file of an earlier demo.
+    # The conditions as the dialog offers them (the whole fiscal year, with ledger detail where
+    # the program offers it), the output file named, F12 to execute, and Yes to overwrite a
+    # file of an earlier demo.
     script_lines=("set 1015 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;

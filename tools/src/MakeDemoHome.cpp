@@ -8,6 +8,7 @@
 
 #include "BookWriter.h"
 #include "DemoAssets.h"
+#include "DemoQp58.h"
 #include "books/home.h"
 
 using namespace tools;
@@ -58,8 +59,8 @@ const std::vector<ChartRow> kCorporateChart = {
     {220, 0, nullptr, C, 0x80440000},
     {221, 0, u8"長期借入金", C, 0x80440010},
     {300, 0, nullptr, C, 0x80200000},
-    {301, 0, u8"資本金", C, 0x80280100},
-    {302, 0, u8"繰越利益剰余金", C, 0x80202010},
+    {301, 0, u8"資本金", C, 0x80288000},
+    {302, 0, u8"繰越利益剰余金", C, 0x80281048},
     {390, 0, nullptr, C, 0x80100000},
     {400, 0, nullptr, C, 0x40888000},
     {401, 0, u8"製品売上高", C, 0x40888100},
@@ -369,6 +370,7 @@ int main(int argc, char** argv) {
     w.Setting("package_name", "Ledomar");
     CorporateBooks(w);
     CorporateNotes(w);
+    DemoEquity(w, 1);
     IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 0, 3);
     DemoAssets(w, 2);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
