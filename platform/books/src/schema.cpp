@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "books/BkrAoSiro.h"
 #include "books/BkrAsset.h"
 #include "books/home.h"
 
@@ -134,6 +135,7 @@ bool CreateSchema(sqlite3* db, std::string* error) {
         return false;
     }
     if (!CreateAssetTables(db, error)) return false;
+    if (!CreateAoSiroTables(db, error)) return false;
     return true;
 }
 
