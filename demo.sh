@@ -46,6 +46,13 @@ case "$program" in
     script_lines=("set 1014 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
+  Quorvin24ToQb52)
+    # The blue-form individual's business income.
+    export LINK_USER=demo-blue
+    out="$output_dir/$program.xml"
+    script_lines=("set 1016 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
   *)
     echo "demo.sh: unknown program $program" >&2
     exit 2
