@@ -186,6 +186,18 @@ TEST_F(WriterTest, BusinessListRows) {
     EXPECT_EQ(m_flags[12], 1);
 }
 
+TEST_F(WriterTest, SpecialTextWithoutItsEndStaysInsideItsRecord) {
+    // A text without its NUL runs up to the reduced-rate amounts behind it: the scan stops at
+    // 960 bytes, inside the record, and the amounts never enter a line.
+    m_data.form = 4;
+    Text(0, 5, 0, std::string(963, 'a'));
+    I64(0, 5, 963, 0x4242424242424242LL);
+    std::string lines = Section(Write(1), "TOKUSYUJIJOU");
+    EXPECT_EQ(Value(lines, "TOKUSYUJIJOU13"), std::string(30, 'a'));
+    EXPECT_EQ(lines.find('B'), std::string::npos);
+    EXPECT_EQ(m_flags[12], 1);
+}
+
 TEST_F(WriterTest, RealEstateRows) {
     Byte(0, 0, 521, 2);
     const std::string location = std::string(29, 'x') + Cp(u8"東京都");
