@@ -170,6 +170,9 @@ TEST_F(IncomeCollector, FailuresAreReported) {
 }
 
 TEST_F(IncomeCollector, SavedRecordsEndTheirListsWhereTheBlobEnds) {
+    ExecSql(s_home->home(),
+            "UPDATE individual_saved_returns SET bytes = zeroblob(61) WHERE data_no = 2 AND"
+            " part = 2 AND record = 3;");
     ASSERT_EQ(Collect(3, 6), 1) << m_fault;
     auto id = [](const BYTE* record, std::size_t off) {
         std::int32_t v = 0;
