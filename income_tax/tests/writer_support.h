@@ -40,7 +40,7 @@ inline std::size_t Count(const std::string& text, const std::string& needle) {
     return n;
 }
 
-class WriterTest : public ::testing::Test {
+class IncomeWriter : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/income_writer_XXXXXX";

@@ -11,7 +11,7 @@ constexpr long long Yen(long long yen) {
     return yen * 10000;
 }
 
-TEST_F(WriterTest, FrameAndItemTables) {
+TEST_F(IncomeWriter, FrameAndItemTables) {
     m_data.form = 4;
     Line(0, 1, 1, "", 0, Yen(1000));
     Line(0, 2, 32, Cp(u8"　消耗 品"), 0, 9999);
@@ -42,7 +42,7 @@ TEST_F(WriterTest, FrameAndItemTables) {
     EXPECT_NE(text.find("\t\t<EIGYOUSYOTOKU>\r\n\t\t</EIGYOUSYOTOKU>"), std::string::npos);
 }
 
-TEST_F(WriterTest, BalanceSheetStartsWithItsWayAndCleansNames) {
+TEST_F(IncomeWriter, BalanceSheetStartsWithItsWayAndCleansNames) {
     ProfitAndLoss(43, 43, Yen(100));
     Line(1, 1, 217, Cp(u8" 敷　金 "), Yen(5), Yen(7));
     std::string bs = Section(Write(1), "TAISYAKUTAISYOUHYO");
@@ -66,7 +66,7 @@ struct DeductionCase {
     const char* joukiigai;
 };
 
-TEST_F(WriterTest, BusinessDeduction) {
+TEST_F(IncomeWriter, BusinessDeduction) {
     const DeductionCase cases[] = {
         {"real estate above the limit", 700000, 1000000, 0, 1, 1, "1", "0", ""},
         {"stops at the business income", 200000, 300000, 0, 1, 1, "1", "300000", ""},
@@ -95,7 +95,7 @@ TEST_F(WriterTest, BusinessDeduction) {
     }
 }
 
-TEST_F(WriterTest, AgriculturalDeduction) {
+TEST_F(IncomeWriter, AgriculturalDeduction) {
     const DeductionCase cases[] = {
         // The business income takes its share first.
         {"business first", 200000, 1000000, 300000, 4, 1, "1", "150000", ""},
@@ -120,7 +120,7 @@ TEST_F(WriterTest, AgriculturalDeduction) {
     }
 }
 
-TEST_F(WriterTest, DeductionFailsWithoutItsOwnLine) {
+TEST_F(IncomeWriter, DeductionFailsWithoutItsOwnLine) {
     struct Case {
         const char* name;
         short kind;
@@ -148,7 +148,7 @@ TEST_F(WriterTest, DeductionFailsWithoutItsOwnLine) {
     }
 }
 
-TEST_F(WriterTest, BusinessListRows) {
+TEST_F(IncomeWriter, BusinessListRows) {
     ProfitAndLoss(43, 43, 0);
     // Salary rows: a name only; an age of 35 without months.
     Text(0, 2, 7, "A");
@@ -186,7 +186,7 @@ TEST_F(WriterTest, BusinessListRows) {
     EXPECT_EQ(m_flags[12], 1);
 }
 
-TEST_F(WriterTest, SpecialTextWithoutItsEndStaysInsideItsRecord) {
+TEST_F(IncomeWriter, SpecialTextWithoutItsEndStaysInsideItsRecord) {
     // A text without its NUL runs up to the reduced-rate amounts behind it: the scan stops at
     // 960 bytes, inside the record, and the amounts never enter a line.
     m_data.form = 4;
@@ -198,7 +198,7 @@ TEST_F(WriterTest, SpecialTextWithoutItsEndStaysInsideItsRecord) {
     EXPECT_EQ(m_flags[12], 1);
 }
 
-TEST_F(WriterTest, RealEstateRows) {
+TEST_F(IncomeWriter, RealEstateRows) {
     Byte(0, 0, 521, 2);
     const std::string location = std::string(29, 'x') + Cp(u8"東京都");
     I32(1, 1, 4, 1);
@@ -236,7 +236,7 @@ TEST_F(WriterTest, RealEstateRows) {
     EXPECT_NE(text.find("<KASITUKEFUDOUSAN>"), std::string::npos);
 }
 
-TEST_F(WriterTest, RentalRowsStopAtTheCap) {
+TEST_F(IncomeWriter, RentalRowsStopAtTheCap) {
     // A record without its end row: 9,999 rows are written, never more.
     for (int k = 0; k < 10000; ++k) I32(1, 1, 236 * k + 4, k + 1);
     Byte(0, 0, 521, 1);
@@ -244,7 +244,7 @@ TEST_F(WriterTest, RentalRowsStopAtTheCap) {
     EXPECT_EQ(Count(text, "<FUDOUSAN_UTIWAKE "), 9999u);
 }
 
-TEST_F(WriterTest, AgricultureQuantitiesAndRows) {
+TEST_F(IncomeWriter, AgricultureQuantitiesAndRows) {
     ProfitAndLoss(46, 46, 0);
     auto income = [&](int row, int id, const char* category, long long area, const char* harvest,
                       const char* opening) {
