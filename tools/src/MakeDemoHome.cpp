@@ -7,6 +7,7 @@
 
 #include "BookWriter.h"
 #include "DemoAssets.h"
+#include "DemoBreakdown.h"
 #include "books/home.h"
 
 using namespace tools;
@@ -362,6 +363,7 @@ int main(int argc, char** argv) {
     w.Setting("package_name", "Ledomar");
     CorporateBooks(w);
     CorporateNotes(w);
+    DemoBreakdown(w, 1);
     IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 0, 3);
     DemoAssets(w, 2);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
