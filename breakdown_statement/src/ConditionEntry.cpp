@@ -67,8 +67,8 @@ void ClConditionEntry::RegisterResource() {
             DialogItem{IDC_OUTPUT_PATH, WC_EDIT, "", 13, 98, 176, 14,
                        ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, WS_EX_CLIENTEDGE},
             DialogItem{IDC_BROWSE, WC_BUTTON, "参照(&D)...", 193, 97, 50, 15, kPush},
-            DialogItem{IDC_EXECUTE, WC_BUTTON, "実行(F12)", 136, 134, 54, 15, kPush | WS_GROUP},
-            DialogItem{IDC_CANCEL, WC_BUTTON, "キャンセル(Esc)", 194, 134, 54, 15, kPush},
+            DialogItem{IDC_EXECUTE, WC_BUTTON, "実行(F12)", 130, 134, 57, 15, kPush | WS_GROUP},
+            DialogItem{IDC_CANCEL, WC_BUTTON, "キャンセル(Esc)", 191, 134, 57, 15, kPush},
         }});
 }
 
