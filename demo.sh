@@ -54,7 +54,8 @@ case "$program" in
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   Quorvin24ToQm56_U)
-    export LINK_USER=demo-corp
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    settings_file=Quorvin24ToQm56_U.env
     out="$output_dir/$program.xml"
     script_lines=("set 1015 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
