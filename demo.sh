@@ -62,6 +62,13 @@ case "$program" in
     script_lines=("set 1016 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
+  Quorvin24ToQm56_U)
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    settings_file=Quorvin24ToQm56_U.env
+    out="$output_dir/$program.xml"
+    script_lines=("set 1015 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
   *)
     echo "demo.sh: unknown program $program" >&2
     exit 2

@@ -10,6 +10,7 @@
 #include "DemoAssets.h"
 #include "DemoQp58.h"
 #include "DemoIncomeTax.h"
+#include "DemoBreakdown.h"
 #include "books/home.h"
 
 using namespace tools;
@@ -372,6 +373,7 @@ int main(int argc, char** argv) {
     CorporateBooks(w);
     CorporateNotes(w);
     DemoEquity(w, 1);
+    DemoBreakdown(w, 1);
     IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 0, 3);
     DemoAssets(w, 2);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
