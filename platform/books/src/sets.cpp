@@ -242,7 +242,7 @@ long ClSetKamoku::WalkFind(const StFINDINFO* conditions, StKAMOKUINFO* out, long
     if (conditions == nullptr) return BKR_ERR_ARGUMENT;
     return WalkNext(m_loadError, m_entries, CursorPos(handle), out, [&](const StKAMOKUINFO& r) {
         return books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
-            if (item == 2) return r.code;
+            if (item == 2) return static_cast<std::int64_t>(r.code);
             if (item == 16) return static_cast<std::int64_t>(r.classCode);
             return std::nullopt;
         });
