@@ -1,6 +1,7 @@
 #include "overview_statement/CalGeneralCondition.h"
 
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include "books/BkrBCore.h"
@@ -137,8 +138,11 @@ void ClCalGeneralCondition::Prepare(int taxInclusive, const StFINDINFO* window,
 }
 
 bool ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
-    const std::int64_t* debit = m_taxInclusive == 1 ? record.debitIncl : record.debitExcl;
-    const std::int64_t* credit = m_taxInclusive == 1 ? record.creditIncl : record.creditExcl;
+    // The record is packed: its amounts are copied out before they are read.
+    std::int64_t debit[15];
+    std::int64_t credit[15];
+    std::memcpy(debit, m_taxInclusive == 1 ? record.debitIncl : record.debitExcl, sizeof debit);
+    std::memcpy(credit, m_taxInclusive == 1 ? record.creditIncl : record.creditExcl, sizeof credit);
     const bool debitSide = record.side == 1;
     // The signed movement of one slot on the account's own side.
     auto movement = [&](int slot, std::int64_t& out) {
