@@ -46,6 +46,12 @@ case "$program" in
     script_lines=("set 1014 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
+  Quorvin24ToQm55_G)
+    export LINK_USER=demo-corp
+    out="$output_dir/$program.xml"
+    script_lines=("set 1008 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
   *)
     echo "demo.sh: unknown program $program" >&2
     exit 2
