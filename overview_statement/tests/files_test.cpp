@@ -2,6 +2,7 @@
 // delivered with the program.
 #include <set>
 
+#include "overview_statement/ConditionEntrySheet.h"
 #include "overview_statement/OverviewFiles.h"
 #include "overview_support.h"
 
@@ -192,6 +193,10 @@ TEST_F(DeliveredFiles, BothEditionsAreCompleteAndConsistentWithTheDemoChart) {
             EXPECT_TRUE(inClasses) << "item " << record.itemCode << " account " << account.code;
         }
         EXPECT_EQ(withWords, e.keyWordItems);
+        for (short code : withWords) {
+            const ItemControl* control = FindItemControl(e.edition, code);
+            EXPECT_TRUE(control == nullptr || !control->button) << code;
+        }
         // Every account code of the file is in the demo chart.
         EXPECT_EQ(accounts, codes.size());
     }
