@@ -28,6 +28,12 @@ TEST(OverviewAmounts, WholeYenWithinTwelveDigits) {
     for (const Case& c : cases) EXPECT_EQ(AmountText(c.amount), c.text) << c.amount;
 }
 
+TEST(OverviewEdition, ChosenByThePeriodEnd) {
+    EXPECT_EQ(EditionOf(20180331), kEditionQM55);
+    EXPECT_EQ(EditionOf(20180401), kEditionQM59);
+    EXPECT_EQ(EditionOf(0), kEditionQM55);  // a data set that was not found
+}
+
 TEST(OverviewMonths, CalendarMonthsFromTheFirstMonth) {
     EXPECT_EQ(CalendarMonth(4, 1), 4);
     EXPECT_EQ(CalendarMonth(4, 9), 12);
