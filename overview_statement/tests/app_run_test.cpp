@@ -169,6 +169,23 @@ TEST_F(OverviewRun, MissingOrBrokenItemFileEndsTheRunWithTwo) {
     }
 }
 
+TEST_F(OverviewRun, AggregationFailureWritesNoFile) {
+    // Cash and deposits, both on item 22, add up beyond the amount range.
+    const fs::path home = m_work / "home";
+    fs::copy(s_home->home(), home, fs::copy_options::recursive);
+    ExecSql(home,
+            "UPDATE opening_balances SET debit_amount = 900000000000000000 WHERE data_no = 1 AND "
+            "code IN (1110000, 1120001)");
+    ChildOptions options;
+    options.env = {"QUORVIN_HOME=" + home.string()};
+    ChildOutcome run = Run("demo-corp", {"12345,1025,2,"},
+                           "set 1008 " + Path("sum.xml") + "\nkey F12\n", options);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({kStarted, kProgressShown, kFailed}, CallerEnd(2)));
+    EXPECT_NE(run.stderrText.find("amount range"), std::string::npos) << run.stderrText;
+    EXPECT_FALSE(fs::exists(m_work / "sum.xml"));
+}
+
 TEST_F(OverviewRun, FailedWriteLeavesTheOldFileAndPostsTwo) {
     std::ofstream(m_work / "big.xml") << "old";
     ChildOptions limited;
