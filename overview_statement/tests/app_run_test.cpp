@@ -102,6 +102,14 @@ TEST_F(OverviewRun, CancelPostsOneAndSavesOnlyWhenAsked) {
     ASSERT_FALSE(SettingsFile().empty());
     EXPECT_EQ(ReadLines(SettingsFile())[1], "13/0/0/");
     EXPECT_FALSE(fs::exists(m_work / "c.xml"));
+
+    // Without settings the tax-inclusive choice follows the books: the 2017 year keeps them
+    // tax-inclusive, and its settings file is the older edition's.
+    ChildOutcome older = Run("demo-corp-2017", {"12345,1025,2,"}, "key ESC\nanswer yes\n");
+    EXPECT_EQ(older.status, 1);
+    const fs::path olderFile = SettingsFile("QM55_G_demo-corp-2017_4_");
+    ASSERT_FALSE(olderFile.empty());
+    EXPECT_EQ(ReadLines(olderFile)[1].rfind("3/1/0/", 0), 0u);
 }
 
 TEST_F(OverviewRun, CallerRunWritesFunctionIdTwoToTheCallersPath) {
@@ -178,8 +186,8 @@ TEST_F(OverviewRun, AggregationFailureWritesNoFile) {
             "code IN (1110000, 1120001)");
     ChildOptions options;
     options.env = {"QUORVIN_HOME=" + home.string()};
-    ChildOutcome run = Run("demo-corp", {"12345,1025,2,"},
-                           "set 1008 " + Path("sum.xml") + "\nkey F12\n", options);
+    ChildOutcome run =
+        Run("demo-corp", {"12345,1025,2,"}, "set 1008 " + Path("sum.xml") + "\nkey F12\n", options);
     EXPECT_EQ(run.status, 2) << run.stderrText;
     EXPECT_EQ(run.transcript, Join({kStarted, kProgressShown, kFailed}, CallerEnd(2)));
     EXPECT_NE(run.stderrText.find("amount range"), std::string::npos) << run.stderrText;
