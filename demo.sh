@@ -69,6 +69,12 @@ case "$program" in
     script_lines=("set 1015 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
+  Quorvin24ToQm55_G)
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    out="$output_dir/$program.xml"
+    script_lines=("set 1008 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
   *)
     echo "demo.sh: unknown program $program" >&2
     exit 2
@@ -96,7 +102,13 @@ if [ "$status" -ne 0 ]; then
 fi
 # The file the run wrote, from the run's own record: a run that ends well stores its output path
 # as the last value of the last line of its settings file.
-line=$(tail -n 1 "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
+if [ "$program" = Quorvin24ToQm55_G ]; then
+  # One file per user, data set and edition, whose second line ends with the output path.
+  settings_file=$(cd "$QUORVIN_HOME/settings" && ls -t QM5?_G_"$LINK_USER"_*.env 2>/dev/null | head -n 1)
+  line=$(sed -n 2p "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
+else
+  line=$(tail -n 1 "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
+fi
 written="${line##*/}"
 case "$written" in
   [Zz]:\\*) out="/$(printf '%s' "${written:3}" | tr '\\' '/')" ;;

@@ -11,6 +11,7 @@
 #include "DemoQp58.h"
 #include "DemoIncomeTax.h"
 #include "DemoBreakdown.h"
+#include "DemoOverview.h"
 #include "books/home.h"
 
 using namespace tools;
@@ -381,6 +382,8 @@ int main(int argc, char** argv) {
     w.User("demo-corp", U(u8"法人デモ"), 1, 1);
     w.User("demo-blue", U(u8"青色申告デモ"), 2, 2);
     w.User("demo-white", U(u8"白色申告デモ"), 3, 3);
+    DemoOverviewOlderYear(w, 4, kCorporateChart);
+    w.User("demo-corp-2017", U(u8"法人デモ（2017年度）"), 4, 4);
     // The builder's own login works the corporation, so a run without LINK_USER finds a user.
     std::string reason;
     unsetenv("LINK_USER");
