@@ -514,10 +514,16 @@ void GuiHost::Report(HWND top) {
             default:
                 continue;
         }
+        // An edit that scrolls its text sideways holds any length.
+        if (child->kind == Kind::Edit && (child->style & ES_AUTOHSCROLL)) continue;
         wxCoord width = 0;
         wxCoord height = 0;
         window->GetTextExtent(text, &width, &height);
-        const int has = window->GetSize().x;
+        // A label whose rectangle holds several lines may wrap into them.
+        const int lines = child->kind == Kind::Static && height > 0
+                              ? std::max(1, window->GetSize().y / height)
+                              : 1;
+        const int has = window->GetSize().x * lines;
         const int needs = text.empty() ? 0 : width + padding;
         ReportLine(std::string("control id=") + std::to_string(child->id) + " kind=" + kind +
                    " text=\"" + text.utf8_string() + "\" width=" + std::to_string(has) +
