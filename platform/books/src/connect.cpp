@@ -121,6 +121,11 @@ const char* ClFileMgr::GetAppFolderPath(_FolderType type) {
     return m_path.c_str();
 }
 
+void ClFileMgr::Release() {
+    m_path.clear();
+    m_path.shrink_to_fit();
+}
+
 ClLinkMgr* ClLinkMgr::Inst() {
     static ClLinkMgr mgr;
     return &mgr;

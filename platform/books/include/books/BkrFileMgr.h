@@ -14,6 +14,8 @@ public:
     // 0 the home's output/ folder, 1 its settings/ folder; an empty text for any other type or
     // without a connection. The text stays valid until the next call.
     const char* GetAppFolderPath(_FolderType type);
+    // Lets go of what the manager holds for its callers (the last folder text).
+    void Release();
 
 private:
     ClFileMgr() = default;
