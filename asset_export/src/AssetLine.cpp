@@ -99,13 +99,14 @@ void ClCSVEdit::PutAmount(int column, std::int64_t amount) {
 }
 
 void ClCSVEdit::SplitQuantityUnit(const char* text) {
-    const std::string q = Clean(text ? text : "");
+    // Commas of the number are thousands separators; only the unit is cleaned.
+    const std::string q = text ? text : "";
     std::size_t begin = q.size();
     while (begin > 0 && q.size() - begin < 4 && !(q[begin - 1] >= '0' && q[begin - 1] <= '9')) {
         --begin;
     }
     if (begin < q.size() && cp932::IsTrailAt(q, begin)) ++begin;
-    PutText(16, q.substr(begin));
+    PutText(16, Clean(q.substr(begin)));
     const std::string number = q.substr(0, begin);
     if (number.empty()) {
         PutScaled(15, 0);
