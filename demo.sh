@@ -3,7 +3,8 @@
 #
 #   ./demo.sh [PROGRAM] [--gui]
 #
-# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53 or Quorvin24ToQb52_G. Without --gui
+# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53, Quorvin24ToQb52_G or Quorvin24ToQn57
+# (the asset export, whose last line is its CSV file). Without --gui
 # the run is unattended through the script host (a script accepts the conditions with F12 and
 # answers the questions); with --gui the dialogs are on screen. The last line printed is the
 # exchange file's Linux path.
@@ -46,6 +47,12 @@ case "$program" in
     script_lines=("set 1014 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
+  Quorvin24ToQn57)
+    export LINK_USER=demo-corp
+    out="$output_dir/assets.csv"
+    script_lines=("set 1007 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
   *)
     echo "demo.sh: unknown program $program" >&2
     exit 2
@@ -72,7 +79,7 @@ if [ "$status" -ne 0 ]; then
   exit "$status"
 fi
 if [ "$gui" = 1 ]; then
-  out=$(ls -t "$output_dir"/*.xml 2>/dev/null | head -n 1)
+  out=$(ls -t "$output_dir"/*."${out##*.}" 2>/dev/null | head -n 1)
 fi
-tools/sh/xmlcheck.sh "$out"
+if [ "${out##*.}" = xml ]; then tools/sh/xmlcheck.sh "$out"; fi
 echo "$out"
