@@ -192,6 +192,13 @@ TEST_F(AssetExportRun, FailuresKeepEarlierFiles) {
     EXPECT_EQ(proc.status, 2);
     EXPECT_EQ(proc.transcript, std::vector<std::string>{kFailed});
 
+    // A folder named like a companion: nothing is replaced.
+    fs::create_directories(m_work / "folder" / "syurui.SSC");
+    ChildOutcome folder = Run(Execute(Path("folder\\assets.csv")));
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_FALSE(fs::exists(m_work / "folder" / "assets.csv"));
+    fs::remove_all(m_work / "folder");
+
     for (const char* name : {"assets.csv", "syurui.SSC", "QuorvinQn57SysErr.txt"}) {
         std::ofstream(m_work / name) << "earlier";
     }
