@@ -276,3 +276,33 @@ TEST(TextFile, ReplacesItsTargetOnlyWhenCommitted) {
     EXPECT_NE(f.Open(link_test::Drive(dir / "missing.txt").c_str(), TF_READ), 0);
     fs::remove_all(dir);
 }
+
+TEST(TextFile, AFailedWriteIsNeverCommitted) {
+    char pattern[] = "/tmp/textfile_XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const fs::path target = dir / "out.csv";
+    std::ofstream(target) << "before";
+    const std::string path = link_test::Drive(target);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Every write past the limit fails with EFBIG; what is buffered fails at the commit.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        auto table = Table();
+        Rec r = Make("abcdefgh", 123456789);
+        ClTextAccessor a("T", table.data(), 4, &r, sizeof r);
+        a.SetMode(_Delimiter_Comma, _Quote_None);
+        ClTextFile f;
+        if (f.Open(path.c_str(), TF_WRITE | TF_TRUNCATE) != 0) _exit(3);
+        f.Attach(&a);
+        for (int i = 0; i < 200; ++i) a.Write();
+        _exit(f.Commit() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(link_test::ReadFile(target), "before");
+    fs::remove_all(dir);
+}
