@@ -306,3 +306,43 @@ TEST(TextFile, AFailedWriteIsNeverCommitted) {
     EXPECT_EQ(link_test::ReadFile(target), "before");
     fs::remove_all(dir);
 }
+
+TEST(TextAccessor, NameLinesAndLeadingEmptyFields) {
+    auto table = Table();
+    Rec r = Make("t", 10000, 2, 3);
+    ClTextAccessor a("T", table.data(), 4, &r, sizeof r);
+    std::stringstream s;
+    a.Attach(&s);
+    a.SetMode(_Delimiter_Comma, _Quote_Single);
+    a.SetMask(3, 2);
+    ASSERT_EQ(a.ItemNameWrite(), 0);
+    ASSERT_EQ(a.Write2(2), 0);
+    a.SetMode(_Delimiter_Fixed, _Quote_None);
+    ASSERT_EQ(a.ItemNameWrite2(1), 0);
+    ASSERT_EQ(a.CommentWrite(";note"), 0);
+    EXPECT_EQ(s.str(),
+              "'text','amount','whole', \r\n"
+              "\"\",\"\",'t',1,2, \r\n"
+              "\"\",text  amount  whole     \r\n"
+              ";note\r\n");
+}
+
+TEST(TextAccessor, ReadsBlankSeparatedAndFixedLines) {
+    auto table = Table(2, 8);
+    Rec r{};
+    ClTextAccessor a("T", table.data(), 4, &r, sizeof r);
+    a.SetMode(_Delimiter_Space, _Quote_None);
+    std::stringstream s("  'a b'\t 2.5  -3 4\r\n");
+    a.Attach(&s);
+    ASSERT_EQ(a.Read(), 0);
+    EXPECT_STREQ(r.text, "a b");
+    EXPECT_EQ(std::int64_t{r.amount}, 25000);
+    EXPECT_EQ(std::int32_t{r.whole}, -3);
+    a.SetMode(_Delimiter_Fixed, _Quote_None);
+    std::stringstream f("abc         1.50   -7    9\r\nabc\r\n");
+    a.Attach(&f);
+    ASSERT_EQ(a.Read(), 0);
+    EXPECT_STREQ(r.text, "abc     ");
+    EXPECT_EQ(std::int64_t{r.amount}, 15000);
+    EXPECT_EQ(a.Read(), 2) << "a line shorter than the widths";
+}
