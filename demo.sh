@@ -7,7 +7,8 @@
 # (the asset export, whose last line is its CSV file). Without --gui
 # the run is unattended through the script host (a script accepts the conditions with F12 and
 # answers the questions); with --gui the dialogs are on screen. The last line printed is the
-# exchange file's Linux path.
+# exchange file's Linux path. LINK_DEMO_BUILD names another build folder to use (the tests use
+# their own).
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/sh/deps.sh
@@ -23,18 +24,23 @@ for arg in "$@"; do
   esac
 done
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" >&2
+build="${LINK_DEMO_BUILD:-build}"
+[ -n "${LINK_DEMO_BUILD:-}" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Only what the demo runs: the demo-home builder and the program.
+cmake --build "$build" -j "$(nproc)" --target MakeDemoHome "$program" >&2
 
 # The demo books: a corporation, a blue-form and a white-form individual, one user each.
-build/bin/MakeDemoHome build/demo-home >&2
-export QUORVIN_HOME="$PWD/build/demo-home"
+"$build/bin/MakeDemoHome" "$build/demo-home" >&2
+export QUORVIN_HOME="$(cd "$build" && pwd)/demo-home"
 export LINK_DRIVES="${LINK_DRIVES:-Z=/}"
 output_dir="$QUORVIN_HOME/output"
 
+# A user named by LINK_USER is kept; otherwise the demo user whose books suit the program.
 case "$program" in
   Quorvin24ToQf54|Quorvin24ToQe53)
-    export LINK_USER=demo-corp
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    suffix="${program#Quorvin24To}"
+    settings_file="Quorvin24To${suffix^^}.env"
     out="$output_dir/$program.xml"
     # The conditions as the dialog offers them (the whole fiscal year, with ledger detail), the
     # output file named, F12 to execute, and Yes to overwrite a file of an earlier demo.
@@ -42,13 +48,15 @@ case "$program" in
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   Quorvin24ToQb52_G)
-    export LINK_USER=demo-blue
+    export LINK_USER="${LINK_USER:-demo-blue}"
+    settings_file=Quorvin24ToQb52_G.env
     out="$output_dir/$program.xml"
     script_lines=("set 1014 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   Quorvin24ToQn57)
-    export LINK_USER=demo-corp
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    settings_file=Quorvin24ToQn57.env
     out="$output_dir/assets.csv"
     script_lines=("set 1007 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
@@ -59,27 +67,37 @@ case "$program" in
     ;;
 esac
 
-export LINK_TRANSCRIPT="$PWD/build/demo-transcript.txt"
+export LINK_TRANSCRIPT="$(cd "$build" && pwd)/demo-transcript.txt"
 : > "$LINK_TRANSCRIPT"
 if [ "$gui" = 1 ]; then
   export LINK_UI=gui
-  echo "Name the output file $out in the dialog, or keep what it offers." >&2
+  echo "Name an output file in the dialog, for example Z:${out//\//\\}, then press F12." >&2
 else
-  script="$PWD/build/demo-script.txt"
+  script="$(cd "$build" && pwd)/demo-script.txt"
   printf '%s\n' "${script_lines[@]}" > "$script"
   export LINK_UI="script:$script"
 fi
 
 # The programs read SUPPORT.INF from the folder they run in.
 status=0
-(cd build/bin && "./$program") || status=$?
+(cd "$build/bin" && "./$program") || status=$?
 grep -v '^progress ' "$LINK_TRANSCRIPT" | sed 's/^/transcript: /' >&2 || true
 if [ "$status" -ne 0 ]; then
   echo "demo.sh: $program ended with result $status" >&2
   exit "$status"
 fi
-if [ "$gui" = 1 ]; then
-  out=$(ls -t "$output_dir"/*."${out##*.}" 2>/dev/null | head -n 1)
-fi
+# The file the run wrote, from the run's own record: a run that ends well stores its output path
+# as the last value of the last line of its settings file.
+line=$(tail -n 1 "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
+written="${line##*/}"
+# The asset export's line holds the path alone, after the data-ID text and its colon.
+if [ "$program" = Quorvin24ToQn57 ]; then written="${written#*:}"; fi
+case "$written" in
+  [Zz]:\\*) out="/$(printf '%s' "${written:3}" | tr '\\' '/')" ;;
+  *)
+    echo "demo.sh: $program wrote ${written:-no file it recorded} (not on drive Z:)" >&2
+    exit 2
+    ;;
+esac
 if [ "${out##*.}" = xml ]; then tools/sh/xmlcheck.sh "$out"; fi
 echo "$out"

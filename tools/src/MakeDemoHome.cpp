@@ -2,6 +2,7 @@
 // individual and a white-form individual (January to December), one user for each of them and
 // the builder's own login as the default user. Running it again recreates the books.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -348,9 +349,15 @@ void IndividualBooks(BookWriter& w, int no, const char8_t* name, int form, int b
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: MakeDemoHome HOME\n");
-        return 2;
+    // An option is never taken for the folder.
+    const bool help =
+        argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (argc != 2 || help || argv[1][0] == '-') {
+        std::fprintf(help ? stdout : stderr,
+                     "usage: MakeDemoHome HOME\n"
+                     "  makes HOME with demo books: a corporation (user demo-corp), a blue-form\n"
+                     "  individual (demo-blue) and a white-form individual (demo-white)\n");
+        return help ? 0 : 2;
     }
     BookWriter w;
     std::string error;

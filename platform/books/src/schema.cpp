@@ -3,6 +3,7 @@
 #include <string>
 
 #include "books/BkrAsset.h"
+#include "books/BkrBCoreCards.h"
 #include "books/home.h"
 
 namespace books {
@@ -135,6 +136,7 @@ bool CreateSchema(sqlite3* db, std::string* error) {
     }
     if (!CreateAssetTables(db, error)) return false;
     if (!CreateAssetExportTables(db, error)) return false;
+    if (!CreateUtilityTables(db, error)) return false;
     return true;
 }
 

@@ -179,6 +179,8 @@ public:
     long Move(long index, StKOTEISHISANINFO* asset, StKOTEINENINFO* year, StKOTEITSUKIINFO* month);
     // Ends the walk; any further Move fails until the next MoveReady.
     long MoveFinish();
+    // The depreciation options of the bound data set (zeros when none are stored).
+    long GetGenkaOptInfo(StSHISANOPTINFO* out) const;
 
     // The breakdowns of the lump-sum asset whose identifier (+16 of its record, 16 bytes) the
     // walk handed out, in breakdown order: 0 ready, 5000 none, -1004 without an asset walk or
