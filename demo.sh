@@ -3,8 +3,7 @@
 #
 #   ./demo.sh [PROGRAM] [--gui]
 #
-# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53, Quorvin24ToQb52_G or Quorvin24ToQn57
-# (the asset export, whose last line is its CSV file). Without --gui
+# PROGRAM is one of the programs in the case below (Quorvin24ToQf54 by default). Without --gui
 # the run is unattended through the script host (a script accepts the conditions with F12 and
 # answers the questions); with --gui the dialogs are on screen. The last line printed is the
 # exchange file's Linux path. LINK_DEMO_BUILD names another build folder to use (the tests use
@@ -19,7 +18,7 @@ gui=0
 for arg in "$@"; do
   case "$arg" in
     --gui) gui=1 ;;
-    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) program=$arg ;;
   esac
 done
@@ -37,13 +36,14 @@ output_dir="$QUORVIN_HOME/output"
 
 # A user named by LINK_USER is kept; otherwise the demo user whose books suit the program.
 case "$program" in
-  Quorvin24ToQf54|Quorvin24ToQe53)
+  Quorvin24ToQf54|Quorvin24ToQe53|Quorvin24ToQp58)
     export LINK_USER="${LINK_USER:-demo-corp}"
     suffix="${program#Quorvin24To}"
     settings_file="Quorvin24To${suffix^^}.env"
     out="$output_dir/$program.xml"
-    # The conditions as the dialog offers them (the whole fiscal year, with ledger detail), the
-    # output file named, F12 to execute, and Yes to overwrite a file of an earlier demo.
+    # The conditions as the dialog offers them (the whole fiscal year, with ledger detail where
+    # the program offers it), the output file named, F12 to execute, and Yes to overwrite a
+    # file of an earlier demo.
     script_lines=("set 1015 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
@@ -52,6 +52,14 @@ case "$program" in
     settings_file=Quorvin24ToQb52_G.env
     out="$output_dir/$program.xml"
     script_lines=("set 1014 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
+  Quorvin24ToQb52)
+    # The blue-form individual's business income.
+    export LINK_USER="${LINK_USER:-demo-blue}"
+    settings_file=Quorvin24ToQb52.env
+    out="$output_dir/$program.xml"
+    script_lines=("set 1016 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   Quorvin24ToQn57)

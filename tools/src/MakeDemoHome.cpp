@@ -9,6 +9,8 @@
 #include "BookWriter.h"
 #include "DemoAssetExport.h"
 #include "DemoAssets.h"
+#include "DemoQp58.h"
+#include "DemoIncomeTax.h"
 #include "books/home.h"
 
 using namespace tools;
@@ -59,8 +61,8 @@ const std::vector<ChartRow> kCorporateChart = {
     {220, 0, nullptr, C, 0x80440000},
     {221, 0, u8"長期借入金", C, 0x80440010},
     {300, 0, nullptr, C, 0x80200000},
-    {301, 0, u8"資本金", C, 0x80280100},
-    {302, 0, u8"繰越利益剰余金", C, 0x80202010},
+    {301, 0, u8"資本金", C, 0x80288000},
+    {302, 0, u8"繰越利益剰余金", C, 0x80281048},
     {390, 0, nullptr, C, 0x80100000},
     {400, 0, nullptr, C, 0x40888000},
     {401, 0, u8"製品売上高", C, 0x40888100},
@@ -370,10 +372,12 @@ int main(int argc, char** argv) {
     w.Setting("package_name", "Ledomar");
     CorporateBooks(w);
     CorporateNotes(w);
+    DemoEquity(w, 1);
     IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 0, 3);
     DemoAssets(w, 2);
     DemoAssetExport(w);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
+    DemoIncomeTax(w, 2, 3);
     w.User("demo-corp", U(u8"法人デモ"), 1, 1);
     w.User("demo-blue", U(u8"青色申告デモ"), 2, 2);
     w.User("demo-white", U(u8"白色申告デモ"), 3, 3);
