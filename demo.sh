@@ -75,6 +75,13 @@ case "$program" in
     script_lines=("set 1008 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
+  Quorvin24ToQn57)
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    settings_file=Quorvin24ToQn57.env
+    out="$output_dir/assets.csv"
+    script_lines=("set 1007 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
   *)
     echo "demo.sh: unknown program $program" >&2
     exit 2
@@ -110,6 +117,8 @@ else
   line=$(tail -n 1 "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
 fi
 written="${line##*/}"
+# The asset export's line holds the path alone, after the data-ID text and its colon.
+if [ "$program" = Quorvin24ToQn57 ]; then written="${written#*:}"; fi
 case "$written" in
   [Zz]:\\*) out="/$(printf '%s' "${written:3}" | tr '\\' '/')" ;;
   *)
@@ -117,5 +126,5 @@ case "$written" in
     exit 2
     ;;
 esac
-tools/sh/xmlcheck.sh "$out"
+if [ "${out##*.}" = xml ]; then tools/sh/xmlcheck.sh "$out"; fi
 echo "$out"

@@ -191,13 +191,13 @@ TEST_F(DepreciationRun, RegisterValuesThatCannotBeWrittenFailTheRun) {
     };
     const Case cases[] = {
         {U8(u8"UPDATE fixed_assets SET quantity = '1e20台' WHERE data_no = 2 AND asset_no = 1"),
-         "SUURYO", U8(u8"資産コード：D-1\n資産名：駅前店舗\n項目：SUURYO")},
+         "SUURYO", U8(u8"資産コード：D001\n資産名：駅前店舗\n項目：SUURYO")},
         {"UPDATE fixed_assets SET acquisition_cost = 900000000000000000 WHERE data_no = 2 AND "
          "asset_no = 1",
-         "SYUTOKUKINGAKU", U8(u8"資産コード：D-1\n資産名：駅前店舗\n項目：SYUTOKUKINGAKU")},
+         "SYUTOKUKINGAKU", U8(u8"資産コード：D001\n資産名：駅前店舗\n項目：SYUTOKUKINGAKU")},
         {"UPDATE fixed_assets SET useful_life = 200 WHERE data_no = 2 AND method IN (5, 8)",
          "guarantee-rate tables",
-         U8(u8"資産コード：D-2\n資産名：配送用トラック\n項目：SYOUKYAKUHOSYOUGAKU")},
+         U8(u8"資産コード：D002\n資産名：配送用トラック\n項目：SYOUKYAKUHOSYOUGAKU")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -103,7 +103,7 @@ BOOL RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
         }
         if (setup.changeToProgramFolder) ChangeToProgramFolder();
         if (!CheckProgramLevelWithLink(level, TRUE, state.caller.window)) {
-            state.result = kResultError;
+            state.result = setup.levelRefusedResult;
             return FALSE;
         }
         long answer = link->ExpSysLink();

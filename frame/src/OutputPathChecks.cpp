@@ -34,7 +34,14 @@ bool IsLetter(char c) {
 
 }  // namespace
 
+const BrowseFileType kBrowseXml{"XML", "Xml Files (*.xml)|*.xml||"};
+const BrowseFileType kBrowseCsv{"CSV", "CSV Files (*.csv)|*.csv||"};
+
 CString DefaultOutputPath() {
+    return DefaultOutputPath("*.xml");
+}
+
+CString DefaultOutputPath(const char* fileMask) {
     std::string folder = ClFileMgr::Inst()->GetAppFolderPath(ClFileMgr::FolderOutput);
     if (folder.empty()) {
         char temp[MAX_PATH + 1] = {};
@@ -44,7 +51,7 @@ CString DefaultOutputPath() {
                                !cp932::IsTrailAt(folder, folder.size() - 1);
         if (!endsInBackslash && folder.size() < MAX_PATH) folder += '\\';
     }
-    return CString(folder + "*.xml");
+    return CString(folder + (fileMask ? fileMask : ""));
 }
 
 bool IsOutputDriveValid(const CString& path, bool missingRootFails) {
@@ -117,6 +124,10 @@ PathVerdict CheckOutputPath(CWnd* owner, const CString& path, const char* captio
 }
 
 BOOL BrowseOutputPath(CWnd* owner, CString& path) {
+    return BrowseOutputPath(owner, path, kBrowseXml);
+}
+
+BOOL BrowseOutputPath(CWnd* owner, CString& path, const BrowseFileType& type) {
     CString folder;
     CString name;
     int slash = path.ReverseFind('\\');
@@ -130,8 +141,8 @@ BOOL BrowseOutputPath(CWnd* owner, CString& path) {
         name = path;
     }
     // No file-must-exist flag: a save dialog names the file to be written.
-    CFileDialog dialog(FALSE, "XML", name, OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST,
-                       "Xml Files (*.xml)|*.xml||", owner);
+    CFileDialog dialog(FALSE, type.defaultExtension, name,
+                       OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST, type.filter, owner);
     dialog.m_ofn.lpstrInitialDir = folder;
     dialog.m_ofn.lpstrTitle = "保存ファイルを指定";
     if (dialog.DoModal() != IDOK) return FALSE;

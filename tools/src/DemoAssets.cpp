@@ -60,6 +60,12 @@ const DemoAsset kAssets[] = {
      19950401,       20240301, 3,    10000, 10, 0,  0,  0,       0, 1,      900000},
 };
 
+// Asset codes of letters and digits, as the export to the depreciation target needs them.
+std::string Code(int no) {
+    std::string digits = std::to_string(no);
+    return "'D" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits + "'";
+}
+
 std::string Quoted(const char8_t* text) {
     std::string out = "'";
     for (char c : std::string_view(reinterpret_cast<const char*>(text))) {
@@ -88,7 +94,7 @@ void DemoAssets(BookWriter& w, int dataNo) {
         std::string y[8];
         for (int i = 0; i < 8; ++i) y[i] = std::to_string(Yen(amounts[i]));
         sql += std::string(no > 1 ? ", " : "") + "(" + std::to_string(dataNo) + ", " +
-               std::to_string(no) + ", 'D-" + std::to_string(no) + "', " + Quoted(a.name) + ", " +
+               std::to_string(no) + ", " + Code(no) + ", " + Quoted(a.name) + ", " +
                Quoted(a.quantity) + ", " + Quoted(a.memo) + ", " + std::to_string(a.kind) + ", " +
                std::to_string(a.method) + ", " + std::to_string(a.life) + ", " +
                std::to_string(a.rate) + ", " + y[0] + ", " + y[1] + ", " + y[2] + ", " + y[3] +

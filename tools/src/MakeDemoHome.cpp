@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BookWriter.h"
+#include "DemoAssetExport.h"
 #include "DemoAssets.h"
 #include "DemoQp58.h"
 #include "DemoIncomeTax.h"
@@ -377,6 +378,7 @@ int main(int argc, char** argv) {
     DemoBreakdown(w, 1);
     IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 0, 3);
     DemoAssets(w, 2);
+    DemoAssetExport(w);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
     DemoIncomeTax(w, 2, 3);
     w.User("demo-corp", U(u8"法人デモ"), 1, 1);

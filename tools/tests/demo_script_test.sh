@@ -17,6 +17,11 @@ out=$(env -u LINK_USER LINK_DEMO_BUILD="$build" "$src/demo.sh" Quorvin24ToQf54 2
 grep -q '^demo-corp/' "$settings" || fail "the demo user did not run the program"
 case "$out" in "$(cd "$build" && pwd)/demo-home/output/"*) ;; *) fail "printed $out" ;; esac
 
+# The asset export prints its CSV file.
+csv=$(env -u LINK_USER LINK_DEMO_BUILD="$build" "$src/demo.sh" Quorvin24ToQn57 2>/dev/null | tail -n 1)
+case "$csv" in "$(cd "$build" && pwd)/demo-home/output/assets.csv") ;; *) fail "printed $csv" ;; esac
+[ -f "$csv" ] || fail "no asset file at '$csv'"
+
 # The builder's login works the corporation too; named by LINK_USER, it is the one that runs.
 user=$(id -un)
 case "$user" in demo-*) exit 0 ;; esac

@@ -25,6 +25,7 @@ struct LinkRunSetup {
     short defaultFunctionId;     // kept when the caller gives none
     bool changeToProgramFolder;  // the depreciation link keeps the directory it was started in
     const char* failureMessage;  // shown when an exception ends the run
+    int levelRefusedResult = kResultError;  // the result when the program level refuses the run
 };
 
 // The run's state that the frame fills and the controller reads.

@@ -35,6 +35,8 @@ enum class PathVerdict {
 // The default output path: the product's output folder, else the temporary folder, followed by
 // "*.xml" (so the user must name a file before executing).
 CString DefaultOutputPath();
+// The same folder followed by `fileMask` (such as "*.csv").
+CString DefaultOutputPath(const char* fileMask);
 
 // The drive or share of the path can be read and written.
 bool IsOutputDriveValid(const CString& path, bool missingRootFails);
@@ -49,6 +51,14 @@ PathVerdict CheckOutputPath(CWnd* owner, const CString& path, const char* captio
 // TRUE with `path` replaced when the user chose a file (a new one may be named: the execute
 // action asks before overwriting).
 BOOL BrowseOutputPath(CWnd* owner, CString& path);
+// The file type a browse action offers.
+struct BrowseFileType {
+    const char* defaultExtension;  // "XML"
+    const char* filter;            // "Xml Files (*.xml)|*.xml||"
+};
+extern const BrowseFileType kBrowseXml;
+extern const BrowseFileType kBrowseCsv;
+BOOL BrowseOutputPath(CWnd* owner, CString& path, const BrowseFileType& type);
 
 // Focuses an edit of a dialog and selects its whole text, scrolled to the caret.
 void FocusEdit(CDialog* dialog, CEdit& edit);

@@ -17,8 +17,8 @@ constexpr const char* kSelect =
     " sga_share, months, months_divisor, residual_value, base_amount, sga_amount,"
     " manufacturing_amount, accumulated_depreciation, closing_book_value, retirement_date,"
     " sale_price, income_category, months_input, uniform, revised_cost, inherited,"
-    " inherited_book_value, year_depreciation, year_special, year_increased, year_expense"
-    " FROM fixed_assets WHERE data_no = ?1 ORDER BY asset_no";
+    " inherited_book_value, year_depreciation, year_special, year_increased, year_expense,"
+    " asset_no FROM fixed_assets WHERE data_no = ?1 ORDER BY asset_no";
 
 // Hands out the columns of one row in order; a number that its record field cannot hold marks
 // the row as bad instead of being cut.
@@ -124,7 +124,9 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
         y.specialDepreciation = c.Num<std::int64_t>();
         y.increasedDepreciation = c.Num<std::int64_t>();
         y.expenseAmount = c.Num<std::int64_t>();
+        a.assetNo = c.Num<std::int64_t>();
         if (c.Bad()) return BKR_ERR_FAILED;
+        if (s.IsNull(0)) books::MakeAssetId(m_dataNo, a.assetNo, m.assetId);
         assets.push_back(a);
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;
@@ -157,6 +159,7 @@ long ClRuleGenkashokyaku::Move(long index, StKOTEISHISANINFO* asset, StKOTEINENI
 }
 
 long ClRuleGenkashokyaku::MoveFinish() {
+    MoveFinishIkkatsu();
     m_assets.clear();
     m_assets.shrink_to_fit();
     m_ready = false;

@@ -136,6 +136,7 @@ bool CreateSchema(sqlite3* db, std::string* error) {
         return false;
     }
     if (!CreateAssetTables(db, error)) return false;
+    if (!CreateAssetExportTables(db, error)) return false;
     if (!CreateUtilityTables(db, error)) return false;
     if (!CreateAoSiroTables(db, error)) return false;
     return true;

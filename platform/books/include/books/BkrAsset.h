@@ -127,6 +127,39 @@ struct StKOTEITSUKIINFO {
 };
 static_assert(sizeof(StKOTEITSUKIINFO) == 1536);
 
+// One breakdown line of a lump-sum asset (method 4).
+struct StIKKATSUINFO {
+    BYTE reserved0[48];
+    char number[13];  // the breakdown number, text
+    char name[83];
+    std::int32_t acquisitionDate;
+    BYTE reserved148[4];
+    std::int64_t acquisitionCost;
+    std::int32_t quantity;  // hundredths
+    BYTE reserved164[92];
+};
+static_assert(sizeof(StIKKATSUINFO) == 256);
+static_assert(offsetof(StIKKATSUINFO, number) == 48);
+static_assert(offsetof(StIKKATSUINFO, name) == 61);
+static_assert(offsetof(StIKKATSUINFO, acquisitionDate) == 144);
+static_assert(offsetof(StIKKATSUINFO, acquisitionCost) == 152);
+static_assert(offsetof(StIKKATSUINFO, quantity) == 160);
+
+// One row of the asset-kind master.
+struct StSHISANKUBUNINFO {
+    BYTE reserved0[16];
+    std::int32_t kindCode;
+    char name[82];
+    std::int16_t method;  // 1 and 3 declining balance, 2 straight line, 4 lump sum
+    std::int32_t residualShare;
+    BYTE reserved108[20];
+};
+static_assert(sizeof(StSHISANKUBUNINFO) == 128);
+static_assert(offsetof(StSHISANKUBUNINFO, kindCode) == 16);
+static_assert(offsetof(StSHISANKUBUNINFO, name) == 20);
+static_assert(offsetof(StSHISANKUBUNINFO, method) == 102);
+static_assert(offsetof(StSHISANKUBUNINFO, residualShare) == 104);
+
 #pragma pack(pop)
 
 // Walks the fixed-asset register of the bound data set in register order (asset number).
@@ -149,13 +182,29 @@ public:
     // The depreciation options of the bound data set (zeros when none are stored).
     long GetGenkaOptInfo(StSHISANOPTINFO* out) const;
 
+    // The breakdowns of the lump-sum asset whose identifier (+16 of its record, 16 bytes) the
+    // walk handed out, in breakdown order: 0 ready, 5000 none, -1004 without an asset walk or
+    // for an identifier the walk does not hold, -1001/-1000 as for MoveReady.
+    long MoveReadyIkkatsu(const BYTE* assetId);
+    long GetIkkatsuCount(long* count) const;
+    // The breakdown at `index` (from 0); 5000 past the last, -1004 without a breakdown walk.
+    long MoveIkkatsu(long index, StIKKATSUINFO* breakdown);
+    long MoveFinishIkkatsu();
+    // The asset-kind master of the bound data set in kind order, in an array from
+    // CoTaskMemAlloc that the caller frees with CoTaskMemFree: 0, or 5000 with NULL and 0 when
+    // the master is empty; -1004, -1001 and -1000 as for MoveReady.
+    long LoadShisanKubunInfo(StSHISANKUBUNINFO** rows, long* count);
+
 private:
     struct Asset {
         StKOTEISHISANINFO master;
         StKOTEINENINFO year;
+        std::int64_t assetNo = 0;
     };
     std::vector<Asset> m_assets;
     bool m_ready = false;
+    std::vector<StIKKATSUINFO> m_breakdowns;
+    bool m_breakdownsReady = false;
 };
 
 namespace books {
@@ -163,5 +212,9 @@ namespace books {
 // Creates the register's tables (they are new tables: older books simply have no register).
 // False with the SQLite message when a statement fails.
 bool CreateAssetTables(sqlite3* db, std::string* error);
+// The lump-sum breakdowns, the asset-kind master and the stored text orders.
+bool CreateAssetExportTables(sqlite3* db, std::string* error);
+// The identifier the walk hands out for an asset stored without one.
+void MakeAssetId(long dataNo, std::int64_t assetNo, BYTE (&id)[16]);
 
 }  // namespace books

@@ -1,0 +1,71 @@
+// The conditions dialog of the asset export (resource 130): the company and the fiscal period
+// of the selected data set, and the output path of the asset CSV, checked before the export.
+// The last path is kept per user and data set in Quorvin24ToQn57.env.
+#pragma once
+
+#include <string>
+
+#include "classlib/classlib.h"
+
+namespace asset_export {
+
+constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr int IDC_COMPANY = 1002;
+constexpr int IDC_PERIOD = 1003;
+constexpr int IDC_OUTPUT_GROUP = 1004;
+constexpr int IDC_EXECUTE = 1005;
+constexpr int IDC_CANCEL = 1006;
+constexpr int IDC_OUTPUT_PATH = 1007;
+constexpr int IDC_BROWSE = 1008;
+
+// The caption of the link connection and of every message box of the program.
+extern const char* const kFormName;
+extern const char* const kSettingsFile;
+extern const char* const kPastResultsMessage;
+extern const char* const kCancelNotice;
+extern const char* const kCompanionNameMessage;
+
+class ClConditionEntry : public CDialog {
+public:
+    explicit ClConditionEntry(CWnd* parent = nullptr);
+    ~ClConditionEntry() override;
+
+    // 1 stored, 0 when the settings folder or file cannot be written.
+    int SaveLastCondition(const char* outputPath);
+    // 1 with the stored path, 0 when none is stored.
+    int LoadLastCondition(CString* path);
+
+    static void RegisterResource();
+
+    // Filled by the controller before the dialog runs.
+    CString m_strCompany;
+    CString m_strPeriod;
+    CString m_strOutputPath;
+    long m_lFirstNo = 0;
+    long m_lSecondNo = 0;
+    std::string m_strDataId;
+    int m_nPastResults = 0;
+    std::string m_strUserId;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+    // Every other way of asking for IDOK reaches the execute checks too.
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnExecute();
+    afx_msg void OnBrowse();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string Key() const;
+
+    CButton m_outputGroup;
+    CButton m_cancelButton;
+    CButton m_executeButton;
+    CButton m_browseButton;
+    CEdit m_pathEdit;
+};
+
+}  // namespace asset_export

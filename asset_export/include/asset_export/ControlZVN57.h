@@ -1,0 +1,47 @@
+// The application object of the asset export: one whole run inside InitInstance (link
+// connection, program level, data set, conditions dialog, the three files under the wait
+// cursor, settings line, outcome by the error list). It is always started on its own: no
+// command line, no caller window; the outcome is a message box and the exit status.
+#pragma once
+
+#include "books/records.h"
+#include "classlib/classlib.h"
+#include "frame/LinkRun.h"
+
+class ClSetData;
+
+namespace asset_export {
+
+// Exit statuses.
+using frame::kResultCancelled;
+using frame::kResultError;
+using frame::kResultWritten;
+constexpr int kResultWrittenWithErrors = 3;
+
+extern const char* const kOutputFailedMessage;
+extern const char* const kOutputDoneMessage;
+extern const char* const kOutputWithErrorsMessage;
+
+class ClControlZVN57 : public CWinApp {
+public:
+    ClControlZVN57();
+    ~ClControlZVN57() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The selected data set; 1 found or not (the record then stays zeroed), 0 for NULL.
+    int GetSelectedDataInfo(StDATAINFO* data);
+    int GetResult() const { return m_run.result; }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    BOOL RunExport();
+
+    ClSetData* m_pSetData = nullptr;  // borrowed from the data manager
+    frame::LinkRunState m_run;
+};
+
+}  // namespace asset_export

@@ -1,0 +1,147 @@
+#include "asset_export/ControlZVN57.h"
+
+#include <cstdio>
+#include <string>
+
+#include "asset_export/CSVEdit.h"
+#include "asset_export/ConditionEntry.h"
+#include "asset_export/Depreciation.h"
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "frame/ProgramLevel.h"
+#include "frame/Texts.h"
+#include "win/winsys.h"
+
+namespace asset_export {
+
+const char* const kOutputFailedMessage =
+    "減価償却情報の出力に失敗しました。\n\nアプリケーションを終了します。";
+const char* const kOutputDoneMessage =
+    "減価償却情報の出力が正常に終了しました。\n\n償却資産データ ⇒ %s    \n資産種類データ ⇒ %s    "
+    "\n\nアプリケーションを終了します。";
+const char* const kOutputWithErrorsMessage =
+    "減価償却情報の出力が一応終了しました。\n\nアプリケーションを終了します。";
+
+namespace {
+
+constexpr int kUseDataType = 3;
+constexpr std::size_t kUserIdSize = 65;
+constexpr short kPastResultsMark = 99;
+
+void Explain(const std::string& why) {
+    std::fprintf(stderr, "Quorvin24ToQn57: %s\n", why.c_str());
+}
+
+std::string Fill(const char* format, const std::string& a, const std::string& b) {
+    const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str());
+    return text;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(ClControlZVN57, CWinApp)
+END_MESSAGE_MAP()
+
+ClControlZVN57::ClControlZVN57() = default;
+ClControlZVN57::~ClControlZVN57() = default;
+
+int ClControlZVN57::GetSelectedDataInfo(StDATAINFO* data) {
+    if (data == nullptr) return 0;
+    frame::FindSelectedDataSet(data, m_pSetData);
+    return 1;
+}
+
+BOOL ClControlZVN57::InitInstance() {
+    AfxEnableControlContainer();
+    ClConditionEntry::RegisterResource();
+    frame::LinkRunSetup setup{kFormName, kUseDataType, 0, true, kOutputFailedMessage};
+    setup.levelRefusedResult = kResultCancelled;
+    // The program reads no command line: it is never started by a caller.
+    if (!frame::RunLinkProgram(setup, nullptr, frame::kLevelQN57, m_run,
+                               [this] { return RunExport(); })) {
+        return FALSE;
+    }
+    return CWinApp::InitInstance();
+}
+
+BOOL ClControlZVN57::RunExport() {
+    StDATAINFO data{};
+    bool walkFailed = false;
+    frame::FindSelectedDataSet(&data, m_pSetData, &walkFailed);
+    if (walkFailed) {
+        // A data list that cannot be read is a failure, not a data set that is missing.
+        Explain("the data sets cannot be read");
+        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        m_run.result = kResultError;
+        return FALSE;
+    }
+
+    ClConditionEntry dialog(nullptr);
+    char userId[kUserIdSize] = {};
+    if (ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject()) {
+        user->GetCurUserID(userId);
+        user->GetSelectedNo(userId, &dialog.m_lFirstNo, &dialog.m_lSecondNo);
+    }
+    dialog.m_strUserId = userId;
+    if (m_pSetData) {
+        dialog.m_strDataId = ClUtyDBHpr::Inst()->MakeIDStr(m_pSetData->GetSelectedInfo()->dataId);
+    }
+    dialog.m_nPastResults = data.introMonth == kPastResultsMark ? 1 : 0;
+    dialog.m_strCompany = CString(frame::GetCaptionText(0, &data));
+    dialog.m_strPeriod = CString(frame::GetCaptionText(1, &data));
+
+    // Only the execute result goes on; a cancel and a refusal end the run.
+    if (dialog.DoModal() != IDC_EXECUTE) {
+        m_run.result = kResultCancelled;
+        return FALSE;
+    }
+    const std::string outputPath = dialog.m_strOutputPath.str();
+
+    bool written = false;
+    std::string fault;
+    {
+        CWaitCursor wait;
+        ClDepreciation driver;
+        driver.SetOutputPath(outputPath.c_str());
+        written = driver.OutputHeader(&data) && driver.OutputAssets(&data) &&
+                  driver.OutputAssetKinds(&data) && driver.Commit();
+        fault = driver.Fault();
+    }
+    // The path is stored after every export, before its outcome is shown.
+    dialog.SaveLastCondition(outputPath.c_str());
+
+    if (!written) {
+        Explain(fault);
+        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        m_run.result = kResultError;
+        return TRUE;
+    }
+    const std::string errorList = ClCSVEdit::CompanionPath(outputPath, kErrorListName);
+    CFileStatus status;
+    if (CFile::GetStatus(errorList.c_str(), status) && status.m_size > 0) {
+        if (!win::OpenInTextViewer(errorList.c_str())) Explain("the text viewer cannot be started");
+        ::MessageBoxA(nullptr, kOutputWithErrorsMessage, kFormName, MB_ICONINFORMATION);
+        m_run.result = kResultWrittenWithErrors;
+        return TRUE;
+    }
+    try {
+        CFile::Remove(errorList.c_str());
+    } catch (const CFileException&) {
+        // An empty error list left behind says nothing wrong.
+    }
+    const std::string kinds = ClCSVEdit::CompanionPath(outputPath, kKindFileName);
+    ::MessageBoxA(nullptr, Fill(kOutputDoneMessage, outputPath, kinds).c_str(), kFormName,
+                  MB_ICONINFORMATION);
+    m_run.result = kResultWritten;
+    return TRUE;
+}
+
+int ClControlZVN57::ExitInstance() {
+    frame::EndLinkProgram(m_run);
+    m_nExitCode = m_run.result;
+    return CWinApp::ExitInstance();
+}
+
+}  // namespace asset_export

@@ -1,0 +1,128 @@
+#include <cstring>
+#include <limits>
+
+#include "books/BkrAsset.h"
+#include "session.h"
+#include "win/comalloc.h"
+
+using books::Session;
+using books::Stmt;
+
+namespace {
+
+// SQLITE_ROW when the books hold the table, SQLITE_DONE when they predate it; anything else is a
+// read that failed.
+int TableState(sqlite3* db, const char* name) {
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    s.BindText(1, name);
+    return s.Step();
+}
+
+template <class T>
+bool Fits(std::int64_t v) {
+    return v >= std::int64_t{std::numeric_limits<T>::min()} &&
+           v <= std::int64_t{std::numeric_limits<T>::max()};
+}
+
+}  // namespace
+
+long ClRuleGenkashokyaku::MoveReadyIkkatsu(const BYTE* assetId) {
+    MoveFinishIkkatsu();
+    if (assetId == nullptr) return BKR_ERR_ARGUMENT;
+    if (!m_ready) return BKR_ERR_NO_OBJECT;
+    const Asset* asset = nullptr;
+    for (const Asset& a : m_assets) {
+        if (std::memcmp(a.master.assetId, assetId, sizeof a.master.assetId) == 0) asset = &a;
+    }
+    if (asset == nullptr) return BKR_ERR_NO_OBJECT;
+    Session& session = Session::Get();
+    if (!session.IsOpen()) return BKR_ERR_NO_OBJECT;
+    const int state = TableState(session.Db(), "asset_breakdowns");
+    if (state == SQLITE_DONE) return BKR_NO_RECORD;
+    if (state != SQLITE_ROW) return BKR_ERR_IO;
+
+    Stmt s(session.Db(),
+           "SELECT number, name, acquisition_date, acquisition_cost, quantity FROM"
+           " asset_breakdowns WHERE data_no = ?1 AND asset_no = ?2 ORDER BY seq");
+    s.Bind(1, m_dataNo).Bind(2, asset->assetNo);
+    std::vector<StIKKATSUINFO> rows;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        StIKKATSUINFO b{};
+        books::CopyField(b.number, sizeof b.number, s.Cp932(0));
+        books::CopyField(b.name, sizeof b.name, s.Cp932(1));
+        const std::int64_t date = s.Int(2);
+        const std::int64_t quantity = s.Int(4);
+        if (!Fits<std::int32_t>(date) || !Fits<std::int32_t>(quantity)) return BKR_ERR_FAILED;
+        b.acquisitionDate = static_cast<std::int32_t>(date);
+        b.acquisitionCost = s.Int(3);
+        b.quantity = static_cast<std::int32_t>(quantity);
+        rows.push_back(b);
+    }
+    if (rc != SQLITE_DONE) return BKR_ERR_IO;
+    m_breakdowns = std::move(rows);
+    m_breakdownsReady = true;
+    return m_breakdowns.empty() ? BKR_NO_RECORD : BKR_OK;
+}
+
+long ClRuleGenkashokyaku::GetIkkatsuCount(long* count) const {
+    if (count == nullptr) return BKR_ERR_ARGUMENT;
+    *count = 0;
+    if (!m_breakdownsReady) return BKR_ERR_NO_OBJECT;
+    *count = static_cast<long>(m_breakdowns.size());
+    return m_breakdowns.empty() ? BKR_NO_RECORD : BKR_OK;
+}
+
+long ClRuleGenkashokyaku::MoveIkkatsu(long index, StIKKATSUINFO* breakdown) {
+    if (breakdown == nullptr || index < 0) return BKR_ERR_ARGUMENT;
+    if (!m_breakdownsReady) return BKR_ERR_NO_OBJECT;
+    if (static_cast<std::size_t>(index) >= m_breakdowns.size()) return BKR_NO_RECORD;
+    *breakdown = m_breakdowns[static_cast<std::size_t>(index)];
+    return BKR_OK;
+}
+
+long ClRuleGenkashokyaku::MoveFinishIkkatsu() {
+    m_breakdowns.clear();
+    m_breakdownsReady = false;
+    return BKR_OK;
+}
+
+long ClRuleGenkashokyaku::LoadShisanKubunInfo(StSHISANKUBUNINFO** rows, long* count) {
+    if (rows == nullptr || count == nullptr) return BKR_ERR_ARGUMENT;
+    *rows = nullptr;
+    *count = 0;
+    Session& session = Session::Get();
+    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    const int state = TableState(session.Db(), "asset_kinds");
+    if (state == SQLITE_DONE) return BKR_NO_RECORD;
+    if (state != SQLITE_ROW) return BKR_ERR_IO;
+    Stmt s(session.Db(),
+           "SELECT kind_code, name, method, residual_share FROM asset_kinds WHERE data_no = ?1"
+           " ORDER BY kind_code");
+    s.Bind(1, m_dataNo);
+    std::vector<StSHISANKUBUNINFO> kinds;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        StSHISANKUBUNINFO k{};
+        const std::int64_t code = s.Int(0);
+        const std::int64_t method = s.Int(2);
+        const std::int64_t share = s.Int(3);
+        if (!Fits<std::int32_t>(code) || !Fits<std::int16_t>(method) ||
+            !Fits<std::int32_t>(share)) {
+            return BKR_ERR_FAILED;
+        }
+        k.kindCode = static_cast<std::int32_t>(code);
+        books::CopyField(k.name, sizeof k.name, s.Cp932(1));
+        k.method = static_cast<std::int16_t>(method);
+        k.residualShare = static_cast<std::int32_t>(share);
+        kinds.push_back(k);
+    }
+    if (rc != SQLITE_DONE) return BKR_ERR_IO;
+    if (kinds.empty()) return BKR_NO_RECORD;
+    auto* out = static_cast<StSHISANKUBUNINFO*>(CoTaskMemAlloc(kinds.size() * sizeof kinds[0]));
+    if (out == nullptr) return BKR_ERR_FAILED;
+    std::memcpy(out, kinds.data(), kinds.size() * sizeof kinds[0]);
+    *rows = out;
+    *count = static_cast<long>(kinds.size());
+    return BKR_OK;
+}
