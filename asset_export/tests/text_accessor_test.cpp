@@ -181,7 +181,9 @@ TEST(TextAccessor, CheckNumericParsesTenThousandths) {
     for (const Case& c : cases) {
         std::int64_t v = 0;
         EXPECT_EQ(ClTextAccessor::CheckNumeric(c.text, &v), c.result) << c.text;
-        if (c.result == 0) EXPECT_EQ(v, c.value) << c.text;
+        if (c.result == 0) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 
