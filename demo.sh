@@ -3,7 +3,8 @@
 #
 #   ./demo.sh [PROGRAM] [--gui]
 #
-# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53 or Quorvin24ToQb52_G. Without --gui
+# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53, Quorvin24ToQb52_G or
+# Quorvin24ToQa51. Without --gui
 # the run is unattended through the script host (a script accepts the conditions with F12 and
 # answers the questions); with --gui the dialogs are on screen. The last line printed is the
 # exchange file's Linux path.
@@ -44,6 +45,12 @@ case "$program" in
     export LINK_USER=demo-blue
     out="$output_dir/$program.xml"
     script_lines=("set 1014 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
+  Quorvin24ToQa51)
+    export LINK_USER=demo-corp
+    out="$output_dir/$program.xml"
+    script_lines=("set 1008 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   *)

@@ -154,7 +154,9 @@ struct Poster {
             JournalSide& t = taxSide == 'd' ? d : c;
             t.tax = Yen(yen * rate / (100 + rate));
             t.rate = rate;
-            t.taxClass = (taxSide == 'c' ? 11 : 31) + (rate == 8 ? 1 : 0);
+            // Taxable sales (10) and taxable purchases for taxable sales (21).
+            t.taxClass = taxSide == 'c' ? 10 : 21;
+            t.reduced = rate == 8 ? 1 : 0;
             t.businessType = taxSide == 'c' ? 3 : 0;
         }
         w.Journal(dataNo, ++txn, 1, date, pos, d, c, U(text));
@@ -260,7 +262,7 @@ void CorporateBooks(BookWriter& w) {
         charge.amount = Yen(660);
         charge.tax = Yen(60);
         charge.rate = 10;
-        charge.taxClass = 31;
+        charge.taxClass = 21;
         receivable.code = Code(113, 2);
         receivable.amount = Yen(330000);
         const int txn = ++post.txn;

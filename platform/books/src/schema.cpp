@@ -3,6 +3,7 @@
 #include <string>
 
 #include "books/BkrAsset.h"
+#include "books/BkrTax.h"
 #include "books/home.h"
 
 namespace books {
@@ -134,6 +135,7 @@ bool CreateSchema(sqlite3* db, std::string* error) {
         return false;
     }
     if (!CreateAssetTables(db, error)) return false;
+    if (!CreateTaxTables(db, error)) return false;
     return true;
 }
 

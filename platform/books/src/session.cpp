@@ -303,6 +303,9 @@ std::optional<bool> EvalOne(const StFINDINFO& c, std::optional<std::int64_t> fie
         case 19:
             v = c.valueU32;
             break;
+        case 11:
+            v = c.valueBytes[0];
+            break;
         default:
             return std::nullopt;
     }

@@ -10,10 +10,22 @@ using books::Stmt;
 namespace {
 
 constexpr const char* kColumns =
-    "SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept, "
-    "debit_amount, debit_tax, debit_tax_class, debit_tax_rate, debit_business_type, credit_code, "
-    "credit_dept, credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
-    "credit_business_type, description FROM journal_lines WHERE data_no = ?1";
+    "SELECT j.txn_no, j.line_no, j.entry_date, j.month_pos, j.compound_code, j.debit_code, "
+    "j.debit_dept, j.debit_amount, j.debit_tax, j.debit_tax_class, j.debit_tax_rate, "
+    "j.debit_business_type, j.credit_code, j.credit_dept, j.credit_amount, j.credit_tax, "
+    "j.credit_tax_class, j.credit_tax_rate, j.credit_business_type, j.description";
+// The tax marks come from their own table; books made before it have none.
+constexpr const char* kMarks =
+    ", COALESCE(m.debit_reduced, 0), COALESCE(m.debit_no_invoice, 0), "
+    "COALESCE(m.credit_reduced, 0), COALESCE(m.credit_no_invoice, 0) FROM journal_lines j "
+    "LEFT JOIN journal_tax_marks m ON m.data_no = j.data_no AND m.txn_no = j.txn_no AND "
+    "m.line_no = j.line_no WHERE j.data_no = ?1";
+constexpr const char* kNoMarks = ", 0, 0, 0, 0 FROM journal_lines j WHERE j.data_no = ?1";
+
+bool HasMarks(sqlite3* db) {
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'journal_tax_marks'");
+    return s.Step() == SQLITE_ROW;
+}
 
 // A transaction asked for by its number alone is read by its key instead of walking the books.
 bool SingleTransaction(const StFINDINFO* c, std::int64_t* txn) {
@@ -59,31 +71,33 @@ bool LineOf(const Stmt& q, long dataNo, StSWKTINFO& s) {
     s.creditTaxRate = static_cast<BYTE>(q.Int(17));
     s.creditBusinessType = static_cast<BYTE>(q.Int(18));
     books::CopyField(s.description, sizeof s.description, q.Cp932(19));
+    s.debitReduced = static_cast<BYTE>(q.Int(20));
+    s.debitNoInvoice = static_cast<BYTE>(q.Int(21));
+    s.creditReduced = static_cast<BYTE>(q.Int(22));
+    s.creditNoInvoice = static_cast<BYTE>(q.Int(23));
     return true;
 }
 
-}  // namespace
-
-long ClRuleShiwake::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
-                              const StSWKDISPINFO*, int) {
-    MoveFinish();
+// Calls `take` for every line of the data set that meets `conditions` (all lines without), in
+// date, transaction and line order. `take` answers false to stop the walk.
+template <class Take>
+long ForEachLine(long dataNo, const StFINDINFO* conditions, Take&& take) {
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || dataNo == 0) return BKR_ERR_NO_OBJECT;
     std::int64_t txn = 0;
     const bool single = SingleTransaction(conditions, &txn);
     std::string sql = kColumns;
-    sql += single ? " AND txn_no = ?2 ORDER BY line_no" : " ORDER BY entry_date, txn_no, line_no";
+    sql += HasMarks(session.Db()) ? kMarks : kNoMarks;
+    sql += single ? " AND j.txn_no = ?2 ORDER BY j.line_no"
+                  : " ORDER BY j.entry_date, j.txn_no, j.line_no";
     Stmt q(session.Db(), sql.c_str());
     if (!q.Ok()) return BKR_ERR_IO;
-    q.Bind(1, m_dataNo);
+    q.Bind(1, dataNo);
     if (single) q.Bind(2, txn);
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         StSWKTINFO line;
-        if (!LineOf(q, m_dataNo, line)) {
-            m_lines.clear();
-            return BKR_ERR_FAILED;
-        }
+        if (!LineOf(q, dataNo, line)) return BKR_ERR_FAILED;
         if (!single && conditions != nullptr) {
             std::optional<bool> ok =
                 books::EvalFind(conditions, [&](int item, int side) -> std::optional<std::int64_t> {
@@ -96,31 +110,102 @@ long ClRuleShiwake::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
                             if (side == 1) return std::int64_t{line.debitCode};
                             if (side == 2) return std::int64_t{line.creditCode};
                             return std::nullopt;
+                        case 3:
+                            if (side == 1) return std::int64_t{line.debitTaxClass};
+                            if (side == 2) return std::int64_t{line.creditTaxClass};
+                            return std::nullopt;
                         default:
                             return std::nullopt;
                     }
                 });
-            if (!ok) {
-                m_lines.clear();
-                return BKR_ERR_ARGUMENT;
-            }
+            if (!ok) return BKR_ERR_ARGUMENT;
             if (!*ok) continue;
         }
-        m_lines.push_back(line);
+        if (!take(line)) return BKR_OK;
     }
-    if (rc != SQLITE_DONE) {
+    return rc == SQLITE_DONE ? BKR_OK : BKR_ERR_IO;
+}
+
+}  // namespace
+
+long ClRuleShiwake::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
+                              const StSWKDISPINFO*, int) {
+    MoveFinish();
+    const long rc = ForEachLine(m_dataNo, conditions, [this](const StSWKTINFO& line) {
+        m_lines.push_back(line);
+        return true;
+    });
+    if (rc != BKR_OK) {
         m_lines.clear();
-        return BKR_ERR_IO;
+        return rc;
     }
     m_ready = true;
     return BKR_OK;
 }
 
-long ClRuleShiwake::GetSwkCount(const StFINDINFO*, const StSWKDISPINFO*, long* count) const {
+long ClRuleShiwake::GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINFO*,
+                                long* count) const {
     if (count == nullptr) return BKR_ERR_ARGUMENT;
-    if (!m_ready) return BKR_ERR_NO_OBJECT;
-    *count = static_cast<long>(m_lines.size());
-    return BKR_OK;
+    if (m_ready) {
+        *count = static_cast<long>(m_lines.size());
+        return BKR_OK;
+    }
+    if (m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    long n = 0;
+    const long rc = ForEachLine(m_dataNo, conditions, [&n](const StSWKTINFO&) {
+        ++n;
+        return true;
+    });
+    if (rc == BKR_OK) *count = n;
+    return rc;
+}
+
+long ClRuleShiwake::CheckExistSwkByJigyoBunrui(const StFINDINFO* window, int type,
+                                               long* count) const {
+    if (count == nullptr) return BKR_ERR_ARGUMENT;
+    long n = 0;
+    const long rc = ForEachLine(m_dataNo, window, [&](const StSWKTINFO& line) {
+        if ((line.debitCode != 0 && line.debitBusinessType == type) ||
+            (line.creditCode != 0 && line.creditBusinessType == type)) {
+            ++n;
+        }
+        return true;
+    });
+    if (rc == BKR_OK) *count = n;
+    return rc;
+}
+
+long ClRuleShiwake::CheckExistSwkByZeiRate(const StFINDINFO* window, DWORD* rates, int) const {
+    if (rates == nullptr) return BKR_ERR_ARGUMENT;
+    DWORD found = 0;
+    auto mark = [&found](int taxClass, int rate, int reduced) {
+        if (taxClass == 0) return;
+        switch (rate) {
+            case 3:
+                found |= 0x01;
+                break;
+            case 5:
+                found |= 0x02;
+                break;
+            case 8:
+                found |= reduced != 0 ? 0x08 : 0x04;
+                break;
+            case 10:
+                found |= 0x10;
+                break;
+            default:
+                break;
+        }
+    };
+    const long rc = ForEachLine(m_dataNo, window, [&](const StSWKTINFO& line) {
+        if (line.debitCode != 0) mark(line.debitTaxClass, line.debitTaxRate, line.debitReduced);
+        if (line.creditCode != 0) {
+            mark(line.creditTaxClass, line.creditTaxRate, line.creditReduced);
+        }
+        return true;
+    });
+    if (rc == BKR_OK) *rates = found;
+    return rc;
 }
 
 long ClRuleShiwake::SetMovePos(long pos) {
