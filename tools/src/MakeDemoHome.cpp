@@ -7,6 +7,7 @@
 
 #include "BookWriter.h"
 #include "DemoAssets.h"
+#include "DemoConsumptionTax.h"
 #include "books/home.h"
 
 using namespace tools;
@@ -367,6 +368,7 @@ int main(int argc, char** argv) {
     IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 0, 3);
     DemoAssets(w, 2);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
+    DemoConsumptionTax(w);
     w.User("demo-corp", U(u8"法人デモ"), 1, 1);
     w.User("demo-blue", U(u8"青色申告デモ"), 2, 2);
     w.User("demo-white", U(u8"白色申告デモ"), 3, 3);
