@@ -293,9 +293,8 @@ long ClAddTax::WalkNonPurchaseLines(Take&& take) {
                             TaxClassTest(2, 4, 30, 0)};
     StFINDINFO sides[2] = {Group(debit, 2), Group(credit, 0)};
     StFINDINFO conditions[2] = {Group(sides, 1), Group(m_findInfo, 0)};
-    long count = 0;
-    long rc = rule->GetSwkCount(conditions, nullptr, &count);
-    if (rc == BKR_OK) rc = rule->MoveReady(conditions, nullptr, nullptr, 4);
+    // The walk reads to its end whatever the count, so the lines are not counted first.
+    long rc = rule->MoveReady(conditions, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
     if (rc != BKR_OK) return rc;
     StSWKTINFO line{};
     while ((rc = rule->MoveNext(&line)) == BKR_OK) {

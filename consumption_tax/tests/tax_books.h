@@ -167,7 +167,9 @@ protected:
         StSHOHIZEIINFO s{};
         auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst()->GetSetObject(4, 1));
         EXPECT_NE(tax, nullptr);
-        if (tax) EXPECT_EQ(tax->Get(&s), 0);
+        if (tax) {
+            EXPECT_EQ(tax->Get(&s), 0);
+        }
         return s;
     }
 

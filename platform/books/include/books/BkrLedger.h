@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,8 +158,13 @@ private:
 // 17 fiscal month, 2 account code and 3 tax class on the condition's side).
 class ClRuleShiwake : public ClRuleBase {
 public:
-    ClRuleShiwake() = default;
-    ~ClRuleShiwake() override = default;
+    // The cursor type of a forward-only walk: its lines are read one at a time as MoveNext asks
+    // for them (the conditions must outlive the walk), never held together; it cannot be
+    // rewound. Every other type reads the walk's lines at MoveReady.
+    static constexpr int kForwardCursor = 4;
+
+    ClRuleShiwake();
+    ~ClRuleShiwake() override;
 
     long MoveReady(const StFINDINFO* conditions, const StORDERINFO* order,
                    const StSWKDISPINFO* display, int cursorType);
@@ -178,6 +184,9 @@ private:
     std::vector<StSWKTINFO> m_lines;
     std::size_t m_pos = 0;
     bool m_ready = false;
+    std::unique_ptr<class LineWalk> m_walk;
+    const StFINDINFO* m_conditions = nullptr;
+    bool m_started = false;
 };
 
 // The financial statements saved with a data set: the general settings, the notes settings and
