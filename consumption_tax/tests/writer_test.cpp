@@ -36,7 +36,9 @@ std::map<std::string, std::string> Leaves(const std::string& text) {
         const std::size_t nameEnd = text.find('>', at);
         const std::string name = text.substr(at + 4, nameEnd - at - 4);
         const std::size_t close = text.find("</", nameEnd);
-        leaves[name] = text.substr(nameEnd + 1, close - nameEnd - 1);
+        // A name that two sections share is kept as name, then name#2.
+        const std::string key = leaves.count(name) ? name + "#2" : name;
+        leaves[key] = text.substr(nameEnd + 1, close - nameEnd - 1);
         at = close;
     }
     return leaves;
@@ -105,6 +107,8 @@ TEST_F(DataWriter, EveryLeafOfARateTakesItsOwnOffset) {
     for (const auto& [name, offset] : offsets) {
         EXPECT_EQ(s0[name], std::to_string(offset)) << name;
     }
+    EXPECT_EQ(s0["MENZEIURIAGEZEINUKI10#2"], "45");
+    EXPECT_EQ(s0["MENZEIURIAGEHENKANZEINUKI10#2"], "101");
     // Group 1 under the 80 % names; its ZEIKOMI whatever the method.
     EXPECT_EQ(s0["SHIIREHIKAZEIZEIGAKU10_INVOICEIGAI_WARIMODOSHI80"], "1410");
     EXPECT_EQ(s0["HIKAZEISHISANHENKANZEINUKI10"], "");
