@@ -100,6 +100,6 @@ BEGIN {
   printf "journal lines %d, %d cores; best of 3\n", n, cores
   printf "Quorvin24ToQa51 %7.2f s  peak %6.1f MB\n", l, lk / 1024
   printf "sqlite3 sums    %7.2f s  peak %6.1f MB\n", s, sk / 1024
-  printf "ratio %.2f  (goal <= 1.5; peak goal < 100 MB)\n", s > 0 ? l / s : 0
+  printf "ratio %.2f  (goal <= 1.5; peak goal < 100 MB)\n", (s > 0 ? l / s : 0)
   exit !(l <= 1.5 * s + 0.05 && lk < 102400)
 }'
