@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "books/BkrAoSiro.h"
 #include "books/BkrAsset.h"
 #include "books/BkrTax.h"
+#include "books/BkrBCoreCards.h"
 #include "books/home.h"
 
 namespace books {
@@ -136,6 +138,8 @@ bool CreateSchema(sqlite3* db, std::string* error) {
     }
     if (!CreateAssetTables(db, error)) return false;
     if (!CreateTaxTables(db, error)) return false;
+    if (!CreateUtilityTables(db, error)) return false;
+    if (!CreateAoSiroTables(db, error)) return false;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "books/BkrBCore.h"
+#include "books/BkrBCoreCards.h"
 #include "books/home.h"
 #include "win/mbcs.h"
 
@@ -234,7 +235,10 @@ ClSetBase* Session::SetObject(int kind) {
             set = std::make_unique<ClSetGengo>();
             break;
         default:
-            return nullptr;
+            if (!SelectedExists()) return nullptr;
+            set = MakeUtilitySet(kind, m_selectedNo, nullptr);
+            if (set == nullptr) return nullptr;
+            break;
     }
     ClSetBase* raw = set.get();
     m_sets.emplace(kind, std::move(set));
@@ -304,6 +308,7 @@ std::optional<bool> EvalOne(const StFINDINFO& c, std::optional<std::int64_t> fie
             v = c.valueU32;
             break;
         case 11:
+        case 16:  // an 8-bit value (a search screen number)
             v = c.valueBytes[0];
             break;
         default:

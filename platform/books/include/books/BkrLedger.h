@@ -175,6 +175,8 @@ public:
     // The rates of the lines under `window` with a tax class, as bits: 0x01 3 %, 0x02 5 %, 0x04
     // 8 %, 0x08 8 % reduced, 0x10 10 %. `mode` is carried.
     long CheckExistSwkByZeiRate(const StFINDINFO* window, DWORD* rates, int mode) const;
+    // The largest line number of a transaction of the bound data set; 0 when it has no line.
+    long GetMaxTorihikinaiJun(long txnNo, long* maxLine) const;
     long SetMovePos(long pos);
     long MoveFirst(StSWKTINFO* out);
     long MoveNext(StSWKTINFO* out);
