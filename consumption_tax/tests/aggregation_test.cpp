@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "tax_books.h"
 
@@ -383,6 +384,39 @@ INSTANTIATE_TEST_SUITE_P(
         ShortYear{20240401, 20240930, 1, 4, 8, 1},
         // A whole year to the sixth month with interim closing takes slot 14, not 13.
         ShortYear{20240401, 20250331, 1, 4, 9, 1 + 10 + 100}));
+
+TEST_F(Aggregation, DisplayTextsOfTheDialog) {
+    using link_test::Cp;
+    struct Case {
+        int taxation, deduction, mainType;
+        const char8_t* texts[3];
+    };
+    const Case cases[] = {
+        {2, 1, 0, {u8" 原則課税", u8"課税仕入控除", u8" 一括比例配分方式"}},
+        {1, 0, 6, {u8" 簡易課税", u8"主となる事業分類", u8" 第六種事業 不動産業"}},
+        {0, 0, 0, {u8" 免税", u8"", u8""}},
+        // Values outside the name tables show nothing instead of reading past them.
+        {1, 0, 9, {u8" 簡易課税", u8"主となる事業分類", u8" "}},
+        {7, 0, 0, {u8" ", u8"", u8""}},
+    };
+    DataSet({});
+    Exec("UPDATE data_sets SET company_name = '" + std::string(60, 'N') + "'");
+    for (const Case& c : cases) {
+        Exec("UPDATE data_sets SET taxation_type = " + std::to_string(c.taxation) +
+             ", deduction_method = " + std::to_string(c.deduction) +
+             ", main_business_type = " + std::to_string(c.mainType) + ", tax_rounding = 2");
+        StDATAINFO data = Connect();
+        ClControlZVA51 app;
+        // A long name is shown whole.
+        EXPECT_EQ(app.GetDisplayText(0, &data), " " + std::string(60, 'N'));
+        EXPECT_EQ(app.GetDisplayText(1, &data), " 2024/04/01～2025/03/31");
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(app.GetDisplayText(2 + k, &data), Cp(c.texts[k])) << c.taxation << " " << k;
+        }
+        EXPECT_EQ(app.RoundTaxAmount(1), 1);  // the rounding kind 2 was taken
+        ClBkrConnect::Inst()->Terminate();
+    }
+}
 
 }  // namespace
 }  // namespace consumption_tax::test
