@@ -196,7 +196,7 @@ long ClAddTax::LoadAccountList(short kind) {
     StKAMOKUINFO account{};
     while ((rc = accounts->WalkFind(conditions, &account, cursor)) == BKR_OK) {
         Pulse();
-        // The library may answer accounts below a listed class too; only exact classes count.
+        // Group and total lines (+110) never enter the list; classes are compared exactly later.
         if (account.notListed == 0) m_accounts.push_back(account);
         account = StKAMOKUINFO{};
     }
