@@ -418,5 +418,55 @@ TEST_F(Aggregation, DisplayTextsOfTheDialog) {
     }
 }
 
+TEST_F(Aggregation, ForwardJournalWalkAnswersAsTheOrdinaryOne) {
+    DataSet({});
+    Account(kBank, 0x80880010);
+    Account(5110, 0x40884400);
+    for (int i = 0; i < 30; ++i) {
+        Post({i % 12 + 1, S(5110, 100 + i, i % 3 == 0 ? 24 : 21), S(kBank, 100 + i)});
+    }
+    StDATAINFO data = Connect();
+    StFINDINFO window[4];
+    frame::MakeFindInfo(window, &data, 5, 8);
+    StFINDINFO classes[1] = {};
+    classes[0].item = 3;
+    classes[0].side = 1;
+    classes[0].comparison = 1;
+    classes[0].valueType = 3;
+    classes[0].value32 = 24;
+    classes[0].connector = 1;
+    StFINDINFO both[2] = {classes[0], {}};
+    both[1].item = 999;
+    both[1].nested = FindListHandle(window);
+    auto walk = [&](int cursor, long* counted) {
+        ClRuleShiwake rule;
+        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+        rule.SetCurDataID(&data);
+        EXPECT_EQ(rule.MoveReady(both, nullptr, nullptr, cursor), 0);
+        EXPECT_EQ(rule.GetSwkCount(both, nullptr, counted), 0);
+        std::vector<long long> amounts;
+        StSWKTINFO line{};
+        while (rule.MoveNext(&line) == 0) amounts.push_back(std::int64_t{line.debitAmount});
+        EXPECT_EQ(rule.MoveNext(&line), 5000);
+        return amounts;
+    };
+    long ordinaryCount = 0, forwardCount = 0;
+    const std::vector<long long> ordinary = walk(2, &ordinaryCount);
+    const std::vector<long long> forward = walk(ClRuleShiwake::kForwardCursor, &forwardCount);
+    EXPECT_EQ(forward, ordinary);
+    EXPECT_EQ(forwardCount, ordinaryCount);
+    // Months 5 to 8 are positions 2 to 5: lines 1, 2, 3, 4, 13, 14, 15, 16, 25, 26, 27, 28; those
+    // of class 24 are every third.
+    EXPECT_EQ(ordinary, (std::vector<long long>{Y(103), Y(115), Y(127)}));
+    EXPECT_EQ(ordinaryCount, 3);
+    // Counting without a walk, by the grouped count.
+    ClRuleShiwake rule;
+    rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    rule.SetCurDataID(&data);
+    long count = 0;
+    EXPECT_EQ(rule.GetSwkCount(both, nullptr, &count), 0);
+    EXPECT_EQ(count, 3);
+}
+
 }  // namespace
 }  // namespace consumption_tax::test

@@ -107,6 +107,8 @@ public:
 
     // 0 with the next line, 5000 after the last, or the failure.
     long Next(StSWKTINFO& line) {
+        // A finished statement would start over if stepped again.
+        if (m_done) return BKR_NO_RECORD;
         int rc;
         while ((rc = m_q->Step()) == SQLITE_ROW) {
             if (!LineOf(*m_q, m_dataNo, line)) return BKR_ERR_FAILED;
@@ -133,6 +135,7 @@ public:
             if (!ok) return BKR_ERR_ARGUMENT;
             if (*ok) return BKR_OK;
         }
+        m_done = true;
         return rc == SQLITE_DONE ? BKR_NO_RECORD : BKR_ERR_IO;
     }
 
@@ -140,6 +143,7 @@ private:
     long m_dataNo;
     const StFINDINFO* m_conditions;
     bool m_single = false;
+    bool m_done = false;
     std::unique_ptr<Stmt> m_q;
 };
 
