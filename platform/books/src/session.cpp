@@ -307,6 +307,7 @@ std::optional<bool> EvalOne(const StFINDINFO& c, std::optional<std::int64_t> fie
         case 19:
             v = c.valueU32;
             break;
+        case 11:
         case 16:  // an 8-bit value (a search screen number)
             v = c.valueBytes[0];
             break;
