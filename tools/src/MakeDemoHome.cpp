@@ -388,8 +388,8 @@ int main(int argc, char** argv) {
     w.User("demo-corp", U(u8"法人デモ"), 1, 1);
     w.User("demo-blue", U(u8"青色申告デモ"), 2, 2);
     w.User("demo-white", U(u8"白色申告デモ"), 3, 3);
-    DemoOverviewOlderYear(w, 4, kCorporateChart);
-    w.User("demo-corp-2017", U(u8"法人デモ（2017年度）"), 4, 4);
+    DemoOverviewOlderYear(w, 7, kCorporateChart);
+    w.User("demo-corp-2017", U(u8"法人デモ（2017年度）"), 7, 7);
     // The builder's own login works the corporation, so a run without LINK_USER finds a user.
     std::string reason;
     unsetenv("LINK_USER");
