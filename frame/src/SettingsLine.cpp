@@ -1,5 +1,10 @@
 #include "frame/SettingsLine.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -60,6 +65,35 @@ void ForEachLine(const std::string& text, F line) {
 bool StartsWithAt(const std::string& text, std::size_t pos, const std::string& key) {
     return text.compare(pos, key.size(), key) == 0;
 }
+
+// An exclusive lock on the settings folder itself, held from the read to the rename so that
+// concurrent rewrites of any user never lose each other's lines. The folder, not the file, since
+// the rename replaces the file's inode.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) {
+        auto path = win::ToLinuxPath(folder);
+        if (!path) return;
+        m_fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;
+        int rc;
+        while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 }  // namespace
 
@@ -127,6 +161,8 @@ BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) 
     std::string folder = SettingsFolder();
     if (!MakeSettingsFolder(folder)) return FALSE;
     std::string path = folder + m_fileName;
+    FolderLock lock(folder);
+    if (!lock.held()) return FALSE;
     std::string kept;
     if (PathFileExistsA(path.c_str())) {
         // A file that cannot be read is left alone: rewriting it would lose other users' lines.
