@@ -49,23 +49,6 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     return text;
 }
 
-// Calls `line(begin, end)` for every line of `text`, `end` just past its line feed (or the end of
-// the text); stops when it answers false.
-template <typename F>
-void ForEachLine(const std::string& text, F line) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t feed = text.find('\n', begin);
-        std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
-        if (!line(begin, end)) return;
-        begin = end;
-    }
-}
-
-bool StartsWithAt(const std::string& text, std::size_t pos, const std::string& key) {
-    return text.compare(pos, key.size(), key) == 0;
-}
-
 // An exclusive lock on the settings folder itself, held from the read to the rename so that
 // concurrent rewrites of any user never lose each other's lines. The folder, not the file, since
 // the rename replaces the file's inode.
@@ -145,16 +128,7 @@ std::optional<std::string> SettingsLineFile::Read(const std::string& key) const 
     if (path.empty() || !PathFileExistsA(path.c_str())) return std::nullopt;
     std::optional<std::string> text = ReadWhole(path);
     if (!text) return std::nullopt;
-    std::optional<std::string> value;
-    ForEachLine(*text, [&](std::size_t begin, std::size_t end) {
-        if (!StartsWithAt(*text, begin, key)) return true;
-        std::size_t valueEnd = end;
-        if (valueEnd > begin && (*text)[valueEnd - 1] == '\n') --valueEnd;
-        if (valueEnd > begin && (*text)[valueEnd - 1] == '\r') --valueEnd;
-        value = text->substr(begin + key.size(), valueEnd - begin - key.size());
-        return false;
-    });
-    return value;
+    return FindSettingsValue(*text, key);
 }
 
 BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) const {
@@ -163,20 +137,14 @@ BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) 
     std::string path = folder + m_fileName;
     FolderLock lock(folder);
     if (!lock.held()) return FALSE;
-    std::string kept;
+    std::string before;
     if (PathFileExistsA(path.c_str())) {
         // A file that cannot be read is left alone: rewriting it would lose other users' lines.
         std::optional<std::string> text = ReadWhole(path);
         if (!text) return FALSE;
-        ForEachLine(*text, [&](std::size_t begin, std::size_t end) {
-            if (!StartsWithAt(*text, begin, key)) kept.append(*text, begin, end - begin);
-            return true;
-        });
-        if (!kept.empty() && kept.back() != '\n') kept.push_back('\n');
+        before = std::move(*text);
     }
-    kept += key;
-    kept += values;
-    kept += '\n';
+    const std::string kept = RewriteSettingsText(before, key, values);
     try {
         CFile file;
         if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))

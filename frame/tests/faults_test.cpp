@@ -45,7 +45,9 @@ TEST(OutputPathFaults, OnlyAbsoluteDrivePathsPass) {
     for (const auto& c : cases) {
         EXPECT_EQ(frame::IsAbsoluteDrivePath(CString(c.path)), c.absolute) << c.path;
         // A relative path never passes the drive test, whatever the drive of the current folder.
-        if (!c.absolute) EXPECT_FALSE(frame::IsOutputDriveValid(CString(c.path), false)) << c.path;
+        if (!c.absolute) {
+            EXPECT_FALSE(frame::IsOutputDriveValid(CString(c.path), false)) << c.path;
+        }
     }
 }
 
