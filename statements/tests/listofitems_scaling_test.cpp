@@ -16,14 +16,14 @@ namespace {
 
 template <typename F>
 double Seconds(F work) {
-    // The faster of two runs, so that a hiccup of the machine does not decide.
+    // Processor time of this process, the least of three runs: a busy machine does not decide.
     double best = 1e9;
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 3; ++run) {
         // <chrono> cannot be read under the CP932 execution character set: the C clock instead.
         timespec start{}, end{};
-        clock_gettime(CLOCK_MONOTONIC, &start);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
         work();
-        clock_gettime(CLOCK_MONOTONIC, &end);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
         best = std::min(best, static_cast<double>(end.tv_sec - start.tv_sec) +
                                   static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9);
     }
