@@ -76,6 +76,12 @@ TEST_F(HomeAndValues, ARelativeHomeIsMadeAbsoluteWhenOpened) {
     EXPECT_EQ(win::ToLinuxPath(settings), fs::canonical(m_dir).string() + "/settings");
 }
 
+TEST_F(HomeAndValues, TheOpenBooksAreProtectedFromWrites) {
+    ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+    EXPECT_TRUE(win::IsProtectedFromWrites((m_dir / "books.db").string()));
+    EXPECT_FALSE(win::IsProtectedFromWrites((m_dir / "output" / "a.xml").string()));
+}
+
 TEST_F(HomeAndValues, AHomeWithoutAFaithfulDriveFormIsRefused) {
     // A backslash in a folder name turns into a separator in the drive form.
     const fs::path odd = m_dir / "a\\b";
