@@ -3,10 +3,11 @@
 #
 #   ./demo.sh [PROGRAM] [--gui]
 #
-# PROGRAM is Quorvin24ToQf54 (the default), Quorvin24ToQe53 or Quorvin24ToQb52_G. Without --gui
+# PROGRAM is one of the programs in the case below (Quorvin24ToQf54 by default). Without --gui
 # the run is unattended through the script host (a script accepts the conditions with F12 and
 # answers the questions); with --gui the dialogs are on screen. The last line printed is the
-# exchange file's Linux path.
+# exchange file's Linux path. LINK_DEMO_BUILD names another build folder to use (the tests use
+# their own).
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/sh/deps.sh
@@ -17,33 +18,61 @@ gui=0
 for arg in "$@"; do
   case "$arg" in
     --gui) gui=1 ;;
-    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) program=$arg ;;
   esac
 done
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" >&2
+build="${LINK_DEMO_BUILD:-build}"
+[ -n "${LINK_DEMO_BUILD:-}" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Only what the demo runs: the demo-home builder and the program.
+cmake --build "$build" -j "$(nproc)" --target MakeDemoHome "$program" >&2
 
 # The demo books: a corporation, a blue-form and a white-form individual, one user each.
-build/bin/MakeDemoHome build/demo-home >&2
-export QUORVIN_HOME="$PWD/build/demo-home"
+"$build/bin/MakeDemoHome" "$build/demo-home" >&2
+export QUORVIN_HOME="$(cd "$build" && pwd)/demo-home"
 export LINK_DRIVES="${LINK_DRIVES:-Z=/}"
 output_dir="$QUORVIN_HOME/output"
 
+# A user named by LINK_USER is kept; otherwise the demo user whose books suit the program.
 case "$program" in
-  Quorvin24ToQf54|Quorvin24ToQe53)
-    export LINK_USER=demo-corp
+  Quorvin24ToQf54|Quorvin24ToQe53|Quorvin24ToQp58)
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    suffix="${program#Quorvin24To}"
+    settings_file="Quorvin24To${suffix^^}.env"
     out="$output_dir/$program.xml"
-    # The conditions as the dialog offers them (the whole fiscal year, with ledger detail), the
-    # output file named, F12 to execute, and Yes to overwrite a file of an earlier demo.
+    # The conditions as the dialog offers them (the whole fiscal year, with ledger detail where
+    # the program offers it), the output file named, F12 to execute, and Yes to overwrite a
+    # file of an earlier demo.
     script_lines=("set 1015 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   Quorvin24ToQb52_G)
-    export LINK_USER=demo-blue
+    export LINK_USER="${LINK_USER:-demo-blue}"
+    settings_file=Quorvin24ToQb52_G.env
     out="$output_dir/$program.xml"
     script_lines=("set 1014 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
+  Quorvin24ToQb52)
+    # The blue-form individual's business income.
+    export LINK_USER="${LINK_USER:-demo-blue}"
+    settings_file=Quorvin24ToQb52.env
+    out="$output_dir/$program.xml"
+    script_lines=("set 1016 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
+  Quorvin24ToQm56_U)
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    settings_file=Quorvin24ToQm56_U.env
+    out="$output_dir/$program.xml"
+    script_lines=("set 1015 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
+  Quorvin24ToQm55_G)
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    out="$output_dir/$program.xml"
+    script_lines=("set 1008 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   *)
@@ -52,27 +81,41 @@ case "$program" in
     ;;
 esac
 
-export LINK_TRANSCRIPT="$PWD/build/demo-transcript.txt"
+export LINK_TRANSCRIPT="$(cd "$build" && pwd)/demo-transcript.txt"
 : > "$LINK_TRANSCRIPT"
 if [ "$gui" = 1 ]; then
   export LINK_UI=gui
-  echo "Name the output file $out in the dialog, or keep what it offers." >&2
+  echo "Name an output file in the dialog, for example Z:${out//\//\\}, then press F12." >&2
 else
-  script="$PWD/build/demo-script.txt"
+  script="$(cd "$build" && pwd)/demo-script.txt"
   printf '%s\n' "${script_lines[@]}" > "$script"
   export LINK_UI="script:$script"
 fi
 
 # The programs read SUPPORT.INF from the folder they run in.
 status=0
-(cd build/bin && "./$program") || status=$?
+(cd "$build/bin" && "./$program") || status=$?
 grep -v '^progress ' "$LINK_TRANSCRIPT" | sed 's/^/transcript: /' >&2 || true
 if [ "$status" -ne 0 ]; then
   echo "demo.sh: $program ended with result $status" >&2
   exit "$status"
 fi
-if [ "$gui" = 1 ]; then
-  out=$(ls -t "$output_dir"/*.xml 2>/dev/null | head -n 1)
+# The file the run wrote, from the run's own record: a run that ends well stores its output path
+# as the last value of the last line of its settings file.
+if [ "$program" = Quorvin24ToQm55_G ]; then
+  # One file per user, data set and edition, whose second line ends with the output path.
+  settings_file=$(cd "$QUORVIN_HOME/settings" && ls -t QM5?_G_"$LINK_USER"_*.env 2>/dev/null | head -n 1)
+  line=$(sed -n 2p "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
+else
+  line=$(tail -n 1 "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
 fi
+written="${line##*/}"
+case "$written" in
+  [Zz]:\\*) out="/$(printf '%s' "${written:3}" | tr '\\' '/')" ;;
+  *)
+    echo "demo.sh: $program wrote ${written:-no file it recorded} (not on drive Z:)" >&2
+    exit 2
+    ;;
+esac
 tools/sh/xmlcheck.sh "$out"
 echo "$out"

@@ -98,6 +98,23 @@ ClDBProcHpr::~ClDBProcHpr() {
     CloseOwnCopy();
 }
 
+// Cursors, card sets, the journal rule and the journal-source table belong to the set manager
+// they came from; a card set whose save failed is forgotten all the same, since its manager
+// goes away.
+void ClDBProcHpr::LeaveSetMgr() {
+    bool holds = m_cardS.set != nullptr || m_cardM.set != nullptr || m_pRuleShiwake != nullptr ||
+                 !m_shiwakeMoto.empty();
+    for (unsigned long handle : m_hCursor) holds = holds || handle != kNoCursor;
+    if (!holds) return;
+    ReleaseAllCursors();
+    SaveCardS();
+    SaveCardM();
+    m_cardS = CardFamily{};
+    m_cardM = CardFamily{};
+    m_pRuleShiwake.reset();
+    m_shiwakeMoto.clear();
+}
+
 void ClDBProcHpr::CloseOwnCopy() {
     if (m_pCopySetMgr != nullptr || m_pCopyDBMgr != nullptr) {
         CloseCopyData(m_pCopySetMgr, m_pCopyDBMgr);
@@ -107,6 +124,7 @@ void ClDBProcHpr::CloseOwnCopy() {
 
 // A copy belongs to one offset: whatever the new offset is, the old copy goes first.
 void ClDBProcHpr::SelectCopy(int copyOffset) {
+    LeaveSetMgr();
     CloseOwnCopy();
     m_nCopyOffset = copyOffset;
     if (copyOffset == 0) return;
@@ -124,6 +142,7 @@ long ClDBProcHpr::Init(long value, const CString& text, int copyOffset) {
 }
 
 long ClDBProcHpr::SetCopyData(int copyOffset) {
+    LeaveSetMgr();
     CloseOwnCopy();
     m_nCopyOffset = copyOffset;
     if (copyOffset == 0) return Rec(0);
@@ -363,15 +382,22 @@ long ClDBProcHpr::GetGengoText(char* out, std::size_t size, long value, int type
     return Rec(0);
 }
 
-long ClDBProcHpr::ReleaseSlot(int setKind, int slot) {
-    if (slot < 0 || slot >= kCursorSlots) return Rec(BKR_ERR_ARGUMENT);
+long ClDBProcHpr::ReleaseHandle(int setKind, int slot) {
     unsigned long& handle = m_hCursor[static_cast<std::size_t>(slot)];
-    if (handle == kNoCursor) return Rec(0);
+    if (handle == kNoCursor) return 0;
     ClSetMgr* mgr = GetSetMgr();
     ClSetBase* set = mgr != nullptr ? mgr->GetSetObject(setKind, 0) : nullptr;
     long rc = set != nullptr ? set->ReleaseCursor(static_cast<long>(handle)) : 0;
     handle = kNoCursor;
-    return Rec(rc);
+    return rc;
+}
+
+// A slot is released only through its own master's operations.
+long ClDBProcHpr::ReleaseSlot(int setKind, int slot) {
+    if (slot < 0 || slot >= kCursorSlots || kSlotKinds[slot] != setKind) {
+        return Rec(BKR_ERR_ARGUMENT);
+    }
+    return Rec(ReleaseHandle(setKind, slot));
 }
 
 long ClDBProcHpr::ReleaseKmkCursor(int slot) {
@@ -403,29 +429,27 @@ namespace {
 
 // Writes a held card set; a code the card library raises is shown and kept as the result, and
 // the screen then stays chosen.
-long SaveCards(ClSetBase*& set, std::optional<std::array<BYTE, 8>>& screen, long& screenNo) {
-    if (set == nullptr) return Rec(0);
+long SaveCards(ClDBProcHpr::CardFamily& family) {
+    if (family.set == nullptr) return Rec(0);
     long rc;
     try {
-        rc = set->Save();
+        rc = family.set->Save();
     } catch (long raised) {
         ClMsgMgr::Inst()->CheckFatalErrorWithMsg(raised, -1, 1, nullptr);
         return Rec(raised);
     }
-    set = nullptr;
-    screen.reset();
-    screenNo = -1;
+    family = ClDBProcHpr::CardFamily{};
     return Rec(rc);
 }
 
 }  // namespace
 
 long ClDBProcHpr::SaveCardS() {
-    return SaveCards(m_pSetCardS, m_curGamenS, m_lGamenNoS);
+    return SaveCards(m_cardS);
 }
 
 long ClDBProcHpr::SaveCardM() {
-    return SaveCards(m_pSetCardM, m_curGamenM, m_lGamenNoM);
+    return SaveCards(m_cardM);
 }
 
 }  // namespace BkrUty

@@ -289,11 +289,10 @@ BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
             return TRUE;
         }
         // The "general and real estate" choice also answers to the digit 3, the number the row
-        // shows once the agriculture rows are gone. A choice the data set does not offer is
-        // never made this way.
+        // shows once the agriculture rows are gone, even where the data set does not offer it:
+        // business kinds 1 to 3 export every category alike, so no figure depends on it.
         const int kind = m_pData->businessKind;
-        if ((key == '3' || key == VK_NUMPAD0 + 3) && !ctrl && kind >= 1 && kind <= 3 &&
-            GetDlgItem(IDC_GENERAL_REAL_ESTATE)->IsWindowEnabled()) {
+        if ((key == '3' || key == VK_NUMPAD0 + 3) && !ctrl && kind >= 1 && kind <= 3) {
             CheckDlgButton(IDC_GENERAL_REAL_ESTATE, BST_CHECKED);
             CheckDlgButton(IDC_GENERAL, BST_UNCHECKED);
             CheckDlgButton(IDC_REAL_ESTATE, BST_UNCHECKED);

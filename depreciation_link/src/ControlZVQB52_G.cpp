@@ -106,7 +106,11 @@ BOOL ClControlZVQB52_G::RunLink() {
         indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
         dialog.SaveLastCondition(categoryCode, m_run.caller.started ? nullptr : outputPath.c_str());
     } else {
-        indicator.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        // A user started from the accounting product never sees standard error: the box names
+        // the asset whose figure could not be written.
+        std::string text = kOutputFailedMessage;
+        if (!m_failedAsset.empty()) text += "\n\n" + m_failedAsset;
+        indicator.MessageBox(text.c_str(), kFormName, MB_ICONEXCLAMATION);
         m_run.result = frame::kResultError;
     }
     indicator.Close();
@@ -126,6 +130,7 @@ bool ClControlZVQB52_G::Export(ClIndicator& indicator, const StDATAINFO& data, s
         indicator.Advance(0, kLoadedUnits);
         if (!items.ConvertToSisanRecords(m_assets, m_records, data)) {
             Explain(items.LastFault().Describe());
+            m_failedAsset = items.LastFault().AssetText();
             return false;
         }
         indicator.Advance(kLoadedUnits, kConvertedUnits);

@@ -149,6 +149,31 @@ _CDecimal Times(const _CDecimal& a, const _CDecimal& b) {
     return a * b;
 }
 
+// A product that is only divided: the fixed-point class keeps a product's magnitude in 64
+// unsigned bits and divides that magnitude, so a product up to 2^64 ten-thousandths divides
+// exactly; only a quotient that leaves the signed range is an overflow.
+_CDecimal TimesOver(const _CDecimal& a, const _CDecimal& b, const _CDecimal& divisor) {
+    const __int128 exact = static_cast<__int128>(a.ToScaled()) * b.ToScaled() / 10000;
+    const unsigned __int128 magnitude = static_cast<unsigned __int128>(exact < 0 ? -exact : exact);
+    if (magnitude > UINT64_MAX) throw -1;
+    const _CDecimal quotient = (a * b) / divisor;
+    const __int128 result = static_cast<__int128>(quotient.Whole()) * 10000 + quotient.Fraction();
+    if (result > INT64_MAX) throw -1;
+    return quotient;
+}
+
+// `product` ten-thousandths divided by 1000 as the fixed-point division does it: five decimals,
+// the fifth rounded half up.
+_CDecimal ThousandthOf(__int128 product) {
+    const unsigned __int128 magnitude =
+        static_cast<unsigned __int128>(product < 0 ? -product : product);
+    if (magnitude > UINT64_MAX) throw -1;
+    const unsigned __int128 quotient = (magnitude / 100 + 5) / 10;
+    if (quotient > static_cast<unsigned __int128>(INT64_MAX)) throw -1;
+    const long long value = static_cast<long long>(quotient);
+    return _CDecimal(product < 0 ? -value : value);
+}
+
 void RoundOrThrow(_CDecimal& value, int mode, int position) {
     if (!value.Round(mode, position)) throw -1;
 }
@@ -161,7 +186,7 @@ std::optional<_CDecimal> Guarantee(const Asset& a, int mode) {
                       a.life);
     if (!rate) return std::nullopt;
     _CDecimal result =
-        Times(CostLessCompression(a.cost, a.compression), *rate) / _CDecimal(10000, 0);
+        TimesOver(CostLessCompression(a.cost, a.compression), *rate, _CDecimal(10000, 0));
     RoundOrThrow(result, mode, 0);
     return result;
 }
@@ -174,10 +199,8 @@ _CDecimal Unadjusted(const Asset& a, long periodStart, int mode) {
         if (IsRetired(a.retirementKind) && a.retirementDate < periodStart) base = 0;
     }
     if (a.rate == 0) return _CDecimal(0LL);
-    // The integer rate is applied exactly; a product beyond the fixed-point range overflows.
-    const __int128 product = static_cast<__int128>(base) * a.rate;
-    if (product > INT64_MAX || product < -INT64_MAX) throw -1;
-    _CDecimal result = _CDecimal(static_cast<long long>(product)) / 1000.0;
+    // The integer rate is applied exactly; only a figure beyond the fixed-point range overflows.
+    _CDecimal result = ThousandthOf(static_cast<__int128>(base) * a.rate);
     RoundOrThrow(result, mode, 0);
     return result;
 }
@@ -310,7 +333,7 @@ public:
         r[SISANMEI] = "少額減価償却資産";
         Era(r, AcquiredOn(a));
         At(SYUTOKUKINGAKU);
-        _CDecimal share = Times(_CDecimal(a.cost), _CDecimal(a.ratio, 0)) / _CDecimal(10000, 0);
+        _CDecimal share = TimesOver(_CDecimal(a.cost), _CDecimal(a.ratio, 0), _CDecimal(10000, 0));
         RoundOrThrow(share, 1, 1);
         // The checked sum: a running total must never wrap into a wrong figure.
         m_smallCost = m_smallCost + share;
@@ -438,6 +461,12 @@ std::string SisanFault::Describe() const {
     return text;
 }
 
+std::string SisanFault::AssetText() const {
+    if (kind < kLifeOutOfTable) return std::string();
+    return "資産コード：" + assetCode + "\n資産名：" + assetName + "\n項目：" +
+           kSisanFields[field].element;
+}
+
 int GetMbcsByteKind(std::string_view text, std::size_t pos) {
     if (!cp932::IsInDoubleByte(text, pos)) return 0;
     return cp932::IsTrailAt(text, pos) ? 2 : 1;
@@ -521,7 +550,10 @@ int ClaListofItems::ConvertToSisanRecords(const FixedAssetList& assets, SisanLis
         m_fault.assetIndex = index;
         m_fault.field = filler.field;
         m_fault.value = std::move(value);
-        if (index < assets.size()) m_fault.assetName = TextOf(assets[index].asset.name);
+        if (index < assets.size()) {
+            m_fault.assetCode = TextOf(assets[index].asset.code);
+            m_fault.assetName = TextOf(assets[index].asset.name);
+        }
         return 0;
     };
     try {

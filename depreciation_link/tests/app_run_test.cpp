@@ -187,15 +187,17 @@ TEST_F(DepreciationRun, RegisterValuesThatCannotBeWrittenFailTheRun) {
     struct Case {
         std::string sql;
         const char* reason;  // on standard error, with the asset
+        std::string asset;   // what the failure message adds (UTF-8)
     };
     const Case cases[] = {
         {U8(u8"UPDATE fixed_assets SET quantity = '1e20台' WHERE data_no = 2 AND asset_no = 1"),
-         "SUURYO"},
+         "SUURYO", U8(u8"資産コード：D-1\n資産名：駅前店舗\n項目：SUURYO")},
         {"UPDATE fixed_assets SET acquisition_cost = 900000000000000000 WHERE data_no = 2 AND "
          "asset_no = 1",
-         "SYUTOKUKINGAKU"},
+         "SYUTOKUKINGAKU", U8(u8"資産コード：D-1\n資産名：駅前店舗\n項目：SYUTOKUKINGAKU")},
         {"UPDATE fixed_assets SET useful_life = 200 WHERE data_no = 2 AND method IN (5, 8)",
-         "guarantee-rate tables"},
+         "guarantee-rate tables",
+         U8(u8"資産コード：D-2\n資産名：配送用トラック\n項目：SYOUKYAKUHOSYOUGAKU")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -204,7 +206,13 @@ TEST_F(DepreciationRun, RegisterValuesThatCannotBeWrittenFailTheRun) {
         ChildOutcome run =
             Run({"12345,1025,7,"}, "set 1014 " + Path("x.xml") + "\nkey F12\n", options);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.transcript, Join({kStarted, kProgressShown, kFailed}, CallerEnd(2)));
+        // The box keeps the system's text and names the asset after a blank line.
+        const std::string failed =
+            DepBox("exclamation", "ok",
+                   Cp(u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。\n\n") +
+                       cp932::FromUtf8(c.asset),
+                   "ok");
+        EXPECT_EQ(run.transcript, Join({kStarted, kProgressShown, failed}, CallerEnd(2)));
         EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
         EXPECT_FALSE(fs::exists(m_work / "x.xml"));
         EXPECT_TRUE(SettingsLines(m_work / "home").empty());

@@ -316,7 +316,9 @@ TEST_F(DepreciationConditions, KeysEnterAndTheDigitThree) {
         {3, "key 3 1014 shift\n", IDC_GENERAL_REAL_ESTATE, "3"},
         {3, "key 3 1014 alt\n", IDC_GENERAL_REAL_ESTATE, ""},
         {3, "key 3 1014 ctrl\n", IDC_GENERAL, ""},
-        {2, "key 3 1014\n", IDC_REAL_ESTATE, "3"},  // the choice is not offered
+        // Not offered to kind 2, yet checked: that kind's export takes every category.
+        {2, "key 3 1014\n", IDC_GENERAL_REAL_ESTATE, "3"},
+        {4, "key 3 1014\n", IDC_GENERAL, "3"},  // kinds with agriculture keep their choice
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.keys);

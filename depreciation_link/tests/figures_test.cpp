@@ -91,6 +91,9 @@ TEST(GuaranteeAmount, ReadsTheTableOfTheMethodByUsefulLife) {
         {{.method = 5, .life = -1}, 0, std::nullopt},
         {{.method = 8, .life = 10}, 3, std::nullopt},
         {{.method = 8, .life = 10, .cost = LLONG_MIN, .compression = 1}, 0, std::nullopt},
+        // A product between 2^63 and 2^64 ten-thousandths divides exactly: 0.12499 of
+        // 900,000,000,000.
+        {{.method = 8, .life = 4, .cost = Y(900000000000)}, 0, 112491000000},
         // A product beyond 64 bits of ten-thousandths is an overflow, never a wrapped figure.
         {{.method = 8, .life = 10, .cost = LLONG_MAX / 100}, 0, std::nullopt},
     };

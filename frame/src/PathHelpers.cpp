@@ -100,6 +100,8 @@ BOOL CreateFolderPath(const char* path) {
     if (folder.size() > kMaxPath) return FALSE;
     std::string root, rest;
     if (!RootAndRest(folder, root, rest)) return FALSE;
+    // Nothing can be made on a drive or share that is not there.
+    if (!PathIsDirectoryA(root.c_str())) return FALSE;
 
     // Undo exactly what this call made, deepest first; a folder that was there before is never
     // touched, even if it appeared while we worked.

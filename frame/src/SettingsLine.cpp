@@ -11,43 +11,11 @@
 #include "books/BkrFileMgr.h"
 #include "classlib/CFile.h"
 #include "frame/PathHelpers.h"
+#include "frame/SettingsFile.h"
 #include "win/paths.h"
 
 namespace frame {
 namespace {
-
-std::string SettingsFolder() {
-    return ClFileMgr::Inst()->GetAppFolderPath(ClFileMgr::FolderSettings);
-}
-
-bool MakeSettingsFolder(const std::string& folder) {
-    if (folder.empty()) return false;
-    std::string stripped = folder;
-    stripped.push_back('\0');
-    if (frame::StripFileName(stripped.data()) && PathIsDirectoryA(stripped.c_str())) return true;
-    return frame::CreateFolderPath(folder.c_str()) != FALSE;
-}
-
-// The whole file; nothing when it cannot be opened or read.
-std::optional<std::string> ReadWhole(const std::string& path) {
-    CFile file;
-    if (!file.Open(path.c_str(), CFile::modeRead | CFile::typeBinary)) return std::nullopt;
-    std::string text;
-    try {
-        unsigned long long length = file.GetLength();
-        text.resize(static_cast<std::size_t>(length));
-        std::size_t done = 0;
-        while (done < text.size()) {
-            UINT got = file.Read(text.data() + done, static_cast<UINT>(text.size() - done));
-            if (got == 0) break;
-            done += got;
-        }
-        text.resize(done);
-    } catch (const CFileException&) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 // An exclusive lock on the settings folder itself, held from the read to the rename so that
 // concurrent rewrites of any user never lose each other's lines. The folder, not the file, since
@@ -126,7 +94,7 @@ std::string SettingsLineFile::FilePath() const {
 std::optional<std::string> SettingsLineFile::Read(const std::string& key) const {
     std::string path = FilePath();
     if (path.empty() || !PathFileExistsA(path.c_str())) return std::nullopt;
-    std::optional<std::string> text = ReadWhole(path);
+    std::optional<std::string> text = ReadWholeFile(path);
     if (!text) return std::nullopt;
     return FindSettingsValue(*text, key);
 }
@@ -140,21 +108,12 @@ BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) 
     std::string before;
     if (PathFileExistsA(path.c_str())) {
         // A file that cannot be read is left alone: rewriting it would lose other users' lines.
-        std::optional<std::string> text = ReadWhole(path);
+        std::optional<std::string> text = ReadWholeFile(path);
         if (!text) return FALSE;
         before = std::move(*text);
     }
     const std::string kept = RewriteSettingsText(before, key, values);
-    try {
-        CFile file;
-        if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-            return FALSE;
-        file.Write(kept.data(), static_cast<UINT>(kept.size()));
-        file.Commit();
-    } catch (const CFileException&) {
-        return FALSE;
-    }
-    return TRUE;
+    return ReplaceWholeFile(path, kept);
 }
 
 short SettingsShort(const SettingsValues& values, std::size_t i, short fallback) {

@@ -23,6 +23,10 @@ TEST(PathHelpers, CreatesMissingFoldersAndIgnoresTheFileName) {
     EXPECT_TRUE(ScratchDrive::IsDir(drive.Linux("a\\b\\c")));
     EXPECT_FALSE(fs::exists(drive.Linux("a\\b\\c\\out.xml")));
     EXPECT_TRUE(frame::CreateFolderPath("C:\\a\\b\\c\\out.xml"));  // all there already
+    // A root alone is there only when its drive is.
+    EXPECT_TRUE(frame::CreateFolderPath("C:\\out.xml"));
+    EXPECT_FALSE(frame::CreateFolderPath("Q:\\out.xml"));
+    EXPECT_FALSE(frame::CreateFolderPath("\\\\nobody\\share\\out.xml"));
 }
 
 TEST(PathHelpers, FailedCreationRemovesOnlyWhatItCreated) {

@@ -34,17 +34,19 @@ short MonthOf(const CString& text) {
 
 }  // namespace
 
-void ClConditionEntry::RegisterResource() {
+void ClConditionEntry::RegisterResource(bool ledgerChoice) {
     using classlib::DialogItem;
+    // Without the ledger check box the output group and the buttons move up into its row.
+    const int shift = ledgerChoice ? 0 : 16;
     constexpr DWORD kLabel = SS_LEFT;
     constexpr DWORD kColon = SS_RIGHT;
     constexpr DWORD kMonthEdit = ES_NUMBER | ES_RIGHT | WS_BORDER | WS_TABSTOP;
     constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
-    classlib::RegisterDialog(classlib::DialogTemplate{
+    classlib::DialogTemplate dialog{
         IDD_CONDITION_ENTRY,
         "決算書 - 集計条件",
         282,
-        178,
+        178 - shift,
         "ＭＳ Ｐゴシック",
         9,
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
@@ -72,14 +74,20 @@ void ClConditionEntry::RegisterResource() {
                        178, 11, BS_AUTORADIOBUTTON},
             DialogItem{IDC_LEDGER, WC_BUTTON, "総勘定元帳の情報を出力する(&N)", 8, 104, 140, 12,
                        BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP},
-            DialogItem{IDC_OUTPUT_GROUP, WC_BUTTON, "出力先(&O)", 7, 120, 268, 35, BS_GROUPBOX},
-            DialogItem{IDC_OUTPUT_PATH, WC_EDIT, "", 12, 134, 195, 12,
+            DialogItem{IDC_OUTPUT_GROUP, WC_BUTTON, "出力先(&O)", 7, 120 - shift, 268, 35,
+                       BS_GROUPBOX},
+            DialogItem{IDC_OUTPUT_PATH, WC_EDIT, "", 12, 134 - shift, 195, 12,
                        ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
                        WS_EX_CLIENTEDGE | WS_EX_STATICEDGE},
-            DialogItem{IDC_BROWSE, WC_BUTTON, "参照(&D)...", 211, 133, 57, 14, kPush},
-            DialogItem{IDC_EXECUTE, WC_BUTTON, "実行(F12)", 156, 158, 57, 14, kPush | WS_GROUP},
-            DialogItem{IDC_CANCEL, WC_BUTTON, "キャンセル(Esc)", 218, 158, 57, 14, kPush},
-        }});
+            DialogItem{IDC_BROWSE, WC_BUTTON, "参照(&D)...", 211, 133 - shift, 57, 14, kPush},
+            DialogItem{IDC_EXECUTE, WC_BUTTON, "実行(F12)", 156, 158 - shift, 57, 14,
+                       kPush | WS_GROUP},
+            DialogItem{IDC_CANCEL, WC_BUTTON, "キャンセル(Esc)", 218, 158 - shift, 57, 14, kPush},
+        }};
+    if (!ledgerChoice) {
+        std::erase_if(dialog.items, [](const DialogItem& item) { return item.id == IDC_LEDGER; });
+    }
+    classlib::RegisterDialog(dialog);
 }
 
 BEGIN_MESSAGE_MAP(ClConditionEntry, CDialog)
@@ -89,8 +97,10 @@ ON_BN_CLICKED(IDC_CANCEL, OnCancel)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile)
-    : CDialog(IDD_CONDITION_ENTRY, parent), m_settings(settingsFile ? settingsFile : "") {}
+ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile, bool ledgerChoice)
+    : CDialog(IDD_CONDITION_ENTRY, parent),
+      m_settings(settingsFile ? settingsFile : ""),
+      m_bLedgerChoice(ledgerChoice) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
 
@@ -138,14 +148,18 @@ int ClConditionEntry::LoadLastCondition(short* startMonth, short* endMonth, shor
     if (endMonth) *endMonth = frame::SettingsShort(values, 1, 0);
     if (statement) *statement = frame::SettingsShort(values, 2, 0);
     // The older form had no ledger detail; it was always written then.
-    if (ledger) *ledger = static_cast<int>(values.numbers.size() >= 4 ? number(3, 1) : 1);
+    if (ledger) {
+        *ledger =
+            !m_bLedgerChoice ? 0 : static_cast<int>(values.numbers.size() >= 4 ? number(3, 1) : 1);
+    }
     return 1;
 }
 
 int ClConditionEntry::SaveLastCondition(short startMonth, short endMonth, short statement,
                                         int ledger, const char* path) {
     std::string values = std::to_string(startMonth) + "/" + std::to_string(endMonth) + "/" +
-                         std::to_string(statement) + "/" + std::to_string(ledger) + "/" +
+                         std::to_string(statement) + "/" +
+                         (m_bLedgerChoice ? std::to_string(ledger) + "/" : std::string()) +
                          (path ? path : m_strLastPath.str());
     return m_settings.Write(Key(), values) ? 1 : 0;
 }
@@ -198,8 +212,8 @@ BOOL ClConditionEntry::OnInitDialog() {
     CheckRadioButton(IDC_SHAREHOLDERS, IDC_MEMBERS,
                      statement == 2 ? IDC_MEMBERS : IDC_SHAREHOLDERS);
     m_nStatement = statement;
-    m_bLedger = ledger;
-    CheckDlgButton(IDC_LEDGER, ledger ? BST_CHECKED : BST_UNCHECKED);
+    m_bLedger = m_bLedgerChoice ? ledger : 0;
+    if (m_bLedgerChoice) CheckDlgButton(IDC_LEDGER, ledger ? BST_CHECKED : BST_UNCHECKED);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -251,7 +265,7 @@ void ClConditionEntry::OnOK() {
 void ClConditionEntry::OnExecute() {
     UpdateData(TRUE);
     m_nStatement = IsDlgButtonChecked(IDC_MEMBERS) ? 2 : 1;
-    m_bLedger = IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
+    m_bLedger = m_bLedgerChoice && IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
     short start = MonthOf(m_strStartMonth);
     short end = MonthOf(m_strEndMonth);
     frame::MonthVerdict months =

@@ -22,6 +22,7 @@ constexpr BYTE kDebitSide = 1;
 constexpr int kSlots = 15;
 constexpr int kYearEndSlot = 13;
 constexpr int kInterimSlot = 14;
+// Units on the 10000 scale; a dialog of another scale takes them in proportion.
 constexpr double kWalkUnits = 7000.0;
 
 }  // namespace
@@ -98,7 +99,9 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
     if (window == nullptr || data == nullptr || m_pItemList == nullptr) return 0;
     if (m_nLedgerOption != 0 && m_pLedgerList == nullptr) return 0;
     SetData(data);
-    const double divisor = m_nLedgerOption != 0 ? 10.0 : 1.0;
+    const double scale = (m_pIndicator ? m_pIndicator->Units() : kProgressUnits) /
+                         static_cast<double>(kProgressUnits);
+    const double divisor = (m_nLedgerOption != 0 ? 10.0 : 1.0) / scale;
     Advance(0, 1000 / divisor);
 
     if (!m_pRuleKamoku) {
@@ -116,7 +119,10 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
     if (m_pRuleKamoku->GetSumCount(&count) != BKR_OK) return 0;
     Advance(3000 / divisor, 4000 / divisor);
     m_dProgressPos = 4000 / divisor;
-    if (count != 0) m_dProgressStep = static_cast<double>(7000u / count);
+    const double walkUnits = kWalkUnits * scale;
+    if (count != 0) {
+        m_dProgressStep = static_cast<double>(static_cast<unsigned>(walkUnits) / count);
+    }
     if (m_pRuleKamoku->SetMovePos(0) != BKR_OK) return 0;
 
     const short from = frame::WindowFirstPosition(window);
@@ -183,7 +189,7 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
 
         if (m_nLedgerOption != 0) {
             if (CollectLedgerDetail(taxInclusive, data, window, total) == 0) return 0;
-            if (m_dProgressPos < kWalkUnits) {
+            if (m_dProgressPos < walkUnits) {
                 Advance(m_dProgressPos, m_dProgressPos + m_dProgressStep);
                 m_dProgressPos += m_dProgressStep;
             }
@@ -191,7 +197,7 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
     }
     if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
 
-    if (!plOpening) {
+    if (m_bBroughtForward && !plOpening) {
         for (auto it = m_pItemList->rbegin(); it != m_pItemList->rend(); ++it) {
             if (it->classCode != kBroughtForwardLine) continue;
             long long closing = it->closing;
@@ -201,8 +207,8 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         }
     }
 
-    Advance(m_dProgressPos, m_dProgressPos + 1000);
-    m_dProgressPos += 1000;
+    Advance(m_dProgressPos, m_dProgressPos + 1000 * scale);
+    m_dProgressPos += 1000 * scale;
     m_pRuleKamoku->MoveFinish();
     m_pRuleKamoku.reset();
     return 1;

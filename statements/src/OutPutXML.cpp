@@ -12,9 +12,9 @@
 namespace statements {
 namespace {
 
-// The writer's share of the progress scale: SYSTEM, then BASIC, then DATA up to the end.
-constexpr int kSystemUnits = 1000;
-constexpr int kBasicUnits = 1000;
+// The writer's share of the progress scale: a tenth for SYSTEM, a tenth for BASIC, then DATA up
+// to the end.
+constexpr int kBlockShare = 10;
 
 short ToShort(int unit) {
     return static_cast<short>(unit > 32767 ? 32767 : unit);
@@ -39,6 +39,14 @@ void ClOutPutXML::Pulse() {
     if (m_indicator) m_indicator->Pulse();
 }
 
+int ClOutPutXML::Units() const {
+    return m_indicator ? m_indicator->Units() : kProgressUnits;
+}
+
+int ClOutPutXML::BlockUnits() const {
+    return Units() / kBlockShare;
+}
+
 void ClOutPutXML::Advance(int from, int to) {
     if (m_indicator) m_indicator->Advance(ToShort(from), ToShort(to));
 }
@@ -48,13 +56,13 @@ BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
                                   [this] { Pulse(); })) {
         return FALSE;
     }
-    Advance(m_progressBase, m_progressBase + kSystemUnits);
+    Advance(m_progressBase, m_progressBase + BlockUnits());
     return TRUE;
 }
 
 BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, StDATAINFO* data) {
     if (!frame::OutputBasicBlock(writer, data, [this] { Pulse(); })) return FALSE;
-    Advance(m_progressBase + kSystemUnits, m_progressBase + kSystemUnits + kBasicUnits);
+    Advance(m_progressBase + BlockUnits(), m_progressBase + 2 * BlockUnits());
     return TRUE;
 }
 
@@ -91,7 +99,7 @@ BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data
     if (ok) Pulse();
     ok = ok && OutputData(&writer, data);
     if (ok) {
-        Advance(m_progressBase + kSystemUnits + kBasicUnits, kProgressUnits);
+        Advance(m_progressBase + 2 * BlockUnits(), Units());
         Pulse();
     }
     // Only a complete document replaces the previous file; anything less is discarded.

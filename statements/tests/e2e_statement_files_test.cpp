@@ -30,6 +30,7 @@ struct Window {
 };
 constexpr Window kWholeYear{1, 12, true};
 constexpr Window kJulyToDecember{4, 9, false};
+constexpr Window kAprilToSeptember{1, 6, false};
 
 // Interim closing entries belong to the sixth month; year-end entries after the twelfth.
 int Slot(int pos) {
@@ -408,6 +409,21 @@ TEST_F(StatementFiles, GroupAggregationBuild) {
     Compare(xml, "qe53_year.xml");
     CheckStatements(xml, kWholeYear, 1);
     EXPECT_TRUE(fs::exists(s_dir / "home" / "settings" / "Quorvin24ToQE53.env"));
+}
+
+// The consolidated-tax program writes the group-aggregation build's file without the ledger.
+TEST_F(StatementFiles, ConsolidatedTaxProgramWholeYear) {
+    std::string xml = Produce("Quorvin24ToQp58", "set 1016 4\nset 1000 3\nclick 1019\n");
+    Compare(xml, "qe53_year.xml");
+    CheckStatements(xml, kWholeYear, 1);
+    EXPECT_EQ(xml.find("QF00780S"), std::string::npos);
+    EXPECT_TRUE(fs::exists(s_dir / "home" / "settings" / "Quorvin24ToQP58.env"));
+}
+
+TEST_F(StatementFiles, ConsolidatedTaxProgramFirstHalfTakesTheInterimClosing) {
+    std::string xml = Produce("Quorvin24ToQp58", "set 1016 4\nset 1000 9\nclick 1020\n");
+    Compare(xml, "qp58_april_september_members.xml");
+    CheckStatements(xml, kAprilToSeptember, 2);
 }
 
 }  // namespace

@@ -184,6 +184,26 @@ void BookWriter::Line(int dataNo, int code, int seq, std::uint32_t classCode) {
                      def->side, classCode});
 }
 
+void BookWriter::Hide(int dataNo, int code) {
+    Statement s(m_db, "UPDATE accounts SET hidden = 1 WHERE data_no = ?1 AND code = ?2");
+    s.Int(1, dataNo).Int(2, code);
+    Check(sqlite3_step(s.stmt), s.stmt);
+    NoteMissingAccount(code);
+}
+
+void BookWriter::ShortName(int dataNo, int code, std::string_view name) {
+    Statement s(m_db, "UPDATE accounts SET name = ?3 WHERE data_no = ?1 AND code = ?2");
+    s.Int(1, dataNo).Int(2, code).Text(3, name);
+    Check(sqlite3_step(s.stmt), s.stmt);
+    NoteMissingAccount(code);
+}
+
+void BookWriter::NoteMissingAccount(int code) {
+    if (sqlite3_changes(m_db) == 0 && m_error.empty()) {
+        m_error = "no account " + std::to_string(code);
+    }
+}
+
 void BookWriter::Department(int dataNo, int code, std::string_view name, int parent, int kind,
                             int incomeCategory) {
     Statement s(m_db,

@@ -92,6 +92,10 @@ public:
             }
         }
     }
+    // Marks an account or sub-account as one the books do not use (`hidden`).
+    void Hide(int dataNo, int code);
+    // The short name the account totals carry (+69), where it differs from the formal name.
+    void ShortName(int dataNo, int code, std::string_view name);
     void Department(int dataNo, int code, std::string_view name, int parent, int kind,
                     int incomeCategory);
     void Opening(int dataNo, int code, std::int64_t debit, std::int64_t credit);
@@ -108,6 +112,8 @@ public:
 
 private:
     void Check(int rc, sqlite3_stmt* stmt);
+    // An update that named no account of the chart is an error of the caller.
+    void NoteMissingAccount(int code);
 
     sqlite3* m_db = nullptr;
     std::string m_home, m_tmpPath;

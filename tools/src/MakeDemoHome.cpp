@@ -2,11 +2,16 @@
 // individual and a white-form individual (January to December), one user for each of them and
 // the builder's own login as the default user. Running it again recreates the books.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "BookWriter.h"
 #include "DemoAssets.h"
+#include "DemoQp58.h"
+#include "DemoIncomeTax.h"
+#include "DemoBreakdown.h"
+#include "DemoOverview.h"
 #include "books/home.h"
 
 using namespace tools;
@@ -57,8 +62,8 @@ const std::vector<ChartRow> kCorporateChart = {
     {220, 0, nullptr, C, 0x80440000},
     {221, 0, u8"長期借入金", C, 0x80440010},
     {300, 0, nullptr, C, 0x80200000},
-    {301, 0, u8"資本金", C, 0x80280100},
-    {302, 0, u8"繰越利益剰余金", C, 0x80202010},
+    {301, 0, u8"資本金", C, 0x80288000},
+    {302, 0, u8"繰越利益剰余金", C, 0x80281048},
     {390, 0, nullptr, C, 0x80100000},
     {400, 0, nullptr, C, 0x40888000},
     {401, 0, u8"製品売上高", C, 0x40888100},
@@ -347,9 +352,15 @@ void IndividualBooks(BookWriter& w, int no, const char8_t* name, int form, int b
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: MakeDemoHome HOME\n");
-        return 2;
+    // An option is never taken for the folder.
+    const bool help =
+        argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (argc != 2 || help || argv[1][0] == '-') {
+        std::fprintf(help ? stdout : stderr,
+                     "usage: MakeDemoHome HOME\n"
+                     "  makes HOME with demo books: a corporation (user demo-corp), a blue-form\n"
+                     "  individual (demo-blue) and a white-form individual (demo-white)\n");
+        return help ? 0 : 2;
     }
     BookWriter w;
     std::string error;
@@ -362,12 +373,17 @@ int main(int argc, char** argv) {
     w.Setting("package_name", "Ledomar");
     CorporateBooks(w);
     CorporateNotes(w);
+    DemoEquity(w, 1);
+    DemoBreakdown(w, 1);
     IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 0, 3);
     DemoAssets(w, 2);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
+    DemoIncomeTax(w, 2, 3);
     w.User("demo-corp", U(u8"法人デモ"), 1, 1);
     w.User("demo-blue", U(u8"青色申告デモ"), 2, 2);
     w.User("demo-white", U(u8"白色申告デモ"), 3, 3);
+    DemoOverviewOlderYear(w, 4, kCorporateChart);
+    w.User("demo-corp-2017", U(u8"法人デモ（2017年度）"), 4, 4);
     // The builder's own login works the corporation, so a run without LINK_USER finds a user.
     std::string reason;
     unsetenv("LINK_USER");

@@ -30,28 +30,67 @@ constexpr Leaf kLeaves[] = {
     {0x20108010, 1}, {0x20102010, 2},
 };
 
-long Arg(int argc, char** argv, const char* name, long fallback) {
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0) return std::strtol(argv[i + 1], nullptr, 10);
+constexpr const char* kUsage =
+    "usage: MakeSyntheticBooks [--lines N] [--accounts N] [--departments N] [--seed N] HOME\n"
+    "  defaults: 1000000 journal lines, 1000 accounts and sub-accounts, 50 departments, seed 1\n"
+    "  the books have one data set, worked by the user bench (and the builder's login)\n";
+
+struct Options {
+    std::string home;
+    long lines = 1000000;
+    long accounts = 1000;
+    long departments = 50;
+    long seed = 1;
+};
+
+// The options in any order around the one folder; an unknown option, a value that is not a whole
+// number, or a second folder is refused, so an option is never taken for the folder.
+bool ParseOptions(int argc, char** argv, Options& options, bool& help) {
+    const std::pair<const char*, long Options::*> numbers[] = {
+        {"--lines", &Options::lines},
+        {"--accounts", &Options::accounts},
+        {"--departments", &Options::departments},
+        {"--seed", &Options::seed},
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return true;
+        }
+        if (arg.rfind("-", 0) == 0) {
+            bool known = false;
+            for (const auto& [name, field] : numbers) {
+                if (arg != name) continue;
+                if (i + 1 >= argc) return false;
+                char* end = nullptr;
+                options.*field = std::strtol(argv[++i], &end, 10);
+                if (end == argv[i] || *end != '\0') return false;
+                known = true;
+            }
+            if (!known) return false;
+        } else if (options.home.empty()) {
+            options.home = arg;
+        } else {
+            return false;
+        }
     }
-    return fallback;
+    return !options.home.empty();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc % 2 != 0) {
-        std::fprintf(stderr,
-                     "usage: MakeSyntheticBooks HOME [--lines N] [--accounts N] "
-                     "[--departments N] [--seed N]\n"
-                     "  defaults: 1000000 journal lines, 1000 accounts and sub-accounts, 50 "
-                     "departments\n");
-        return 2;
+    Options options;
+    bool help = false;
+    if (!ParseOptions(argc, argv, options, help) || help) {
+        std::fprintf(help ? stdout : stderr, "%s", kUsage);
+        return help ? 0 : 2;
     }
-    const long lines = Arg(argc, argv, "--lines", 1000000);
-    const long accounts = Arg(argc, argv, "--accounts", 1000);
-    const long departments = Arg(argc, argv, "--departments", 50);
-    const long seed = Arg(argc, argv, "--seed", 1);
+    const long lines = options.lines;
+    const long accounts = options.accounts;
+    const long departments = options.departments;
+    const long seed = options.seed;
     if (lines < 1 || accounts < 10 || accounts > 8000 || departments < 1) {
         std::fprintf(stderr, "MakeSyntheticBooks: sizes out of range\n");
         return 2;
@@ -59,7 +98,7 @@ int main(int argc, char** argv) {
 
     BookWriter w;
     std::string error;
-    if (!w.Create(argv[1], &error)) {
+    if (!w.Create(options.home, &error)) {
         std::fprintf(stderr, "MakeSyntheticBooks: %s\n", error.c_str());
         return 2;
     }
@@ -141,7 +180,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "MakeSyntheticBooks: %s\n", error.c_str());
         return 2;
     }
-    std::printf("synthetic books: %s (%ld journal lines, %ld accounts, %ld departments)\n", argv[1],
-                lines, accounts, departments);
+    std::printf("synthetic books: %s (%ld journal lines, %ld accounts, %ld departments)\n",
+                options.home.c_str(), lines, accounts, departments);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "BkrUty/DBProcHpr.h"
 #include "classlib/CString.h"
 #include "win/types.h"
+#include "win/winsys.h"
 
 class CWnd;
 class ClBkrPeriod;
@@ -82,7 +83,71 @@ public:
     long GetMonthByMonthKind(short monthKind, unsigned* month);
     long GetMonthKindByDate(long date, short* monthKind);
 
+    // Menu rights and filters: the rights filter's answer, 0 for a menu item the books lack.
+    long CheckMenuKengen(long menuNo, long item);
+    long CheckMenuKengen(long menuNo, long item, long extra);
+    long CheckMenuFilter(long menuNo, long item);
+
+    // The current user's environments: 0, or -1 after recording the failure.
+    long GetChoboEnv(int kind, StCHOBOENVINFO* env);
+    long SetChoboEnv(int kind, const StCHOBOENVINFO* env);
+    long GetChoboSelectInfo(int kind, int number, StCHOBOSELECTINFO* info);
+    long SetChoboSelectInfo(int kind, int number, const StCHOBOSELECTINFO* info);
+    long GetUserEnv(StRYKINFO* env);
+    // The environment's text into `text` of `size` bytes (text and NUL must fit) and its value
+    // times 1000.
+    long GetUserEnvItem(char* text, std::size_t size, long* value);
+    template <std::size_t N>
+    long GetUserEnvItem(char (&text)[N], long* value) {
+        return GetUserEnvItem(text, N, value);
+    }
+
+    // Consumption-tax settings: the byte as 0 to 255, or -1.
+    long GetTaxationType();
+    long GetShohizeiFlag1();
+    long GetShohizeiFlag2();
+    long GetTaxRateDay(long date, long* day);
+
+    long GetLookParam(StLOOKPARAMS* params);
+    // The product's output folder joined with `fileName` into `path` of `size` bytes: 1 when it
+    // fits with its NUL, else 0 with the buffer zeroed.
+    long GetAppFilePath(const char* fileName, char* path, unsigned size);
+
+    // Fields of the selected data set.
+    long GetDataStartMonth(short* month);
+    CString GetCompanyName();
+    long GetInterimFlag(int* flag);
+    long GetManufacturingFlag(int* flag);
+    long GetCompanyCodes(short* code1, short* code2);
+    CString FormatCompanyCodes();
+
+    // The digit of a key message (top row or numeric pad), else `fallback`.
+    static int GetKeyNumber(const MSG& msg, int fallback);
+
+    // 1 once per data set when its tax settings call for the notice of the new tax kinds.
+    long MarkAndCheckTaxKind(StDATAINFO* info);
+    // 0, 1 or 2 by the depreciation options of a data set, -1 on failure.
+    long GetGenkaOptKind(const StDATAINFO* info);
+
+    // Fields of the extension area of a data-set record by key: false for an unknown key.
+    static bool GetExtItem(const StDATAINFO& info, int key, long* value);
+    static bool SetExtItem(StDATAINFO& info, int key, long value);
+
+    // Account code and name texts.
+    static CString FormatKmkCode(long account, long subAccount, long department);
+    CString FormatKmkName(long account, long subAccount, long department, int slash);
+    static CString StripBlanks(const CString& text, unsigned mode);
+    // Removes blanks of `blankSet` (1 half-width space, 2 full-width space, 4 tab) where `trim`
+    // says (1 leading, 2 trailing, 4 inner) into `out` of `size` bytes, which must hold the
+    // source and its NUL; -1003 (and nothing written) when it cannot.
+    static long StripBlanksMbcs(const char* source, char* out, std::size_t size, unsigned trim,
+                                unsigned blankSet);
+
 private:
+    // 0 when a library call passes the checked-call convention, else -1 after recording it.
+    long Checked(long result, std::source_location where = std::source_location::current());
+    ClSetShohizei* ShohizeiSet();
+    long GetShohizeiByte(int index);
     HWND OwnerHwnd() const;
     // The library result judged by the fatal-error check: true when it counts as a failure.
     bool IsFatal(long result);

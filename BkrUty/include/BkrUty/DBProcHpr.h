@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "books/BkrBCore.h"
+#include "books/BkrBCoreCards.h"
+#include "books/BkrLedger.h"
 #include "books/records.h"
+#include "classlib/CArray.h"
 #include "classlib/CString.h"
 
 class ClDBMgr;
@@ -38,11 +41,13 @@ static_assert(offsetof(StDATEMONTHINFO, yearMonth) == 14);
 enum SetKind : int {
     kSetKamoku = 1,
     kSetBumon = 2,
+    kSetShohizei = 4,
     kSetData = 5,
     kSetTekiyo = 6,
     kSetGengo = 13,
     kSetKensakuCardS = 19,
     kSetKensakuCardM = 20,
+    kSetSCR = 24,
     kSetHojTekiyo = 27,
 };
 
@@ -103,7 +108,45 @@ public:
         return GetGengoText(out, N, value, type, which);
     }
 
-    // Master cursors.
+    // Environment and settings queries.
+    long GetUserEnv(StRYKINFO* env);
+    long SetUserEnv(const StRYKINFO* env);
+    // The largest line number of a transaction (1 for a transaction without lines), or the
+    // failure's code.
+    long GetMaxTorihikinaiJun(long txnNo);
+    long CreateRuleShiwake();
+    long GetSCRInfoCount(unsigned long* count);
+    long GetSCRInfo(StSHIWAKEMOTOINFO** table);
+    long GetSonotaHojo(StSHJTINFO* out);
+
+    // Master cursors, per master: a cursor into one of its own slots, the next record matching
+    // the conditions (mode 0 a new cursor, 1 from the start, 2 on), the record of a code on the
+    // look-up cursor, and the walk cursor's next record.
+    long GetKmkCursor(int slot);
+    long WalkFindKmk(const StFINDINFO* conditions, StKAMOKUINFO* record, int slot, int mode);
+    long OpenKmkLookup();
+    long FindKmk(long code, StKAMOKUINFO* record);
+    long WalkKmk(const StFINDINFO* conditions, StKAMOKUINFO* record, int first);
+    long CloseKmkLookup();
+    long GetBmnCursor(int slot);
+    long WalkFindBmn(const StFINDINFO* conditions, StBUMONINFO* record, int slot, int mode);
+    long OpenBmnLookup();
+    long FindBmn(long code, StBUMONINFO* record);
+    long WalkBmn(const StFINDINFO* conditions, StBUMONINFO* record, int first);
+    long CloseBmnLookup();
+    long GetTekiyoCursor(int slot);
+    long WalkFindTekiyo(const StFINDINFO* conditions, StTEKIYOINFO* record, int slot, int mode);
+    long OpenTekiyoLookup();
+    long FindTekiyo(long code, StTEKIYOINFO* record);
+    long WalkTekiyo(const StFINDINFO* conditions, StTEKIYOINFO* record, int first);
+    long CloseTekiyoLookup();
+    long GetHojTekiyoCursor(int slot);
+    long WalkFindHojTekiyo(const StFINDINFO* conditions, StHOJTEKIYOINFO* record, int slot,
+                           int mode);
+    long OpenHojTekiyoLookup();
+    long FindHojTekiyo(long code, StHOJTEKIYOINFO* record);
+    long WalkHojTekiyo(const StFINDINFO* conditions, StHOJTEKIYOINFO* record, int first);
+    long CloseHojTekiyoLookup();
     long ReleaseKmkCursor(int slot);
     long ReleaseBmnCursor(int slot);
     long ReleaseTekiyoCursor(int slot);
@@ -111,26 +154,89 @@ public:
     long ReleaseAllCursors();
     unsigned long GetCursorHandle(int slot) const { return m_hCursor[slot]; }
 
-    // Search cards: writes the held card set and forgets it and its screen.
+    // Department rules (1 or 0).
+    long IsParentBmn(long ancestorCode, long code);
+    long IsCalcRefBmn(long calcCode, long code);
+    long IsSumBmn(long code);
+    long CheckBmnKind(int flag, long code);
+    long HasBmn();
+    long GetParentBmn(const StBUMONINFO* department, StBUMONINFO* parent);
+
+    // Account codes.
+    static long MakeKmkCode(long account, long subAccount);
+    static long IsKmkOnlyCode(int flag, long code);
+    long IsKmkFlagged(long code);
+    long GetSpecialKmkCode(long* code);
+    // 0 refused, 1 read, 2 read in full four-digit fields; -1 for a part not read or not found.
+    long ParseKmkCodeText(const CString& text, long* account, long* subAccount, long* department);
+    // The same with every -1 turned into 0.
+    long ParseKmkCode(const CString& text, long* account, long* subAccount, long* department);
+
+    // Search cards, named by screen number (0 to 255).
+    long SelectGamenS(int screenNo);
+    long SelectGamenM(int screenNo);
+    long AddCardS(int screenNo, StKENSAKUCARDSINFO* card);
+    long AddCardM(int screenNo, StKENSAKUCARDMINFO* card);
+    long EditCardS(int screenNo, StKENSAKUCARDSINFO* card);
+    long EditCardM(int screenNo, StKENSAKUCARDMINFO* card);
+    long RemoveCardS(int screenNo, StKENSAKUCARDSINFO* card);
+    long RemoveCardM(int screenNo, StKENSAKUCARDMINFO* card);
+    // Appends a new copy of every card of the screen (the caller deletes them); on failure the
+    // array is left as it was.
+    long GetCardSList(int screenNo, CArray<StKENSAKUCARDSINFO*, StKENSAKUCARDSINFO*>* cards,
+                      int* count);
+    long GetCardMList(int screenNo, CArray<StKENSAKUCARDMINFO*, StKENSAKUCARDMINFO*>* cards,
+                      int* count);
+    // The arrays handed out belong to the card set and stay valid until its next call.
+    long GetCardSScrNo(int screenNo, StKENSAKUCARDSINFO* card, StCARDSCRINFO** entries,
+                       unsigned long* count);
+    long GetCardMScrNo(int screenNo, StKENSAKUCARDMINFO* card, StCARDSCRINFO** entries,
+                       unsigned long* count);
+    long SetCardSScrNo(int screenNo, StKENSAKUCARDSINFO* card, const StCARDSCRINFO* entries,
+                       int count);
+    long SetCardMScrNo(int screenNo, StKENSAKUCARDMINFO* card, const StCARDSCRINFO* entries,
+                       int count);
+    long GetCardSUserId(int screenNo, StKENSAKUCARDSINFO* card, StCARDUSERINFO** entries,
+                        unsigned long* count);
+    long GetCardMUserId(int screenNo, StKENSAKUCARDMINFO* card, StCARDUSERINFO** entries,
+                        unsigned long* count);
+    long SetCardSUserId(int screenNo, StKENSAKUCARDSINFO* card, const StCARDUSERINFO* entries,
+                        int count);
+    long SetCardMUserId(int screenNo, StKENSAKUCARDMINFO* card, const StCARDUSERINFO* entries,
+                        int count);
+    // Writes the held card set and forgets it and its screen.
     long SaveCardS();
     long SaveCardM();
 
+    // The state of one card family, for the card operations.
+    struct CardFamily {
+        ClSetBase* set = nullptr;                   // borrowed from the set manager
+        std::optional<std::array<BYTE, 8>> screen;  // the current screen record
+        long screenNo = -1;
+    };
+
 private:
+    template <class Master>
+    friend struct MasterOps;
+    template <class Family>
+    friend struct CardOps;
+
+    // Releases the cursor of a slot without recording anything.
+    long ReleaseHandle(int setKind, int slot);
     long ReleaseSlot(int setKind, int slot);
+    // Before the set manager changes: cursors released, card sets saved, rule and table dropped.
+    void LeaveSetMgr();
     void CloseOwnCopy();
     void SelectCopy(int copyOffset);
+    long FindSpecialKmk(long* code);
 
     std::array<unsigned long, kCursorSlots> m_hCursor;
-    std::unique_ptr<ClRuleBase> m_pRuleShiwake;  // the journal rule, made on first use
+    std::unique_ptr<ClRuleShiwake> m_pRuleShiwake;  // the journal rule, made on first use
     long m_lCallerValue = 0;
     CString m_strCallerText;
-    ClSetBase* m_pSetCardS = nullptr;
-    ClSetBase* m_pSetCardM = nullptr;
-    std::optional<std::array<BYTE, 8>> m_curGamenS;  // the current screen records
-    std::optional<std::array<BYTE, 8>> m_curGamenM;
-    long m_lGamenNoS = -1;
-    long m_lGamenNoM = -1;
-    std::vector<std::array<BYTE, 448>> m_shiwakeMoto;  // journal-source records
+    CardFamily m_cardS;
+    CardFamily m_cardM;
+    std::vector<StSHIWAKEMOTOINFO> m_shiwakeMoto;  // journal-source records
     ClSetMgr* m_pCopySetMgr = nullptr;
     ClSetData* m_pCopySetData = nullptr;
     int m_nCopyOffset = 0;

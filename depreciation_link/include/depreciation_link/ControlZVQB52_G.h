@@ -53,6 +53,7 @@ private:
     frame::LinkRunState m_run;
     FixedAssetList m_assets;
     SisanList m_records;
+    std::string m_failedAsset;  // the asset a failed conversion stopped at, for the message
 };
 
 }  // namespace depreciation_link

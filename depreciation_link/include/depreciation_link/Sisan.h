@@ -81,12 +81,16 @@ struct SisanFault {
     Kind kind = kNone;
     long code = 0;               // kLibrary: the library's answer
     std::size_t assetIndex = 0;  // position of the asset in the asset list
+    std::string assetCode;       // CP932
     std::string assetName;       // CP932
     SisanField field = SISANMEI;
     std::string value;  // kTooWide: the text that did not fit (CP932)
 
     // One line of UTF-8 for standard error.
     std::string Describe() const;
+    // For the user (CP932): the asset's code and name and the field, when the fault is an
+    // asset's; empty otherwise.
+    std::string AssetText() const;
 };
 
 // 1 when the byte at `pos` begins a double-byte character, 2 when it ends one, 0 otherwise; the

@@ -110,6 +110,10 @@ ClFileMgr* ClFileMgr::Inst() {
     return &mgr;
 }
 
+void ClFileMgr::Release() {
+    // The stand-in holds nothing per caller; a text handed out stays valid.
+}
+
 const char* ClFileMgr::GetAppFolderPath(_FolderType type) {
     m_path.clear();
     Session& s = Session::Get();

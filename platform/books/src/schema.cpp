@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "books/BkrAoSiro.h"
 #include "books/BkrAsset.h"
+#include "books/BkrBCoreCards.h"
 #include "books/home.h"
 
 namespace books {
@@ -134,6 +136,8 @@ bool CreateSchema(sqlite3* db, std::string* error) {
         return false;
     }
     if (!CreateAssetTables(db, error)) return false;
+    if (!CreateUtilityTables(db, error)) return false;
+    if (!CreateAoSiroTables(db, error)) return false;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "books/BkrBCore.h"
+#include "books/BkrBCoreCards.h"
 #include "books/home.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
@@ -271,7 +272,10 @@ ClSetBase* Session::SetObject(int kind) {
             set = std::make_unique<ClSetGengo>();
             break;
         default:
-            return nullptr;
+            if (!SelectedExists()) return nullptr;
+            set = MakeUtilitySet(kind, m_selectedNo, nullptr);
+            if (set == nullptr) return nullptr;
+            break;
     }
     ClSetBase* raw = set.get();
     m_sets.emplace(kind, std::move(set));
@@ -339,6 +343,9 @@ std::optional<bool> EvalOne(const StFINDINFO& c, std::optional<std::int64_t> fie
             break;
         case 19:
             v = c.valueU32;
+            break;
+        case 16:  // an 8-bit value (a search screen number)
+            v = c.valueBytes[0];
             break;
         default:
             return std::nullopt;

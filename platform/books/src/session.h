@@ -35,6 +35,9 @@ public:
     // it counts as 0 here and makes every later Step answer SQLITE_MISMATCH, so the walk that
     // reads it fails instead of summing a wrong figure.
     std::int64_t Int(int col) const;
+    // The value as SQLite converts it, for a reader that checks the column's type itself and
+    // meets a wrong one where its walk reaches it.
+    std::int64_t IntAsStored(int col) const { return sqlite3_column_int64(m_stmt, col); }
     // A value of the wrong type was read since the statement was made.
     bool Mismatch() const { return m_mismatch; }
     bool IsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }

@@ -1,4 +1,5 @@
 #include "books/BkrBCore.h"
+#include "books/BkrBCoreCards.h"
 #include "books/BkrDBMgr.h"
 #include "session.h"
 
@@ -55,6 +56,14 @@ long ClSetMgr::LoadSets(int mode, int /*flag*/) {
     for (auto& [kind, set] : m_sets) {
         set->AttachSetMgr(this);
         if (result == BKR_OK) result = set->LoadError();
+    }
+    // The utility library's sets answer their own read errors when they are used: books made
+    // before their tables still open.
+    if (mode != 0) {
+        for (int kind : {6, 19, 20, 24, 27}) {
+            m_sets[kind] = books::MakeUtilitySet(kind, m_dataNo, m_db);
+            m_sets[kind]->AttachSetMgr(this);
+        }
     }
     return result;
 }

@@ -157,8 +157,10 @@ long ClSetData::EditDat(const StDATAINFO* data, long handle) {
     StDATAINFO& current = m_sets[*pos - 1];
     if (current.dataNo != data->dataNo) return BKR_ERR_ARGUMENT;
     current = *data;
-    if (std::find(m_edited.begin(), m_edited.end(), current.dataNo) == m_edited.end()) {
-        m_edited.push_back(current.dataNo);
+    // A packed field is copied out before the search takes it by reference.
+    const long dataNo = current.dataNo;
+    if (std::find(m_edited.begin(), m_edited.end(), dataNo) == m_edited.end()) {
+        m_edited.push_back(dataNo);
     }
     return BKR_OK;
 }
@@ -242,7 +244,7 @@ long ClSetKamoku::WalkFind(const StFINDINFO* conditions, StKAMOKUINFO* out, long
     if (conditions == nullptr) return BKR_ERR_ARGUMENT;
     return WalkNext(m_loadError, m_entries, CursorPos(handle), out, [&](const StKAMOKUINFO& r) {
         return books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
-            if (item == 2) return r.code;
+            if (item == 2) return std::int64_t{r.code};
             if (item == 16) return static_cast<std::int64_t>(r.classCode);
             return std::nullopt;
         });
@@ -321,7 +323,7 @@ long ClSetBumon::WalkFind(const StFINDINFO* conditions, StBUMONINFO* out, long h
     if (conditions == nullptr) return BKR_ERR_ARGUMENT;
     return WalkNext(m_loadError, m_entries, CursorPos(handle), out, [&](const StBUMONINFO& r) {
         return books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
-            if (item == 1) return r.code;
+            if (item == 1) return std::int64_t{r.code};
             if (item == 16) return r.kind;
             return std::nullopt;
         });

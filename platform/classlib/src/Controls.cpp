@@ -60,6 +60,11 @@ void EditSetSel(WndState& edit, int start, int end) {
 }
 
 bool EditType(WndState& edit, std::string_view text) {
+    // One character a digits-only edit refuses leaves the edit, its selection included, as it was.
+    if ((edit.style & ES_NUMBER) && !text.empty() && cp932::CharLength(text, 0) == text.size() &&
+        !(text.size() == 1 && text[0] >= '0' && text[0] <= '9')) {
+        return false;
+    }
     std::string current = edit.text.str();
     std::size_t start =
         static_cast<std::size_t>(std::clamp(edit.selStart, 0, static_cast<int>(current.size())));

@@ -114,6 +114,8 @@ void ScriptHost::Fail(const Line* line, const std::string& reason) {
                              window);
     std::fprintf(stderr, "script %s: %s\n",
                  line ? ("line " + std::to_string(line->number)).c_str() : "end", reason.c_str());
+    // What the program last said is often why the script no longer fits the run.
+    if (!m_lastBox.empty()) std::fprintf(stderr, "last message box: %s\n", m_lastBox.c_str());
     std::fflush(nullptr);
     CFile::DiscardPendingFiles();
     std::_Exit(2);
@@ -253,6 +255,8 @@ int ScriptHost::MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
         default:
             break;
     }
+    m_lastBox = "[" + cp932::ToUtf8(caption ? caption : "") + "] " +
+                cp932::ToUtf8(text ? text : "");
     auto unanswered = [&](const Line* line, const std::string& reason) {
         m_transcript.MessageBox(caption ? caption : "", text ? text : "", type, 0);
         Fail(line, reason);

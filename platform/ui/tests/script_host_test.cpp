@@ -231,8 +231,10 @@ TEST_F(ScriptHostTest, ScriptErrorsEndTheRunWithStatusTwo) {
 
 TEST_F(ScriptHostTest, UnansweredQuestionIsRecordedBeforeTheError) {
     Log log;
+    // Standard error tells what the box said, for a user who runs the script by hand.
     EXPECT_EXIT(RunConditions("set 1001 4\nset 1003 3\nset 1007 Z:\\a.xml\nkey F12\n", log),
-                ::testing::ExitedWithCode(2), "");
+                ::testing::ExitedWithCode(2),
+                sample::U8(u8"last message box: .サンプル. 出力を続けますか？"));
     auto lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("buttons=yesno"), std::string::npos);

@@ -1,6 +1,6 @@
 // The conditions dialog of the statement links (resource 130): the month window, the statement of
-// changes in equity, the general-ledger detail and the output file, checked before the run goes
-// on; the last conditions are kept in the program's settings file.
+// changes in equity, the general-ledger detail where the program offers it, and the output file,
+// checked before the run goes on; the last conditions are kept in the program's settings file.
 #pragma once
 
 #include <string>
@@ -34,7 +34,9 @@ extern const char* const kCancelNotice;
 
 class ClConditionEntry : public CDialog {
 public:
-    ClConditionEntry(CWnd* parent, const char* settingsFile);
+    // Without `ledgerChoice` the dialog has no ledger check box, the detail is never asked for and
+    // the settings line holds the months, the statement and the path alone.
+    ClConditionEntry(CWnd* parent, const char* settingsFile, bool ledgerChoice = true);
     ~ClConditionEntry() override;
 
     // The fiscal-month operations; they use no dialog state.
@@ -43,7 +45,8 @@ public:
                                   short endMonth, short* startPos, short* endPos);
 
     // The line of this user and data set: 1 when found (then every output is set; the ledger
-    // detail of the older four-value form is 1), 0 leaving the outputs alone.
+    // detail of the older four-value form is 1, and always 0 without the ledger choice), 0
+    // leaving the outputs alone.
     int LoadLastCondition(short* startMonth, short* endMonth, short* statement, int* ledger,
                           CString* path);
     // Stores the line; a null path stores the path read when the dialog opened, so that a path
@@ -51,7 +54,8 @@ public:
     int SaveLastCondition(short startMonth, short endMonth, short statement, int ledger,
                           const char* path);
 
-    static void RegisterResource();
+    // The template of the dialog with or without the ledger check box.
+    static void RegisterResource(bool ledgerChoice = true);
 
     // Filled by the run before DoModal.
     CString m_strPeriod;
@@ -92,6 +96,7 @@ private:
     std::string Key() const;
 
     frame::SettingsLineFile m_settings;
+    bool m_bLedgerChoice;
     CButton m_outputGroup;
     CEdit m_endMonthEdit;
     CEdit m_startMonthEdit;

@@ -1,56 +1,14 @@
-// The application object of the statement links: one whole run inside InitInstance (link
-// connection, caller's command line, program level, conditions dialog, aggregation under the
-// progress dialog, exchange file), and the result reported to the caller in ExitInstance.
+// The application class of the corporate-tax program and of its group-aggregation build: the
+// statement links' run with the general-ledger choice.
 #pragma once
 
-#include "books/records.h"
-#include "classlib/classlib.h"
-#include "frame/CallerLine.h"
-#include "frame/LinkRun.h"
-#include "statements/BuildConstants.h"
-#include "statements/Records.h"
-
-class ClSetData;
+#include "statements/StatementLinkApp.h"
 
 namespace statements {
 
-class ClConditionEntry;
-
-constexpr short kDefaultFunctionId = 3;
-
-extern const char* const kOutputFailedMessage;
-extern const char* const kOutputDoneMessage;
-
-class ClControlZVQF54 : public CWinApp {
+class ClControlZVQF54 : public ClStatementLinkApp {
 public:
-    explicit ClControlZVQF54(const BuildConstants& build);
-    ~ClControlZVQF54() override;
-
-    BOOL InitInstance() override;
-    int ExitInstance() override;
-
-    BOOL ParseCommandLine(const char* commandLine);
-    BOOL CheckProgramLevel(BOOL show);
-    BOOL GetSelectedDataInfo(StDATAINFO* data);
-    BOOL GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data);
-    void MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, short fromMonth, short toMonth);
-
-protected:
-    DECLARE_MESSAGE_MAP()
-
-private:
-    // Steps from the data set to the written file; FALSE after every stop, with the result set.
-    BOOL RunLink();
-    // The end of a run that failed: the failure message and result 2.
-    void FillConditions(ClConditionEntry& dialog, const StDATAINFO& data);
-
-    const BuildConstants& m_build;
-    frame::LinkRunState m_run;
-    ItemList m_items;
-    LedgerList m_ledger;
-    ClSetData* m_pSetData = nullptr;
-    NoteLines m_noteLines;
-    BYTE m_noteFlags[kNoteFlagCount] = {};
+    explicit ClControlZVQF54(const BuildConstants& build) : ClStatementLinkApp(build) {}
 };
 
 }  // namespace statements

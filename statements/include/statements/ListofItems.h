@@ -38,6 +38,9 @@ public:
     void SetItemList(ItemList* items) { m_pItemList = items; }
     void SetLedgerList(LedgerList* ledger) { m_pLedgerList = ledger; }
     void SetLedgerOption(int option) { m_nLedgerOption = option; }
+    // Whether a window that does not open the year adds the retained earnings brought into it to
+    // the profit-brought-forward line (the corporate-tax program's rule; on by default).
+    void SetBroughtForward(bool adjust) { m_bBroughtForward = adjust; }
     // The data set the notes readers read; without one they read the current user's selected
     // data set. AggregateAccounts sets it to its own data record.
     void SetData(const StDATAINFO* data);
@@ -45,7 +48,8 @@ public:
     // 1 when every account of the window was read (and, with the ledger option, every ledger);
     // 0 on any library failure, the records made so far staying in the lists.
     int AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data);
-    // The unit the progress scale reached; the writer starts from it.
+    // The unit the progress scale reached; the writer starts from it. The aggregation takes the
+    // first half of the progress dialog's scale (of 10000 units without a dialog).
     double GetProgressPosition() const { return m_dProgressPos; }
 
     // The ledger lines of one account total, appended to the ledger list. 1 also when the
@@ -88,6 +92,7 @@ private:
     ItemList* m_pItemList = nullptr;
     LedgerList* m_pLedgerList = nullptr;
     int m_nLedgerOption = 0;
+    bool m_bBroughtForward = true;
     double m_dProgressPos = 0.0;
     double m_dProgressStep = 1.0;
     std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;

@@ -15,7 +15,8 @@
 
 namespace statements {
 
-// GYOUMUPREFIX of the corporate-tax build and of the group-aggregation build.
+// GYOUMUPREFIX of the corporate-tax build, and of the group-aggregation build and the
+// consolidated-tax program.
 inline constexpr const char* kGyoumuPrefixQF54 = "QF54";
 inline constexpr const char* kGyoumuPrefixQP58 = "QP58";
 
@@ -53,6 +54,9 @@ public:
 private:
     void Pulse();
     void Advance(int from, int to);
+    // The progress dialog's scale and the units of the SYSTEM and BASIC blocks on it.
+    int Units() const;
+    int BlockUnits() const;
 
     std::string m_gyoumuPrefix;
     ClIndicator* m_indicator = nullptr;

@@ -146,6 +146,8 @@ public:
     long Move(long index, StKOTEISHISANINFO* asset, StKOTEINENINFO* year, StKOTEITSUKIINFO* month);
     // Ends the walk; any further Move fails until the next MoveReady.
     long MoveFinish();
+    // The depreciation options of the bound data set (zeros when none are stored).
+    long GetGenkaOptInfo(StSHISANOPTINFO* out) const;
 
 private:
     struct Asset {

@@ -10,6 +10,7 @@
 
 #include "books/BkrCmn.h"
 #include "books/records.h"
+#include "books/uty_records.h"
 #include "win/types.h"
 
 struct sqlite3;
@@ -39,7 +40,8 @@ public:
     long Setup(ClSysDB* sysDb, ClSysMngDB* mngDb, ClSysSrvDB* srvDb);
     long AttachOptLink(ClOptLink* link);
     // Mode 0 loads the sets of the whole books (5 data sets, 13 eras); mode 1 the sets of the
-    // data set named by LetSetDataID (1 accounts, 2 departments, 4 consumption-tax settings).
+    // data set named by LetSetDataID (1 accounts, 2 departments, 4 consumption-tax settings, and
+    // the sets of BkrBCoreCards.h: 6, 19, 20, 24, 27).
     // The sets are kept even when one cannot be read; that set's read error is answered.
     long LoadSets(int mode, int flag);
     // Names the data set the sets of mode 1 belong to; -1004 when the books do not hold it.
@@ -122,10 +124,19 @@ public:
     // A new period object of the selected data set (the caller deletes it); NULL without one.
     ClBkrPeriod* GetBkrPeriod() const;
 
+    // Companies, read from the books when a company cursor is opened.
+    long GetKshCursor(long* handle);
+    long ReadyKsh(long handle) { return ReadyCursor(handle, 0); }
+    // -1001 for a company whose stored codes do not fit their fields.
+    long WalkKsh(StKAISHAINFO* out, long handle);
+    long ReleaseKshCursor(long handle) { return ReleaseCursor(handle); }
+
 protected:
     long Load() override;
 
 private:
+    std::vector<StKAISHAINFO> m_companies;
+    std::vector<bool> m_companyFits;
     std::vector<StDATAINFO> m_sets;
     std::vector<long> m_edited;
     StDATAINFO m_selected{};
@@ -163,6 +174,10 @@ public:
     long GetBmnCount(long* count, int flag) const;
     long GetInfoByCode(long code, StBUMONINFO* out, long handle) const;
     long GetParentInfo(const StBUMONINFO* department, StBUMONINFO* parent) const;
+    // The departments a calculation department adds up, read from the books on every call.
+    long GetCalcReferenceCount(long* count, long calcCode) const;
+    // Reference `index` (from 0): the department's record and its sign (1 added, -1 taken off).
+    long GetCalcReference(long calcCode, long index, StBUMONINFO* reference, long* sign) const;
 
     // Empty when the read failed (LoadError).
     const std::vector<StBUMONINFO>& Entries() const { return m_entries; }
@@ -181,6 +196,8 @@ public:
     // The consumption-tax settings of the bound data set; -1004 when it does not exist, -1000
     // when the books cannot be read.
     long Get(StSHOHIZEIINFO* out);
+    // The first day of the tax rate in force on `date`; 5000 before the first rate.
+    long GetTaxRateDay(long date, long* day);
 };
 
 class ClSetGengo : public ClSetBase {
@@ -207,6 +224,19 @@ public:
     long GetCurUserID(char* out);
     // The user's first data number and selected data number.
     long GetSelectedNo(const char* userId, long* firstNo, long* selectedNo);
+
+    // The current user's environment records; 5000 (the record zeroed) when none is stored.
+    long GetUserEnv(StRYKINFO* out);
+    long SetUserEnv(const StRYKINFO* env);
+    long GetChoboEnv(int kind, StCHOBOENVINFO* out);
+    long SetChoboEnv(int kind, const StCHOBOENVINFO* env);
+    // A ledger selection set is kept until Save writes it.
+    long GetChoboSelectInfo(int kind, int number, StCHOBOSELECTINFO* out);
+    long SetChoboSelectInfo(int kind, int number, const StCHOBOSELECTINFO* info);
+    long Save();
+
+private:
+    std::map<std::pair<int, int>, StCHOBOSELECTINFO> m_pendingSelections;
 };
 
 class ClUtyDBHpr {

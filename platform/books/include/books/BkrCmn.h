@@ -27,8 +27,9 @@ public:
     ClSetMgr* GetSetMgr();
     ClSysUser* GetSysUserObject();
     // A set object of the current data set: 1 accounts, 2 departments, 4 consumption-tax
-    // settings, 5 data sets, 13 eras. NULL without a connection, for an unknown kind, and for
-    // kinds 1, 2 and 4 when the current user's selected data set does not exist.
+    // settings, 5 data sets, 13 eras, and the sets of BkrBCoreCards.h (6, 19, 20, 24, 27). NULL
+    // without a connection, for an unknown kind, and for the kinds of one data set when the
+    // current user's selected data set does not exist.
     ClSetBase* GetSetObject(int kind, int flag);
 
 private:

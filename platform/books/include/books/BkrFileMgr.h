@@ -14,6 +14,8 @@ public:
     // 0 the home's output/ folder, 1 its settings/ folder; an empty text for any other type or
     // without a connection. The text stays valid until the next call.
     const char* GetAppFolderPath(_FolderType type);
+    // Gives back what the library holds for its caller; the folders still answer afterwards.
+    void Release();
 
 private:
     ClFileMgr() = default;

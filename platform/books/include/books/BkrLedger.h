@@ -154,6 +154,8 @@ public:
     long MoveReady(const StFINDINFO* conditions, const StORDERINFO* order,
                    const StSWKDISPINFO* display, int cursorType);
     long GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINFO* display, long* count) const;
+    // The largest line number of a transaction of the bound data set; 0 when it has no line.
+    long GetMaxTorihikinaiJun(long txnNo, long* maxLine) const;
     long SetMovePos(long pos);
     long MoveFirst(StSWKTINFO* out);
     long MoveNext(StSWKTINFO* out);

@@ -71,7 +71,7 @@ struct StFINDINFO {
     std::int16_t side;        // 1 debit, 2 credit, where the item has sides
     std::int16_t comparison;  // 1 =, 2 <>, 3 >, 4 >=, 5 <, 6 <=
     std::int16_t reserved8;
-    std::int16_t valueType;  // 2 16-bit value, 3 32-bit value, 19 32-bit classification code
+    std::int16_t valueType;  // 2 16-bit, 3 32-bit, 16 8-bit value, 19 32-bit classification code
     BYTE reserved12[6];
     union {
         std::int16_t value16;

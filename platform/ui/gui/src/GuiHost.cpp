@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,10 +22,12 @@
 #include "win/winsys.h"
 
 #include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -38,6 +41,8 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -264,12 +269,22 @@ private:
     wxWindow* Create(const WndState& state, wxWindow* parent);
     void Sync(const WndState& state, Widget& widget);
     void SyncRadioGroup(const WndState& radio);
+    // The enabled, visible radio after (or before) `radio` in its group, round the group's end.
+    HWND NextRadio(const WndState& radio, bool forward) const;
     void SyncTips();
     void ApplyFocus();
     void DestroyWidget(HWND window);
     wxWindow* WidgetOf(HWND window) const;
     wxWindow* TopWidgetOf(HWND window) const;
     wxFont FontFor(const WndState& state);
+    // Pixels of the host per pixel of the model in the top-level window of `window`.
+    double ScaleOf(HWND window);
+    double MeasureScale(const WndState& top);
+    wxRect Scaled(HWND window, const RECT& r);
+    // With LINK_GUI_REPORT naming a file, what a window shows is appended to it: each control's
+    // text as drawn, the width it has and the width its text needs.
+    void Report(HWND top);
+    static void ReportLine(const std::string& line);
 
     // User input is taken only by the innermost modal window, and not while one of its actions
     // is still being carried out or a repaint is under way.
@@ -295,6 +310,8 @@ private:
     bool m_busyCursor = false;
     std::chrono::steady_clock::time_point m_lastRepaint{};
     std::map<std::string, wxFont> m_fonts;
+    std::map<HWND, double> m_scales;
+    HWND m_focusedEdit = nullptr;
     std::unique_ptr<wxGUIEventLoop> m_yieldLoop;  // for repaints while no loop runs
 };
 
@@ -324,6 +341,9 @@ bool GuiHost::Start(std::string& error) {
     static char name[] = "link";
     static char* argv[] = {name, nullptr};
     int argc = 1;
+    // The toolkit keeps its settings in memory: no desktop settings service is asked, so a
+    // session without one prints no warnings at every file dialog.
+    setenv("GSETTINGS_BACKEND", "memory", 0);
     if (!wxEntryStart(argc, argv)) {
         error = std::string("cannot open the display ") + (display && *display ? display : wayland);
         return false;
@@ -372,6 +392,143 @@ wxFont GuiHost::FontFor(const WndState& state) {
     return m_fonts.emplace(key, wxFont(info)).first->second;
 }
 
+// The template's dialog units were measured on the template's font. The font shown here may be
+// wider, so a dialog's base unit is taken from the font actually used: the dialog grows as a whole
+// until every one-line label, radio, check box and button text fits its rectangle.
+double GuiHost::MeasureScale(const WndState& top) {
+    constexpr double kMostScale = 1.5;
+    double scale = 1.0;
+    wxScreenDC dc;
+    std::vector<HWND> pending(top.children.begin(), top.children.end());
+    while (!pending.empty()) {
+        const WndState* state = Model().Find(pending.back());
+        pending.pop_back();
+        if (!state) continue;
+        pending.insert(pending.end(), state->children.begin(), state->children.end());
+        int padding = 0;
+        switch (state->kind) {
+            case Kind::Static:
+                padding = 1;
+                break;
+            case Kind::CheckBox:
+            case Kind::RadioButton:
+                padding = 24;  // the indicator and its spacing
+                break;
+            case Kind::PushButton:
+                padding = 8;
+                break;
+            default:
+                continue;
+        }
+        std::string text;
+        for (std::size_t i = 0; i < state->text.view().size();) {
+            std::size_t length = std::max<std::size_t>(1, cp932::CharLength(state->text.view(), i));
+            if (!(length == 1 && state->text.view()[i] == '&')) {
+                text.append(state->text.view().substr(i, length));
+            }
+            i += length;
+        }
+        if (text.empty() || text.find('\n') != std::string::npos) continue;
+        dc.SetFont(FontFor(*state));
+        wxCoord width = 0;
+        wxCoord height = 0;
+        dc.GetTextExtent(W(text), &width, &height);
+        const long available = state->rect.right - state->rect.left;
+        const long lines = height > 0 ? (state->rect.bottom - state->rect.top) / height : 1;
+        if (available <= 0 || lines >= 2) continue;
+        scale = std::max(scale, static_cast<double>(width + padding) / available);
+    }
+    return std::min(scale, kMostScale);
+}
+
+double GuiHost::ScaleOf(HWND window) {
+    HWND top = Model().TopLevelOf(window);
+    auto it = m_scales.find(top);
+    if (it != m_scales.end()) return it->second;
+    const WndState* state = Model().Find(top);
+    const double scale = state ? MeasureScale(*state) : 1.0;
+    m_scales.emplace(top, scale);
+    return scale;
+}
+
+wxRect GuiHost::Scaled(HWND window, const RECT& r) {
+    const double scale = ScaleOf(window);
+    auto at = [scale](LONG v) { return static_cast<int>(std::lround(v * scale)); };
+    return wxRect(at(r.left), at(r.top), std::max(1, at(r.right) - at(r.left)),
+                  std::max(1, at(r.bottom) - at(r.top)));
+}
+
+void GuiHost::ReportLine(const std::string& line) {
+    static const char* path = std::getenv("LINK_GUI_REPORT");
+    if (!path || !*path) return;
+    if (FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
+void GuiHost::Report(HWND top) {
+    static const bool wanted = [] {
+        const char* path = std::getenv("LINK_GUI_REPORT");
+        return path && *path;
+    }();
+    if (!wanted) return;
+    const WndState* state = Model().Find(top);
+    if (!state) return;
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%.3f", ScaleOf(top));
+    ReportLine("window caption=\"" + cp932::ToUtf8(state->text.view()) + "\" scale=" + scale);
+    std::vector<HWND> pending(state->children.rbegin(), state->children.rend());
+    while (!pending.empty()) {
+        HWND hwnd = pending.back();
+        pending.pop_back();
+        const WndState* child = Model().Find(hwnd);
+        if (!child) continue;
+        pending.insert(pending.end(), child->children.rbegin(), child->children.rend());
+        wxWindow* window = WidgetOf(hwnd);
+        if (!window || !window->IsShown()) continue;
+        const char* kind = nullptr;
+        int padding = 0;
+        wxString text;
+        switch (child->kind) {
+            case Kind::Static:
+                kind = "static";
+                text = wxStripMenuCodes(window->GetLabel());
+                break;
+            case Kind::Edit:
+                kind = "edit";
+                text = static_cast<wxTextCtrl*>(window)->GetValue();
+                padding = 6;  // the entry's padding and border on both sides
+                break;
+            case Kind::PushButton:
+                kind = "button";
+                text = wxStripMenuCodes(window->GetLabel());
+                padding = 4;
+                break;
+            case Kind::CheckBox:
+            case Kind::RadioButton:
+                kind = child->kind == Kind::CheckBox ? "check" : "radio";
+                text = wxStripMenuCodes(window->GetLabel());
+                padding = 20;
+                break;
+            default:
+                continue;
+        }
+        wxCoord width = 0;
+        wxCoord height = 0;
+        window->GetTextExtent(text, &width, &height);
+        const int has = window->GetSize().x;
+        const int needs = text.empty() ? 0 : width + padding;
+        ReportLine(std::string("control id=") + std::to_string(child->id) + " kind=" + kind +
+                   " text=\"" + text.utf8_string() + "\" width=" + std::to_string(has) +
+                   " needs=" + std::to_string(needs) + " fits=" + (needs <= has ? "1" : "0") +
+                   (child->kind == Kind::RadioButton
+                        ? std::string(" checked=") +
+                              (static_cast<wxRadioButton*>(window)->GetValue() ? "1" : "0")
+                        : std::string()));
+    }
+}
+
 void GuiHost::Changed(HWND window, Change what) {
     if (what == Change::Destroyed) {
         DestroyWidget(window);
@@ -387,6 +544,7 @@ void GuiHost::DestroyWidget(HWND window) {
     if (it == m_widgets.end()) return;
     Widget widget = it->second;
     m_widgets.erase(it);
+    m_scales.erase(window);
     if (widget.noneRadio) widget.noneRadio->Destroy();
     if (!widget.window) return;
     if (!widget.window->IsTopLevel()) {
@@ -461,10 +619,9 @@ wxWindow* GuiHost::Ensure(HWND hwnd) {
 }
 
 wxWindow* GuiHost::Create(const WndState& state, wxWindow* parent) {
-    const RECT& r = state.rect;
-    wxPoint pos(r.left, r.top);
-    wxSize size(std::max(1L, static_cast<long>(r.right - r.left)),
-                std::max(1L, static_cast<long>(r.bottom - r.top)));
+    const wxRect placed = Scaled(state.hwnd, state.rect);
+    wxPoint pos = placed.GetPosition();
+    wxSize size = placed.GetSize();
     wxString text = W(state.text.view());
     wxWindow* window = nullptr;
     switch (state.kind) {
@@ -493,7 +650,7 @@ wxWindow* GuiHost::Create(const WndState& state, wxWindow* parent) {
                 !(state.style & WS_BORDER))
                 style |= wxBORDER_NONE;
             auto* edit = new Tight<wxTextCtrl>(parent, wxID_ANY, text, pos, size, style);
-            edit->Css("entry { min-height: 0; padding-top: 0; padding-bottom: 0; }");
+            edit->Css("entry { min-height: 0; min-width: 0; padding: 0 2px; }");
             window = edit;
             break;
         }
@@ -578,8 +735,9 @@ void GuiHost::Sync(const WndState& state, Widget& widget) {
         auto* dialog = static_cast<wxDialog*>(window);
         if (dialog->GetTitle() != text) dialog->SetTitle(text);
         RECT frame = Model().FrameOf(state);
-        wxSize client(std::max(1L, static_cast<long>(width - frame.left - frame.right)),
-                      std::max(1L, static_cast<long>(height - frame.top - frame.bottom)));
+        const double scale = ScaleOf(state.hwnd);
+        wxSize client(std::max(1L, std::lround((width - frame.left - frame.right) * scale)),
+                      std::max(1L, std::lround((height - frame.top - frame.bottom) * scale)));
         if (dialog->GetClientSize() != client) {
             bool first = !dialog->IsShown();
             dialog->SetClientSize(client);
@@ -595,7 +753,7 @@ void GuiHost::Sync(const WndState& state, Widget& widget) {
         return;
     }
     bool placed = width > 0 && height > 0;
-    wxRect target(r.left, r.top, std::max(width, 1), std::max(height, 1));
+    wxRect target = Scaled(state.hwnd, r);
     switch (state.kind) {
         case Kind::Tab: {
             auto* book = static_cast<wxNotebook*>(window);
@@ -615,7 +773,9 @@ void GuiHost::Sync(const WndState& state, Widget& widget) {
             // The toolkit's tabs are taller than the template's; the tab row grows upwards so
             // that the pages keep their places.
             int header = book->CalcSizeFromPage(wxSize(100, 100)).y - 100;
-            int extra = std::clamp(header - classlib::DluToPixelsY(14), 0, static_cast<int>(r.top));
+            int extra = std::clamp(
+                header - static_cast<int>(classlib::DluToPixelsY(14) * ScaleOf(state.hwnd)), 0,
+                target.y);
             target.y -= extra;
             target.height += extra;
             break;
@@ -626,6 +786,8 @@ void GuiHost::Sync(const WndState& state, Widget& widget) {
             std::string_view bytes = state.text.view();
             long from = CharsBefore(bytes, state.selStart);
             long to = CharsBefore(bytes, state.selEnd);
+            // Only the edit that has the focus shows its selection.
+            if (Model().Focus() != state.hwnd) from = to;
             long curFrom = 0;
             long curTo = 0;
             edit->GetSelection(&curFrom, &curTo);
@@ -738,6 +900,40 @@ void GuiHost::SyncRadioGroup(const WndState& radio) {
     if (!any) head->second.noneRadio->SetValue(true);
 }
 
+HWND GuiHost::NextRadio(const WndState& radio, bool forward) const {
+    const WndState* owner = Model().Find(radio.parent);
+    if (!owner) return nullptr;
+    const auto& children = owner->children;
+    auto self = std::find(children.begin(), children.end(), radio.hwnd);
+    if (self == children.end()) return nullptr;
+    // The group runs from a control with WS_GROUP up to the next one.
+    auto first = self;
+    while (first != children.begin()) {
+        const WndState* s = Model().Find(*first);
+        if (s && (s->style & WS_GROUP)) break;
+        --first;
+    }
+    auto last = self + 1;
+    while (last != children.end()) {
+        const WndState* s = Model().Find(*last);
+        if (s && (s->style & WS_GROUP)) break;
+        ++last;
+    }
+    std::vector<HWND> radios;
+    for (auto it = first; it != last; ++it) {
+        const WndState* s = Model().Find(*it);
+        if (s && (s->kind == Kind::RadioButton || *it == radio.hwnd) &&
+            ((s->enabled && s->visible) || *it == radio.hwnd)) {
+            radios.push_back(*it);
+        }
+    }
+    auto at = std::find(radios.begin(), radios.end(), radio.hwnd);
+    if (radios.size() < 2 || at == radios.end()) return nullptr;
+    std::size_t index = static_cast<std::size_t>(at - radios.begin());
+    index = forward ? (index + 1) % radios.size() : (index + radios.size() - 1) % radios.size();
+    return radios[index];
+}
+
 void GuiHost::SyncTips() {
     for (HWND tip : m_tips) {
         const WndState* state = Model().Find(tip);
@@ -762,8 +958,17 @@ void GuiHost::ApplyFocus() {
     if (Model().TopLevelOf(focus) != m_frames.back().top) return;
     wxWindow* window = WidgetOf(focus);
     if (!window || !window->IsShownOnScreen() || wxWindow::FindFocus() == window) return;
+    // The edit that loses the focus stops showing its selection.
+    if (HWND left = m_focusedEdit; left && left != focus) {
+        const WndState* before = Model().Find(left);
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(WidgetOf(left)); edit && before) {
+            const long caret = CharsBefore(before->text.view(), before->selEnd);
+            edit->SetSelection(caret, caret);
+        }
+    }
     window->SetFocus();
     const WndState* state = Model().Find(focus);
+    m_focusedEdit = state && state->kind == Kind::Edit ? focus : nullptr;
     if (state && state->kind == Kind::Edit) {
         // Focusing an entry selects its text; the model's selection stands.
         std::string_view bytes = state->text.view();
@@ -819,6 +1024,12 @@ void GuiHost::TakeSelectionFromWindow(HWND edit) {
 void GuiHost::ReplaceSelection(HWND top, HWND edit, const std::string& insert, int erase) {
     const WndState* state = Model().Find(edit);
     if (!state) return;
+    // A digits-only edit refuses a character that is not a digit and keeps what it holds.
+    if ((state->style & ES_NUMBER) &&
+        std::any_of(insert.begin(), insert.end(), [](char c) { return c < '0' || c > '9'; })) {
+        wxBell();
+        return;
+    }
     std::string text = state->text.str();
     std::size_t start =
         static_cast<std::size_t>(std::clamp(state->selStart, 0, static_cast<int>(text.size())));
@@ -884,6 +1095,11 @@ void GuiHost::EditKey(HWND top, HWND edit, const KeyPress& key, bool shift, bool
 }
 
 void GuiHost::OnKey(HWND top, wxKeyEvent& event) {
+    struct ReportAfter {
+        GuiHost* host;
+        HWND top;
+        ~ReportAfter() { host->Report(top); }
+    } after{this, top};
     // Every key goes through the model; the toolkit's own dialog keys never run.
     if (!Accepting(top)) return;
     KeyPress key = Translate(event);
@@ -909,6 +1125,15 @@ void GuiHost::OnKey(HWND top, wxKeyEvent& event) {
             return;
         }
         EditKey(top, focus, key, shift, ctrl, alt);
+    } else if (inTop && state->kind == Kind::RadioButton && !ctrl && !alt &&
+               (key.vk == kVkLeft || key.vk == kVkUp || key.vk == kVkRight || key.vk == kVkDown)) {
+        // Arrow keys move to the next radio of the group and check it.
+        if (HWND next = NextRadio(*state, key.vk == kVkRight || key.vk == kVkDown)) {
+            Act(top, [&] {
+                Model().SetFocus(next);
+                return classlib::Click(next);
+            });
+        }
     } else if (inTop && key.vk == VK_SPACE && !shift && !ctrl && !alt &&
                (state->kind == Kind::PushButton || state->kind == Kind::CheckBox ||
                 state->kind == Kind::RadioButton)) {
@@ -1042,6 +1267,7 @@ void GuiHost::RunModal(HWND window) {
         // Messages posted before the loop started are delivered now, as a message loop would.
         Act(window, [] { return std::string(); });
         ApplyFocus();
+        Report(window);
     });
     dialog->ShowModal();
     Frame frame = m_frames.back();
@@ -1060,61 +1286,119 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     wxWindow* parent = TopWidgetOf(owner);
     if (!parent && !m_frames.empty()) parent = m_frames.back().dialog;
     if (parent && !parent->IsShown()) parent = nullptr;
+    // The system's own box: its icon, its Japanese buttons with their mnemonics, and Y and N
+    // answering a question as the keys do on the system's boxes.
+    struct Choice {
+        int id;
+        const char* label;  // UTF-8
+        int answer;
+        int key;  // a plain letter that presses it, or 0
+    };
+    std::vector<Choice> choices;
     UINT buttons = type & MB_TYPEMASK;
-    long style = 0;
     switch (buttons) {
         case MB_OKCANCEL:
-            style = wxOK | wxCANCEL;
+            choices = {{wxID_OK, "OK", IDOK, 0}, {wxID_CANCEL, "キャンセル", IDCANCEL, 0}};
             break;
         case MB_YESNO:
-            style = wxYES_NO;
+            choices = {{wxID_YES, "はい(&Y)", IDYES, 'Y'}, {wxID_NO, "いいえ(&N)", IDNO, 'N'}};
             break;
         case 0x3:
-            style = wxYES_NO | wxCANCEL;
+            choices = {{wxID_YES, "はい(&Y)", IDYES, 'Y'},
+                       {wxID_NO, "いいえ(&N)", IDNO, 'N'},
+                       {wxID_CANCEL, "キャンセル", IDCANCEL, 0}};
             break;
         default:
             buttons = MB_OK;
-            style = wxOK;
+            choices = {{wxID_OK, "OK", IDOK, 0}};
             break;
     }
+    // Esc and the close box: a question without Cancel answers No, a box with only OK answers OK.
+    const int escape = buttons == MB_YESNO ? IDNO : buttons == MB_OK ? IDOK : IDCANCEL;
+    wxArtID art;
     switch (type & MB_ICONMASK) {
         case MB_ICONERROR:
-            style |= wxICON_ERROR;
+            art = wxART_ERROR;
             break;
         case MB_ICONQUESTION:
-            style |= wxICON_QUESTION;
+            art = wxART_QUESTION;
             break;
         case MB_ICONEXCLAMATION:
-            style |= wxICON_WARNING;
+            art = wxART_WARNING;
             break;
         case MB_ICONINFORMATION:
-            style |= wxICON_INFORMATION;
+            art = wxART_INFORMATION;
             break;
         default:
-            style |= wxICON_NONE;
             break;
     }
-    wxMessageDialog box(parent, W(text ? text : ""), W(caption ? caption : ""), style | wxCENTRE);
-    box.SetYesNoCancelLabels("はい(&Y)", "いいえ(&N)", "キャンセル");
-    box.SetOKCancelLabels("OK", "キャンセル");
+
+    wxDialog box(parent, wxID_ANY, W(caption ? caption : ""), wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU);
+    box.SetFont(FontFor(WndState{}));
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    if (!art.empty()) {
+        wxBitmap icon = wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX, wxSize(32, 32));
+        if (icon.IsOk()) body->Add(new wxStaticBitmap(&box, wxID_ANY, icon), 0, wxALL, 12);
+    }
+    body->Add(new wxStaticText(&box, wxID_ANY, W(text ? text : "")), 1,
+              wxALIGN_CENTER_VERTICAL | wxALL, 12);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    wxButton* first = nullptr;
+    for (const Choice& choice : choices) {
+        auto* button = new wxButton(&box, choice.id, wxString::FromUTF8(choice.label));
+        button->Bind(wxEVT_BUTTON,
+                     [&box, answer = choice.answer](wxCommandEvent&) { box.EndModal(answer); });
+        row->Add(button, 0, wxLEFT, 8);
+        if (!first) first = button;
+    }
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(body, 1, wxEXPAND);
+    column->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    box.SetSizerAndFit(column);
+    if (first) {
+        first->SetDefault();
+        first->SetFocus();
+    }
+    box.SetEscapeId(wxID_NONE);
+    box.Bind(wxEVT_CLOSE_WINDOW, [&box, escape](wxCloseEvent&) { box.EndModal(escape); });
+    box.Bind(wxEVT_CHAR_HOOK, [&box, &choices, escape](wxKeyEvent& event) {
+        const int code = event.GetKeyCode();
+        if (code == WXK_ESCAPE) {
+            box.EndModal(escape);
+            return;
+        }
+        if (!event.HasAnyModifiers() || event.GetModifiers() == wxMOD_ALT) {
+            for (const Choice& choice : choices) {
+                if (choice.key != 0 && (code == choice.key || code == choice.key + 32)) {
+                    box.EndModal(choice.answer);
+                    return;
+                }
+            }
+        }
+        event.Skip();
+    });
+    if (parent) {
+        box.CentreOnParent();
+    } else {
+        box.CentreOnScreen();
+    }
+    std::string drawn;
+    for (wxWindow* child : box.GetChildren()) {
+        if (auto* button = dynamic_cast<wxButton*>(child)) {
+            drawn +=
+                (drawn.empty() ? "" : "|") + wxStripMenuCodes(button->GetLabel()).utf8_string();
+        }
+    }
+    ReportLine("msgbox caption=\"" + cp932::ToUtf8(caption ? caption : "") +
+               "\" icon=" + (art.empty() ? std::string("none") : art.ToStdString()) +
+               " buttons=\"" + drawn + "\"");
     ++m_nativeModal;
     int answer = box.ShowModal();
     --m_nativeModal;
     Flush();
-    switch (answer) {
-        case wxID_YES:
-            return IDYES;
-        case wxID_NO:
-            return IDNO;
-        case wxID_OK:
-            return IDOK;
-        default:
-            // A box closed with Esc or its close box: a question without Cancel answers No, a
-            // box with only OK answers OK.
-            if (buttons == MB_YESNO) return IDNO;
-            if (buttons == MB_OK) return IDOK;
-            return IDCANCEL;
-    }
+    return answer;
 }
 
 bool GuiHost::ChooseFile(const classlib::FileRequest& request, CString& path) {
@@ -1149,8 +1433,12 @@ bool GuiHost::ChooseFile(const classlib::FileRequest& request, CString& path) {
     if (answer != wxID_OK) return false;
     std::string chosen = win::ToDrivePath(dialog.GetPath().utf8_string());
     if (chosen.empty()) {
-        MessageBox(request.owner, "選んだ場所はどのドライブにもありません。", "",
-                   MB_ICONEXCLAMATION);
+        // Said through the system's message box, so it reaches the transcript as every box does.
+        const WndState* top = Model().Find(Model().TopLevelOf(request.owner));
+        const std::string caption = top ? top->text.str() : std::string();
+        ::MessageBoxA(request.owner,
+                      cp932::FromUtf8("選んだ場所はどのドライブにもありません。").c_str(),
+                      caption.c_str(), MB_ICONEXCLAMATION);
         return false;
     }
     path = CString(chosen);

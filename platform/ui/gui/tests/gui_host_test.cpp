@@ -74,7 +74,7 @@ public:
         return false;
     }
 
-    // Gives the window the keyboard, as a click into it would (there is no window manager).
+    // Gives the window the keyboard, as a click into it would.
     void Focus(Window window) {
         XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
         XSync(m_display, False);
@@ -108,25 +108,32 @@ public:
     }
 
 private:
+    // The programs' top-level windows: children of the root, or of the window manager's frames.
     std::vector<Window> TopLevels() {
         std::vector<Window> result;
+        Collect(DefaultRootWindow(m_display), 0, result);
+        return result;
+    }
+
+    void Collect(Window parentWindow, int depth, std::vector<Window>& result) {
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
         unsigned count = 0;
-        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children,
-                        &count)) {
-            return result;
-        }
+        if (!XQueryTree(m_display, parentWindow, &root, &parent, &children, &count)) return;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(m_display, children[i], &attributes) &&
-                attributes.map_state == IsViewable) {
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (!Caption(children[i]).empty()) {
                 result.push_back(children[i]);
+            } else if (depth < 2) {
+                Collect(children[i], depth + 1, result);
             }
         }
         if (children) XFree(children);
-        return result;
     }
 
     std::string Caption(Window window) {
@@ -172,10 +179,12 @@ protected:
     }
 
     void Start(const std::string& which) {
-        std::vector<std::string> env{"LINK_UI=gui", "LINK_TRANSCRIPT=" + m_dir + "/transcript.txt"};
+        std::vector<std::string> env{"LINK_UI=gui", "LINK_TRANSCRIPT=" + m_dir + "/transcript.txt",
+                                     "LINK_GUI_REPORT=" + m_dir + "/report.txt"};
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
-            if (entry.rfind("LINK_UI=", 0) != 0 && entry.rfind("LINK_TRANSCRIPT=", 0) != 0)
+            if (entry.rfind("LINK_UI=", 0) != 0 && entry.rfind("LINK_TRANSCRIPT=", 0) != 0 &&
+                entry.rfind("LINK_GUI_REPORT=", 0) != 0)
                 env.push_back(entry);
         }
         std::vector<std::string> argv{GUI_SAMPLE_APP, which};
@@ -279,6 +288,63 @@ TEST_F(GuiHostTest, ConditionsDialogTakesTypingEnterF12AndEsc) {
                                   U8(u8"msgbox caption=\"サンプル\" icon=information buttons=ok "
                                      u8"text=\"｢サンプル｣の集計を中止します。\" answer=ok"),
                               }));
+}
+
+// What the host draws, read back from its report: every label in one line inside its
+// rectangle, a two-digit month whole in its edit, the system's Japanese buttons on a question
+// that a plain Y answers, and arrow keys moving the check between the radios of a group.
+TEST_F(GuiHostTest, ConditionsDialogShowsWhatItHolds) {
+    Start("conditions");
+    Window dialog = m_keyboard.WaitWindow(U8(u8"サンプル - 集計条件"));
+    ASSERT_NE(dialog, 0u) << "the conditions dialog did not open";
+    m_keyboard.Focus(dialog);
+    m_keyboard.Type("12");
+    m_keyboard.Press(XK_Return);
+    m_keyboard.Type("3");
+    m_keyboard.Press(XK_Return);
+    m_keyboard.Type("out.xml");
+    m_keyboard.Press(XK_k, false, false, true);
+    m_keyboard.Press(XK_Down);
+    // The report follows the keys once the program has handled them.
+    std::vector<std::string> report;
+    for (auto deadline = Clock::now() + 10s; Clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        report = Lines(m_dir + "/report.txt");
+        if (std::count_if(report.begin(), report.end(), [](const std::string& line) {
+                return line.rfind("control id=1005 ", 0) == 0 &&
+                       line.find(" checked=1") != std::string::npos;
+            }) > 0) {
+            break;
+        }
+    }
+    ASSERT_FALSE(report.empty());
+    for (const std::string& line : report) {
+        EXPECT_EQ(line.find(" fits=0"), std::string::npos) << line;
+    }
+    auto last = [&](const std::string& prefix) {
+        for (auto it = report.rbegin(); it != report.rend(); ++it) {
+            if (it->rfind(prefix, 0) == 0) return *it;
+        }
+        return std::string();
+    };
+    EXPECT_NE(last("control id=1001 ").find(" text=\"12\" "), std::string::npos)
+        << last("control id=1001 ");
+    EXPECT_NE(last("control id=1005 ").find(" checked=1"), std::string::npos)
+        << last("control id=1005 ");
+    EXPECT_NE(last("control id=1004 ").find(" checked=0"), std::string::npos)
+        << last("control id=1004 ");
+
+    m_keyboard.Press(XK_F12);
+    Answer(dialog, XK_y);
+    Outcome run = Finish();
+    EXPECT_TRUE(
+        Has(Lines(m_dir + "/report.txt"), U8(u8"msgbox caption=\"サンプル\" icon=wxART_QUESTION "
+                                             u8"buttons=\"はい(Y)|いいえ(N)\"")))
+        << ::testing::PrintToString(Lines(m_dir + "/report.txt"));
+    ASSERT_FALSE(run.transcript.empty());
+    EXPECT_EQ(run.transcript.front(),
+              U8(u8"msgbox caption=\"サンプル\" icon=question buttons=yesno "
+                 u8"text=\"出力を続けますか？\" answer=yes"));
 }
 
 TEST_F(GuiHostTest, PropertySheetSwitchesPagesWithF5AndF6) {

@@ -23,4 +23,11 @@ export DISPLAY=":$(head -n 1 "$dir/display")"
 unset WAYLAND_DISPLAY
 # No session bus here: the toolkit must neither wait for the accessibility bus nor for settings.
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+# A window manager, so that captions, borders and focus are those a user's desktop gives.
+if command -v openbox >/dev/null; then
+  openbox >"$dir/wm.log" 2>&1 &
+  wm=$!
+  trap 'kill "$wm" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
+  sleep 0.3
+fi
 "$@"

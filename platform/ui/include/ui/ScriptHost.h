@@ -46,6 +46,8 @@ private:
     Transcript& m_transcript;
     std::vector<HWND> m_modal;  // open modal windows, innermost last
     int m_menuChoice = 0;       // the command a `menu` action waits to choose; 0 when none
+    // The caption and text (UTF-8) of the last message box, told when the script stops.
+    std::string m_lastBox;
     bool m_menuShown = false;
 };
 

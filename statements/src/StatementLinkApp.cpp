@@ -1,4 +1,4 @@
-#include "statements/ControlZVQF54.h"
+#include "statements/StatementLinkApp.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,29 +38,29 @@ std::string CompanyName(const StDATAINFO& data) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(ClControlZVQF54, CWinApp)
+BEGIN_MESSAGE_MAP(ClStatementLinkApp, CWinApp)
 END_MESSAGE_MAP()
 
-ClControlZVQF54::ClControlZVQF54(const BuildConstants& build) : m_build(build) {
+ClStatementLinkApp::ClStatementLinkApp(const BuildConstants& build) : m_build(build) {
     m_run.caller.functionId = kDefaultFunctionId;
 }
 
-ClControlZVQF54::~ClControlZVQF54() = default;
+ClStatementLinkApp::~ClStatementLinkApp() = default;
 
-BOOL ClControlZVQF54::ParseCommandLine(const char* commandLine) {
+BOOL ClStatementLinkApp::ParseCommandLine(const char* commandLine) {
     m_run.caller = frame::ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
     return m_run.caller.started ? TRUE : FALSE;
 }
 
-BOOL ClControlZVQF54::CheckProgramLevel(BOOL show) {
+BOOL ClStatementLinkApp::CheckProgramLevel(BOOL show) {
     return frame::CheckProgramLevelWithLink(*m_build.level, show, m_run.caller.window);
 }
 
-BOOL ClControlZVQF54::GetSelectedDataInfo(StDATAINFO* data) {
+BOOL ClStatementLinkApp::GetSelectedDataInfo(StDATAINFO* data) {
     return frame::FindSelectedDataSet(data, m_pSetData);
 }
 
-BOOL ClControlZVQF54::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
+BOOL ClStatementLinkApp::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
     auto* tax =
         dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindShohizei, 1));
     if (!tax) return FALSE;
@@ -72,12 +72,12 @@ BOOL ClControlZVQF54::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATA
     return TRUE;
 }
 
-void ClControlZVQF54::MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, short fromMonth,
-                                   short toMonth) {
+void ClStatementLinkApp::MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, short fromMonth,
+                                      short toMonth) {
     frame::MakeFindInfo(window, data, fromMonth, toMonth);
 }
 
-void ClControlZVQF54::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
+void ClStatementLinkApp::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
     ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject();
     char userId[kUserIdSize] = {};
     long firstNo = 0;
@@ -107,10 +107,10 @@ void ClControlZVQF54::FillConditions(ClConditionEntry& dialog, const StDATAINFO&
     dialog.m_nCompaniesAct = static_cast<short>(data.companiesAct);
 }
 
-BOOL ClControlZVQF54::InitInstance() {
+BOOL ClStatementLinkApp::InitInstance() {
     AfxEnableControlContainer();
-    ClConditionEntry::RegisterResource();
-    ClIndicator::RegisterResource(statements::kIndicatorLayout);
+    ClConditionEntry::RegisterResource(m_build.ledgerChoice);
+    ClIndicator::RegisterResource(*m_build.indicator);
     const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
                                     kOutputFailedMessage};
     if (!frame::RunLinkProgram(setup, m_lpCmdLine, *m_build.level, m_run,
@@ -120,7 +120,7 @@ BOOL ClControlZVQF54::InitInstance() {
     return CWinApp::InitInstance();
 }
 
-BOOL ClControlZVQF54::RunLink() {
+BOOL ClStatementLinkApp::RunLink() {
     StDATAINFO data{};
     // A data number that is not found goes on to the dialog, which refuses it; a data list that
     // cannot be read is an error.
@@ -135,7 +135,7 @@ BOOL ClControlZVQF54::RunLink() {
     GetShohizeiSettings(&tax, &data);
     const int taxInclusive = tax.taxInclusive != 0 ? TRUE : FALSE;
 
-    ClConditionEntry dialog(m_run.callerWnd, m_build.settingsFile);
+    ClConditionEntry dialog(m_run.callerWnd, m_build.settingsFile, m_build.ledgerChoice);
     FillConditions(dialog, data);
     if (dialog.DoModal() != kExecuteResult) {
         m_run.result = frame::kResultCancelled;
@@ -145,9 +145,9 @@ BOOL ClControlZVQF54::RunLink() {
     const auto toMonth = static_cast<short>(std::atol(dialog.m_strEndMonth));
     const std::string outputPath = dialog.m_strOutputPath.str();
     const short statement = dialog.m_nStatement;
-    const int ledger = dialog.m_bLedger;
+    const int ledger = m_build.ledgerChoice ? dialog.m_bLedger : 0;
 
-    ClIndicator indicator(statements::kIndicatorLayout);
+    ClIndicator indicator(*m_build.indicator);
     indicator.Create(IDD_INDICATOR, nullptr);
     if (m_run.callerWnd) ::SetParent(indicator.m_hWnd, m_run.caller.window);
     indicator.ShowWindow(SW_SHOW);
@@ -167,10 +167,11 @@ BOOL ClControlZVQF54::RunLink() {
     items.SetItemList(&m_items);
     items.SetLedgerList(&m_ledger);
     items.SetLedgerOption(ledger);
+    items.SetBroughtForward(m_build.broughtForward);
     ClOutPutXML writer(m_build.gyoumuPrefix);
     writer.SetIndicator(&indicator);
     writer.SetItemList(&m_items);
-    writer.SetLedgerList(&m_ledger);
+    if (m_build.ledgerChoice) writer.SetLedgerList(&m_ledger);
     writer.SetOwnerWindow(indicator.m_hWnd);
     writer.SetStatementType(statement);
 
@@ -203,7 +204,7 @@ BOOL ClControlZVQF54::RunLink() {
     return TRUE;
 }
 
-int ClControlZVQF54::ExitInstance() {
+int ClStatementLinkApp::ExitInstance() {
     m_items.clear();
     m_ledger.clear();
     frame::EndLinkProgram(m_run);

@@ -1,8 +1,9 @@
-// The two-bar progress dialog on its 0..1000 scale: the caption at every tenth unit, the main bar
-// moving one position per unit and stopping at its maximum, the activity bar full after every
-// pulse, and the same object built on another program's resource and control ids.
-#include "classlib/classlib.h"
+// The one progress dialog with both option sets: the statement links' 0..10000 scale (the caption
+// at every hundredth unit) and the two-bar 0..1000 scale (at every tenth unit); the main bar
+// moving one position per unit relative to where it stands and stopping at its maximum, the
+// activity bar full after every pulse, and the same object on another program's resource ids.
 #include "frame/Indicator.h"
+#include "classlib/classlib.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -11,12 +12,12 @@ using namespace link_test;
 using frame::ClIndicator;
 using frame::IndicatorLayout;
 
-class TwoBarIndicator : public ::testing::Test {
+class Indicator : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/frame_two_bar_XXXXXX";
+        char pattern[] = "/tmp/frame_indicator_XXXXXX";
         m_dir = mkdtemp(pattern);
-        ClIndicator::RegisterResource(frame::kTwoBarIndicator);
+        ClIndicator::RegisterResource(frame::kStatementIndicator);
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -28,9 +29,11 @@ protected:
         int activityPos = 0;
     };
 
-    // Creates the dialog, initialises it, sets the main bar to `startPos` and runs `steps`.
-    Seen Watch(int startPos, const std::function<void(ClIndicator&)>& steps,
-               const IndicatorLayout& layout = frame::kTwoBarIndicator) {
+    // Creates the dialog of `layout`, initialises it, sets the main bar to `startPos` and runs
+    // `steps`.
+    Seen Watch(const IndicatorLayout& layout, int startPos,
+               const std::function<void(ClIndicator&)>& steps) {
+        ClIndicator::RegisterResource(layout);
         fs::path transcript = m_dir / "transcript.txt";
         fs::remove(transcript);
         Seen seen;
@@ -67,23 +70,31 @@ protected:
     fs::path m_dir;
 };
 
-TEST_F(TwoBarIndicator, AdvanceOnTheThousandScale) {
+TEST_F(Indicator, AdvanceOnBothScales) {
     struct Case {
+        const IndicatorLayout& layout;
         int startPos;
         short from, to;
         int mainPos;
         int firstPercent, lastPercent;  // the captions shown, one per percent; -1: none
     };
+    const IndicatorLayout& tenThousand = frame::kStatementIndicator;
+    const IndicatorLayout& thousand = frame::kTwoBarIndicator;
     const Case cases[] = {
-        {0, 0, 200, 201, 0, 20},
-        {699, 700, 1000, 1000, 70, 100},  // stops at the maximum
-        {0, 5, 4, 0, -1, -1},
-        {0, 15, 25, 11, 2, 2},
+        {tenThousand, 0, 5, 4, 0, -1, -1},
+        {tenThousand, 0, 0, 0, 1, 0, 0},
+        {tenThousand, 0, 150, 250, 101, 2, 2},
+        {tenThousand, 9990, 9950, 10000, 10000, 100, 100},
+        {thousand, 0, 0, 200, 201, 0, 20},
+        {thousand, 699, 700, 1000, 1000, 70, 100},  // stops at the maximum
+        {thousand, 0, 5, 4, 0, -1, -1},
+        {thousand, 0, 15, 25, 11, 2, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
-        Seen seen = Watch(c.startPos, [&](ClIndicator& d) { d.Advance(c.from, c.to); });
-        EXPECT_EQ(seen.mainMax, 1000);
+        SCOPED_TRACE(std::to_string(c.layout.units) + ": " + std::to_string(c.from) + ".." +
+                     std::to_string(c.to));
+        Seen seen = Watch(c.layout, c.startPos, [&](ClIndicator& d) { d.Advance(c.from, c.to); });
+        EXPECT_EQ(seen.mainMax, c.layout.units);
         EXPECT_EQ(seen.mainPos, c.mainPos);
         std::vector<std::string> captions;
         for (int p = c.firstPercent; p >= 0 && p <= c.lastPercent; ++p) {
@@ -94,23 +105,34 @@ TEST_F(TwoBarIndicator, AdvanceOnTheThousandScale) {
     }
 }
 
-TEST_F(TwoBarIndicator, PulseFillsTheActivityBarAndLeavesTheRestAlone) {
-    Seen seen = Watch(42, [](ClIndicator& d) { d.Pulse(); });
-    EXPECT_EQ(seen.activityPos, 5);
-    EXPECT_EQ(seen.mainPos, 42);
-    EXPECT_TRUE(seen.captions.empty());
-    EXPECT_EQ(seen.caption, U8(u8"集計中"));
+TEST_F(Indicator, RangesSharingAnEndCountTheSharedUnitTwice) {
+    Seen seen = Watch(frame::kStatementIndicator, 0, [](ClIndicator& d) {
+        d.Advance(0, 1000);
+        d.Advance(1000, 3000);
+    });
+    EXPECT_EQ(seen.mainPos, 3002);
+    EXPECT_EQ(seen.caption, U8(u8"集計中 30％"));
+    // The shared unit shows its caption again, which is no change.
+    EXPECT_EQ(seen.captions.size(), 31u);
 }
 
-TEST_F(TwoBarIndicator, AnotherProgramsResourceAndControlIds) {
+TEST_F(Indicator, PulseFillsTheActivityBarAndLeavesTheRestAlone) {
+    for (const IndicatorLayout* layout : {&frame::kStatementIndicator, &frame::kTwoBarIndicator}) {
+        Seen seen = Watch(*layout, 42, [](ClIndicator& d) { d.Pulse(); });
+        EXPECT_EQ(seen.activityPos, 5);
+        EXPECT_EQ(seen.mainPos, 42);
+        EXPECT_TRUE(seen.captions.empty());
+        EXPECT_EQ(seen.caption, U8(u8"集計中"));
+    }
+}
+
+TEST_F(Indicator, AnotherProgramsResourceAndControlIds) {
     IndicatorLayout layout = frame::kTwoBarIndicator;
     layout.templateId = 4131;
     layout.mainBarId = 4018;
     layout.activityBarId = 4019;
     layout.frontOncePerPulse = false;
-    ClIndicator::RegisterResource(layout);
-    Seen seen = Watch(
-        0, [](ClIndicator& d) { d.Advance(400, 700); }, layout);
+    Seen seen = Watch(layout, 0, [](ClIndicator& d) { d.Advance(400, 700); });
     EXPECT_EQ(seen.mainPos, 301);
     EXPECT_EQ(seen.activityPos, 5);
     EXPECT_EQ(seen.captions.front(), Caption(40));

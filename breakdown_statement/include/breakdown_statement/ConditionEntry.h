@@ -1,0 +1,102 @@
+// The conditions dialog of the breakdown statement (resource 130): the month at whose end the
+// balances are taken (the window always starts at the first month of the fiscal year), whether
+// the amounts include consumption tax, and the output file, checked before the run goes on. The
+// last choice is kept in the program's settings file.
+#pragma once
+
+#include <string>
+
+#include "classlib/classlib.h"
+
+namespace breakdown_statement {
+
+constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr int IDC_TO_MONTH = 1000;
+constexpr int IDC_BROWSE = 1001;
+constexpr int IDC_EXECUTE = 1002;
+constexpr int IDC_CANCEL = 1003;
+constexpr int IDC_TAX_INCLUDED = 1004;
+constexpr int IDC_COMPANY = 1006;
+constexpr int IDC_PERIOD = 1008;
+constexpr int IDC_FROM_MONTH = 1010;
+constexpr int IDC_TO_MONTH_UNIT = 1013;
+constexpr int IDC_OUTPUT_GROUP = 1014;
+constexpr int IDC_OUTPUT_PATH = 1015;
+
+// DoModal answers these: the run goes on only with the execute result.
+constexpr INT_PTR kExecuteResult = IDC_EXECUTE;
+constexpr INT_PTR kCancelResult = IDC_CANCEL;
+
+// The caption of the link connection and of every message box of the program.
+extern const char* const kFormName;
+extern const char* const kSettingsFile;
+extern const char* const kPastResultsMessage;
+extern const char* const kCancelNotice;
+
+class ClConditionEntry : public CDialog {
+public:
+    explicit ClConditionEntry(CWnd* parent = nullptr);
+    ~ClConditionEntry() override;
+
+    // The first accounting month and the last (+100 when the year runs into the next calendar
+    // year) of a period; the last month, 0 when the period cannot be worked out.
+    static short GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth);
+
+    // The line of this user and data set: 1 when found (the tax flag read as 0 or 1), 0 leaving
+    // the outputs alone.
+    int LoadLastCondition(short* taxIncluded, short* toMonth, std::string* path) const;
+    // Stores the line; a null path stores the path read when the dialog opened, so that a path
+    // given by a caller is never kept. 1 stored, 0 not.
+    int SaveLastCondition(short taxIncluded, short toMonth, const char* path) const;
+
+    static void RegisterResource();
+
+    // Filled by the run before DoModal.
+    CString m_strPeriod;
+    CString m_strCompany;
+    long m_lFirstNo = 0;
+    long m_lSelectedNo = 0;
+    std::string m_dataIdText;  // at most 34 characters
+    long m_lPeriodStart = 0;
+    long m_lPeriodEnd = 0;
+    int m_bPastResults = 0;
+    CString m_strCallerPath;
+    std::string m_userId;
+
+    // The choice, read by the run after DoModal answered kExecuteResult.
+    CString m_strOutputPath;
+    CString m_strToMonth;
+    CString m_strFromMonth;
+    short m_nTaxIncluded = 0;
+
+    int m_bPathFixed = 0;
+    std::string m_strStoredPath;  // the path of the settings line read at start
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+    // Enter that no key handling takes asks for IDOK: it runs the execute action and its checks.
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnExecute();
+    afx_msg void OnBrowse();
+    afx_msg void OnTaxIncluded();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string Key() const;
+    // The tax flag of the data set's consumption-tax settings: 1 for tax-inclusive bookkeeping.
+    short TaxIncludedByDefault() const;
+
+    CStatic m_toMonthUnit;
+    CButton m_outputGroup;
+    CEdit m_toMonthEdit;
+    CEdit m_pathEdit;
+    CButton m_taxCheck;
+    CButton m_browseButton;
+    CButton m_executeButton;
+    CButton m_cancelButton;
+};
+
+}  // namespace breakdown_statement

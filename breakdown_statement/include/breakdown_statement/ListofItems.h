@@ -1,0 +1,56 @@
+// The balance collector: walks the account totals of the month window, works out each record's
+// balance at the end of the window and keeps the accounts and sub-accounts the statement shows.
+#pragma once
+
+#include <memory>
+
+#include "books/records.h"
+#include "breakdown_statement/Indicator.h"
+#include "breakdown_statement/Records.h"
+
+class ClRuleKamoku;
+
+namespace breakdown_statement {
+
+// Why a collection failed.
+enum class CollectFault { None, Books, Overflow };
+
+class ClaListofItems {
+public:
+    ClaListofItems();
+    virtual ~ClaListofItems();
+    ClaListofItems(const ClaListofItems&) = delete;
+    ClaListofItems& operator=(const ClaListofItems&) = delete;
+
+    void SetIndicator(ClIndicator* indicator) { m_pIndicator = indicator; }
+    void SetItemList(ItemList* items) { m_pItemList = items; }
+
+    // 1 when every total was read, 0 when the walk failed or a balance reached the amount limit
+    // (LastFault says which); the items appended so far stay in the list.
+    int SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data);
+    CollectFault LastFault() const { return m_fault; }
+
+    // One delivered record: its balance (always, so that the limit holds for every record), then
+    // the filters; a kept record is appended. 1 kept, 0 dropped, -1 the limit was reached or the
+    // account master could not be read (LastFault).
+    int AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive, const StFINDINFO* window,
+                  const StDATAINFO& data);
+
+    // The balance at the end of the window on the record's own side; false when an intermediate
+    // sum reaches the amount limit.
+    static bool BalanceOf(const StKAMOKUSUMINFO& total, int taxInclusive, const StFINDINFO* window,
+                          const StDATAINFO& data, long long* balance);
+    // The kind of the master entry with this code; -1 when there is none; -2 when the master
+    // cannot be read.
+    static short GetKamokuKind(long code);
+
+private:
+    void Advance(short from, short to);
+
+    ClIndicator* m_pIndicator = nullptr;
+    ItemList* m_pItemList = nullptr;
+    std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
+    CollectFault m_fault = CollectFault::None;
+};
+
+}  // namespace breakdown_statement

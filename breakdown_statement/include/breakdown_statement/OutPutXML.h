@@ -1,0 +1,52 @@
+// The writer of the account-balance exchange file: SYSTEM, BASIC (company and fiscal year) and
+// DATA with one KANJYOKAMOKU per account holding its HOJYOKAMOKU sub-accounts.
+#pragma once
+
+#include <string>
+
+#include "books/records.h"
+#include "breakdown_statement/Indicator.h"
+#include "breakdown_statement/Records.h"
+#include "frame/XMLWriter.h"
+
+namespace breakdown_statement {
+
+// The balance as the file writes it: whole yen toward zero, empty for 0 and for amounts outside
+// -99,999,999,999 to 999,999,999,999.
+std::string AmountText(long long balance);
+
+class ClOutPutXML {
+public:
+    ClOutPutXML();
+    virtual ~ClOutPutXML();
+    ClOutPutXML(const ClOutPutXML&) = delete;
+    ClOutPutXML& operator=(const ClOutPutXML&) = delete;
+
+    void SetIndicator(ClIndicator* indicator) { m_pIndicator = indicator; }
+    void SetItemList(const ItemList* items) { m_pItemList = items; }
+    void SetProgressBase(unsigned short base) { m_progressBase = base; }
+
+    // 1 when the whole document was written and replaced the file at `path`; 0 leaves what was
+    // there before.
+    int OutputXml(const char* path, short functionId, const StDATAINFO* data);
+
+    BOOL OutputSystem(frame::ClXMLWriter* writer, short functionId);
+    BOOL OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data);
+    // Every account once, with the sub-accounts that follow it in the list and share its account
+    // code; an account element closes at the account's total record, the next account or the end.
+    // Sub-accounts without their account in front of them are left out.
+    BOOL OutputData(frame::ClXMLWriter* writer);
+
+private:
+    void Pulse();
+    void Advance(int from, int to);
+
+    ClIndicator* m_pIndicator = nullptr;
+    const ItemList* m_pItemList = nullptr;
+    unsigned short m_progressBase = 0;
+};
+
+// The company name in full-width characters, cut to its first 32 bytes on a character boundary.
+std::string ToFullWidth32(const char* name);
+
+}  // namespace breakdown_statement

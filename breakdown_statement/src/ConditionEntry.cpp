@@ -1,0 +1,279 @@
+#include "breakdown_statement/ConditionEntry.h"
+
+#include <cstdlib>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "frame/FiscalMonths.h"
+#include "frame/MonthChecks.h"
+#include "frame/OutputPathChecks.h"
+#include "frame/SettingsLine.h"
+#include "win/mbcs.h"
+
+namespace breakdown_statement {
+
+const char* const kFormName = "科目内訳書";
+const char* const kSettingsFile = "Quorvin24ToQm56_U.env";
+const char* const kPastResultsMessage =
+    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
+const char* const kCancelNotice = "｢科目内訳書｣の集計を中止します。";
+
+namespace {
+
+constexpr int kMonthChars = 2;
+constexpr int kPathChars = 255;
+constexpr std::size_t kDataIdChars = 34;
+// The settings line holds the tax flag and the to month before the path.
+constexpr std::size_t kLineNumbers = 2;
+constexpr int kSetKindShohizei = 4;
+constexpr int kSetKindData = 5;
+
+bool NoModifier() {
+    return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+}
+
+}  // namespace
+
+void ClConditionEntry::RegisterResource() {
+    using classlib::DialogItem;
+    constexpr DWORD kLabel = SS_LEFT;
+    constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
+    classlib::RegisterDialog(classlib::DialogTemplate{
+        IDD_CONDITION_ENTRY,
+        "科目内訳書 - 集計条件",
+        255,
+        157,
+        "ＭＳ Ｐゴシック",
+        9,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+        {
+            DialogItem{1005, WC_STATIC, "事業所名", 10, 10, 36, 10, kLabel},
+            DialogItem{IDC_STATIC, WC_STATIC, "：", 48, 10, 8, 10, kLabel},
+            DialogItem{IDC_COMPANY, WC_STATIC, " 会社名", 58, 10, 186, 10, kLabel},
+            DialogItem{1007, WC_STATIC, "会計期間", 10, 26, 36, 10, kLabel},
+            DialogItem{IDC_STATIC, WC_STATIC, "：", 48, 26, 8, 10, kLabel},
+            DialogItem{IDC_PERIOD, WC_STATIC, " 2002/01/11～2002/12/31", 58, 26, 186, 10, kLabel},
+            DialogItem{1009, WC_STATIC, "集計期間", 10, 43, 36, 10, kLabel},
+            DialogItem{IDC_STATIC, WC_STATIC, "：", 48, 43, 8, 10, kLabel},
+            DialogItem{1011, WC_STATIC, "月度", 79, 43, 18, 10, kLabel},
+            DialogItem{IDC_FROM_MONTH, WC_STATIC, "??", 58, 41, 18, 13, SS_RIGHT | SS_SUNKEN},
+            DialogItem{1012, WC_STATIC, "～", 100, 43, 10, 10, kLabel},
+            DialogItem{IDC_TO_MONTH_UNIT, WC_STATIC, "月度(&E)", 135, 43, 34, 10, kLabel},
+            DialogItem{IDC_TO_MONTH, WC_EDIT, "", 113, 41, 19, 13,
+                       ES_NUMBER | ES_RIGHT | WS_BORDER | WS_TABSTOP, WS_EX_CLIENTEDGE},
+            DialogItem{IDC_TAX_INCLUDED, WC_BUTTON, "税込みで集計する。(&Z)", 10, 62, 120, 12,
+                       BS_AUTOCHECKBOX | WS_TABSTOP},
+            DialogItem{IDC_OUTPUT_GROUP, WC_BUTTON, "出力先(&O)", 7, 82, 241, 40, BS_GROUPBOX},
+            DialogItem{IDC_OUTPUT_PATH, WC_EDIT, "", 13, 98, 176, 14,
+                       ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, WS_EX_CLIENTEDGE},
+            DialogItem{IDC_BROWSE, WC_BUTTON, "参照(&D)...", 193, 97, 50, 15, kPush},
+            DialogItem{IDC_EXECUTE, WC_BUTTON, "実行(F12)", 130, 134, 57, 15, kPush | WS_GROUP},
+            DialogItem{IDC_CANCEL, WC_BUTTON, "キャンセル(Esc)", 191, 134, 57, 15, kPush},
+        }});
+}
+
+BEGIN_MESSAGE_MAP(ClConditionEntry, CDialog)
+ON_BN_CLICKED(IDC_EXECUTE, OnExecute)
+ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+ON_BN_CLICKED(IDC_CANCEL, OnCancel)
+ON_BN_CLICKED(IDC_TAX_INCLUDED, OnTaxIncluded)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+ClConditionEntry::ClConditionEntry(CWnd* parent) : CDialog(IDD_CONDITION_ENTRY, parent) {}
+
+ClConditionEntry::~ClConditionEntry() = default;
+
+short ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
+    short first = 0;
+    short last = 0;
+    if (!frame::GetPeriodMonths(start, end, &first, &last)) return 0;
+    if (firstMonth) *firstMonth = first;
+    if (lastMonth) *lastMonth = last;
+    return last;
+}
+
+void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_TO_MONTH_UNIT, m_toMonthUnit);
+    DDX_Control(dx, IDC_OUTPUT_GROUP, m_outputGroup);
+    DDX_Control(dx, IDC_TO_MONTH, m_toMonthEdit);
+    DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
+    DDX_Control(dx, IDC_TAX_INCLUDED, m_taxCheck);
+    DDX_Control(dx, IDC_BROWSE, m_browseButton);
+    DDX_Control(dx, IDC_EXECUTE, m_executeButton);
+    DDX_Control(dx, IDC_CANCEL, m_cancelButton);
+    DDX_Text(dx, IDC_PERIOD, m_strPeriod);
+    DDX_Text(dx, IDC_COMPANY, m_strCompany);
+    DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
+    DDX_Text(dx, IDC_TO_MONTH, m_strToMonth);
+    DDV_MaxChars(dx, m_strToMonth, kMonthChars);
+    DDX_Text(dx, IDC_FROM_MONTH, m_strFromMonth);
+}
+
+std::string ClConditionEntry::Key() const {
+    std::string idText(cp932::CutAt(m_dataIdText, kDataIdChars));
+    return frame::MakeSettingsKey(m_userId.c_str(), m_lFirstNo, idText.c_str());
+}
+
+int ClConditionEntry::LoadLastCondition(short* taxIncluded, short* toMonth,
+                                        std::string* path) const {
+    std::optional<std::string> line = frame::SettingsLineFile(kSettingsFile).Read(Key());
+    if (!line) return 0;
+    frame::SettingsValues values = frame::SplitSettingsValues(*line, kLineNumbers);
+    if (taxIncluded) {
+        *taxIncluded = values.numbers.empty() || values.numbers[0] == 0 ? 0 : 1;
+    }
+    if (toMonth) *toMonth = frame::SettingsShort(values, 1, 0);
+    if (path) *path = values.path;
+    return 1;
+}
+
+int ClConditionEntry::SaveLastCondition(short taxIncluded, short toMonth, const char* path) const {
+    std::string values = std::to_string(taxIncluded) + "/" + std::to_string(toMonth) + "/" +
+                         (path ? path : m_strStoredPath);
+    return frame::SettingsLineFile(kSettingsFile).Write(Key(), values) ? 1 : 0;
+}
+
+short ClConditionEntry::TaxIncludedByDefault() const {
+    ClDataMgr* manager = ClDataMgr::Inst(nullptr);
+    auto* tax = dynamic_cast<ClSetShohizei*>(manager->GetSetObject(kSetKindShohizei, 1));
+    auto* sets = dynamic_cast<ClSetData*>(manager->GetSetObject(kSetKindData, 1));
+    if (!tax || !sets) return 0;
+    tax->AttachSetMgr(manager->GetSetMgr());
+    tax->SetCurDataID(sets->GetSelectedInfo());
+    StSHOHIZEIINFO settings{};
+    if (tax->Get(&settings) != BKR_OK) return 0;
+    return settings.taxInclusive != 0 ? 1 : 0;
+}
+
+BOOL ClConditionEntry::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (m_bPastResults == 1) {
+        MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
+        EndDialog(static_cast<int>(kCancelResult));
+        return FALSE;
+    }
+    m_pathEdit.SetLimitText(kPathChars);
+
+    short first = 0;
+    short last = 0;
+    GetPeriodMonths(m_lPeriodStart, m_lPeriodEnd, &first, &last);
+    short taxIncluded = 0;
+    short toMonth = 0;
+    std::string path;
+    m_strStoredPath.clear();
+    if (LoadLastCondition(&taxIncluded, &toMonth, &path)) {
+        m_strStoredPath = path;
+    } else {
+        toMonth = static_cast<short>(last % 100);
+        taxIncluded = TaxIncludedByDefault();
+    }
+    if (path.empty()) path = frame::DefaultOutputPath().str();
+
+    if (!m_strCallerPath.IsEmpty()) {
+        m_strOutputPath = m_strCallerPath;
+        m_pathEdit.EnableWindow(FALSE);
+        m_browseButton.EnableWindow(FALSE);
+        m_outputGroup.SetWindowText("出力先");
+        m_bPathFixed = 1;
+    } else {
+        m_strOutputPath = CString(path);
+        m_bPathFixed = 0;
+    }
+    m_strFromMonth.Format("%d", first);
+    m_strToMonth.Format("%d", toMonth);
+    m_nTaxIncluded = taxIncluded;
+    CheckDlgButton(IDC_TAX_INCLUDED, taxIncluded ? BST_CHECKED : BST_UNCHECKED);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && NoModifier()) {
+        if (msg->wParam == VK_F12) {
+            OnExecute();
+            return TRUE;
+        }
+        if (msg->wParam == VK_RETURN) {
+            CWnd* focus = CWnd::GetFocus();
+            switch (focus ? focus->GetDlgCtrlID() : 0) {
+                case IDC_TO_MONTH:
+                    GotoDlgCtrl(&m_taxCheck);
+                    return TRUE;
+                case IDC_TAX_INCLUDED:
+                    if (m_pathEdit.IsWindowEnabled() && m_browseButton.IsWindowEnabled()) {
+                        frame::FocusEdit(this, m_pathEdit);
+                    } else {
+                        GotoDlgCtrl(&m_executeButton);
+                    }
+                    return TRUE;
+                case IDC_OUTPUT_PATH:
+                    GotoDlgCtrl(m_browseButton.IsWindowEnabled()
+                                    ? static_cast<CWnd*>(&m_browseButton)
+                                    : static_cast<CWnd*>(&m_executeButton));
+                    return TRUE;
+                case IDC_BROWSE:
+                    OnBrowse();
+                    return TRUE;
+                case IDC_EXECUTE:
+                    OnExecute();
+                    return TRUE;
+                default:
+                    break;
+            }
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void ClConditionEntry::OnOK() {
+    OnExecute();
+}
+
+void ClConditionEntry::OnExecute() {
+    UpdateData(TRUE);
+    m_nTaxIncluded = IsDlgButtonChecked(IDC_TAX_INCLUDED) ? 1 : 0;
+    const auto from = static_cast<short>(std::atoi(m_strFromMonth));
+    const auto to = static_cast<short>(std::atoi(m_strToMonth));
+    short first = 0;
+    short last = 0;
+    GetPeriodMonths(m_lPeriodStart, m_lPeriodEnd, &first, &last);
+    frame::MonthVerdict months = frame::CheckMonthRange(first, last, from, to);
+    if (!months.Passed()) {
+        // Only the to month can be edited: every refusal sends the user there.
+        MessageBox(frame::kMonthRangeMessage, kFormName, MB_ICONEXCLAMATION);
+        frame::FocusEdit(this, m_toMonthEdit);
+        return;
+    }
+    frame::OutputPathRules rules;
+    rules.pathFixed = m_bPathFixed != 0;
+    switch (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules)) {
+        case frame::PathVerdict::Accept:
+            EndDialog(static_cast<int>(kExecuteResult));
+            return;
+        case frame::PathVerdict::Browse:
+            OnBrowse();
+            return;
+        case frame::PathVerdict::FocusPath:
+            frame::FocusEdit(this, m_pathEdit);
+            return;
+    }
+}
+
+void ClConditionEntry::OnBrowse() {
+    UpdateData(TRUE);
+    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
+    GotoDlgCtrl(&m_executeButton);
+}
+
+void ClConditionEntry::OnTaxIncluded() {
+    m_nTaxIncluded = IsDlgButtonChecked(IDC_TAX_INCLUDED) ? 1 : 0;
+}
+
+void ClConditionEntry::OnCancel() {
+    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
+    EndDialog(static_cast<int>(kCancelResult));
+}
+
+}  // namespace breakdown_statement

@@ -1,0 +1,178 @@
+#include "breakdown_statement/ListofItems.h"
+
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "frame/Amounts.h"
+#include "frame/FiscalMonths.h"
+#include "win/mbcs.h"
+
+namespace breakdown_statement {
+
+namespace {
+
+constexpr BYTE kDebitSide = 1;
+constexpr int kYearEndSlot = 13;
+constexpr int kInterimSlot = 14;
+constexpr int kLastMonthSlot = 12;
+constexpr short kInterimMonth = 6;
+// Special accounts (clearing accounts) and accounts kept out of every total.
+constexpr std::uint32_t kSpecialClass = 0x10000000;
+constexpr std::uint32_t kExcludedClass = 0x08000000;
+constexpr int kSetKindKamoku = 1;
+constexpr int kSetKindData = 5;
+constexpr int kItemAccountCode = 2;
+constexpr int kCompareEqual = 1;
+constexpr int kValue32 = 3;
+constexpr std::size_t kNameBytes = 16;
+
+constexpr short kStartUnits = 0;
+constexpr short kBoundUnits = 100;
+constexpr short kReadyUnits = 300;
+constexpr short kCountedUnits = 400;
+constexpr short kWalkedUnits = 500;
+
+}  // namespace
+
+ClaListofItems::ClaListofItems() = default;
+
+ClaListofItems::~ClaListofItems() = default;
+
+void ClaListofItems::Advance(short from, short to) {
+    if (m_pIndicator) m_pIndicator->Advance(from, to);
+}
+
+bool ClaListofItems::BalanceOf(const StKAMOKUSUMINFO& total, int taxInclusive,
+                               const StFINDINFO* window, const StDATAINFO& data,
+                               long long* balance) {
+    const std::int64_t* debit = taxInclusive == 1 ? total.debitIncl : total.debitExcl;
+    const std::int64_t* credit = taxInclusive == 1 ? total.creditIncl : total.creditExcl;
+    const short from = frame::WindowFirstPosition(window);
+    const short to = frame::WindowLastPosition(window);
+    const bool debitSide = total.side == kDebitSide;
+
+    long long d = 0, c = 0;
+    for (int slot = 0; slot <= from - 1 && slot <= kLastMonthSlot; ++slot) {
+        if (!frame::AddAmount(d, debit[slot]) || !frame::AddAmount(c, credit[slot])) return false;
+    }
+    long long opening = 0;
+    if (debitSide ? !frame::AddAmount(opening, d) || !frame::AddAmount(opening, -c)
+                  : !frame::AddAmount(opening, c) || !frame::AddAmount(opening, -d)) {
+        return false;
+    }
+
+    d = 0;
+    c = 0;
+    auto take = [&](int slot) {
+        return frame::AddAmount(d, debit[slot]) && frame::AddAmount(c, credit[slot]);
+    };
+    // The year-end closing counts whichever condition names it, so a window that also takes the
+    // interim closing keeps it.
+    if (frame::WindowTakesClosing(window, frame::kYearEndClosingMonth) && !take(kYearEndSlot)) {
+        return false;
+    }
+    for (int slot = from < 1 ? 1 : from; slot <= to && slot <= kLastMonthSlot; ++slot) {
+        if (!take(slot)) return false;
+    }
+    if (data.interimClosing == 1 && to == kInterimMonth && !take(kInterimSlot)) return false;
+
+    long long result = opening;
+    if (debitSide ? !frame::AddAmount(result, d) || !frame::AddAmount(result, -c)
+                  : !frame::AddAmount(result, c) || !frame::AddAmount(result, -d)) {
+        return false;
+    }
+    *balance = result;
+    return true;
+}
+
+short ClaListofItems::GetKamokuKind(long code) {
+    auto* master =
+        dynamic_cast<ClSetKamoku*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindKamoku, 1));
+    if (!master) return -2;
+    StFINDINFO find{};
+    find.item = kItemAccountCode;
+    find.comparison = kCompareEqual;
+    find.valueType = kValue32;
+    find.value32 = static_cast<std::int32_t>(code);
+    find.connector = 0;
+    long handle = 0;
+    if (master->GetCursor(&handle) != BKR_OK) return -2;
+    StKAMOKUINFO entry{};
+    long rc = master->ReadyCursor(handle, 0);
+    if (rc == BKR_OK) rc = master->WalkFind(&find, &entry, handle);
+    master->ReleaseCursor(handle);
+    if (rc == BKR_NO_RECORD) return -1;
+    if (rc != BKR_OK) return -2;
+    return entry.code == code ? static_cast<short>(static_cast<signed char>(entry.kind)) : -1;
+}
+
+int ClaListofItems::AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive,
+                              const StFINDINFO* window, const StDATAINFO& data) {
+    long long balance = 0;
+    if (!BalanceOf(total, taxInclusive, window, data, &balance)) {
+        m_fault = CollectFault::Overflow;
+        return -1;
+    }
+    if (total.hidden != 0 || total.totalLine != 0) return 0;
+    const std::uint32_t classCode = total.classCode;
+    if ((classCode & (kSpecialClass | kExcludedClass)) != 0) return 0;
+    const short kind = GetKamokuKind(total.code);
+    if (kind == -2) {
+        m_fault = CollectFault::Books;
+        return -1;
+    }
+    if (kind != 0 && kind != 1) return 0;
+
+    auto item = std::make_unique<StKAMOKUITEM>();
+    item->code = total.code;
+    std::string_view name(total.name, strnlen(total.name, sizeof total.name));
+    name = cp932::CutAt(name, kNameBytes);
+    std::memcpy(item->name, name.data(), name.size());
+    item->hasSub = total.hasSub;
+    item->balance = balance;
+    m_pItemList->push_back(std::move(item));
+    return 1;
+}
+
+int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data) {
+    m_fault = CollectFault::Books;
+    if (!window || !data || !m_pItemList) return 0;
+    Advance(kStartUnits, kBoundUnits);
+    if (!m_pRuleKamoku) {
+        m_pRuleKamoku.reset(new (std::nothrow) ClRuleKamoku());
+        if (!m_pRuleKamoku) return 0;
+        m_pRuleKamoku->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
+        auto* sets =
+            dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindData, 1));
+        m_pRuleKamoku->SetCurDataID(sets ? sets->GetSelectedInfo() : data);
+        m_pRuleKamoku->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    }
+    Advance(kBoundUnits, kReadyUnits);
+    // Books the rule cannot sum must not pass for books without accounts.
+    if (m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK) return 0;
+    DWORD count = 0;
+    if (m_pRuleKamoku->GetSumCount(&count) != BKR_OK) return 0;
+    Advance(kReadyUnits, kCountedUnits);
+    if (m_pRuleKamoku->SetMovePos(0) != BKR_OK) return 0;
+
+    long result = BKR_OK;
+    for (DWORD i = 0; i < count; ++i) {
+        if (m_pIndicator) m_pIndicator->Pulse();
+        StKAMOKUSUMINFO total;
+        std::memset(&total, 0, sizeof total);
+        result = m_pRuleKamoku->MoveNext(&total);
+        if (result != BKR_OK) break;
+        if (AddRecord(total, taxInclusive, window, *data) < 0) return 0;
+    }
+    if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
+    Advance(kCountedUnits, kWalkedUnits);
+    m_pRuleKamoku->MoveFinish();
+    m_pRuleKamoku.reset();
+    m_fault = CollectFault::None;
+    return 1;
+}
+
+}  // namespace breakdown_statement

@@ -1,0 +1,144 @@
+#include "breakdown_statement/OutPutXML.h"
+
+#include <cstdio>
+
+#include "classlib/CFile.h"
+#include "frame/ExchangeBlocks.h"
+
+namespace breakdown_statement {
+
+namespace {
+
+constexpr const char* kGyoumuPrefix = "QM56";
+constexpr std::size_t kCompanyNameBytes = 32;
+constexpr int kSystemUnits = 100;
+constexpr int kBasicUnits = 100;
+constexpr long long kYen = 10000;
+constexpr long long kLowestYen = -99999999999LL;
+constexpr long long kHighestYen = 999999999999LL;
+
+std::string CountText(int number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%4d", number);
+    return text;
+}
+
+}  // namespace
+
+std::string AmountText(long long balance) {
+    const long long yen = balance / kYen;
+    if (yen == 0 || yen < kLowestYen || yen > kHighestYen) return std::string();
+    return std::to_string(yen);
+}
+
+std::string ToFullWidth32(const char* name) {
+    return frame::ToFullWidthName(name, kCompanyNameBytes);
+}
+
+ClOutPutXML::ClOutPutXML() = default;
+
+ClOutPutXML::~ClOutPutXML() = default;
+
+void ClOutPutXML::Pulse() {
+    if (m_pIndicator) m_pIndicator->Pulse();
+}
+
+void ClOutPutXML::Advance(int from, int to) {
+    if (m_pIndicator) m_pIndicator->Advance(static_cast<short>(from), static_cast<short>(to));
+}
+
+BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
+    if (!frame::OutputSystemBlock(writer, kGyoumuPrefix, functionId, [this] { Pulse(); })) {
+        return FALSE;
+    }
+    Advance(m_progressBase, m_progressBase + kSystemUnits);
+    return TRUE;
+}
+
+BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
+    frame::BasicBlockOptions options;
+    options.nameBytes = kCompanyNameBytes;
+    options.pattern = false;
+    if (!frame::OutputBasicBlock(
+            writer, data, [this] { Pulse(); }, options))
+        return FALSE;
+    Advance(m_progressBase + kSystemUnits, m_progressBase + kSystemUnits + kBasicUnits);
+    return TRUE;
+}
+
+BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
+    if (!writer || !m_pItemList) return FALSE;
+    if (!writer->OpenTag("DATA", 1)) return FALSE;
+    int accountNo = 1;
+    int subNo = 1;
+    bool open = false;
+    long openAccount = 0;
+    auto closeAccount = [&] {
+        open = false;
+        ++accountNo;
+        return writer->CloseTag("KANJYOKAMOKU", 2);
+    };
+    for (const auto& item : *m_pItemList) {
+        Pulse();
+        const long account = item->code / 10000;
+        const long sub = item->code % 10000;
+        const std::string amount = AmountText(item->balance);
+        if (sub == 0) {
+            if (open && account == openAccount) {
+                // The account's total record ends its element.
+                if (!closeAccount()) return FALSE;
+                continue;
+            }
+            if (open && !closeAccount()) return FALSE;
+            const std::string count = CountText(accountNo);
+            const std::string code = std::to_string(account);
+            if (!writer->OpenTag("KANJYOKAMOKU", 2, "Count", count.c_str()) ||
+                !writer->WriteElement("KANJYOKAMOKU_CODE", code.c_str(), 3) ||
+                !writer->WriteElement("KANJYOKAMOKU_NAME", item->name, 3) ||
+                !writer->WriteElement("KANJYOKAMOKU_ZANDAKA", amount.c_str(), 3)) {
+                return FALSE;
+            }
+            open = true;
+            openAccount = account;
+            subNo = 1;
+            continue;
+        }
+        // A sub-account whose account was left out goes with it.
+        if (!open || account != openAccount) continue;
+        const std::string count = CountText(subNo++);
+        const std::string code = std::to_string(sub);
+        if (!writer->OpenTag("HOJYOKAMOKU", 3, "Count", count.c_str()) ||
+            !writer->WriteElement("HOJYOKAMOKU_CODE", code.c_str(), 4) ||
+            !writer->WriteElement("HOJYOKAMOKU_NAME", item->name, 4) ||
+            !writer->WriteElement("HOJYOKAMOKU_ZANDAKA", amount.c_str(), 4) ||
+            !writer->CloseTag("HOJYOKAMOKU", 3)) {
+            return FALSE;
+        }
+    }
+    if (open && !closeAccount()) return FALSE;
+    if (!writer->CloseTag("DATA", 1)) return FALSE;
+    Advance(m_progressBase + kSystemUnits + kBasicUnits, kProgressUnits);
+    return TRUE;
+}
+
+int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
+    if (!path || !data) return 0;
+    CFile file;
+    frame::ClXMLWriter writer;
+    if (writer.Open(&file, path) != 0) return 0;
+    BOOL ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
+              writer.OpenTag("REPORT", 0);
+    Pulse();
+    ok = ok && OutputSystem(&writer, functionId);
+    if (ok) Pulse();
+    ok = ok && OutputBasic(&writer, data);
+    if (ok) Pulse();
+    ok = ok && OutputData(&writer);
+    if (ok) Pulse();
+    // Only a complete document replaces the previous file.
+    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
+    if (!ok) writer.Close();
+    return ok ? 1 : 0;
+}
+
+}  // namespace breakdown_statement

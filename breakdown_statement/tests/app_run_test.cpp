@@ -1,0 +1,348 @@
+// The program run as a caller and a user run it, on books made for the test: whole exchange files
+// compared with the files under expected/ (LINK_E2E_WRITE_EXPECTED=1 rewrites them from the
+// program; read every changed line before keeping them) and parsed by a real XML parser, the
+// caller protocol, the settings line, and real failures: damaged books, a write under a small
+// file-size limit and a balance beyond the amount limit.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "BookWriter.h"
+#include "link_test/AppSupport.h"
+
+namespace {
+
+using namespace link_test;
+using tools::ChartRow;
+using tools::JournalSide;
+using tools::U;
+using tools::Yen;
+
+const fs::path kExpectedDir = fs::path(__FILE__).parent_path() / "expected";
+
+constexpr int D = 1, C = 2;
+
+std::string Box(const char* icon, const char* buttons, const std::string& cp932Text,
+                const char* answer) {
+    return MsgBoxLine(U8(u8"科目内訳書"), icon, buttons, cp932Text, answer);
+}
+
+const std::string kDone =
+    Box("information", "ok",
+        Cp(u8"科目内訳書情報の出力が終了しました。\n\nアプリケーションを終了します。"), "ok");
+const std::string kFailed =
+    Box("exclamation", "ok",
+        Cp(u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。"), "ok");
+const std::string kCancelNotice =
+    Box("information", "ok", Cp(u8"｢科目内訳書｣の集計を中止します。"), "ok");
+const std::string kPastResults = Box(
+    "exclamation", "ok",
+    Cp(u8"過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。"),
+    "ok");
+
+std::vector<std::string> CallerEnd(int result) {
+    return {"caller foreground hwnd=12345", "caller enable hwnd=12345",
+            "caller post hwnd=12345 msg=1025 wparam=7 lparam=" + std::to_string(result),
+            "caller enable hwnd=12345"};
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Data set 1: a corporation, April to March with interim closing, tax-exclusive bookkeeping with
+// provisional tax accounts; every kind of account the statement keeps or leaves out. Data set 2:
+// a six-month year with interim closing, tax-inclusive bookkeeping. Data set 3: a blue-form
+// individual. Data set 4: past results.
+std::string MakeBooks(const fs::path& home) {
+    tools::BookWriter w;
+    std::string error;
+    if (!w.Create(home.string(), &error)) return error;
+    w.Eras();
+    w.DataSet({.dataNo = 1,
+               .companyName = U(u8"株式会社テスト商事ホールディングス東日本"),
+               .periodStart = 20240401,
+               .periodEnd = 20250331,
+               .interimClosing = 1,
+               .form = 1,
+               .companiesAct = 1,
+               .taxPaidCode = 1190000,
+               .taxReceivedCode = 2140000});
+    w.DataSet({.dataNo = 2,
+               .companyName = U(u8"半期商店"),
+               .periodStart = 20240401,
+               .periodEnd = 20240930,
+               .interimClosing = 1,
+               .form = 1,
+               .companiesAct = 1,
+               .taxInclusive = 1});
+    w.DataSet({.dataNo = 3,
+               .companyName = U(u8"山田 太郎"),
+               .periodStart = 20240101,
+               .periodEnd = 20241231,
+               .form = 3,
+               .businessKind = 1});
+    w.DataSet({.dataNo = 4,
+               .companyName = U(u8"過去実績"),
+               .periodStart = 20230401,
+               .periodEnd = 20240331,
+               .form = 1,
+               .companiesAct = 1});
+    w.Exec("UPDATE data_sets SET intro_month = 99 WHERE data_no = 4");
+    w.User("bd-corp", "", 1, 1);
+    w.User("bd-half", "", 2, 2);
+    w.User("bd-indiv", "", 3, 3);
+    w.User("bd-past", "", 4, 4);
+
+    const std::vector<ChartRow> chart = {
+        {100, 0, nullptr, D, 0x80800000},
+        {111, 0, u8"現金", D, 0x80888010},
+        {112, 0, u8"普通預金", D, 0x80888020},
+        {112, 1, u8"さくら銀行", D, 0},
+        {112, 2, u8"みなと信用金庫", D, 0},
+        {113, 0, u8"売掛金", D, 0x80884010},
+        {113, 1, u8"北星商事", D, 0},
+        {114, 0, u8"預け金", D, 0x80888030},
+        {114, 1, u8"旧口座Ａ", D, 0},
+        {114, 2, u8"旧口座Ｂ", D, 0},
+        {115, 0, u8"長い名前の勘定科目", D, 0x80888040},
+        {116, 0, u8"R&D<試作>品", D, 0x80888050},
+        {119, 0, u8"仮払消費税", D, 0x80880810},
+        {211, 0, u8"未払金", C, 0x80480020},
+        {214, 0, u8"仮受消費税", C, 0x80484010},
+        {221, 0, u8"長期借入金", C, 0x80440010},
+        {401, 0, u8"売上高", C, 0x40888100},
+        {431, 0, u8"旅費交通費", D, 0x40882010},
+        {998, 0, u8"集計対象外", D, 0x08000000},
+        {999, 0, u8"諸口", D, 0x10000000},
+    };
+    w.Chart(1, chart);
+    w.Hide(1, 1130000);
+    w.Hide(1, 1140001);
+    w.Hide(1, 1140002);
+    // 15 single-byte characters, then a double-byte one across the 16-byte cut.
+    w.ShortName(1, 1150000, U(u8"ABCDEFGHIJKLMNOあいう"));
+    w.Opening(1, 1110000, 10005000, 0);
+    w.Opening(1, 1120001, Yen(500000), 0);
+    w.Opening(1, 1120002, Yen(200000), 0);
+    w.Opening(1, 1130001, Yen(300000), 0);
+    w.Opening(1, 2210000, 0, Yen(1000000000000));
+    auto side = [](int code, std::int64_t amount, std::int64_t tax = 0) {
+        JournalSide s;
+        s.code = code;
+        s.amount = amount;
+        s.tax = tax;
+        s.rate = tax != 0 ? 10 : 0;
+        s.taxClass = tax != 0 ? 1 : 0;
+        return s;
+    };
+    const std::vector<std::tuple<int, int, JournalSide, JournalSide>> journal = {
+        {20240410, 1, side(1120001, Yen(110000)), side(4010000, Yen(110000), Yen(10000))},
+        {20240515, 2, side(4310000, Yen(3300), Yen(300)), side(1110000, Yen(3300))},
+        {20240620, 3, side(2110000, 500002500), side(1120002, 500002500)},
+        {20240701, 4, side(1160000, 123456789), side(1110000, 123456789)},
+        {20240930, 15, side(4310000, Yen(1000)), side(1110000, Yen(1000))},
+        {20241005, 7, side(9980000, Yen(5000)), side(1110000, Yen(5000))},
+        {20241006, 7, side(9990000, Yen(7000)), side(1120001, Yen(7000))},
+        {20241201, 9, side(1130001, Yen(20000)), side(4010000, Yen(20000))},
+        {20250331, 18, side(4310000, Yen(2000)), side(1110000, Yen(2000))},
+    };
+    int txn = 0;
+    for (const auto& [date, pos, debit, credit] : journal) {
+        w.Journal(1, ++txn, 1, date, pos, debit, credit, "");
+    }
+
+    const std::vector<ChartRow> small = {
+        {111, 0, u8"現金", D, 0x80888010},
+        {401, 0, u8"売上高", C, 0x40888100},
+        {431, 0, u8"旅費交通費", D, 0x40882010},
+    };
+    w.Chart(2, small);
+    w.Journal(2, 1, 1, 20240410, 1, side(1110000, Yen(11000)), side(4010000, Yen(11000), Yen(1000)),
+              "");
+    w.Journal(2, 2, 1, 20240930, 15, side(4310000, Yen(500)), side(1110000, Yen(500)), "");
+    w.Journal(2, 3, 1, 20240930, 18, side(4310000, Yen(700)), side(1110000, Yen(700)), "");
+    w.Chart(3, small);
+    w.Opening(3, 1110000, Yen(100), 0);
+    w.Chart(4, small);
+    // Data set 5: enough accounts for a file well beyond the transcript of its run.
+    w.DataSet({.dataNo = 5,
+               .companyName = U(u8"多数科目"),
+               .periodStart = 20240401,
+               .periodEnd = 20250331,
+               .form = 1,
+               .companiesAct = 1});
+    w.User("bd-many", "", 5, 5);
+    for (int account = 1; account <= 400; ++account) {
+        w.Account(5, {account * 10000, account, U(u8"勘定科目"), "", 0, D, 0x80888010});
+        w.Opening(5, account * 10000, Yen(account), 0);
+    }
+    if (!w.Commit(&error)) return error;
+    return "";
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/breakdown_run_XXXXXX";
+        s_dir = mkdtemp(pattern);
+        s_error = MakeBooks(s_dir / "home");
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+    void SetUp() override {
+        ASSERT_EQ(s_error, "");
+        m_work = s_dir / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_work);
+        fs::remove_all(Home() / "settings");
+        fs::create_directories(Home() / "settings");
+    }
+    void TearDown() override { fs::remove_all(m_work); }
+
+    static fs::path Home() { return s_dir / "home"; }
+
+    ChildOutcome Run(const std::string& user, const std::vector<std::string>& args,
+                     const std::string& script, const ChildOptions& options = {}) {
+        return RunProgram(BinDir() / "Quorvin24ToQm56_U", Home(), user, m_work, args, script,
+                          options);
+    }
+
+    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
+
+    static std::vector<std::string> SettingsLines() {
+        return ReadLines(Home() / "settings" / "Quorvin24ToQm56_U.env");
+    }
+
+    // Compares the written file (as UTF-8) with the expected one, or rewrites that when asked.
+    void ExpectFile(const std::string& name, const std::string& expectedName) {
+        fs::path file = m_work / name;
+        EXPECT_EQ(XmlCheck(file), "parsed");
+        std::string text = ReadUtf8(file);
+        if (std::getenv("LINK_E2E_WRITE_EXPECTED")) {
+            std::ofstream(kExpectedDir / expectedName, std::ios::binary) << text;
+        }
+        EXPECT_EQ(text, ReadFile(kExpectedDir / expectedName)) << expectedName;
+    }
+
+    static inline fs::path s_dir;
+    static inline std::string s_error;
+    fs::path m_work;
+};
+
+TEST_F(ProgramRun, WholeFilesForEveryWindowAndBothTaxKinds) {
+    struct Case {
+        const char* user;
+        std::string script;
+        const char* expected;
+        const char* line;  // the settings line's values before the path
+    };
+    const Case cases[] = {
+        {"bd-corp", "set 1000 9\n", "interim_month.xml", ":0/9/"},
+        {"bd-corp", "", "year_end.xml", ":0/3/"},
+        {"bd-corp", "check 1004 1\n", "year_end_tax_included.xml", ":1/3/"},
+        // Tax-inclusive books check the box by default; the year ends at its interim month.
+        {"bd-half", "", "six_month_year.xml", ":1/9/"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(Home() / "settings" / "Quorvin24ToQm56_U.env");
+        ChildOutcome run =
+            Run(c.user, {}, c.script + "set 1015 " + Path(c.expected) + "\nkey F12\n");
+        EXPECT_EQ(run.status, 0) << c.expected << run.stderrText;
+        EXPECT_EQ(run.transcript, std::vector<std::string>{kDone}) << c.expected;
+        ExpectFile(c.expected, c.expected);
+        std::vector<std::string> lines = SettingsLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].ends_with(c.line + Drive(m_work / c.expected))) << lines[0];
+        EXPECT_EQ(lines[0].rfind(std::string(c.user) + "/", 0), 0u) << lines[0];
+    }
+}
+
+TEST_F(ProgramRun, CallerProtocolAndTheStoredPath) {
+    // A stand-alone run stores its path; a caller's run writes to the caller's path, posts the
+    // function id and leaves the stored path as it was.
+    ChildOutcome first = Run("bd-corp", {}, "set 1015 " + Path("mine.xml") + "\nkey F12\n");
+    ASSERT_EQ(first.status, 0) << first.stderrText;
+    std::vector<std::string> lines = SettingsLines();
+    ChildOutcome run = Run("bd-corp", {"12345,1025,7," + Path("caller.xml")}, "key F12\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345",
+                                    U8(u8"caller setparent hwnd=12345 child=\"集計中\""), kDone},
+                                   CallerEnd(0)));
+    EXPECT_NE(ReadFile(m_work / "caller.xml").find("<FUNCTIONID>7</FUNCTIONID>"),
+              std::string::npos);
+    EXPECT_EQ(SettingsLines(), lines);
+
+    // Without the third comma the run is stand-alone with the default function id 1.
+    ChildOutcome two =
+        Run("bd-corp", {"12345,1025,7"}, "set 1015 " + Path("two.xml") + "\nkey F12\n");
+    EXPECT_EQ(two.status, 0) << two.stderrText;
+    EXPECT_EQ(two.transcript, std::vector<std::string>{kDone});
+    EXPECT_NE(ReadFile(m_work / "two.xml").find("<FUNCTIONID>1</FUNCTIONID>"), std::string::npos);
+
+    // Cancel posts 1 and stores nothing new.
+    ChildOutcome cancel = Run("bd-corp", {"12345,1025,7,"}, "key ESC\n");
+    EXPECT_EQ(cancel.status, 1);
+    EXPECT_EQ(cancel.transcript, Join({"caller disable hwnd=12345", kCancelNotice}, CallerEnd(1)));
+
+    // Past-results data ends with 1 before the dialog shows.
+    ChildOutcome past = Run("bd-past", {"12345,1025,7,"}, "");
+    EXPECT_EQ(past.status, 1);
+    EXPECT_EQ(past.transcript, Join({"caller disable hwnd=12345", kPastResults}, CallerEnd(1)));
+
+    // An individual's data runs like a corporation's.
+    ChildOutcome individual = Run("bd-indiv", {}, "set 1015 " + Path("ind.xml") + "\nkey F12\n");
+    EXPECT_EQ(individual.status, 0) << individual.stderrText;
+    EXPECT_EQ(XmlCheck(m_work / "ind.xml"), "parsed");
+    EXPECT_NE(ReadUtf8(m_work / "ind.xml").find("<KANJYOKAMOKU_ZANDAKA>100</KANJYOKAMOKU_ZANDAKA>"),
+              std::string::npos);
+}
+
+TEST_F(ProgramRun, FailuresEndWithTwoAndKeepWhatWasThere) {
+    auto copyHome = [&](const char* name, const char* sql) {
+        fs::path copy = m_work / name;
+        fs::copy(Home(), copy, fs::copy_options::recursive);
+        ExecSql(copy, sql);
+        return copy;
+    };
+    struct Case {
+        const char* what;
+        fs::path home;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"damaged books", copyHome("damaged", "DROP TABLE journal_lines"), RLIM_INFINITY},
+        {"a write under a small file-size limit", Home(), 32 * 1024},
+        // The limit holds also for an account the statement leaves out.
+        {"a balance beyond the amount limit",
+         copyHome("overflow",
+                  "INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) "
+                  "VALUES (1, 9980000, 1000000000000000000, 0)"),
+         RLIM_INFINITY},
+    };
+    for (const Case& c : cases) {
+        const char* user = c.limit == RLIM_INFINITY ? "bd-corp" : "bd-many";
+        fs::path target = m_work / "keep.xml";
+        std::ofstream(target) << "previous";
+        ChildOptions options;
+        options.env = {"QUORVIN_HOME=" + c.home.string()};
+        options.fileSizeLimit = c.limit;
+        ChildOutcome run = Run(user, {"12345,1025,7," + Path("keep.xml")}, "key F12\n", options);
+        EXPECT_EQ(run.status, 2) << c.what << run.stderrText;
+        EXPECT_EQ(run.transcript,
+                  Join({"caller disable hwnd=12345",
+                        U8(u8"caller setparent hwnd=12345 child=\"集計中\""), kFailed},
+                       CallerEnd(2)))
+            << c.what;
+        EXPECT_EQ(ReadFile(target), "previous") << c.what;
+        EXPECT_TRUE(ReadLines(c.home / "settings" / "Quorvin24ToQm56_U.env").empty()) << c.what;
+        // No temporary file is left beside the target.
+        for (const auto& entry : fs::directory_iterator(m_work)) {
+            const std::string leaf = entry.path().filename().string();
+            EXPECT_TRUE(leaf == "keep.xml" || entry.is_directory() || leaf.ends_with(".txt"))
+                << c.what << ": " << leaf;
+        }
+    }
+}
+
+}  // namespace

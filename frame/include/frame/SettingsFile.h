@@ -1,0 +1,23 @@
+// Whole files of the product's settings folder: where the folder is, making it when it is
+// missing, reading a file whole and replacing one atomically. The settings-line file stands on
+// these; a program that keeps a whole file of its own per user uses them directly.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "win/types.h"
+
+namespace frame {
+
+// ClFileMgr's settings folder (a Windows path ending in "\"); empty when the product names none.
+std::string SettingsFolder();
+// TRUE when the folder exists or could be made.
+bool MakeSettingsFolder(const std::string& folder);
+// The whole file; nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+// Replaces the file by `content` through a temporary file; FALSE, leaving it as it was, when the
+// new content cannot be stored.
+BOOL ReplaceWholeFile(const std::string& path, const std::string& content);
+
+}  // namespace frame

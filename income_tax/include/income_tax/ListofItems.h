@@ -1,0 +1,74 @@
+// The statement collector: the saved parts of the individual's return, the statement lines of the
+// chosen income kind, the monthly sales and purchases and the incomes of the other statements
+// that the blue-form deduction needs, into buffers the controller owns.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "books/BkrAoSiro.h"
+#include "books/records.h"
+#include "income_tax/OutPutXML.h"
+
+namespace income_tax {
+
+class ClaListofItems {
+public:
+    ClaListofItems();
+    virtual ~ClaListofItems();
+    ClaListofItems(const ClaListofItems&) = delete;
+    ClaListofItems& operator=(const ClaListofItems&) = delete;
+
+    void SetIndicator(ClIndicator* indicator) { m_indicator = indicator; }
+    void SetItemList(ItemList* items) { m_items = items; }
+    void SetMonthly(StAOSUMINFO_TSUKIBETSU* monthly) { m_monthly = monthly; }
+    void SetBlocks(SavedBlocks* blocks) { m_blocks = blocks; }
+    void SetIncomeFigures(IncomeFigures* figures) { m_figures = figures; }
+
+    // The whole collection: 1 when everything the file needs was read, 0 when anything could
+    // not be read (LastFault says what); what was read stays in the buffers.
+    int CollectAoSiroData(const StDATAINFO* data, short incomeKind);
+
+    int CollectAoIppan(const StDATAINFO* data);
+    int CollectAoFudousan(const StDATAINFO* data);
+    int CollectAoNougyou(const StDATAINFO* data);
+    int CollectSiroIppan(const StDATAINFO* data);
+    int CollectSiroFudousan(const StDATAINFO* data);
+    // 1 general (line 43 into the second figure), 2 real estate (line 21 into the general
+    // block's first record), 3 agriculture (line 46 into the fifth figure).
+    int ReadOtherIncome(int which, const StDATAINFO* data);
+
+    const std::string& LastFault() const { return m_fault; }
+
+private:
+    struct Rewrite {
+        int part;
+        int lineNo;
+        int itemCode;
+    };
+    int Collect(bool blue, int sumType, const int* parts, int partCount, const Rewrite* rewrites,
+                int rewriteCount);
+    bool MakeRuleAo();
+    bool MakeRuleSiro();
+    bool MakeSave();
+    bool ReadyAo();
+    int Fail(const std::string& why);
+    void Pulse();
+    void Advance(short from, short to);
+
+    ClIndicator* m_indicator = nullptr;
+    ItemList* m_items = nullptr;
+    StAOSUMINFO_TSUKIBETSU* m_monthly = nullptr;
+    SavedBlocks* m_blocks = nullptr;
+    IncomeFigures* m_figures = nullptr;
+    std::unique_ptr<ClRuleAo> m_ruleAo;
+    std::unique_ptr<ClRuleSiro> m_ruleSiro;
+    std::unique_ptr<ClSaveAoSiro> m_save;
+    int m_aoReady = 0;
+    std::string m_fault;
+};
+
+// Frees every record of the blocks and sets the pointers to NULL.
+void FreeSavedBlocks(SavedBlocks& blocks);
+
+}  // namespace income_tax

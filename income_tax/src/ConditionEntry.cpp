@@ -1,0 +1,300 @@
+#include "income_tax/ConditionEntry.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "frame/OutputPathChecks.h"
+#include "frame/SettingsLine.h"
+
+namespace income_tax {
+
+const char* const kFormName = "所得税";
+const char* const kSettingsFile = "Quorvin24ToQb52.env";
+const char* const kPastResultsMessage =
+    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
+const char* const kCancelNotice = "｢所得税｣の集計を中止します。";
+const char* const kWhiteAgricultureMessage =
+    "白色申告のデータでは、農業所得用は出力できません。\n\n他の事業区分を選択してください。";
+
+namespace {
+
+constexpr int kPathChars = 255;
+constexpr std::size_t kLeadingValues = 3;  // two reserved numbers, then the income kind
+
+// The radios in the order of their income kinds 1..4.
+constexpr int kKindRadios[] = {IDC_BUSINESS, IDC_OTHER, IDC_REAL_ESTATE, IDC_AGRICULTURE};
+
+struct BusinessKindRow {
+    int kind;
+    std::initializer_list<int> disabled;
+    short selected;
+    bool agriculture;
+};
+
+// What each business kind offers; any other kind disables nothing and hides agriculture.
+const BusinessKindRow kBusinessKinds[] = {
+    {1, {IDC_REAL_ESTATE, IDC_AGRICULTURE}, 1, false},
+    {2, {IDC_BUSINESS, IDC_OTHER, IDC_AGRICULTURE}, 3, false},
+    {3, {IDC_AGRICULTURE}, 1, false},
+    {4, {IDC_REAL_ESTATE}, 1, true},
+    {5, {IDC_BUSINESS, IDC_OTHER}, 3, true},
+    {6, {}, 1, true},
+};
+const BusinessKindRow kOtherBusinessKind{0, {}, 1, false};
+
+const BusinessKindRow& RowOf(int kind) {
+    for (const BusinessKindRow& row : kBusinessKinds) {
+        if (row.kind == kind) return row;
+    }
+    return kOtherBusinessKind;
+}
+
+bool Held(int key) {
+    return GetKeyState(key) < 0;
+}
+
+}  // namespace
+
+int IncomeKindRadio(short kind) {
+    return kind >= 1 && kind <= 4 ? kKindRadios[kind - 1] : 0;
+}
+
+void ClConditionEntry::RegisterResource() {
+    using classlib::DialogItem;
+    constexpr DWORD kLabel = SS_LEFT;
+    constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
+    constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
+    classlib::RegisterDialog(classlib::DialogTemplate{
+        IDD_CONDITION_ENTRY,
+        "所得税 - 集計条件",
+        263,
+        253,
+        "ＭＳ Ｐゴシック",
+        9,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+        {
+            DialogItem{1000, WC_STATIC, "事業所名", 7, 9, 37, 13, kLabel},
+            DialogItem{1002, WC_STATIC, "：", 49, 9, 8, 13, kLabel},
+            DialogItem{1004, WC_STATIC, "", 59, 9, 197, 13, kLabel},
+            DialogItem{1001, WC_STATIC, "会計期間", 7, 27, 37, 13, kLabel},
+            DialogItem{1003, WC_STATIC, "：", 49, 27, 8, 13, kLabel},
+            DialogItem{1005, WC_STATIC, "", 59, 27, 197, 13, kLabel},
+            DialogItem{1006, WC_STATIC, "製造原価", 7, 45, 37, 13, kLabel},
+            DialogItem{1007, WC_STATIC, "：", 49, 45, 8, 13, kLabel},
+            DialogItem{1008, WC_STATIC, "", 59, 45, 197, 13, kLabel},
+            DialogItem{IDC_CATEGORY_GROUP, WC_BUTTON, "事業区分", 7, 66, 249, 86, BS_GROUPBOX},
+            DialogItem{IDC_BUSINESS, WC_BUTTON, "営業所得用（一般用）(&1)", 17, 81, 200, 12,
+                       kRadio | WS_GROUP | WS_TABSTOP},
+            DialogItem{IDC_OTHER, WC_BUTTON, "その他所得用（一般用）(&2)", 17, 98, 200, 12, kRadio},
+            DialogItem{IDC_REAL_ESTATE, WC_BUTTON, "不動産所得用(&3)", 17, 115, 200, 12, kRadio},
+            DialogItem{IDC_AGRICULTURE, WC_BUTTON, "農業所得用(&4)", 17, 132, 200, 12, kRadio},
+            DialogItem{IDC_OUTPUT_GROUP, WC_BUTTON, "出力先(&F)", 7, 162, 249, 42, BS_GROUPBOX},
+            DialogItem{IDC_OUTPUT_PATH, WC_EDIT, "", 14, 179, 178, 14,
+                       ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, WS_EX_CLIENTEDGE},
+            DialogItem{IDC_BROWSE, WC_BUTTON, "参照(&D)...", 196, 178, 54, 15, kPush},
+            DialogItem{IDC_EXECUTE, WC_BUTTON, "実行(F12)", 143, 226, 54, 15, kPush},
+            DialogItem{IDC_CANCEL, WC_BUTTON, "キャンセル(Esc)", 202, 226, 54, 15, kPush},
+        }});
+}
+
+BEGIN_MESSAGE_MAP(ClConditionEntry, CDialog)
+ON_BN_CLICKED(IDC_EXECUTE, OnExecute)
+ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+ON_BN_CLICKED(IDC_CANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+ClConditionEntry::ClConditionEntry(CWnd* parent) : CDialog(IDD_CONDITION_ENTRY, parent) {}
+
+ClConditionEntry::~ClConditionEntry() = default;
+
+void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
+    DDX_Text(dx, 1004, m_strCompany);
+    DDX_Text(dx, 1005, m_strPeriod);
+    DDX_Text(dx, 1008, m_strManufacturing);
+    DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
+}
+
+std::string ClConditionEntry::Key() const {
+    return frame::MakeSettingsKey(m_userId.c_str(), m_nFirstNo, m_dataIdText.c_str());
+}
+
+int ClConditionEntry::LoadLastCondition(short* incomeKind, CString* path) {
+    std::optional<std::string> line = frame::SettingsLineFile(kSettingsFile).Read(Key());
+    if (!line) return 0;
+    frame::SettingsValues values = frame::SplitSettingsValues(*line, kLeadingValues);
+    if (incomeKind) *incomeKind = frame::SettingsShort(values, 2, 0);
+    if (path) *path = CString(values.path);
+    return 1;
+}
+
+int ClConditionEntry::SaveLastCondition(short first, short second, short incomeKind,
+                                        const char* path) {
+    // The two leading values are stored as given and never read back.
+    const std::string values = std::to_string(first) + "/" + std::to_string(second) + "/" +
+                               std::to_string(incomeKind) + "/" +
+                               (path ? std::string(path) : m_strPathAtStart.str());
+    return frame::SettingsLineFile(kSettingsFile).Write(Key(), values) ? 1 : 0;
+}
+
+BOOL ClConditionEntry::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (m_nPastResults == 1) {
+        MessageBox(kPastResultsMessage, kFormName, MB_ICONWARNING);
+        EndDialog(IDC_CANCEL);
+        return TRUE;
+    }
+    m_pathEdit.SetLimitText(kPathChars);
+
+    const BusinessKindRow& row = RowOf(m_nBusinessKind);
+    for (int id : row.disabled) GetDlgItem(id)->EnableWindow(FALSE);
+    m_nIncomeKind = row.selected;
+    SelectKind(m_nIncomeKind);
+
+    short saved = 0;
+    CString workingPath;
+    LoadLastCondition(&saved, &workingPath);
+    // A kind is restored only onto a radio that stays: never onto the agriculture row that a
+    // business kind without agriculture removes.
+    const int radio = IncomeKindRadio(saved);
+    if (saved != m_nIncomeKind && radio != 0 && GetDlgItem(radio)->IsWindowEnabled() &&
+        (radio != IDC_AGRICULTURE || row.agriculture)) {
+        m_nIncomeKind = saved;
+        SelectKind(saved);
+    }
+
+    if (!workingPath.IsEmpty()) {
+        m_strPathAtStart = workingPath;
+    } else {
+        workingPath = frame::DefaultOutputPath();
+    }
+    if (!m_strFixedPath.IsEmpty()) {
+        m_strOutputPath = m_strFixedPath;
+        GetDlgItem(IDC_BROWSE)->EnableWindow(FALSE);
+        m_pathEdit.EnableWindow(FALSE);
+        SetDlgItemText(IDC_OUTPUT_GROUP, "出力先");
+        m_nFixed = 1;
+    } else {
+        m_strOutputPath = workingPath;
+        m_nFixed = 0;
+    }
+    UpdateData(FALSE);
+
+    if (!row.agriculture) RemoveAgricultureRow();
+    return TRUE;
+}
+
+void ClConditionEntry::SelectKind(short kind) {
+    for (int id : kKindRadios) {
+        CheckDlgButton(id, id == IncomeKindRadio(kind) ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void ClConditionEntry::RemoveAgricultureRow() {
+    auto rectOf = [this](int id) {
+        CRect rect;
+        GetDlgItem(id)->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        return rect;
+    };
+    CWnd* agriculture = GetDlgItem(IDC_AGRICULTURE);
+    agriculture->MoveWindow(0, 0, 0, 0);
+    agriculture->ShowWindow(SW_HIDE);
+    agriculture->EnableWindow(FALSE);
+    const int d = rectOf(IDC_OTHER).top - rectOf(IDC_BUSINESS).top;
+    CRect group = rectOf(IDC_CATEGORY_GROUP);
+    GetDlgItem(IDC_CATEGORY_GROUP)
+        ->MoveWindow(group.left, group.top, group.Width(), group.Height() - d);
+    for (int id : {IDC_OUTPUT_GROUP, IDC_OUTPUT_PATH, IDC_BROWSE, IDC_EXECUTE, IDC_CANCEL}) {
+        CRect rect = rectOf(id);
+        rect.OffsetRect(0, -d);
+        GetDlgItem(id)->MoveWindow(&rect);
+    }
+    CRect window;
+    GetWindowRect(&window);
+    MoveWindow(window.left, window.top, window.Width(), window.Height() - d);
+}
+
+void ClConditionEntry::FocusPath() {
+    frame::FocusEdit(this, m_pathEdit);
+}
+
+BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
+    if (msg->message != WM_KEYDOWN || Held(VK_SHIFT) || Held(VK_CONTROL) || Held(VK_MENU)) {
+        return CDialog::PreTranslateMessage(msg);
+    }
+    const int key = static_cast<int>(msg->wParam);
+    if (key == VK_F12) {
+        OnExecute();
+        return TRUE;
+    }
+    if (key != VK_RETURN) return CDialog::PreTranslateMessage(msg);
+    CWnd* focus = CWnd::GetFocus();
+    const int id = focus ? focus->GetDlgCtrlID() : 0;
+    auto nextAfterPath = [this] {
+        CWnd* browse = GetDlgItem(IDC_BROWSE);
+        GotoDlgCtrl(browse->IsWindowEnabled() ? browse : GetDlgItem(IDC_EXECUTE));
+    };
+    switch (id) {
+        case IDC_BUSINESS:
+        case IDC_OTHER:
+        case IDC_REAL_ESTATE:
+            if (m_pathEdit.IsWindowEnabled()) {
+                FocusPath();
+            } else {
+                nextAfterPath();
+            }
+            return TRUE;
+        case IDC_OUTPUT_PATH:
+            nextAfterPath();
+            return TRUE;
+        case IDC_BROWSE:
+            OnBrowse();
+            return TRUE;
+        case IDC_EXECUTE:
+            OnExecute();
+            return TRUE;
+        default:
+            return CDialog::PreTranslateMessage(msg);
+    }
+}
+
+void ClConditionEntry::OnOK() {
+    OnExecute();
+}
+
+void ClConditionEntry::OnExecute() {
+    UpdateData(TRUE);
+    m_nIncomeKind = 1;
+    for (short kind = 1; kind <= 4; ++kind) {
+        if (IsDlgButtonChecked(IncomeKindRadio(kind))) m_nIncomeKind = kind;
+    }
+    // A white-form data set keeps no agricultural statement to export.
+    if (m_nIncomeKind == 4 && m_nForm == 4) {
+        MessageBox(kWhiteAgricultureMessage, kFormName, MB_ICONWARNING);
+        return;
+    }
+    frame::OutputPathRules rules;
+    rules.browseWhenEmpty = false;
+    rules.pathFixed = m_nFixed == 1;
+    if (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules) !=
+        frame::PathVerdict::Accept) {
+        FocusPath();
+        return;
+    }
+    EndDialog(IDC_EXECUTE);
+}
+
+void ClConditionEntry::OnBrowse() {
+    UpdateData(TRUE);
+    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
+    GotoDlgCtrl(GetDlgItem(IDC_EXECUTE));
+}
+
+void ClConditionEntry::OnCancel() {
+    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
+    EndDialog(IDC_CANCEL);
+}
+
+}  // namespace income_tax

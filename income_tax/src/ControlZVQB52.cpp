@@ -1,0 +1,173 @@
+#include "income_tax/ControlZVQB52.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "frame/ProgramLevel.h"
+#include "frame/Texts.h"
+#include "income_tax/ConditionEntry.h"
+#include "income_tax/ListofItems.h"
+#include "income_tax/Warnings.h"
+#include "win/window.h"
+#include "win/winsys.h"
+
+namespace income_tax {
+
+const char* const kOutputFailedMessage =
+    "XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。";
+const char* const kOutputDoneMessage =
+    "所得税情報の出力が終了しました。\n\nアプリケーションを終了します。";
+const char* const kNotIndividualMessage =
+    "選択されたデータは、青色申告または白色申告の個人データではありません。\n\n"
+    "アプリケーションを終了します。";
+
+namespace {
+
+constexpr int kUseDataType = 2;
+constexpr unsigned short kWriterBase = 500;
+constexpr std::size_t kUserIdSize = 65;
+constexpr short kPastResultsMark = 99;
+
+void Explain(const std::string& why) {
+    std::fprintf(stderr, "Quorvin24ToQb52: %s\n", why.c_str());
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(ClControlZVQB52, CWinApp)
+END_MESSAGE_MAP()
+
+ClControlZVQB52::ClControlZVQB52() {
+    m_run.caller.functionId = kDefaultFunctionId;
+}
+
+ClControlZVQB52::~ClControlZVQB52() = default;
+
+BOOL ClControlZVQB52::InitInstance() {
+    AfxEnableControlContainer();
+    ClConditionEntry::RegisterResource();
+    frame::ClIndicator::RegisterResource(kIndicatorLayout);
+    const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
+                                    kOutputFailedMessage};
+    if (!frame::RunLinkProgram(setup, m_lpCmdLine, frame::kLevelQB52, m_run,
+                               [this] { return RunLink(); })) {
+        return FALSE;
+    }
+    return CWinApp::InitInstance();
+}
+
+BOOL ClControlZVQB52::RunLink() {
+    ClConditionEntry dialog(m_run.callerWnd);
+    StDATAINFO data{};
+    bool walkFailed = false;
+    const BOOL found = frame::FindSelectedDataSet(&data, m_sets, &walkFailed);
+    if (walkFailed) {
+        Explain("the data sets cannot be read");
+        ::MessageBoxA(m_run.caller.window, kOutputFailedMessage, kFormName, MB_ICONWARNING);
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    // Only an individual's books hold the statements this file carries.
+    if (!found || (data.form != 3 && data.form != 4)) {
+        ::MessageBoxA(m_run.caller.window, kNotIndividualMessage, kFormName, MB_ICONWARNING);
+        m_run.result = frame::kResultCancelled;
+        return FALSE;
+    }
+
+    dialog.m_strCompany = CString(frame::GetCaptionText(0, &data));
+    dialog.m_strPeriod = CString(frame::GetCaptionText(1, &data));
+    dialog.m_strManufacturing = CString(data.manufacturingCost != 0 ? "あり" : "なし");
+    char userId[kUserIdSize] = {};
+    if (ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject()) {
+        user->GetCurUserID(userId);
+        user->GetSelectedNo(userId, &dialog.m_nFirstNo, &dialog.m_nSecondNo);
+    }
+    dialog.m_userId = userId;
+    if (m_sets)
+        dialog.m_dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(m_sets->GetSelectedInfo()->dataId);
+    dialog.m_nPastResults = data.introMonth == kPastResultsMark ? 1 : 0;
+    dialog.m_nBusinessKind = data.businessKind;
+    dialog.m_nForm = data.form;
+    dialog.m_strFixedPath.Empty();
+    if (m_run.caller.started) dialog.m_strFixedPath = CString(m_run.caller.outputPath);
+
+    const INT_PTR answer = dialog.DoModal();
+    if (answer != IDC_EXECUTE) {
+        m_run.result = answer == IDC_CANCEL ? frame::kResultCancelled : frame::kResultError;
+        return FALSE;
+    }
+    const std::string outputPath = dialog.m_strOutputPath.str();
+    const short incomeKind = dialog.m_nIncomeKind;
+
+    frame::ClIndicator indicator(kIndicatorLayout);
+    indicator.Create(nullptr);
+    if (m_run.callerWnd) ::SetParent(indicator.m_hWnd, m_run.caller.window);
+    indicator.ShowWindow(SW_SHOW);
+    CWaitCursor wait;
+    indicator.InitProgress();
+    m_flags.fill(0);
+
+    bool written = false;
+    try {
+        ClaListofItems collector;
+        collector.SetIndicator(&indicator);
+        collector.SetItemList(&m_items);
+        collector.SetMonthly(&m_monthly);
+        collector.SetBlocks(&m_blocks);
+        collector.SetIncomeFigures(&m_figures);
+        ClOutPutXML writer;
+        writer.SetIndicator(&indicator);
+        writer.SetItemList(&m_items);
+        writer.SetMonthly(&m_monthly);
+        writer.SetBlocks(&m_blocks);
+        writer.SetIncomeFigures(&m_figures);
+        writer.SetWarningFlags(&m_flags);
+        writer.SetIncomeKind(incomeKind);
+        // Nothing is written from a collection that stopped short.
+        if (!collector.CollectAoSiroData(&data, incomeKind)) {
+            Explain(collector.LastFault());
+        } else {
+            writer.SetProgressBase(kWriterBase);
+            written = writer.OutputXml(outputPath.c_str(),
+                                       static_cast<unsigned short>(m_run.caller.functionId),
+                                       &data) == TRUE;
+            if (!written) Explain("the exchange file cannot be written");
+        }
+    } catch (int) {
+        Explain("a figure overflows the fixed-point amount");
+    } catch (const std::exception& e) {
+        Explain(e.what());
+    } catch (...) {
+        Explain("the output failed");
+    }
+
+    if (!written) {
+        CFile::DiscardPendingFiles();
+        indicator.MessageBox(kOutputFailedMessage, kFormName, MB_ICONWARNING);
+        indicator.Close();
+        wait.Restore();
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    ShowWarnings(indicator.m_hWnd, incomeKind, data.form, m_flags);
+    // A path the caller fixed is never stored: the dialog keeps the one it read at start.
+    dialog.SaveLastCondition(0, 0, incomeKind, m_run.caller.started ? nullptr : outputPath.c_str());
+    indicator.Close();
+    wait.Restore();
+    // The completion box belongs to the caller's window, whichever handle the command line gave.
+    ::MessageBoxA(m_run.caller.window, kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
+    return TRUE;
+}
+
+int ClControlZVQB52::ExitInstance() {
+    FreeSavedBlocks(m_blocks);
+    m_items.clear();
+    frame::EndLinkProgram(m_run);
+    m_nExitCode = m_run.result;
+    return CWinApp::ExitInstance();
+}
+
+}  // namespace income_tax

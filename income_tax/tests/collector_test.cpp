@@ -1,0 +1,194 @@
+// The statement collector on the demo books: the saved parts read for every kind, the lines of
+// the chosen statement with their item-code rewrites, the monthly amounts and the other incomes
+// by business kind, and the reads that fail.
+#include <cstring>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "frame/LinkRun.h"
+#include "income_tax/ListofItems.h"
+#include "link_test/AppSupport.h"
+
+namespace {
+
+using namespace link_test;
+using namespace income_tax;
+
+constexpr long long Yen(long long yen) {
+    return yen * 10000;
+}
+
+class IncomeCollector : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_home = new TempHome;
+        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
+        setenv("LINK_USER", "demo-blue", 1);
+        ClBkrConnect::Inst()->Initiate();
+    }
+    static void TearDownTestSuite() {
+        ClBkrConnect::Inst()->Terminate();
+        ClBkrConnect::Inst()->Release();
+        delete s_home;
+        unsetenv("QUORVIN_HOME");
+        unsetenv("LINK_USER");
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_home->ok());
+        ClSetData* sets = nullptr;
+        ASSERT_TRUE(frame::FindSelectedDataSet(&m_data, sets));
+    }
+    void TearDown() override { FreeSavedBlocks(m_blocks); }
+
+    int Collect(short kind, int businessKind) {
+        FreeSavedBlocks(m_blocks);
+        m_items.clear();
+        m_monthly = {};
+        m_figures = {};
+        m_data.businessKind = static_cast<BYTE>(businessKind);
+        ClaListofItems collector;
+        collector.SetItemList(&m_items);
+        collector.SetMonthly(&m_monthly);
+        collector.SetBlocks(&m_blocks);
+        collector.SetIncomeFigures(&m_figures);
+        const int result = collector.CollectAoSiroData(&m_data, kind);
+        m_fault = collector.LastFault();
+        return result;
+    }
+    long long RealEstateIncome() const {
+        long long v = 0;
+        std::memcpy(&v, m_blocks.general.records[0] + 534, sizeof v);
+        return v;
+    }
+    bool AllSavedRead() const {
+        for (BYTE* r : m_blocks.general.records) {
+            if (!r) return false;
+        }
+        for (BYTE* r : m_blocks.realEstate.records) {
+            if (!r) return false;
+        }
+        for (BYTE* r : m_blocks.agriculture.records) {
+            if (!r) return false;
+        }
+        return true;
+    }
+
+    static inline TempHome* s_home = nullptr;
+    StDATAINFO m_data{};
+    ItemList m_items;
+    StAOSUMINFO_TSUKIBETSU m_monthly{};
+    SavedBlocks m_blocks{};
+    IncomeFigures m_figures{};
+    std::string m_fault;
+};
+
+TEST_F(IncomeCollector, StatementsAndOtherIncomesByKind) {
+    // Business income of business kind 6: every part, both other incomes.
+    ASSERT_EQ(Collect(1, 6), 1) << m_fault;
+    EXPECT_TRUE(AllSavedRead());
+    ASSERT_GE(m_items.size(), 45u);
+    EXPECT_EQ(m_items[0].line.itemCode, 101);  // line 1 rewritten
+    EXPECT_EQ(m_items[42].line.lineNo, 43);
+    EXPECT_EQ(m_items[42].line.amount, Yen(1220000));
+    int parts[4] = {};
+    for (const ItemRecord& item : m_items) ++parts[item.part];
+    EXPECT_EQ(parts[0], 45);
+    EXPECT_EQ(parts[1], 5);
+    EXPECT_EQ(parts[2], 3);
+    EXPECT_EQ(parts[3], 2);
+    EXPECT_EQ(m_items[45 + 5 + 2].line.itemCode, 999);  // liabilities line 24
+    EXPECT_EQ(m_monthly.amounts[0], Yen(550000));
+    EXPECT_EQ(m_monthly.amounts[15], Yen(220000));
+    EXPECT_EQ(RealEstateIncome(), Yen(200000));
+    EXPECT_EQ(m_figures[4], Yen(400000));
+    EXPECT_EQ(m_figures[1], 0);
+
+    // Business kind 1: neither other income.
+    ASSERT_EQ(Collect(1, 1), 1) << m_fault;
+    EXPECT_EQ(RealEstateIncome(), 0);
+    EXPECT_EQ(m_figures[4], 0);
+
+    // Real estate: only its statement; line 1 keeps its code; nothing else filled.
+    ASSERT_EQ(Collect(3, 6), 1) << m_fault;
+    EXPECT_TRUE(AllSavedRead());
+    EXPECT_EQ(m_items.size(), 22u + 1 + 2);
+    EXPECT_EQ(m_items[0].line.itemCode, 101);
+    EXPECT_EQ(m_monthly.amounts[0], 0);
+    EXPECT_EQ(m_figures, IncomeFigures{});
+
+    // Agriculture of business kind 4: the business income, no real-estate income.
+    ASSERT_EQ(Collect(4, 4), 1) << m_fault;
+    EXPECT_EQ(m_items[45].line.lineNo, 46);
+    EXPECT_EQ(m_figures[1], Yen(1220000));
+    EXPECT_EQ(RealEstateIncome(), 0);
+}
+
+TEST_F(IncomeCollector, OtherIncomeOnTheFirstLineIsFound) {
+    // Every other line of the real-estate statement moves behind line 21.
+    const char* where = " WHERE data_no = 2 AND form = 3 AND statement = 1 AND part = 0";
+    ExecSql(s_home->home(), std::string("UPDATE individual_statement_lines SET line_no = line_no"
+                                        " + 100") +
+                                where + " AND line_no <> 21;");
+    ASSERT_EQ(Collect(1, 3), 1) << m_fault;
+    EXPECT_EQ(RealEstateIncome(), Yen(200000));
+    ExecSql(s_home->home(), std::string("UPDATE individual_statement_lines SET line_no = line_no"
+                                        " - 100") +
+                                where + " AND line_no > 100;");
+}
+
+TEST_F(IncomeCollector, FailuresAreReported) {
+    // A walk error in the assets: the lines read so far stay, the rest is not read.
+    ExecSql(s_home->home(),
+            "UPDATE individual_statement_lines SET amount = 1.5 WHERE data_no = 2 AND form = 3 AND"
+            " statement = 0 AND part = 1 AND line_no = 3;");
+    EXPECT_EQ(Collect(1, 6), 0);
+    EXPECT_FALSE(m_fault.empty());
+    EXPECT_EQ(m_items.size(), 45u + 2);
+    EXPECT_EQ(m_monthly.amounts[0], 0);
+    EXPECT_EQ(RealEstateIncome(), 0);
+    ExecSql(s_home->home(),
+            "UPDATE individual_statement_lines SET amount = 2500000000 WHERE data_no = 2 AND"
+            " form = 3 AND statement = 0 AND part = 1 AND line_no = 3;");
+    EXPECT_EQ(Collect(1, 6), 1) << m_fault;
+
+    // White form: no agricultural statement to collect.
+    m_data.form = 4;
+    EXPECT_EQ(Collect(4, 6), 0);
+    m_data.form = 0;
+    EXPECT_EQ(Collect(1, 6), 0);
+    m_data.form = 3;
+
+    // A saved record larger than its layout.
+    ExecSql(s_home->home(),
+            "UPDATE individual_saved_returns SET bytes = zeroblob(1282) WHERE data_no = 2 AND"
+            " part = 2 AND record = 3;");
+    EXPECT_EQ(Collect(3, 6), 0);
+    EXPECT_EQ(m_blocks.agriculture.records[3], nullptr);
+    ExecSql(s_home->home(),
+            "UPDATE individual_saved_returns SET bytes = zeroblob(61) WHERE data_no = 2 AND"
+            " part = 2 AND record = 3;");
+}
+
+TEST_F(IncomeCollector, SavedRecordsEndTheirListsWhereTheBlobEnds) {
+    ExecSql(s_home->home(),
+            "UPDATE individual_saved_returns SET bytes = zeroblob(61) WHERE data_no = 2 AND"
+            " part = 2 AND record = 3;");
+    ASSERT_EQ(Collect(3, 6), 1) << m_fault;
+    auto id = [](const BYTE* record, std::size_t off) {
+        std::int32_t v = 0;
+        std::memcpy(&v, record + off, sizeof v);
+        return v;
+    };
+    // Inventory: one stored row of zeros (identifier 0), every later row ended.
+    EXPECT_EQ(id(m_blocks.agriculture.records[3], 4), 0);
+    EXPECT_EQ(id(m_blocks.agriculture.records[3], 61 + 4), -1);
+    EXPECT_EQ(id(m_blocks.agriculture.records[3], 20 * 61 + 4), -1);
+    // A record never stored: zeros, its list ended at once.
+    ExecSql(s_home->home(),
+            "DELETE FROM individual_saved_returns WHERE data_no = 2 AND part = 1 AND record = 1;");
+    ASSERT_EQ(Collect(3, 6), 1) << m_fault;
+    EXPECT_EQ(id(m_blocks.realEstate.records[1], 4), -1);
+    EXPECT_EQ(id(m_blocks.realEstate.records[1], 9999 * 236 + 4), -1);
+}
+
+}  // namespace

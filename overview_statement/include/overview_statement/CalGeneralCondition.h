@@ -1,0 +1,68 @@
+// The aggregation of the overview statement: every account total of the month window feeds the
+// items its account is assigned to (annual balances, or monthly movements spread over the month
+// positions), ten statement totals are kept, and at the end the totals and two differences go to
+// the items that carry a special key word.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "books/records.h"
+#include "overview_statement/Indicator.h"
+#include "overview_statement/Records.h"
+
+namespace overview_statement {
+
+constexpr int kGroupCount = 21;
+constexpr int kTotalCount = 10;
+
+// The group of a class code (0..20), or -1.
+int ClassifyCode(std::uint32_t classCode);
+
+class ClCalGeneralCondition {
+public:
+    ClCalGeneralCondition() = default;
+    virtual ~ClCalGeneralCondition() = default;
+
+    ClIndicator* m_pIndicator = nullptr;
+    AssignmentList* m_pAssignments = nullptr;
+    ItemList* m_pItems = nullptr;
+    int m_edition = kEditionQM55;
+
+    // 1 when every account total was taken and the key words applied; 0 when the books could not
+    // be read or a sum left the amount range (LastFault says which).
+    int Calc(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data);
+
+    // The steps of Calc, each usable on its own.
+    void SetGroupMinimums(const std::vector<StKAMOKUINFO>& accounts);
+    void Prepare(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data);
+    bool TakeRecord(const StKAMOKUSUMINFO& record);
+    bool ApplyKeyWords();
+    // Sets the annual amount of the first annual item `itemCode`.
+    void SetItemValue(short itemCode, std::int64_t amount);
+
+    const std::string& LastFault() const { return m_fault; }
+    std::int64_t Total(int index) const { return m_totals[static_cast<std::size_t>(index)]; }
+
+private:
+    bool Fail(const std::string& why);
+    void Pulse();
+    void Advance(short from, short to);
+
+    std::array<int, kGroupCount> m_minimums{};
+    std::array<std::int64_t, kTotalCount> m_totals{};
+    int m_taxInclusive = 0;
+    short m_first = 1;       // A
+    short m_last = 12;       // B
+    bool m_yearEnd = false;  // slot 13 in the window
+    bool m_interim = false;  // slot 14 in the window
+    short m_intro = 0;
+    // The items of each assigned key, in assignment order (one entry per assignment).
+    std::unordered_map<std::string, std::vector<short>> m_itemsOfKey;
+    std::string m_fault;
+};
+
+}  // namespace overview_statement

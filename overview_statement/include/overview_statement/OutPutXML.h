@@ -1,0 +1,51 @@
+// The overview-statement exchange file: SYSTEM, BASIC (the company name cut at 32 bytes, no
+// PATTERN) and DATA with the annual amounts of the items in SYUYOUKAMOKU and the twelve months
+// of the monthly items in TUKIBETUURIAGEDAKA.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "books/records.h"
+#include "frame/XMLWriter.h"
+#include "overview_statement/Indicator.h"
+#include "overview_statement/Records.h"
+
+namespace overview_statement {
+
+// The target takes the same program prefix for both editions.
+inline constexpr const char* kGyoumuPrefix = "QM55";
+inline constexpr std::size_t kCompanyNameBytes = 32;
+
+// The amount text: whole yen truncated toward zero, empty for 0 and outside the 12-digit range.
+std::string AmountText(std::int64_t tenThousandths);
+// The calendar month of fiscal month nn (1..12) of a year that opens with `fromMonth`.
+int CalendarMonth(int fromMonth, int nn);
+
+class ClOutPutXML {
+public:
+    ClOutPutXML() = default;
+    virtual ~ClOutPutXML() = default;
+
+    ClIndicator* m_pIndicator = nullptr;
+    const ItemList* m_pItems = nullptr;
+    int m_edition = kEditionQM55;
+
+    void SetProgressBase(short unit) { m_progressBase = unit; }
+    // 1 when the whole file was written and replaced its target; otherwise 0 and the target stays
+    // as it was.
+    int OutputXml(const char* path, short functionId, int unused, short fromMonth,
+                  const StDATAINFO* data);
+
+    int OutputSystem(frame::ClXMLWriter* writer, short functionId);
+    int OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data);
+    int OutputData(frame::ClXMLWriter* writer, short fromMonth);
+
+private:
+    void Pulse();
+    void Advance(int from, int to);
+
+    short m_progressBase = 0;
+};
+
+}  // namespace overview_statement

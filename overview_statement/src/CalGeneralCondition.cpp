@@ -1,0 +1,319 @@
+#include "overview_statement/CalGeneralCondition.h"
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "books/BkrLink.h"
+#include "frame/Amounts.h"
+#include "frame/FiscalMonths.h"
+#include "overview_statement/OverviewFiles.h"
+
+namespace overview_statement {
+
+namespace {
+
+constexpr int kAccountsKind = 1;
+constexpr int kSlotYearEnd = 13;
+constexpr int kSlotInterim = 14;
+
+struct GroupRange {
+    int group;
+    std::uint32_t low, high;
+};
+
+// The first matching row wins.
+constexpr GroupRange kGroups[] = {
+    {0, 0x80888000, 0x80888999},  {1, 0x80884000, 0x80884999},  {2, 0x80882000, 0x80882999},
+    {3, 0x80881000, 0x80881999},  {4, 0x80880800, 0x80880899},  {5, 0x80844000, 0x80848999},
+    {6, 0x80842000, 0x80842999},  {7, 0x80820000, 0x80829999},  {8, 0x80480000, 0x80489999},
+    {9, 0x80440000, 0x80449999},  {10, 0x80200000, 0x80299999}, {11, 0x40888000, 0x40888999},
+    {12, 0x40884000, 0x40884999}, {13, 0x40882000, 0x40882999}, {14, 0x40848000, 0x40848999},
+    {14, 0x40844000, 0x40844999}, {15, 0x40480000, 0x40489999}, {16, 0x40440000, 0x40449999},
+    {17, 0x40200000, 0x40299999}, {18, 0x20800000, 0x20899999}, {19, 0x20400000, 0x20499999},
+    {20, 0x20200000, 0x20299999}, {20, 0x20040000, 0x20049999},
+};
+
+enum class Feed { Sum, Last };
+
+struct TotalRow {
+    std::uint32_t classCode;
+    Feed feed;
+    bool representativeOnly;
+    bool flagTest;
+    const char* keyWord;
+};
+
+constexpr TotalRow kTotals[kTotalCount] = {
+    {0x40888000, Feed::Sum, true, true, "URIAGEDAKA"},
+    {0x40884000, Feed::Sum, true, true, "URIAGEGENKA"},
+    {0x40880008, Feed::Last, false, true, "URIAGESOURIEKI"},
+    {0x40880000, Feed::Last, false, true, "EIGYOUSONEKI"},
+    {0x40480000, Feed::Sum, true, true, "TOKUBETURIEKI"},
+    {0x40440000, Feed::Sum, true, true, "TOKUBETUSONSITU"},
+    {0x40200080, Feed::Last, false, false, "ZEIBIKIMAE"},
+    {0x80200000, Feed::Last, false, true, "SIHON"},
+    {0x80800000, Feed::Last, false, true, "SISAN"},
+    {0x80400000, Feed::Last, false, true, "FUSAI"},
+};
+constexpr int kAssetsTotal = 8;
+constexpr int kLiabilitiesTotal = 9;
+
+struct Difference {
+    const char* keyWord;
+    int total;
+    short firstItem, lastItem;
+};
+// These ranges are fixed; they do not follow the asset and liability items of either edition.
+constexpr Difference kDifferences[] = {
+    {"SOREIGAI", kAssetsTotal, 18, 24},
+    {"SONOTAFUSAI", kLiabilitiesTotal, 26, 29},
+};
+
+bool Add(std::int64_t& to, std::int64_t value) {
+    long long sum = to;
+    if (!frame::AddAmount(sum, value)) return false;
+    to = sum;
+    return true;
+}
+
+bool Subtract(std::int64_t& from, std::int64_t value) {
+    if (value == LLONG_MIN) return false;
+    return Add(from, -value);
+}
+
+}  // namespace
+
+int ClassifyCode(std::uint32_t classCode) {
+    for (const GroupRange& row : kGroups) {
+        if (classCode >= row.low && classCode <= row.high) return row.group;
+    }
+    return -1;
+}
+
+bool ClCalGeneralCondition::Fail(const std::string& why) {
+    m_fault = why;
+    return false;
+}
+
+void ClCalGeneralCondition::Pulse() {
+    if (m_pIndicator) m_pIndicator->Pulse();
+}
+
+void ClCalGeneralCondition::Advance(short from, short to) {
+    if (m_pIndicator) m_pIndicator->Advance(from, to);
+}
+
+void ClCalGeneralCondition::SetGroupMinimums(const std::vector<StKAMOKUINFO>& accounts) {
+    // Above every 16-bit sequence value, so a group whose accounts all carry 9999 or more still
+    // has a representative.
+    m_minimums.fill(INT_MAX);
+    for (const StKAMOKUINFO& account : accounts) {
+        const int group = ClassifyCode(account.classCode);
+        if (group >= 0 && account.seq < m_minimums[static_cast<std::size_t>(group)]) {
+            m_minimums[static_cast<std::size_t>(group)] = account.seq;
+        }
+    }
+}
+
+void ClCalGeneralCondition::Prepare(int taxInclusive, const StFINDINFO* window,
+                                    const StDATAINFO* data) {
+    m_taxInclusive = taxInclusive;
+    m_first = frame::WindowFirstPosition(window);
+    m_last = frame::WindowLastPosition(window);
+    // The year-end closing counts whenever the window takes it, also beside the interim closing.
+    m_yearEnd = frame::WindowTakesClosing(window, frame::kYearEndClosingMonth);
+    m_interim = data->interimClosing == 1 && m_last == 6;
+    m_intro = data->introMonth;
+    m_totals.fill(0);
+    m_fault.clear();
+    m_itemsOfKey.clear();
+    if (m_pAssignments) {
+        for (const AssignmentRecord& record : *m_pAssignments) {
+            m_itemsOfKey[record.key].push_back(record.itemCode);
+        }
+    }
+}
+
+bool ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
+    // The record is packed: its amounts are copied out before they are read.
+    std::int64_t debit[15];
+    std::int64_t credit[15];
+    std::memcpy(debit, m_taxInclusive == 1 ? record.debitIncl : record.debitExcl, sizeof debit);
+    std::memcpy(credit, m_taxInclusive == 1 ? record.creditIncl : record.creditExcl, sizeof credit);
+    const bool debitSide = record.side == 1;
+    // The signed movement of one slot on the account's own side.
+    auto movement = [&](int slot, std::int64_t& out) {
+        std::int64_t value = debitSide ? debit[slot] : credit[slot];
+        return Subtract(value, debitSide ? credit[slot] : debit[slot]) ? (out = value, true)
+                                                                       : false;
+    };
+    const std::string overflow =
+        "an amount of account " + std::to_string(record.code) + " leaves the amount range";
+
+    std::int64_t balance = 0;
+    if (m_intro <= m_last) {
+        for (int slot = 0; slot < m_first; ++slot) {
+            std::int64_t m = 0;
+            if (!movement(slot, m) || !Add(balance, m)) return Fail(overflow);
+        }
+    }
+    auto windowSlot = [&](int slot) {
+        std::int64_t m = 0;
+        return movement(slot, m) && Add(balance, m);
+    };
+    for (int slot = m_first; slot <= m_last; ++slot) {
+        if (!windowSlot(slot)) return Fail(overflow);
+    }
+    if (m_yearEnd && m_last < kSlotYearEnd) {
+        for (int slot = m_last + 1; slot <= kSlotYearEnd; ++slot) {
+            if (!windowSlot(slot)) return Fail(overflow);
+        }
+    }
+    if (m_interim && !windowSlot(kSlotInterim)) return Fail(overflow);
+
+    for (int t = 0; t < kTotalCount; ++t) {
+        const TotalRow& row = kTotals[t];
+        if (record.classCode != row.classCode) continue;
+        if (row.flagTest && !(record.totalLine == 1 && record.hidden == 0)) continue;
+        if (row.representativeOnly) {
+            const int group = ClassifyCode(record.classCode);
+            if (group < 0 || record.seq != m_minimums[static_cast<std::size_t>(group)]) continue;
+        }
+        std::int64_t& total = m_totals[static_cast<std::size_t>(t)];
+        if (row.feed == Feed::Last) {
+            total = balance;
+        } else if (!Add(total, balance)) {
+            return Fail("the total " + std::string(row.keyWord) + " leaves the amount range");
+        }
+    }
+
+    if (record.kind != 0 || !m_pItems) return true;
+    auto found = m_itemsOfKey.find(MakeAccountKey(record.accountId));
+    if (found == m_itemsOfKey.end()) return true;
+    const short bound = AnnualBound(m_edition);
+    for (short itemCode : found->second) {
+        for (ItemRecord& item : *m_pItems) {
+            if (item.itemCode != itemCode) continue;
+            const bool same = item.side == record.side;
+            auto book = [&](int position, std::int64_t amount) {
+                std::int64_t& value = item.values[static_cast<std::size_t>(position)];
+                return same ? Add(value, amount) : Subtract(value, amount);
+            };
+            if (itemCode < bound) {
+                if (!book(0, balance)) return Fail(overflow);
+                continue;
+            }
+            const short introPosition = m_intro <= 0 ? 1 : m_intro;
+            auto bookSlot = [&](int slot, int position) {
+                std::int64_t m = 0;
+                return movement(slot, m) && book(position, m);
+            };
+            for (int slot = 0; slot <= m_last; ++slot) {
+                if (slot == 0 && m_intro > m_last) continue;
+                if (!bookSlot(slot, slot == 0 ? introPosition : slot)) return Fail(overflow);
+            }
+            if (m_yearEnd && !bookSlot(kSlotYearEnd, m_last)) return Fail(overflow);
+            if (m_interim && !bookSlot(kSlotInterim, m_last)) return Fail(overflow);
+        }
+    }
+    return true;
+}
+
+void ClCalGeneralCondition::SetItemValue(short itemCode, std::int64_t amount) {
+    if (!m_pItems) return;
+    const short bound = AnnualBound(m_edition);
+    for (ItemRecord& item : *m_pItems) {
+        Pulse();
+        if (item.itemCode >= bound) return;
+        if (item.itemCode == itemCode) {
+            item.values[0] = amount;
+            return;
+        }
+    }
+}
+
+bool ClCalGeneralCondition::ApplyKeyWords() {
+    if (!m_pAssignments || !m_pItems) return true;
+    for (const AssignmentRecord& record : *m_pAssignments) {
+        Pulse();
+        for (int t = 0; t < kTotalCount; ++t) {
+            if (record.key == kTotals[t].keyWord) {
+                SetItemValue(record.itemCode, m_totals[static_cast<std::size_t>(t)]);
+            }
+        }
+        for (const Difference& difference : kDifferences) {
+            if (record.key != difference.keyWord) continue;
+            std::int64_t sum = 0;
+            for (ItemRecord& item : *m_pItems) {
+                if (item.itemCode == record.itemCode) {
+                    std::int64_t value = m_totals[static_cast<std::size_t>(difference.total)];
+                    if (!Subtract(value, sum)) {
+                        return Fail(std::string(difference.keyWord) + " leaves the amount range");
+                    }
+                    item.values[0] = value;
+                    break;
+                }
+                if (item.itemCode >= difference.firstItem && item.itemCode <= difference.lastItem &&
+                    !Add(sum, item.values[0])) {
+                    return Fail(std::string(difference.keyWord) + " leaves the amount range");
+                }
+            }
+        }
+    }
+    return true;
+}
+
+int ClCalGeneralCondition::Calc(int taxInclusive, const StFINDINFO* window,
+                                const StDATAINFO* data) {
+    m_fault.clear();
+    if (!window || !data) return Fail("no month window or data set"), 0;
+    Advance(0, 100);
+    ClDataMgr* mgr = ClDataMgr::Inst(nullptr);
+    auto* accounts =
+        mgr ? dynamic_cast<ClSetKamoku*>(mgr->GetSetObject(kAccountsKind, 1)) : nullptr;
+    if (!accounts) return Fail("the accounts cannot be had"), 0;
+    std::vector<StKAMOKUINFO> master;
+    long handle = 0;
+    if (accounts->GetCursor(&handle) != BKR_OK) return Fail("no cursor on the accounts"), 0;
+    long walked = accounts->ReadyCursor(handle);
+    if (walked == BKR_OK) {
+        StKAMOKUINFO account{};
+        while ((walked = accounts->Walk(&account, handle)) == BKR_OK) master.push_back(account);
+    }
+    if (accounts->ReleaseCursor(handle) != BKR_OK || walked != BKR_NO_RECORD) {
+        return Fail("the accounts cannot be walked"), 0;
+    }
+    SetGroupMinimums(master);
+    Prepare(taxInclusive, window, data);
+
+    auto rule = std::make_unique<ClRuleKamoku>();
+    rule->AttachSetMgr(mgr->GetSetMgr());
+    rule->SetCurDataID(data);
+    rule->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    Advance(100, 200);
+    DWORD count = 0;
+    if (rule->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK ||
+        rule->GetSumCount(&count) != BKR_OK) {
+        return Fail("the account totals cannot be summed"), 0;
+    }
+    Advance(200, 300);
+    if (rule->SetMovePos(0) != BKR_OK) return Fail("the account totals cannot be walked"), 0;
+    for (DWORD i = 0; i < count; ++i) {
+        Pulse();
+        StKAMOKUSUMINFO record{};
+        long result = rule->MoveNext(&record);
+        if (result == BKR_NO_RECORD) break;
+        if (result != BKR_OK) return Fail("the account totals cannot be walked"), 0;
+        if (!TakeRecord(record)) return 0;
+    }
+    Advance(300, 400);
+    rule->MoveFinish();
+    if (!ApplyKeyWords()) return 0;
+    Advance(400, 500);
+    return 1;
+}
+
+}  // namespace overview_statement

@@ -1,0 +1,132 @@
+#include "overview_statement/OutPutXML.h"
+
+#include <cstdio>
+
+#include "classlib/CFile.h"
+#include "frame/ExchangeBlocks.h"
+
+namespace overview_statement {
+
+namespace {
+
+constexpr int kBlockUnits = 100;
+constexpr int kLastUnit = 1000;
+constexpr std::int64_t kLowestYen = -99999999999LL;
+constexpr std::int64_t kHighestYen = 999999999999LL;
+
+bool Written(const std::string& elementName) {
+    return elementName.find('-') == std::string::npos;
+}
+
+}  // namespace
+
+std::string AmountText(std::int64_t tenThousandths) {
+    const std::int64_t yen = tenThousandths / 10000;
+    if (yen == 0 || yen < kLowestYen || yen > kHighestYen) return std::string();
+    return std::to_string(yen);
+}
+
+int CalendarMonth(int fromMonth, int nn) {
+    const int e = fromMonth + nn;
+    return e - 1 <= 12 ? e - 1 : e - 13;
+}
+
+void ClOutPutXML::Pulse() {
+    if (m_pIndicator) m_pIndicator->Pulse();
+}
+
+void ClOutPutXML::Advance(int from, int to) {
+    if (m_pIndicator) m_pIndicator->Advance(static_cast<short>(from), static_cast<short>(to));
+}
+
+int ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
+    if (!frame::OutputSystemBlock(writer, kGyoumuPrefix, functionId, [this] { Pulse(); })) {
+        return 0;
+    }
+    Advance(m_progressBase, m_progressBase + kBlockUnits);
+    return 1;
+}
+
+int ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
+    const frame::BasicBlockOptions options{kCompanyNameBytes, false};
+    if (!frame::OutputBasicBlock(
+            writer, data, [this] { Pulse(); }, options))
+        return 0;
+    Advance(m_progressBase + kBlockUnits, m_progressBase + 2 * kBlockUnits);
+    return 1;
+}
+
+int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
+    if (!writer || !m_pItems) return 0;
+    if (!writer->OpenTag("DATA", 1)) return 0;
+    const short bound = AnnualBound(m_edition);
+    std::size_t monthly = 0;
+    bool open = false;
+    for (; monthly < m_pItems->size(); ++monthly) {
+        const ItemRecord& item = (*m_pItems)[monthly];
+        Pulse();
+        if (item.itemCode >= bound) break;
+        if (item.itemCode == 1) {
+            if (!writer->OpenTag("SYUYOUKAMOKU", 3)) return 0;
+            open = true;
+        }
+        if (Written(item.elementName) &&
+            !writer->WriteElement(item.elementName.c_str(), AmountText(item.values[0]).c_str(),
+                                  4)) {
+            return 0;
+        }
+        if (item.itemCode == bound - 1) {
+            if (!writer->CloseTag("SYUYOUKAMOKU", 3)) return 0;
+            open = false;
+        }
+    }
+    // The item files put item 1 first and close the annual items with bound - 1; a list that
+    // does not is refused when it is read, so the block is always closed here.
+    if (open) return 0;
+    if (monthly == m_pItems->size() || (*m_pItems)[monthly].itemCode != bound) monthly = 0;
+    if (!writer->OpenTag("TUKIBETUURIAGEDAKA", 3)) return 0;
+    char name[80];
+    for (int nn = 1; nn <= 12; ++nn) {
+        Pulse();
+        std::snprintf(name, sizeof name, "TUKIBETU_%02d", nn);
+        if (!writer->WriteElement(name, std::to_string(CalendarMonth(fromMonth, nn)).c_str(), 4)) {
+            return 0;
+        }
+        for (std::size_t i = monthly; i < m_pItems->size(); ++i) {
+            const ItemRecord& item = (*m_pItems)[i];
+            if (!Written(item.elementName)) continue;
+            std::snprintf(name, sizeof name, "%s%02d", item.elementName.c_str(), nn);
+            if (!writer->WriteElement(
+                    name, AmountText(item.values[static_cast<std::size_t>(nn)]).c_str(), 4)) {
+                return 0;
+            }
+        }
+    }
+    if (!writer->CloseTag("TUKIBETUURIAGEDAKA", 3) || !writer->CloseTag("DATA", 1)) return 0;
+    Advance(m_progressBase + 2 * kBlockUnits, kLastUnit);
+    return 1;
+}
+
+int ClOutPutXML::OutputXml(const char* path, short functionId, int /*unused*/, short fromMonth,
+                           const StDATAINFO* data) {
+    if (!path || !data) return 0;
+    CFile file;
+    frame::ClXMLWriter writer;
+    // A path that cannot be opened fails at the first write.
+    writer.Open(&file, path);
+    bool ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
+              writer.OpenTag("REPORT", 0);
+    Pulse();
+    ok = ok && OutputSystem(&writer, functionId);
+    if (ok) Pulse();
+    ok = ok && OutputBasic(&writer, data);
+    if (ok) Pulse();
+    ok = ok && OutputData(&writer, fromMonth);
+    if (ok) Pulse();
+    // Only a complete document replaces the previous file.
+    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
+    if (!ok) writer.Close();
+    return ok ? 1 : 0;
+}
+
+}  // namespace overview_statement

@@ -1,0 +1,289 @@
+#include <sqlite3.h>
+
+#include <cstring>
+#include <limits>
+
+#include "books/BkrAoSiro.h"
+#include "session.h"
+#include "win/comalloc.h"
+
+using books::Session;
+using books::Stmt;
+
+namespace books {
+
+namespace {
+
+// Lines of the statements per form, statement and part; the monthly amounts; the saved records
+// as bytes. Amounts are ten-thousandths of a yen, text UTF-8.
+constexpr const char* kAoSiroSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS individual_statement_lines(
+  data_no   INTEGER NOT NULL REFERENCES data_sets(data_no),
+  form      INTEGER NOT NULL CHECK(form IN (3, 4)),
+  statement INTEGER NOT NULL CHECK(statement BETWEEN 0 AND 2),
+  part      INTEGER NOT NULL CHECK(part BETWEEN 0 AND 3),
+  line_no   INTEGER NOT NULL,
+  item_code INTEGER NOT NULL DEFAULT 0,
+  name      TEXT NOT NULL DEFAULT '',
+  opening   INTEGER NOT NULL DEFAULT 0,
+  amount    INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(data_no, form, statement, part, line_no)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS individual_monthly_amounts(
+  data_no INTEGER NOT NULL REFERENCES data_sets(data_no),
+  entry   INTEGER NOT NULL CHECK(entry BETWEEN 0 AND 27),
+  amount  INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(data_no, entry)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS individual_saved_returns(
+  data_no INTEGER NOT NULL REFERENCES data_sets(data_no),
+  part    INTEGER NOT NULL CHECK(part BETWEEN 0 AND 2),
+  record  INTEGER NOT NULL,
+  bytes   BLOB NOT NULL,
+  PRIMARY KEY(data_no, part, record)
+) WITHOUT ROWID;
+)SQL";
+
+int TableState(sqlite3* db, const char* table) {
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    s.BindText(1, table);
+    return s.Step();
+}
+
+}  // namespace
+
+const SavedRecordLayout kSavedRecordLayouts[24] = {
+    {kSavedGeneral, 0, 542, {}},
+    {kSavedGeneral, 1, 368, {}},
+    {kSavedGeneral, 2, 480, {}},
+    {kSavedGeneral, 3, 448, {}},
+    {kSavedGeneral, 4, 256, {}},
+    {kSavedGeneral, 5, 979, {}},
+    {kSavedGeneral, 6, 927, {}},
+    {kSavedRealEstate, 0, 360, {}},
+    // Rentals: room for 10,000 rows.
+    {kSavedRealEstate, 1, 236 * 10000, {0, 236, 4, 10000}},
+    {kSavedRealEstate, 2, 560, {}},
+    {kSavedRealEstate, 3, 328, {}},
+    {kSavedRealEstate, 4, 256, {}},
+    {kSavedRealEstate, 5, 961, {}},
+    {kSavedRealEstate, 6, 384, {}},
+    {kSavedRealEstate, 7, 56, {}},
+    {kSavedAgriculture, 0, 354, {}},
+    // Income rows: 6 field, 3 fruit-tree, 3 special-facility and 3 livestock rows.
+    {kSavedAgriculture, 1, 90 * 15, {0, 90, 4, 15}},
+    {kSavedAgriculture, 2, 387, {}},
+    // Inventory rows: 5 unharvested, 5 animals for sale, 7 seeds, 4 other.
+    {kSavedAgriculture, 3, 61 * 21, {0, 61, 4, 21}},
+    {kSavedAgriculture, 4, 242, {}},
+    {kSavedAgriculture, 5, 422, {}},
+    {kSavedAgriculture, 6, 244, {}},
+    // Fruit-tree and livestock rows after a 4-byte head: room for 10 rows.
+    {kSavedAgriculture, 7, 4 + 73 * 10, {4, 73, 0, 10}},
+    {kSavedAgriculture, 8, 961, {}},
+};
+
+const SavedRecordLayout* FindSavedLayout(int part, int record) {
+    for (const SavedRecordLayout& layout : kSavedRecordLayouts) {
+        if (layout.part == part && layout.record == record) return &layout;
+    }
+    return nullptr;
+}
+
+bool CreateAoSiroTables(sqlite3* db, std::string* error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, kAoSiroSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+        if (error != nullptr) *error = message != nullptr ? message : "unknown error";
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace books
+
+long ClRuleAoSiroBase::Load() {
+    for (auto& statement : m_lines) {
+        for (auto& part : statement) part.clear();
+    }
+    for (auto& statement : m_pos) {
+        for (std::size_t& pos : statement) pos = 0;
+    }
+    m_ready = false;
+    Session& session = Session::Get();
+    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    const int state = books::TableState(session.Db(), "individual_statement_lines");
+    if (state == SQLITE_DONE) {
+        m_ready = true;
+        return BKR_OK;
+    }
+    if (state != SQLITE_ROW) return BKR_ERR_IO;
+    Stmt s(session.Db(),
+           "SELECT statement, part, line_no, item_code, name, opening, amount,"
+           " typeof(line_no) = 'integer' AND typeof(item_code) = 'integer'"
+           " AND typeof(opening) = 'integer' AND typeof(amount) = 'integer'"
+           " FROM individual_statement_lines WHERE data_no = ?1 AND form = ?2"
+           " ORDER BY statement, part, line_no");
+    s.Bind(1, m_dataNo).Bind(2, m_form);
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        const std::int64_t statement = s.Int(0);
+        const std::int64_t part = s.Int(1);
+        if (statement < 0 || statement > 2 || part < 0 || part > 3) continue;
+        Line line{};
+        const std::int64_t lineNo = s.IntAsStored(2);
+        const std::int64_t code = s.IntAsStored(3);
+        // A line whose numbers the record cannot hold is a fault of the books, met where the
+        // walk reaches it.
+        line.bad = s.Int(7) == 0 || lineNo < std::numeric_limits<std::int32_t>::min() ||
+                   lineNo > std::numeric_limits<std::int32_t>::max() ||
+                   code < std::numeric_limits<std::int32_t>::min() ||
+                   code > std::numeric_limits<std::int32_t>::max();
+        line.record.lineNo = static_cast<std::int32_t>(lineNo);
+        line.record.itemCode = static_cast<std::int32_t>(code);
+        books::CopyField(line.record.name, sizeof line.record.name, s.Cp932(4));
+        line.record.opening = s.IntAsStored(5);
+        line.record.amount = s.IntAsStored(6);
+        m_lines[statement][part].push_back(line);
+    }
+    if (rc != SQLITE_DONE) {
+        for (auto& statement : m_lines) {
+            for (auto& part : statement) part.clear();
+        }
+        return BKR_ERR_IO;
+    }
+    m_ready = true;
+    return BKR_OK;
+}
+
+const std::vector<ClRuleAoSiroBase::Line>* ClRuleAoSiroBase::Lines(int sumType, int part) const {
+    if (!m_ready || sumType < 0 || sumType > 2 || part < 0 || part > 3) return nullptr;
+    return &m_lines[sumType][part];
+}
+
+long ClRuleAoSiroBase::Count(int sumType, int part, long* count) const {
+    if (count == nullptr) return BKR_ERR_ARGUMENT;
+    const auto* lines = Lines(sumType, part);
+    *count = lines ? static_cast<long>(lines->size()) : 0;
+    return lines ? BKR_OK : BKR_ERR_NO_OBJECT;
+}
+
+long ClRuleAoSiroBase::First(int sumType, int part, StAOSUMINFO* out) {
+    const auto* lines = Lines(sumType, part);
+    if (lines == nullptr) return BKR_ERR_NO_OBJECT;
+    m_pos[sumType][part] = 0;
+    return Next(sumType, part, out);
+}
+
+long ClRuleAoSiroBase::Next(int sumType, int part, StAOSUMINFO* out) {
+    const auto* lines = Lines(sumType, part);
+    if (lines == nullptr) return BKR_ERR_NO_OBJECT;
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    std::size_t& pos = m_pos[sumType][part];
+    if (pos >= lines->size()) return BKR_NO_RECORD;
+    const Line& line = (*lines)[pos++];
+    if (line.bad) return BKR_ERR_IO;
+    std::memcpy(out, &line.record, sizeof *out);
+    return BKR_OK;
+}
+
+long ClRuleAo::Ready(const StAOSUMCONDITION* condition, int) {
+    if (condition == nullptr) return BKR_ERR_ARGUMENT;
+    return Load();
+}
+
+long ClRuleAo::GetTsukibetsuUriageShiire(StAOSUMINFO_TSUKIBETSU* out) {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    std::memset(out, 0, sizeof *out);
+    Session& session = Session::Get();
+    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    const int state = books::TableState(session.Db(), "individual_monthly_amounts");
+    if (state == SQLITE_DONE) return BKR_OK;
+    if (state != SQLITE_ROW) return BKR_ERR_IO;
+    Stmt s(session.Db(),
+           "SELECT entry, amount, typeof(amount) = 'integer' FROM individual_monthly_amounts"
+           " WHERE data_no = ?1");
+    s.Bind(1, m_dataNo);
+    StAOSUMINFO_TSUKIBETSU read{};
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        const std::int64_t entry = s.Int(0);
+        if (s.Int(2) == 0) return BKR_ERR_IO;
+        if (entry >= 0 && entry < 28) read.amounts[entry] = s.Int(1);
+    }
+    if (rc != SQLITE_DONE) return BKR_ERR_IO;
+    *out = read;
+    return BKR_OK;
+}
+
+long ClRuleSiro::Ready(int) {
+    return Load();
+}
+
+long ClSaveAoSiro::Read(int part, BYTE** records, int count) {
+    for (int i = 0; i < count; ++i) records[i] = nullptr;
+    Session& session = Session::Get();
+    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    const int state = books::TableState(session.Db(), "individual_saved_returns");
+    if (state != SQLITE_ROW && state != SQLITE_DONE) return BKR_ERR_IO;
+
+    std::vector<BYTE*> made(count, nullptr);
+    auto fail = [&made](long error) {
+        for (BYTE* record : made) CoTaskMemFree(record);
+        return error;
+    };
+    for (int i = 0; i < count; ++i) {
+        const books::SavedRecordLayout* layout = books::FindSavedLayout(part, i);
+        if (layout == nullptr) return fail(BKR_ERR_FAILED);
+        made[i] = static_cast<BYTE*>(CoTaskMemAlloc(layout->size));
+        if (made[i] == nullptr) return fail(BKR_ERR_FAILED);
+        std::memset(made[i], 0, layout->size);
+        std::size_t stored = 0;
+        if (state == SQLITE_ROW) {
+            Stmt s(session.Db(),
+                   "SELECT bytes, typeof(bytes) FROM individual_saved_returns"
+                   " WHERE data_no = ?1 AND part = ?2 AND record = ?3");
+            s.Bind(1, m_dataNo).Bind(2, part).Bind(3, i);
+            const int rc = s.Step();
+            if (rc == SQLITE_ROW) {
+                if (s.Text(1) != "blob") return fail(BKR_ERR_IO);
+                int size = 0;
+                const void* bytes = s.Blob(0, &size);
+                if (size < 0 || static_cast<std::size_t>(size) > layout->size) {
+                    return fail(BKR_ERR_IO);
+                }
+                if (size > 0) std::memcpy(made[i], bytes, static_cast<std::size_t>(size));
+                stored = static_cast<std::size_t>(size);
+            } else if (rc != SQLITE_DONE) {
+                return fail(BKR_ERR_IO);
+            }
+        }
+        // Rows the record does not hold whole do not exist: they read as ended.
+        const books::SavedRowList& list = layout->list;
+        if (list.rowSize != 0) {
+            for (std::size_t row = 0; row < list.rows; ++row) {
+                const std::size_t start = list.offset + row * list.rowSize;
+                if (start + list.rowSize <= stored) continue;
+                const std::int32_t end = -1;
+                std::memcpy(made[i] + start + list.idOffset, &end, sizeof end);
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) records[i] = made[i];
+    return BKR_OK;
+}
+
+long ClSaveAoSiro::GetDataIppan(StAOSIROSAVEINFO_IPPAN* out) {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    return Read(books::kSavedGeneral, out->records, 7);
+}
+
+long ClSaveAoSiro::GetDataFudousan(StAOSIROSAVEINFO_FUDOUSAN* out) {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    return Read(books::kSavedRealEstate, out->records, 8);
+}
+
+long ClSaveAoSiro::GetDataNougyou(StAOSIROSAVEINFO_NOUGYOU* out) {
+    if (out == nullptr) return BKR_ERR_ARGUMENT;
+    return Read(books::kSavedAgriculture, out->records, 9);
+}
