@@ -27,7 +27,9 @@ StFINDINFO Months(int comparison, int value, int connector) {
 class HomeAndValues : public BooksHome {
 protected:
     void TearDown() override {
-        if (!m_cwd.empty()) EXPECT_EQ(chdir(m_cwd.c_str()), 0);
+        if (!m_cwd.empty()) {
+            EXPECT_EQ(chdir(m_cwd.c_str()), 0);
+        }
         BooksHome::TearDown();
     }
     void RememberCwd() { m_cwd = fs::current_path(); }
