@@ -9,6 +9,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "frame/ProgramLevel.h"
+#include "frame/SettingsLine.h"
 #include "frame/Texts.h"
 #include "win/winsys.h"
 
@@ -25,7 +26,6 @@ const char* const kOutputWithErrorsMessage =
 namespace {
 
 constexpr int kUseDataType = 3;
-constexpr std::size_t kUserIdSize = 65;
 constexpr short kPastResultsMark = 99;
 
 void Explain(const std::string& why) {
@@ -79,15 +79,11 @@ BOOL ClControlZVN57::RunExport() {
     }
 
     ClConditionEntry dialog(nullptr);
-    char userId[kUserIdSize] = {};
-    if (ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject()) {
-        user->GetCurUserID(userId);
-        user->GetSelectedNo(userId, &dialog.m_lFirstNo, &dialog.m_lSecondNo);
-    }
-    dialog.m_strUserId = userId;
-    if (m_pSetData) {
-        dialog.m_strDataId = ClUtyDBHpr::Inst()->MakeIDStr(m_pSetData->GetSelectedInfo()->dataId);
-    }
+    const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_pSetData);
+    dialog.m_lFirstNo = owner.firstNo;
+    dialog.m_lSecondNo = owner.selectedNo;
+    dialog.m_strUserId = owner.userId.c_str();
+    dialog.m_strDataId = owner.dataIdText.c_str();
     dialog.m_nPastResults = data.introMonth == kPastResultsMark ? 1 : 0;
     dialog.m_strCompany = CString(frame::GetCaptionText(0, &data));
     dialog.m_strPeriod = CString(frame::GetCaptionText(1, &data));

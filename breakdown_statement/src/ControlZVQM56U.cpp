@@ -13,6 +13,7 @@
 #include "breakdown_statement/OutPutXML.h"
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
+#include "frame/SettingsLine.h"
 #include "win/winsys.h"
 
 namespace breakdown_statement {
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kUseDataType = 1;
 constexpr short kPastResultsMark = 99;
-constexpr std::size_t kUserIdSize = 65;
 constexpr short kWriterBase = 500;
 
 std::string CompanyName(const StDATAINFO& data) {
@@ -55,20 +55,11 @@ void ClControlZVQM56U::MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, 
 }
 
 void ClControlZVQM56U::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
-    ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject();
-    char userId[kUserIdSize] = {};
-    long firstNo = 0;
-    long selectedNo = 0;
-    if (user) {
-        user->GetCurUserID(userId);
-        user->GetSelectedNo(userId, &firstNo, &selectedNo);
-    }
-    dialog.m_userId = userId;
-    dialog.m_lFirstNo = firstNo;
-    dialog.m_lSelectedNo = selectedNo;
-    if (m_pSetData) {
-        dialog.m_dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(m_pSetData->GetSelectedInfo()->dataId);
-    }
+    const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_pSetData);
+    dialog.m_userId = owner.userId;
+    dialog.m_lFirstNo = owner.firstNo;
+    dialog.m_lSelectedNo = owner.selectedNo;
+    dialog.m_dataIdText = owner.dataIdText;
     dialog.m_bPastResults = data.introMonth == kPastResultsMark ? 1 : 0;
     if (m_run.caller.started) dialog.m_strCallerPath = CString(m_run.caller.outputPath);
     const long start = data.periodStart;

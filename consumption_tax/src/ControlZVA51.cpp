@@ -15,6 +15,7 @@
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
+#include "frame/SettingsLine.h"
 #include "win/winsys.h"
 
 namespace consumption_tax {
@@ -43,7 +44,6 @@ namespace {
 
 constexpr int kUseDataType = 3;
 constexpr short kPastResultsMark = 99;
-constexpr std::size_t kUserIdSize = 65;
 constexpr long kJigyo6FirstDay = 20150401;
 constexpr const char* kProductName = "Ledomar２４ VUD";
 constexpr int kExecuteResult = IDC_EXECUTE;
@@ -212,14 +212,11 @@ BOOL ClControlZVA51::RunLink() {
 
     ConditionInputs in;
     {
-        char userId[kUserIdSize] = {};
-        if (ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject()) {
-            user->GetCurUserID(userId);
-            user->GetSelectedNo(userId, &in.firstNo, &in.selectedNo);
-        }
-        in.userId = userId;
-        if (m_sets)
-            in.dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(m_sets->GetSelectedInfo()->dataId);
+        const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_sets);
+        in.userId = owner.userId;
+        in.firstNo = owner.firstNo;
+        in.selectedNo = owner.selectedNo;
+        in.dataIdText = owner.dataIdText;
     }
     in.fixedPath = m_run.caller.started ? m_run.caller.outputPath : "";
     in.fiscalStart = data.periodStart;

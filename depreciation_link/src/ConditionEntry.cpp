@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kPathChars = 255;
 constexpr short kPastResultsMark = 99;
-constexpr std::size_t kUserIdSize = 65;
 constexpr std::size_t kLeadingValues = 3;  // two reserved numbers, then the code
 
 // The radios in the order of their codes 1..7.
@@ -72,18 +71,7 @@ bool IsCategoryRadio(int id) {
 
 // The settings key of the current user and selected data set, taken afresh at each call.
 std::string CurrentKey() {
-    char userId[kUserIdSize] = {};
-    long firstNo = 0;
-    long selectedNo = 0;
-    if (ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject()) {
-        user->GetCurUserID(userId);
-        user->GetSelectedNo(userId, &firstNo, &selectedNo);
-    }
-    std::string dataIdText;
-    if (auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1))) {
-        dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(sets->GetSelectedInfo()->dataId);
-    }
-    return frame::MakeSettingsKey(userId, firstNo, dataIdText.c_str());
+    return frame::CurrentSettingsOwner().Key();
 }
 
 }  // namespace

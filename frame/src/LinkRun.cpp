@@ -1,4 +1,5 @@
 #include "frame/LinkRun.h"
+#include "frame/SettingsLine.h"
 
 #include <csignal>
 #include <cstring>
@@ -16,7 +17,6 @@ namespace frame {
 namespace {
 constexpr int kAppType = 3;
 constexpr int kSetKindData = 5;
-constexpr std::size_t kUserIdSize = 65;
 constexpr long kNoFurtherRecord = 5000;
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
 #include "books/BkrFileMgr.h"
 #include "classlib/CFile.h"
 #include "frame/PathHelpers.h"
@@ -121,6 +123,19 @@ short SettingsShort(const SettingsValues& values, std::size_t i, short fallback)
     const long value = values.numbers[i];
     if (value < SHRT_MIN || value > SHRT_MAX) return 0;
     return static_cast<short>(value);
+}
+
+SettingsOwner CurrentSettingsOwner(ClSetData* sets) {
+    SettingsOwner owner;
+    char userId[kUserIdSize] = {};
+    if (ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject()) {
+        user->GetCurUserID(userId);
+        user->GetSelectedNo(userId, &owner.firstNo, &owner.selectedNo);
+    }
+    owner.userId = userId;
+    if (!sets) sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1));
+    if (sets) owner.dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(sets->GetSelectedInfo()->dataId);
+    return owner;
 }
 
 }  // namespace frame

@@ -7,6 +7,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "frame/ProgramLevel.h"
+#include "frame/SettingsLine.h"
 #include "frame/Texts.h"
 #include "income_tax/ConditionEntry.h"
 #include "income_tax/ListofItems.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kUseDataType = 2;
 constexpr unsigned short kWriterBase = 500;
-constexpr std::size_t kUserIdSize = 65;
 constexpr short kPastResultsMark = 99;
 
 void Explain(const std::string& why) {
@@ -80,14 +80,11 @@ BOOL ClControlZVQB52::RunLink() {
     dialog.m_strCompany = CString(frame::GetCaptionText(0, &data));
     dialog.m_strPeriod = CString(frame::GetCaptionText(1, &data));
     dialog.m_strManufacturing = CString(data.manufacturingCost != 0 ? "あり" : "なし");
-    char userId[kUserIdSize] = {};
-    if (ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject()) {
-        user->GetCurUserID(userId);
-        user->GetSelectedNo(userId, &dialog.m_nFirstNo, &dialog.m_nSecondNo);
-    }
-    dialog.m_userId = userId;
-    if (m_sets)
-        dialog.m_dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(m_sets->GetSelectedInfo()->dataId);
+    const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_sets);
+    dialog.m_nFirstNo = owner.firstNo;
+    dialog.m_nSecondNo = owner.selectedNo;
+    dialog.m_userId = owner.userId;
+    dialog.m_dataIdText = owner.dataIdText;
     dialog.m_nPastResults = data.introMonth == kPastResultsMark ? 1 : 0;
     dialog.m_nBusinessKind = data.businessKind;
     dialog.m_nForm = data.form;

@@ -8,6 +8,7 @@
 #include "books/BkrCmn.h"
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
+#include "frame/SettingsLine.h"
 #include "frame/Texts.h"
 #include "overview_statement/CalGeneralCondition.h"
 #include "overview_statement/ConditionEntrySheet.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kUseDataType = 1;
 constexpr short kPastResultsMark = 99;
-constexpr std::size_t kUserIdSize = 65;
 constexpr short kAggregatedUnits = 500;
 
 void Explain(const std::string& why) {
@@ -72,14 +72,11 @@ BOOL ClControlZVQM56G::RunLink() {
     const int edition = EditionOf(data.periodEnd);
 
     ClConditionEntrySheet sheet(kSheetCaption, m_run.callerWnd, 0, edition);
-    char userId[kUserIdSize] = {};
-    if (ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject()) {
-        user->GetCurUserID(userId);
-        user->GetSelectedNo(userId, &sheet.m_lFirstNo, &sheet.m_lSelectedNo);
-    }
-    sheet.m_strUserId = userId;
-    if (m_pSetData)
-        sheet.m_strDataId = ClUtyDBHpr::Inst()->MakeIDStr(m_pSetData->GetSelectedInfo()->dataId);
+    const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_pSetData);
+    sheet.m_lFirstNo = owner.firstNo;
+    sheet.m_lSelectedNo = owner.selectedNo;
+    sheet.m_strUserId = owner.userId.c_str();
+    sheet.m_strDataId = owner.dataIdText.c_str();
     if (m_run.caller.started) sheet.m_strOutputPath = CString(m_run.caller.outputPath);
     sheet.m_lPeriodStart = data.periodStart;
     sheet.m_lPeriodEnd = data.periodEnd;

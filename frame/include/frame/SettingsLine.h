@@ -12,10 +12,29 @@
 
 #include "win/types.h"
 
+class ClSetData;
+
 namespace frame {
 
 // "%s/%d/%s:" of the user ID, the first data number and the data-ID text.
 std::string MakeSettingsKey(const char* userId, long firstNo, const char* dataIdText);
+
+// The product's user ID buffer, terminator included.
+inline constexpr std::size_t kUserIdSize = 65;
+
+// Whose settings line a run reads and writes: the current user, the user's first and selected
+// data numbers, and the data-ID text of the selected data set.
+struct SettingsOwner {
+    std::string userId;
+    long firstNo = 0;
+    long selectedNo = 0;
+    std::string dataIdText;
+
+    std::string Key() const { return MakeSettingsKey(userId.c_str(), firstNo, dataIdText.c_str()); }
+};
+// Read afresh from the product; `sets` is the data-set object of the selected data (kind 5), or
+// null to take it from the data manager. Missing objects leave their parts empty or 0.
+SettingsOwner CurrentSettingsOwner(ClSetData* sets = nullptr);
 
 // The values of a line: the numbers before its last "/" (each read as its leading decimal
 // digits, 0 without any) and the path after it.
