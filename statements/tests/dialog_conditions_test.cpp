@@ -399,7 +399,7 @@ TEST_F(ConditionsDialog, OpensWithTheLastConditionsOfThisUserAndDataSet) {
     // A start month of 0 stands for the first month of the year.
     std::ofstream(s_home->settings() / "Test.env", std::ios::binary)
         << "demo-corp/1/{00}:0/9/1/1/" << path << "\n";
-    Outcome zero = Run("key F12\n");
+    Outcome zero = Run("key F12\nclose\n");
     EXPECT_EQ(zero.result, statements::kExecuteResult);
     EXPECT_EQ(zero.start, "4");
     EXPECT_EQ(zero.end, "9");
