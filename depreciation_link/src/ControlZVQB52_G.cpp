@@ -85,7 +85,13 @@ BOOL ClControlZVQB52_G::RunLink() {
     }
     ClConditionEntry dialog(m_run.callerWnd, &data,
                             m_run.caller.started ? m_run.caller.outputPath.c_str() : nullptr);
-    if (dialog.DoModal() != IDOK) {
+    const INT_PTR answer = dialog.DoModal();
+    if (answer == -1) {
+        Explain("the conditions dialog cannot be created");
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    if (answer != IDOK) {
         m_run.result = frame::kResultCancelled;
         return FALSE;
     }

@@ -170,6 +170,15 @@ TEST_F(DepreciationRun, CancelPostsOneAndStoresNothing) {
     }
 }
 
+TEST_F(DepreciationRun, DialogThatCannotBeCreatedEndsWithTwo) {
+    ChildOptions missing;
+    missing.env = {"LINK_MISSING_DIALOGS=130"};
+    ChildOutcome run = Run({"12345,1025,7,"}, "", missing);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({kStarted}, CallerEnd(2)));
+    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+}
+
 TEST_F(DepreciationRun, FailedWritePostsTwoAndLeavesNoFile) {
     ChildOptions limited;
     limited.fileSizeLimit = 4096;  // the demo register's file is several times larger

@@ -10,6 +10,7 @@
 #include "books/BkrLink.h"
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
+#include "frame/TaxSettings.h"
 #include "statements/ConditionEntry.h"
 #include "statements/Indicator.h"
 #include "statements/ListofItems.h"
@@ -28,7 +29,6 @@ const char* const kOutputDoneMessage =
 namespace {
 
 constexpr int kUseDataType = 1;
-constexpr int kSetKindShohizei = 4;
 constexpr short kPastResultsMark = 99;
 constexpr std::size_t kUserIdSize = 65;
 
@@ -61,15 +61,7 @@ BOOL ClStatementLinkApp::GetSelectedDataInfo(StDATAINFO* data) {
 }
 
 BOOL ClStatementLinkApp::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
-    auto* tax =
-        dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindShohizei, 1));
-    if (!tax) return FALSE;
-    tax->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
-    tax->SetCurDataID(data);
-    StSHOHIZEIINFO read{};
-    if (tax->Get(&read) != 0) return FALSE;
-    std::memcpy(settings, &read, sizeof read);
-    return TRUE;
+    return frame::ReadShohizeiSettings(settings, data);
 }
 
 void ClStatementLinkApp::MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, short fromMonth,
@@ -125,20 +117,31 @@ BOOL ClStatementLinkApp::RunLink() {
     // A data number that is not found goes on to the dialog, which refuses it; a data list that
     // cannot be read is an error.
     bool walkFailed = false;
-    frame::FindSelectedDataSet(&data, m_pSetData, &walkFailed);
+    const BOOL found = frame::FindSelectedDataSet(&data, m_pSetData, &walkFailed);
     if (walkFailed) {
         ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         m_run.result = frame::kResultError;
         return FALSE;
     }
+    // Without its settings a tax-inclusive company would get a file without its tax amounts.
+    // Settings the books do not hold (5000) leave the books tax-exclusive; a data set that was
+    // not found is refused by the dialog.
     StSHOHIZEIINFO tax{};
-    GetShohizeiSettings(&tax, &data);
+    long taxAnswer = BKR_OK;
+    if (!frame::ReadShohizeiSettings(&tax, &data, &taxAnswer) && found &&
+        taxAnswer != BKR_NO_RECORD) {
+        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
     const int taxInclusive = tax.taxInclusive != 0 ? TRUE : FALSE;
 
     ClConditionEntry dialog(m_run.callerWnd, m_build.settingsFile, m_build.ledgerChoice);
     FillConditions(dialog, data);
-    if (dialog.DoModal() != kExecuteResult) {
-        m_run.result = frame::kResultCancelled;
+    const INT_PTR answer = dialog.DoModal();
+    if (answer != kExecuteResult) {
+        // A dialog that cannot be created is an error, not a cancel.
+        m_run.result = answer == -1 ? frame::kResultError : frame::kResultCancelled;
         return FALSE;
     }
     const auto fromMonth = static_cast<short>(std::atol(dialog.m_strStartMonth));

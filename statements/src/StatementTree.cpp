@@ -150,10 +150,45 @@ std::string AmountText(long long tenThousandths) {
     return yen == 0 ? std::string() : YenText(yen);
 }
 
+// Whether a step of the statement writes accounts of `code`.
+template <std::size_t N>
+bool TakenBySteps(const ItemList& items, const Step (&steps)[N], std::uint32_t code) {
+    for (const Step& step : steps) {
+        switch (step.kind) {
+            case StepKind::OptionalGroup:
+                if (!FindItemByCode(items, step.code)) break;
+                [[fallthrough]];
+            case StepKind::Group:
+            case StepKind::Items:
+                if ((code & step.code) == step.code) return true;
+                break;
+            case StepKind::IncomeTaxItems:
+                if ((code & kIncomeTaxMask) == kIncomeTaxMask) return true;
+                break;
+            case StepKind::Unclassified:
+                for (std::uint32_t c : kUnclassifiedFixedAssetCodes) {
+                    if (code == c) return true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+// `statement` is the class bit of the statement's accounts. Its accounts that no group takes
+// still count in the totals above them, so the user is told which ones the file leaves out.
 template <std::size_t N>
 BOOL RunSteps(ClStatementWriter& tree, frame::ClXMLWriter* writer, const ItemList& items,
-              const Step (&steps)[N]) {
+              std::uint32_t statement, const Step (&steps)[N]) {
     if (!writer) return FALSE;
+    for (const StKESSANITEM& item : items) {
+        if (IsAccount(item) && (item.classCode & statement) != 0 && ToYen(item.closing) != 0 &&
+            !TakenBySteps(items, steps, item.classCode)) {
+            tree.WarnUnclassifiedAccount(item);
+        }
+    }
     for (const Step& step : steps) {
         BOOL ok = TRUE;
         switch (step.kind) {
@@ -243,15 +278,15 @@ const StKESSANITEM* FindItemByCode(const ItemList& items, std::uint32_t code) {
 }
 
 BOOL ClStatementWriter::OutputBalanceSheet(frame::ClXMLWriter* writer) {
-    return RunSteps(*this, writer, m_items, kBalanceSheet);
+    return RunSteps(*this, writer, m_items, 0x80000000, kBalanceSheet);
 }
 
 BOOL ClStatementWriter::OutputIncomeStatement(frame::ClXMLWriter* writer) {
-    return RunSteps(*this, writer, m_items, kIncomeStatement);
+    return RunSteps(*this, writer, m_items, 0x40000000, kIncomeStatement);
 }
 
 BOOL ClStatementWriter::OutputScheduleCostGoodsManufactured(frame::ClXMLWriter* writer) {
-    return RunSteps(*this, writer, m_items, kScheduleCostGoodsManufactured);
+    return RunSteps(*this, writer, m_items, 0x20000000, kScheduleCostGoodsManufactured);
 }
 
 BOOL ClStatementWriter::OpenGroupElement(frame::ClXMLWriter* writer, std::uint32_t code,
@@ -313,23 +348,26 @@ BOOL ClStatementWriter::OutputUnclassifiedFixedAssets(frame::ClXMLWriter* writer
         if (!CollectItemsByCode(m_items, code, &copies)) return FALSE;
         for (const StKESSANITEM& item : copies) {
             if (ToYen(item.closing) == 0) continue;
-            if (warn == 1 && m_owner) {
-                std::string text =
-                    "以下の科目は、正しい分類に出力することができません。\r\n"
-                    "科目性格を見直す必要があります。\r\n\r\n科目コード\t： ";
-                text += std::to_string(item.code / 10000);
-                text += "\r\n正式名称\t： ";
-                text += item.name;
-                text +=
-                    "\r\n\r\nLedomarの勘定科目設定画面にて、科目性格を\r\n"
-                    " [有形固定資産] [無形固定資産] [投資その他の資産]\r\n"
-                    "のいずれかに設定し、もう一度処理を行ってください。\r\n";
-                MessageBoxA(m_owner, text.c_str(), "決算書", MB_OK | MB_ICONWARNING);
-            }
+            if (warn == 1) WarnUnclassifiedAccount(item);
             if (!WriteItem(writer, item, depth)) return FALSE;
         }
     }
     return TRUE;
+}
+
+void ClStatementWriter::WarnUnclassifiedAccount(const StKESSANITEM& item) {
+    if (!m_owner) return;
+    std::string text =
+        "以下の科目は、正しい分類に出力することができません。\r\n"
+        "科目性格を見直す必要があります。\r\n\r\n科目コード\t： ";
+    text += std::to_string(item.code / 10000);
+    text += "\r\n正式名称\t： ";
+    text += item.name;
+    text +=
+        "\r\n\r\nLedomarの勘定科目設定画面にて、科目性格を\r\n"
+        " [有形固定資産] [無形固定資産] [投資その他の資産]\r\n"
+        "のいずれかに設定し、もう一度処理を行ってください。\r\n";
+    MessageBoxA(m_owner, text.c_str(), "決算書", MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace statements

@@ -26,6 +26,17 @@ protected:
     // Runs SQL on the test's books.
     static void Books(const std::string& sql) { ExecSql(s_home->home(), sql); }
 
+    // Options that run on a copy of the books changed by `sql`.
+    Options CopyWith(const std::string& sql) const {
+        fs::path copy = m_work / "home";
+        fs::remove_all(copy);
+        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
+        ExecSql(copy, sql);
+        Options options;
+        options.env = {"QUORVIN_HOME=" + copy.string()};
+        return options;
+    }
+
     // The lines of the settings file (empty when there is none).
     std::vector<std::string> SettingsLines(const char* name = "Quorvin24ToQF54.env") const {
         return ReadLines(s_home->settings() / name);
@@ -223,6 +234,92 @@ TEST_F(ProgramRun, GroupAggregationBuildHasItsOwnPrefixAndSettingsFile) {
     EXPECT_TRUE(Holds(m_work / "qe53.xml", "<GYOUMUPREFIX>QP58</GYOUMUPREFIX>"));
     EXPECT_EQ(SettingsLines("Quorvin24ToQE53.env").size(), 1u);
     EXPECT_TRUE(SettingsLines().empty());
+}
+
+// Settings that cannot be read would silently drop the tax amounts of a tax-inclusive company.
+TEST_F(ProgramRun, UnreadableConsumptionTaxSettingsEndTheRunWithTwo) {
+    Options broken =
+        CopyWith("ALTER TABLE data_sets RENAME COLUMN main_business_type TO business_type_moved");
+    Outcome run = Run({"12345,1025,7,"}, "set 1015 " + Path("tax.xml") + "\nkey F12\n", broken);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345", kFailed}, CallerEnd(2)));
+    EXPECT_FALSE(fs::exists(m_work / "tax.xml"));
+}
+
+TEST_F(ProgramRun, DialogThatCannotBeCreatedEndsWithTwo) {
+    for (const char* program : {"Quorvin24ToQf54", "Quorvin24ToQp58"}) {
+        Options missing;
+        missing.exe = BinDir() / program;
+        missing.env = {"LINK_MISSING_DIALOGS=130"};
+        Outcome run = Run({"12345,1025,7,"}, "", missing);
+        EXPECT_EQ(run.status, 2) << program << run.stderrText;
+        EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345"}, CallerEnd(2))) << program;
+        EXPECT_TRUE(SettingsLines().empty());
+    }
+}
+
+// An account whose class no group of the statement takes still counts in the assets total.
+TEST_F(ProgramRun, AccountNoGroupTakesIsNamedInTheWarning) {
+    Options moved = CopyWith(
+        "UPDATE accounts SET class_code = 2155872264 WHERE data_no = 1 AND code = 1140000");
+    Outcome run = Run({}, "set 1015 " + Path("moved.xml") + "\ncheck 1021 0\nkey F12\n", moved);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    const std::string warning =
+        Box("exclamation", "ok",
+            Cp(u8"以下の科目は、正しい分類に出力することができません。\r\n"
+               u8"科目性格を見直す必要があります。\r\n\r\n科目コード\t： 114\r\n正式名称\t： 商品"
+               u8"\r\n\r\nLedomarの勘定科目設定画面にて、科目性格を\r\n"
+               u8" [有形固定資産] [無形固定資産] [投資その他の資産]\r\n"
+               u8"のいずれかに設定し、もう一度処理を行ってください。\r\n"),
+            "ok");
+    EXPECT_EQ(run.transcript, (std::vector<std::string>{warning, kDone}));
+}
+
+// Blocks 16 to 33 displayed: the six the file cannot carry are listed, and the run goes on.
+TEST_F(ProgramRun, DisplayedNotesTheFileCannotCarryAreListed) {
+    std::string settings = "[General]\r\nInputMode=1\r\n";
+    for (int block = 0; block < 50; ++block) {
+        char line[40];
+        std::snprintf(line, sizeof line, "[Note_%03d]\r\nDisp=%d\r\n", block,
+                      block >= 16 && block <= 33 ? 1 : 0);
+        settings += line;
+    }
+    Options notes = CopyWith("UPDATE saved_statements SET content = '" + settings +
+                             "' WHERE data_no = 1 AND kind = 100");
+    Outcome run = Run({}, "set 1015 " + Path("notes.xml") + "\ncheck 1021 0\nkey F12\n", notes);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    const std::string warning = Box(
+        "exclamation", "ok",
+        Cp(u8"以下の注記は連動に対応していません。\nこれらの注記はMerrow上で手入力してください。"
+           u8"\n\n・会計上の見積もりに関する注記\n・会計上の見積もりの変更に関する注記\n"
+           u8"・誤謬の訂正に関する注記\n・金融商品に関する注記\n・賃貸等不動産に関する注記\n"
+           u8"・収益認識に関する注記\n\nこれらの注記を除いて処理を続行します。"),
+        "ok");
+    EXPECT_EQ(run.transcript, (std::vector<std::string>{warning, kDone}));
+    EXPECT_EQ(XmlCheck(m_work / "notes.xml"), "parsed");
+}
+
+TEST_F(ProgramRun, NotesThatCannotBeReadEndTheRunWithTwo) {
+    Options broken =
+        CopyWith("ALTER TABLE saved_statements RENAME COLUMN content TO content_moved");
+    Outcome run = Run({"12345,1025,7,"}, "set 1015 " + Path("n.xml") + "\nkey F12\n", broken);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345",
+                                    U8(u8"caller setparent hwnd=12345 child=\"集計中\""), kFailed},
+                                   CallerEnd(2)));
+    EXPECT_FALSE(fs::exists(m_work / "n.xml"));
+}
+
+// With the ledger detail the caption still passes every percent once, in order, up to 100.
+TEST_F(ProgramRun, ProgressCaptionsWithTheLedgerDetail) {
+    Outcome run = Run({}, "set 1015 " + Path("ledger.xml") + "\ncheck 1021 1\nkey F12\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    std::vector<std::string> expected;
+    for (int percent = 0; percent <= 100; ++percent) {
+        expected.push_back("\"" + U8(u8"集計中 ") + std::to_string(percent) + U8(u8"％") + "\"");
+    }
+    EXPECT_EQ(run.captions, expected);
+    EXPECT_TRUE(Holds(m_work / "ledger.xml", "<QF00780S01>"));
 }
 
 }  // namespace

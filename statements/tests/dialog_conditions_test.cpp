@@ -23,8 +23,18 @@ public:
     using ClConditionEntry::ClConditionEntry;
     int focusAtCancel = 0;
     bool wholeTextSelected = false;
+    std::string groupCaption;  // CP932, as the dialog opened
 
 protected:
+    BOOL OnInitDialog() override {
+        BOOL focus = ClConditionEntry::OnInitDialog();
+        if (CWnd* group = GetDlgItem(statements::IDC_OUTPUT_GROUP)) {
+            CString text;
+            group->GetWindowText(text);
+            groupCaption = text.str();
+        }
+        return focus;
+    }
     void OnCancel() override {
         if (CWnd* focus = CWnd::GetFocus()) {
             focusAtCancel = focus->GetDlgCtrlID();
@@ -46,6 +56,7 @@ struct Outcome {
     short statement = 0;
     int ledger = 0;
     bool pathEnabled = true;
+    std::string groupCaption;
 };
 
 class ConditionsDialog : public ::testing::Test {
@@ -96,6 +107,7 @@ protected:
             out.statement = dialog.m_nStatement;
             out.ledger = dialog.m_bLedger;
             out.pathEnabled = dialog.m_bPathFixed == 0;
+            out.groupCaption = dialog.groupCaption;
         });
         out.transcript = ReadLines(transcript);
         return out;
@@ -143,6 +155,15 @@ TEST_F(ConditionsDialog, MonthRangesOfThreeKindsOfFiscalYear) {
         // January to December.
         {20240101, 20241231, 5, 4, 1, 1016, range},
         {20240101, 20241231, 1, 12, 1, 0, nullptr},
+        // Years that lie within one calendar year but do not fill it: an end after the year
+        // and a start before it both select the start.
+        {20240101, 20240630, 3, 8, 1, 1016, range},
+        {20240101, 20240630, 2, 6, 1, 0, nullptr},
+        {20240101, 20240630, 6, 2, 1, 1016, range},
+        {20240401, 20241231, 2, 5, 1, 1016, range},
+        {20240401, 20241231, 4, 12, 1, 0, nullptr},
+        {20240401, 20241231, 9, 12, 4, 0, nullptr},
+        {20240401, 20241231, 4, 6, 4, 1000, intro},
         // Introduction at the seventh month: only the end month is held against it.
         {20240401, 20250331, 4, 9, 7, 1000, intro},
         {20240401, 20250331, 4, 10, 7, 0, nullptr},
@@ -216,37 +237,34 @@ TEST_F(ConditionsDialog, PathChecksInOrderWithTheirMessagesAndFields) {
         std::vector<std::string> boxes;
         INT_PTR result;
     };
-    auto say = [&](const char* text) { return Box("exclamation", "ok", text, "ok"); };
-    auto ask = [&](const char* text, const char* answer) {
-        return Box("question", "yesno", text, answer);
+    // The texts are written out here so that a changed message shows.
+    auto say = [&](const char8_t* text) { return Box("exclamation", "ok", Cp(text), "ok"); };
+    auto ask = [&](const char8_t* text, const char* answer) {
+        return Box("question", "yesno", Cp(text), answer);
     };
+    const char8_t* chars =
+        u8"データの出力先に不正な文字が含まれています。\n\n出力先を再入力してください。";
+    const char8_t* drive = u8"ドライブ名が有効でありません。\n\n有効なドライブを指定してください。";
+    const char8_t* noFile = u8"ファイル名が指定されていません。";
+    const char8_t* create = u8"指定されたフォルダは存在しません。\n\n作成してもよろしいですか？";
+    const char8_t* createFailed =
+        u8"フォルダの作成に失敗しました。\n\n出力先を再入力してください。";
+    const char8_t* overwrite = u8"同名のファイルが存在します。\n\n上書きしてもよろしいですか？";
     const Case cases[] = {
-        {Path("a*b.xml"), "", {say(frame::kPathCharsMessage)}, statements::kCancelResult},
-        {"1:\\a.xml", "", {say(frame::kDriveMessage)}, statements::kCancelResult},
-        {"\\\\server\\share", "", {say(frame::kDriveMessage)}, statements::kCancelResult},
-        {Path("folder") + "\\", "", {say(frame::kNoFileNameMessage)}, statements::kCancelResult},
-        {Path("new\\deeper\\a.xml"),
-         "answer no\n",
-         {ask(frame::kCreateFolderQuestion, "no")},
-         statements::kCancelResult},
+        {Path("a*b.xml"), "", {say(chars)}, statements::kCancelResult},
+        {"1:\\a.xml", "", {say(drive)}, statements::kCancelResult},
+        {"\\\\server\\share", "", {say(drive)}, statements::kCancelResult},
+        {Path("folder") + "\\", "", {say(noFile)}, statements::kCancelResult},
+        {Path("new\\deeper\\a.xml"), "answer no\n", {ask(create, "no")}, statements::kCancelResult},
         // A folder under a file cannot be made.
         {Path("file\\sub\\a.xml"),
          "answer yes\n",
-         {ask(frame::kCreateFolderQuestion, "yes"), say(frame::kCreateFolderFailedMessage)},
+         {ask(create, "yes"), say(createFailed)},
          statements::kCancelResult},
-        {Path("folder"), "", {say(frame::kNoFileNameMessage)}, statements::kCancelResult},
-        {Path("exists.xml"),
-         "answer no\n",
-         {ask(frame::kOverwriteQuestion, "no")},
-         statements::kCancelResult},
-        {Path("exists.xml"),
-         "answer yes\n",
-         {ask(frame::kOverwriteQuestion, "yes")},
-         statements::kExecuteResult},
-        {Path("made\\a.xml"),
-         "answer yes\n",
-         {ask(frame::kCreateFolderQuestion, "yes")},
-         statements::kExecuteResult},
+        {Path("folder"), "", {say(noFile)}, statements::kCancelResult},
+        {Path("exists.xml"), "answer no\n", {ask(overwrite, "no")}, statements::kCancelResult},
+        {Path("exists.xml"), "answer yes\n", {ask(overwrite, "yes")}, statements::kExecuteResult},
+        {Path("made\\a.xml"), "answer yes\n", {ask(create, "yes")}, statements::kExecuteResult},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -288,7 +306,8 @@ TEST_F(ConditionsDialog, DriveTypesAndSharesFromTheDriveTable) {
 TEST_F(ConditionsDialog, EmptyPathOpensTheBrowseActionWhichMayNameANewFile) {
     Outcome cancelled = Run("set 1015 \nkey F12\nfile cancel\nclose\n");
     EXPECT_EQ(cancelled.transcript.front(),
-              Box("exclamation", "ok", frame::kPathEmptyMessage, "ok"));
+              Box("exclamation", "ok",
+                  Cp(u8"データ出力先が指定されていません。\n\n出力先を指定してください。"), "ok"));
     EXPECT_EQ(cancelled.focusAtCancel, statements::IDC_EXECUTE);
     EXPECT_EQ(cancelled.path, "");
 
@@ -306,6 +325,9 @@ TEST_F(ConditionsDialog, FixedPathIsCheckedButNeverAskedAboutOverwriting) {
     EXPECT_EQ(existing.result, statements::kExecuteResult);
     EXPECT_TRUE(existing.transcript.empty());
     EXPECT_FALSE(existing.pathEnabled);
+    EXPECT_EQ(existing.groupCaption, Cp(u8"出力先"));
+    Outcome free = Run("close\n");
+    EXPECT_EQ(free.groupCaption, Cp(u8"出力先(&O)"));
 
     // A failing fixed path leaves only the cancel: the path edit and browse are disabled.
     Outcome bad = Run("key F12\nclose\n", fixed(Path("a*.xml")));
@@ -373,6 +395,14 @@ TEST_F(ConditionsDialog, OpensWithTheLastConditionsOfThisUserAndDataSet) {
     Outcome old = Run("key F12\n");
     EXPECT_EQ(old.ledger, 1);
     EXPECT_EQ(old.statement, 1);
+
+    // A start month of 0 stands for the first month of the year.
+    std::ofstream(s_home->settings() / "Test.env", std::ios::binary)
+        << "demo-corp/1/{00}:0/9/1/1/" << path << "\n";
+    Outcome zero = Run("key F12\nclose\n");
+    EXPECT_EQ(zero.result, statements::kExecuteResult);
+    EXPECT_EQ(zero.start, "4");
+    EXPECT_EQ(zero.end, "9");
 }
 
 }  // namespace

@@ -335,13 +335,14 @@ protected:
 
     // Runs the program stand-alone with the dialog `settings` (script lines before the output
     // path), expects a written file and returns it as UTF-8.
-    std::string Produce(const char* program, const std::string& settings) {
+    std::string Produce(const char* program, const std::string& settings,
+                        const fs::path& home = {}) {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const fs::path work = s_dir / name;
         fs::create_directories(work);
         const fs::path output = work / "out.xml";
         ChildOutcome run =
-            RunProgram(BinDir() / program, s_dir / "home", kUser, work, {},
+            RunProgram(BinDir() / program, home.empty() ? s_dir / "home" : home, kUser, work, {},
                        settings + "set 1015 " + cp932::ToUtf8(Drive(output)) + "\nkey F12\n");
         EXPECT_EQ(run.status, 0) << run.stderrText;
         EXPECT_EQ(
@@ -424,6 +425,106 @@ TEST_F(StatementFiles, ConsolidatedTaxProgramFirstHalfTakesTheInterimClosing) {
     std::string xml = Produce("Quorvin24ToQp58", "set 1016 4\nset 1000 9\nclick 1020\n");
     Compare(xml, "qp58_april_september_members.xml");
     CheckStatements(xml, kAprilToSeptember, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tax-inclusive books: the amounts as booked, tax included, and nothing on the provisional tax
+// accounts, which only tax-exclusive totals feed.
+
+constexpr int kTaxPaid = 1180000;
+constexpr int kTaxReceived = 2140000;
+
+struct TaxLine {
+    int txn, date, pos;
+    int debit;
+    int credit;
+    std::int64_t yen, tax;  // as booked; the tax sits on the side that is not a balance account
+    bool taxOnDebit;
+};
+
+const TaxLine kTaxJournal[] = {
+    {1, 20240410, 1, 1130001, 4010000, 1100000, 100000, false},
+    {2, 20240520, 2, 4130000, 1110000, 550000, 50000, true},
+    {3, 20240620, 3, 4360000, 1120000, 330000, 30000, true},
+    {4, 20241015, 7, 1120000, 1130001, 770000, 0, false},
+};
+
+std::string MakeTaxInclusiveBooks(const fs::path& home) {
+    tools::BookWriter w;
+    std::string error;
+    if (!w.Create(home.string(), &error)) return error;
+    w.Eras();
+    tools::DataSetRow data{.dataNo = kDataNo,
+                           .companyName = tools::U(u8"株式会社うちわけ商会"),
+                           .periodStart = 20240401,
+                           .periodEnd = 20250331};
+    data.companiesAct = 1;
+    data.taxInclusive = 1;
+    data.taxPaidCode = kTaxPaid;
+    data.taxReceivedCode = kTaxReceived;
+    w.DataSet(data);
+    w.User(kUser, "", kDataNo, kDataNo);
+    std::vector<ChartRow> chart = Chart();
+    chart.push_back({118, 0, u8"仮払消費税", D, 0x80888090});
+    chart.push_back({214, 0, u8"仮受消費税", C, 0x80480040});
+    std::sort(chart.begin(), chart.end(), [](const ChartRow& a, const ChartRow& b) {
+        return std::tie(a.account, a.sub) < std::tie(b.account, b.sub);
+    });
+    w.Chart(kDataNo, chart);
+    w.Opening(kDataNo, 1110000, 1000000 * kUnit, 0);
+    w.Opening(kDataNo, 1120000, 2000000 * kUnit, 0);
+    w.Opening(kDataNo, 3010000, 0, 3000000 * kUnit);
+    for (const TaxLine& l : kTaxJournal) {
+        tools::JournalSide debit{.code = l.debit, .amount = l.yen * kUnit};
+        tools::JournalSide credit{.code = l.credit, .amount = l.yen * kUnit};
+        tools::JournalSide& taxed = l.taxOnDebit ? debit : credit;
+        taxed.tax = l.tax * kUnit;
+        taxed.taxClass = l.tax != 0 ? 1 : 0;
+        taxed.rate = l.tax != 0 ? 10 : 0;
+        w.Journal(kDataNo, l.txn, 1, l.date, l.pos, debit, credit, tools::U(u8"取引"));
+    }
+    if (!w.Commit(&error)) return error.empty() ? "cannot write the books" : error;
+    return "";
+}
+
+// What the journal above books to an account, signed by the account's side.
+long long TaxBooked(int code, int side) {
+    long long sum = 0;
+    for (const TaxLine& l : kTaxJournal) {
+        if (l.debit == code) sum += side == D ? l.yen : -l.yen;
+        if (l.credit == code) sum += side == C ? l.yen : -l.yen;
+    }
+    return sum;
+}
+
+TEST_F(StatementFiles, TaxInclusiveBooksShowTheAmountsAsBooked) {
+    const fs::path home = s_dir / "tax_home";
+    ASSERT_EQ(MakeTaxInclusiveBooks(home), "");
+    std::string xml =
+        Produce("Quorvin24ToQf54", "set 1016 4\nset 1000 3\nclick 1019\ncheck 1021 0\n", home);
+    Compare(xml, "qf54_tax_inclusive.xml");
+
+    const long long sales = TaxBooked(4010000, C);
+    const long long purchases = TaxBooked(4130000, D);
+    const long long rent = TaxBooked(4360000, D);
+    const long long cash = 1000000 + TaxBooked(1110000, D);
+    const long long deposits = 2000000 + TaxBooked(1120000, D);
+    const long long receivables = TaxBooked(1130001, D);
+    const long long profit = sales - purchases - rent;
+    EXPECT_EQ(sales, 1100000);
+    EXPECT_EQ(AmountOf(xml, "NetSales"), AmountText(sales));
+    EXPECT_EQ(AmountOf(xml, "CostOfSales"), AmountText(purchases));
+    EXPECT_EQ(AmountOf(xml, "SellingGeneralAndAdministrativeExpenses"), AmountText(rent));
+    EXPECT_EQ(AmountOf(xml, "Assets"), AmountText(cash + deposits + receivables));
+    EXPECT_EQ(AmountOf(xml, "NetAssets"), AmountText(3000000 + profit));
+    EXPECT_EQ(ItemLines(Body(xml, "NetSales")),
+              (std::map<std::string, long long>{{Label(u8"製品売上高"), sales}}));
+    EXPECT_EQ(ItemLines(Body(xml, "CurrentAssets")),
+              (std::map<std::string, long long>{{Label(u8"現金"), cash},
+                                                {Label(u8"普通預金"), deposits},
+                                                {Label(u8"売掛金"), receivables}}));
+    // The provisional tax accounts stay empty, so the liabilities hold no line.
+    EXPECT_EQ(ItemLines(Body(xml, "CurrentLiabilities")), (std::map<std::string, long long>{}));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 namespace frame {
 
 // Fills `settings` from the consumption-tax settings of `data`; FALSE, leaving it as it was, when
-// they cannot be read.
-BOOL ReadShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data);
+// they cannot be read. `answer`, when given, receives the library's answer (-1004 also when
+// there is no settings object).
+BOOL ReadShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data, long* answer = nullptr);
 
 }  // namespace frame

@@ -1,5 +1,6 @@
 #include "classlib/Resource.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -33,7 +34,17 @@ void RegisterDialog(const DialogTemplate& dialog) {
     Dialogs()[dialog.id] = dialog;
 }
 
+// Tests make a program whose dialog resource is missing by naming its id in LINK_MISSING_DIALOGS
+// (ids separated by commas).
+static bool MissingByTest(UINT id) {
+    const char* listed = std::getenv("LINK_MISSING_DIALOGS");
+    if (!listed) return false;
+    std::string list = std::string(",") + listed + ",";
+    return list.find("," + std::to_string(id) + ",") != std::string::npos;
+}
+
 const DialogTemplate* FindDialog(UINT id) {
+    if (MissingByTest(id)) return nullptr;
     auto it = Dialogs().find(id);
     return it == Dialogs().end() ? nullptr : &it->second;
 }

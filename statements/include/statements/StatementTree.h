@@ -61,6 +61,8 @@ public:
     // Accounts classified only as non-current, written under each non-current group; with `warn`
     // each raises the owner's warning box first.
     BOOL OutputUnclassifiedFixedAssets(frame::ClXMLWriter* writer, int depth, BOOL warn);
+    // The owner's warning naming an account the file cannot place; none without an owner.
+    void WarnUnclassifiedAccount(const StKESSANITEM& item);
 
 private:
     BOOL WriteItem(frame::ClXMLWriter* writer, const StKESSANITEM& item, int depth);
