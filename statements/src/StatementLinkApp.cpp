@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kUseDataType = 1;
 constexpr short kPastResultsMark = 99;
-constexpr std::size_t kUserIdSize = 65;
 
 std::string CompanyName(const StDATAINFO& data) {
     return std::string(data.companyName, strnlen(data.companyName, sizeof data.companyName));
@@ -70,20 +69,11 @@ void ClStatementLinkApp::MakeFindInfo(StFINDINFO* window, const StDATAINFO* data
 }
 
 void ClStatementLinkApp::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
-    ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject();
-    char userId[kUserIdSize] = {};
-    long firstNo = 0;
-    long selectedNo = 0;
-    if (user) {
-        user->GetCurUserID(userId);
-        user->GetSelectedNo(userId, &firstNo, &selectedNo);
-    }
-    dialog.m_userId = userId;
-    dialog.m_lFirstNo = firstNo;
-    dialog.m_lSelectedNo = selectedNo;
-    if (m_pSetData) {
-        dialog.m_dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(m_pSetData->GetSelectedInfo()->dataId);
-    }
+    const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_pSetData);
+    dialog.m_userId = owner.userId;
+    dialog.m_lFirstNo = owner.firstNo;
+    dialog.m_lSelectedNo = owner.selectedNo;
+    dialog.m_dataIdText = owner.dataIdText;
     const short intro = data.introMonth;
     dialog.m_bPastResults = intro == kPastResultsMark ? 1 : 0;
     if (m_run.caller.started) dialog.m_strFixedPath = CString(m_run.caller.outputPath);
