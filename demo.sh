@@ -54,6 +54,13 @@ case "$program" in
     script_lines=("set 1014 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
+  Quorvin24ToQa51)
+    export LINK_USER="${LINK_USER:-demo-corp}"
+    settings_file=Quorvin24ToQa51.env
+    out="$output_dir/$program.xml"
+    script_lines=("set 1008 Z:${out//\//\\}" "key F12")
+    [ -e "$out" ] && script_lines+=("answer yes")
+    ;;
   Quorvin24ToQb52)
     # The blue-form individual's business income.
     export LINK_USER="${LINK_USER:-demo-blue}"

@@ -16,3 +16,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86"
 export LSAN_OPTIONS="exitcode=86"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 300
+cd ..
+
+# The fuzz targets, built with clang and libFuzzer, each for a few seconds from its seed corpus.
+fuzz/run.sh build-fuzz

@@ -217,18 +217,23 @@ TEST_F(AssetExportRun, FailuresKeepEarlierFiles) {
     EXPECT_NE(Settings().find(Drive(m_work / "assets.csv")), std::string::npos);
 }
 
-TEST_F(AssetExportRun, PathWithoutBackslashKeepsCompanionsBeside) {
+// A path without a drive would land beside the program or wherever the run started: it is
+// refused with the drive message, and the user is asked again.
+TEST_F(AssetExportRun, PathWithoutADriveIsRefused) {
     const fs::path folder = m_work / "bin";
     fs::create_directories(folder);
     fs::copy_file(BinDir() / "Quorvin24ToQn57", folder / "Quorvin24ToQn57");
     fs::copy_file(BinDir() / "MerrowDef.ini", folder / "MerrowDef.ini");
     ChildOptions copied;
     copied.exe = folder / "Quorvin24ToQn57";
-    ChildOutcome run = Run(Execute("out.csv"), copied);
-    EXPECT_EQ(run.status, 0) << run.stderrText;
-    EXPECT_EQ(run.transcript, std::vector<std::string>{Done("out.csv", "syurui.SSC")});
-    EXPECT_EQ(ReadUtf8(folder / "out.csv"), Expected("demo_corporation.csv"));
-    EXPECT_EQ(ReadUtf8(folder / "syurui.SSC"), Expected("demo_corporation.SSC"));
+    ChildOutcome run = Run(Execute("out.csv") + "key ESC\n", copied);
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    ASSERT_FALSE(run.transcript.empty());
+    EXPECT_EQ(run.transcript.front(),
+              Msg("exclamation", "ok",
+                  u8"ドライブ名が有効でありません。\n\n有効なドライブを指定してください。", "ok"));
+    EXPECT_FALSE(fs::exists(folder / "out.csv"));
+    EXPECT_FALSE(fs::exists(folder / "syurui.SSC"));
 }
 
 TEST_F(AssetExportRun, DialogRefusesAndAcceptsPaths) {

@@ -90,9 +90,14 @@ BOOL OutputSystemBlock(ClXMLWriter* writer, const char* gyoumuPrefix, short func
     const char* version = classlib::FindString(kVersionString);
     CSpInfRead productInfo;
     std::string productName = productInfo.GetProductName();
-    if (productName.empty()) productName = kDefaultProductName;
+    // A value that is not whole CP932 text would make a file no parser reads.
+    if (productName.empty() || !cp932::IsWholeText(productName)) {
+        productName = kDefaultProductName;
+    }
     std::string productVersion = productInfo.GetProductVersion();
-    if (productVersion.empty()) productVersion = kDefaultProductVersion;
+    if (productVersion.empty() || !cp932::IsWholeText(productVersion)) {
+        productVersion = kDefaultProductVersion;
+    }
     std::string function = std::to_string(functionId);
 
     const std::pair<const char*, const char*> elements[] = {

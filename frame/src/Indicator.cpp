@@ -4,12 +4,6 @@
 
 namespace frame {
 
-namespace {
-
-constexpr int kActivitySteps = 5;
-
-}  // namespace
-
 void ClIndicator::RegisterResource(const IndicatorLayout& layout) {
     using classlib::DialogItem;
     const bool statements = layout.statementLook;
@@ -17,7 +11,7 @@ void ClIndicator::RegisterResource(const IndicatorLayout& layout) {
         layout.templateId,
         "集計中",
         221,
-        45,
+        layout.height,
         "ＭＳ Ｐゴシック",
         9,
         WS_POPUP | WS_CAPTION | DS_MODALFRAME | (statements ? DS_SYSMODAL : 0),
@@ -55,6 +49,7 @@ void ClIndicator::InitProgress() {
 }
 
 void ClIndicator::Pulse() {
+    const int kActivitySteps = m_layout.activitySteps;
     m_activityBar.SetRange(0, kActivitySteps);
     m_activityBar.SetStep(1);
     m_activityBar.SetPos(0);
@@ -86,6 +81,29 @@ void ClIndicator::Advance(short from, short to) {
 
 void ClIndicator::Close() {
     EndDialog(1);
+}
+
+void ClIndicator::ResetActivity() {
+    m_activityBar.SetRange(0, m_layout.activitySteps);
+    m_activityBar.SetStep(1);
+    m_activityBar.SetPos(0);
+    m_counter = 0;
+}
+
+void ClIndicator::StepActivity() {
+    m_counter = m_counter >= m_layout.activitySteps ? 0 : m_counter + 1;
+    if (m_counter == 0) m_activityBar.SetPos(0);
+    m_activityBar.OffsetPos(1);
+    if (m_counter == 0) {
+        BringWindowToTop();
+        SetForegroundWindow();
+    }
+    UpdateWindow();
+}
+
+void ClIndicator::FillActivity() {
+    m_activityBar.SetPos(m_layout.activitySteps);
+    m_counter = m_layout.activitySteps;
 }
 
 }  // namespace frame

@@ -1,5 +1,6 @@
 #include "frame/LinkRun.h"
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ void ChangeToProgramFolder() {
 BOOL RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
                     const frame::ProgramLevelRule& level, LinkRunState& state,
                     const std::function<BOOL()>& body) {
+    // A write past the file-size limit fails like a full disk instead of killing the run, and
+    // the signals that end a run take its uncommitted temporary files with them.
+    std::signal(SIGXFSZ, SIG_IGN);
+    CFile::DiscardPendingFilesOnSignals();
     ClBkrConnect* link = ClBkrConnect::Inst();
     link->SetCaption(setup.formName);
     link->SetAppType(static_cast<ClSysEnvMgr::_AppType>(kAppType));

@@ -1,5 +1,12 @@
 #include "frame/OutputPathChecks.h"
 
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "books/BkrFileMgr.h"
@@ -32,10 +39,92 @@ bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// A Linux path with every link resolved: the longest part that exists goes through realpath and
+// the rest is appended, so a link anywhere on the way counts for where the file would land.
+std::optional<std::string> Resolved(const std::string& linuxPath) {
+    std::string existing = linuxPath;
+    std::string rest;
+    while (!existing.empty()) {
+        std::unique_ptr<char, decltype(&std::free)> real(realpath(existing.c_str(), nullptr),
+                                                         &std::free);
+        if (real) {
+            std::string out = real.get();
+            if (!rest.empty()) out += (out == "/" ? "" : "/") + rest;
+            return out;
+        }
+        std::size_t slash = existing.rfind('/');
+        if (slash == std::string::npos) return std::nullopt;
+        std::string part = existing.substr(slash + 1);
+        rest = rest.empty() ? part : part + "/" + rest;
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+    return std::nullopt;
+}
+
+bool IsAtOrUnder(const std::string& path, const std::string& folder) {
+    if (folder.empty()) return false;
+    if (path == folder) return true;
+    std::string prefix = folder == "/" ? folder : folder + "/";
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The Linux folder a product folder path names, resolved; empty when there is none.
+std::string ProductFolder(ClFileMgr::_FolderType type) {
+    std::string drive = ClFileMgr::Inst()->GetAppFolderPath(type);
+    if (drive.empty()) return {};
+    auto mapped = win::ToLinuxPath(drive);
+    if (!mapped) return {};
+    return Resolved(*mapped).value_or(std::string());
+}
+
+std::string ProgramFolder() {
+    std::unique_ptr<char, decltype(&std::free)> exe(realpath("/proc/self/exe", nullptr),
+                                                    &std::free);
+    if (!exe) return {};
+    std::string path = exe.get();
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 }  // namespace
 
 const BrowseFileType kBrowseXml{"XML", "Xml Files (*.xml)|*.xml||"};
 const BrowseFileType kBrowseCsv{"CSV", "CSV Files (*.csv)|*.csv||"};
+
+bool IsAbsoluteDrivePath(const CString& path) {
+    std::string_view text = path.view();
+    if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
+        std::size_t serverEnd = cp932::Find(text, '\\', 2);
+        if (serverEnd == cp932::npos || serverEnd == 2) return false;
+        std::size_t shareEnd = cp932::Find(text, '\\', serverEnd + 1);
+        return shareEnd != cp932::npos && shareEnd > serverEnd + 1;
+    }
+    return text.size() >= 3 && IsLetter(text[0]) && text[1] == ':' && text[2] == '\\';
+}
+
+bool IsProtectedOutputTarget(const CString& path) {
+    auto mapped = win::ToLinuxPath(path.view());
+    // A drive the table does not map lands nowhere; the later checks refuse it.
+    if (!mapped) return false;
+    if (mapped->empty() || (*mapped)[0] != '/') return true;
+    auto target = Resolved(*mapped);
+    if (!target) return true;
+    std::string program = ProgramFolder();
+    if (!program.empty()) {
+        std::size_t slash = target->rfind('/');
+        std::string folder = slash == 0 ? std::string("/") : target->substr(0, slash);
+        if (folder == program) return true;
+    }
+    std::string output = ProductFolder(ClFileMgr::FolderOutput);
+    std::string settings = ProductFolder(ClFileMgr::FolderSettings);
+    std::string home;
+    if (!output.empty()) {
+        std::size_t slash = output.rfind('/');
+        home = slash == 0 ? std::string("/") : output.substr(0, slash);
+    }
+    if (home.empty()) return IsAtOrUnder(*target, settings);
+    return IsAtOrUnder(*target, home) && !(IsAtOrUnder(*target, output) && *target != output);
+}
 
 CString DefaultOutputPath() {
     return DefaultOutputPath("*.xml");
@@ -55,6 +144,8 @@ CString DefaultOutputPath(const char* fileMask) {
 }
 
 bool IsOutputDriveValid(const CString& path, bool missingRootFails) {
+    // A path that is not absolute would land wherever the program happens to stand.
+    if (!IsAbsoluteDrivePath(path)) return false;
     std::string_view text = path.view();
     if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
         // A share: server and share name must be followed by a backslash.
@@ -96,7 +187,8 @@ PathVerdict CheckOutputPath(CWnd* owner, const CString& path, const char* captio
         say(kPathCharsMessage, kError);
         return PathVerdict::FocusPath;
     }
-    if (!IsOutputDriveValid(path, rules.missingRootFails)) {
+    // The books, the settings and the programs themselves are never an output target.
+    if (!IsOutputDriveValid(path, rules.missingRootFails) || IsProtectedOutputTarget(path)) {
         say(kDriveMessage, kError);
         return PathVerdict::FocusPath;
     }

@@ -172,6 +172,10 @@ BOOL RemoveFolderPath(const char* path, const char* kept) {
 
 BOOL CheckPathChars(CString path) {
     std::string_view text = path.view();
+    // Control bytes are never part of a double-byte character.
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return FALSE;
+    }
     std::string_view rest;
     if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
         if (cp932::FindText(text, "\\\\", 3) != cp932::npos) return FALSE;

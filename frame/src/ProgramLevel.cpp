@@ -48,7 +48,9 @@ std::string ProgramLevelIniPath(const ProgramLevelRule& rule) {
 
 int ProgramLevelCode(const ProgramLevelRule& rule) {
     std::string path = ProgramLevelIniPath(rule);
-    if (PathFileExistsA(path.c_str()) != 1) return -1;
+    // A file that is there but cannot be read (a folder, a FIFO) is as good as none: its
+    // default must not let the program run.
+    if (PathFileExistsA(path.c_str()) != 1 || !IsReadableProfile(path.c_str())) return -1;
     char value[16] = {};
     GetPrivateProfileStringA("ProgramLevel", rule.key, rule.defaultValue, value, sizeof value,
                              path.c_str());

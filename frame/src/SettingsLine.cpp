@@ -1,5 +1,10 @@
 #include "frame/SettingsLine.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -12,22 +17,34 @@
 namespace frame {
 namespace {
 
-// Calls `line(begin, end)` for every line of `text`, `end` just past its line feed (or the end of
-// the text); stops when it answers false.
-template <typename F>
-void ForEachLine(const std::string& text, F line) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t feed = text.find('\n', begin);
-        std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
-        if (!line(begin, end)) return;
-        begin = end;
+// An exclusive lock on the settings folder itself, held from the read to the rename so that
+// concurrent rewrites of any user never lose each other's lines. The folder, not the file, since
+// the rename replaces the file's inode.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) {
+        auto path = win::ToLinuxPath(folder);
+        if (!path) return;
+        m_fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;
+        int rc;
+        while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
-}
+    ~FolderLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return m_fd >= 0; }
 
-bool StartsWithAt(const std::string& text, std::size_t pos, const std::string& key) {
-    return text.compare(pos, key.size(), key) == 0;
-}
+private:
+    int m_fd = -1;
+};
 
 }  // namespace
 
@@ -79,36 +96,23 @@ std::optional<std::string> SettingsLineFile::Read(const std::string& key) const 
     if (path.empty() || !PathFileExistsA(path.c_str())) return std::nullopt;
     std::optional<std::string> text = ReadWholeFile(path);
     if (!text) return std::nullopt;
-    std::optional<std::string> value;
-    ForEachLine(*text, [&](std::size_t begin, std::size_t end) {
-        if (!StartsWithAt(*text, begin, key)) return true;
-        std::size_t valueEnd = end;
-        if (valueEnd > begin && (*text)[valueEnd - 1] == '\n') --valueEnd;
-        if (valueEnd > begin && (*text)[valueEnd - 1] == '\r') --valueEnd;
-        value = text->substr(begin + key.size(), valueEnd - begin - key.size());
-        return false;
-    });
-    return value;
+    return FindSettingsValue(*text, key);
 }
 
 BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) const {
     std::string folder = SettingsFolder();
     if (!MakeSettingsFolder(folder)) return FALSE;
     std::string path = folder + m_fileName;
-    std::string kept;
+    FolderLock lock(folder);
+    if (!lock.held()) return FALSE;
+    std::string before;
     if (PathFileExistsA(path.c_str())) {
         // A file that cannot be read is left alone: rewriting it would lose other users' lines.
         std::optional<std::string> text = ReadWholeFile(path);
         if (!text) return FALSE;
-        ForEachLine(*text, [&](std::size_t begin, std::size_t end) {
-            if (!StartsWithAt(*text, begin, key)) kept.append(*text, begin, end - begin);
-            return true;
-        });
-        if (!kept.empty() && kept.back() != '\n') kept.push_back('\n');
+        before = std::move(*text);
     }
-    kept += key;
-    kept += values;
-    kept += '\n';
+    const std::string kept = RewriteSettingsText(before, key, values);
     return ReplaceWholeFile(path, kept);
 }
 

@@ -107,7 +107,7 @@ TEST_F(OverviewRun, CancelPostsOneAndSavesOnlyWhenAsked) {
     // tax-inclusive, and its settings file is the older edition's.
     ChildOutcome older = Run("demo-corp-2017", {"12345,1025,2,"}, "key ESC\nanswer yes\n");
     EXPECT_EQ(older.status, 1);
-    const fs::path olderFile = SettingsFile("QM55_G_demo-corp-2017_4_");
+    const fs::path olderFile = SettingsFile("QM55_G_demo-corp-2017_7_");
     ASSERT_FALSE(olderFile.empty());
     EXPECT_EQ(ReadLines(olderFile)[1].rfind("3/1/0/", 0), 0u);
 }

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "BkrUty/CmnProcHpr.h"
 #include "ListofItemsInternal.h"
@@ -62,35 +63,69 @@ void Bind(Rule& rule, const StDATAINFO* data) {
 
 enum class Counter { kNamed, kSundry, kFailed };
 
-// Whether the lines of the transaction before this one balance: then this line pairs with the
-// counter account named on it.
-Counter BalanceBefore(const StDATAINFO* data, const StSWKTINFO& line) {
-    std::unique_ptr<ClRuleShiwake> rule(new (std::nothrow) ClRuleShiwake());
-    if (!rule) return Counter::kFailed;
-    Bind(*rule, data);
-    const StFINDINFO find = Condition(kItemTransaction, 1, line.txnNo);
-    const StORDERINFO order = LedgerOrder();
-    if (rule->MoveReady(&find, &order, nullptr, kJournalCursor) != BKR_OK) return Counter::kFailed;
-    long count = 0;
-    if (rule->GetSwkCount(&find, nullptr, &count) != BKR_OK) return Counter::kFailed;
-    const std::int32_t lineNo = line.lineNo;
-    long long x = 0, y = 0;
-    for (long i = 0; i < count; ++i) {
-        StSWKTINFO earlier;
-        std::memset(&earlier, 0, sizeof earlier);
-        long rc = i == 0 ? rule->MoveFirst(&earlier) : rule->MoveNext(&earlier);
-        if (rc == BKR_NO_RECORD) break;
-        if (rc != BKR_OK) return Counter::kFailed;
-        if (earlier.lineNo == lineNo) break;
-        if (!detail::AddAmount(x, earlier.debitAmount) || !detail::AddAmount(x, earlier.debitTax) ||
-            !detail::AddAmount(y, earlier.creditAmount) ||
-            !detail::AddAmount(y, earlier.creditTax)) {
-            return Counter::kFailed;
+// Whether the lines of a compound entry before each of its lines balance: then that line pairs
+// with the counter account named on it. The entry is read once, its running balance kept as it
+// is walked, and asked for every ledger line of that entry; the walk stays linear in the size of
+// the entry however many of its lines the ledger shows.
+class EntryBalances {
+public:
+    Counter Before(const StDATAINFO* data, const StSWKTINFO& line) {
+        if (!m_loaded || m_txnNo != line.txnNo) {
+            if (!Load(data, line.txnNo)) return Counter::kFailed;
         }
+        auto it = m_before.find(line.lineNo);
+        return it == m_before.end() ? m_afterAll : it->second;
     }
-    rule->MoveFinish();
-    return x == y ? Counter::kNamed : Counter::kSundry;
-}
+
+private:
+    bool Load(const StDATAINFO* data, std::int32_t txnNo) {
+        m_loaded = false;
+        m_before.clear();
+        std::unique_ptr<ClRuleShiwake> rule(new (std::nothrow) ClRuleShiwake());
+        if (!rule) return false;
+        Bind(*rule, data);
+        const StFINDINFO find = Condition(kItemTransaction, 1, txnNo);
+        const StORDERINFO order = LedgerOrder();
+        if (rule->MoveReady(&find, &order, nullptr, kJournalCursor) != BKR_OK) return false;
+        long count = 0;
+        if (rule->GetSwkCount(&find, nullptr, &count) != BKR_OK) return false;
+        long long x = 0, y = 0;
+        // A line past a failed read or an overflowing sum has no answer, as when the entry was
+        // read up to that line.
+        m_afterAll = Counter::kFailed;
+        bool complete = true;
+        for (long i = 0; i < count; ++i) {
+            StSWKTINFO earlier;
+            std::memset(&earlier, 0, sizeof earlier);
+            long rc = i == 0 ? rule->MoveFirst(&earlier) : rule->MoveNext(&earlier);
+            if (rc == BKR_NO_RECORD) break;
+            if (rc != BKR_OK) {
+                complete = false;
+                break;
+            }
+            m_before.try_emplace(earlier.lineNo, x == y ? Counter::kNamed : Counter::kSundry);
+            if (!detail::AddAmount(x, earlier.debitAmount) ||
+                !detail::AddAmount(x, earlier.debitTax) ||
+                !detail::AddAmount(y, earlier.creditAmount) ||
+                !detail::AddAmount(y, earlier.creditTax)) {
+                complete = false;
+                break;
+            }
+        }
+        if (complete) {
+            rule->MoveFinish();
+            m_afterAll = x == y ? Counter::kNamed : Counter::kSundry;
+        }
+        m_txnNo = txnNo;
+        m_loaded = true;
+        return true;
+    }
+
+    bool m_loaded = false;
+    std::int32_t m_txnNo = 0;
+    std::unordered_map<std::int32_t, Counter> m_before;
+    Counter m_afterAll = Counter::kFailed;
+};
 
 }  // namespace
 
@@ -185,6 +220,7 @@ int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFI
     BkrUty::ClCmnProcHpr dates(0);
     std::int32_t lastDate = 0;
     std::string lastDateText;
+    EntryBalances entries;
 
     long result = BKR_OK;
     for (long i = 0; i < count; ++i) {
@@ -228,7 +264,7 @@ int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFI
             if (x != y) {
                 sundry = true;
             } else if (line.lineNo != 1) {
-                Counter counter = BalanceBefore(data, line);
+                Counter counter = entries.Before(data, line);
                 if (counter == Counter::kFailed) return 0;
                 sundry = counter == Counter::kSundry;
             }

@@ -100,7 +100,8 @@ void SplitNoteLines(const CString& text, NoteLines& lines) {
     if (!decoded.ends_with(kCrLf)) decoded += kCrLf;
     std::size_t start = 0;
     std::size_t end;
-    while ((end = cp932::FindText(decoded, kCrLf, start)) != cp932::npos) {
+    // Each search goes on from the end of the last line, never from the start of the text.
+    while ((end = cp932::FindTextAt(decoded, kCrLf, start)) != cp932::npos) {
         lines.emplace_back(std::string_view(decoded).substr(start, end - start));
         start = end + kCrLf.size();
     }

@@ -222,7 +222,7 @@ std::string WithoutLineEnds(std::string_view text) {
     std::string out;
     std::size_t pos = 0;
     for (;;) {
-        std::size_t end = cp932::FindText(text, kLineEnd, pos);
+        std::size_t end = cp932::FindTextAt(text, kLineEnd, pos);
         if (end == cp932::npos) break;
         out.append(text.substr(pos, end - pos));
         pos = end + kLineEnd.size();

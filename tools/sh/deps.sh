@@ -17,4 +17,5 @@ link_install_deps() {
 }
 
 LINK_BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev googletest libsqlite3-dev sqlite3
-  libxml2-utils libbenchmark-dev libwxgtk3.2-dev xvfb openbox fonts-ipafont-gothic libxtst-dev)
+  libxml2-utils libbenchmark-dev libwxgtk3.2-dev xvfb openbox fonts-ipafont-gothic libxtst-dev
+  clang libclang-rt-dev)

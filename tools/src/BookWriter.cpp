@@ -233,6 +233,15 @@ void BookWriter::Journal(int dataNo, int txn, int line, int date, int monthPos,
     sqlite3_bind_text(s, 20, description.data(), static_cast<int>(description.size()),
                       SQLITE_TRANSIENT);
     Check(sqlite3_step(s), s);
+    if (d.reduced != 0 || d.noInvoice != 0 || c.reduced != 0 || c.noInvoice != 0) {
+        Statement m(m_db,
+                    "INSERT INTO journal_tax_marks(data_no, txn_no, line_no, debit_reduced, "
+                    "debit_no_invoice, credit_reduced, credit_no_invoice) VALUES "
+                    "(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        m.Int(1, dataNo).Int(2, txn).Int(3, line).Int(4, d.reduced).Int(5, d.noInvoice);
+        m.Int(6, c.reduced).Int(7, c.noInvoice);
+        Check(sqlite3_step(m.stmt), m.stmt);
+    }
 }
 
 void BookWriter::Compound(int dataNo, int txn, int code) {

@@ -56,6 +56,8 @@ struct JournalSide {
     std::int64_t amount = 0;  // tax included
     std::int64_t tax = 0;
     int taxClass = 0, rate = 0, businessType = 0;
+    int reduced = 0;    // 1: the reduced rate
+    int noInvoice = 0;  // 1: no invoice, 80 % deductible; 2: 50 %
 };
 
 class BookWriter {

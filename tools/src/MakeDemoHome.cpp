@@ -9,6 +9,7 @@
 #include "BookWriter.h"
 #include "DemoAssetExport.h"
 #include "DemoAssets.h"
+#include "DemoConsumptionTax.h"
 #include "DemoQp58.h"
 #include "DemoIncomeTax.h"
 #include "DemoBreakdown.h"
@@ -160,7 +161,9 @@ struct Poster {
             JournalSide& t = taxSide == 'd' ? d : c;
             t.tax = Yen(yen * rate / (100 + rate));
             t.rate = rate;
-            t.taxClass = (taxSide == 'c' ? 11 : 31) + (rate == 8 ? 1 : 0);
+            // Taxable sales (10) and taxable purchases for taxable sales (21).
+            t.taxClass = taxSide == 'c' ? 10 : 21;
+            t.reduced = rate == 8 ? 1 : 0;
             t.businessType = taxSide == 'c' ? 3 : 0;
         }
         w.Journal(dataNo, ++txn, 1, date, pos, d, c, U(text));
@@ -266,7 +269,7 @@ void CorporateBooks(BookWriter& w) {
         charge.amount = Yen(660);
         charge.tax = Yen(60);
         charge.rate = 10;
-        charge.taxClass = 31;
+        charge.taxClass = 21;
         receivable.code = Code(113, 2);
         receivable.amount = Yen(330000);
         const int txn = ++post.txn;
@@ -380,12 +383,13 @@ int main(int argc, char** argv) {
     DemoAssets(w, 2);
     DemoAssetExport(w);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);
+    DemoConsumptionTax(w);
     DemoIncomeTax(w, 2, 3);
     w.User("demo-corp", U(u8"法人デモ"), 1, 1);
     w.User("demo-blue", U(u8"青色申告デモ"), 2, 2);
     w.User("demo-white", U(u8"白色申告デモ"), 3, 3);
-    DemoOverviewOlderYear(w, 4, kCorporateChart);
-    w.User("demo-corp-2017", U(u8"法人デモ（2017年度）"), 4, 4);
+    DemoOverviewOlderYear(w, 7, kCorporateChart);
+    w.User("demo-corp-2017", U(u8"法人デモ（2017年度）"), 7, 7);
     // The builder's own login works the corporation, so a run without LINK_USER finds a user.
     std::string reason;
     unsetenv("LINK_USER");

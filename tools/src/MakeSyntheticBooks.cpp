@@ -170,7 +170,10 @@ int main(int argc, char** argv) {
         if (percent(rng) < 50) {
             d.tax = d.amount / 11 / 10000 * 10000;
             d.rate = 10;
-            d.taxClass = 31;
+            d.taxClass = 21;
+            // The counter side books the same line as a taxable sale.
+            c.rate = 10;
+            c.taxClass = 10;
         }
         w.Journal(no, static_cast<int>(n / 2 + 1), static_cast<int>(n % 2 + 1), date, pos, d, c,
                   "");

@@ -22,6 +22,10 @@ struct IndicatorLayout {
     bool frontOncePerPulse = false;
     // The statement links' template is system-modal, its bars edged, the main bar one unit lower.
     bool statementLook = true;
+    // Positions of one activity sweep (it makes one more move than that, from empty to full).
+    int activitySteps = 5;
+    // Height of the template in dialog units.
+    int height = 45;
 };
 
 // The statement links' dialog (resource 131, bars 1016 and 1017, 0..10000).
@@ -51,6 +55,14 @@ public:
     // Ends the modeless dialog; the window goes with the object.
     void Close();
 
+    // The record pulse of a walk: ResetActivity empties the activity bar, each StepActivity moves
+    // it by one position and wraps it after a full bar, bringing the window to the front at each
+    // wrap; FillActivity shows it full when the walk is done.
+    void ResetActivity();
+    void StepActivity();
+    void FillActivity();
+    int ActivityCounter() const { return m_counter; }
+
     const IndicatorLayout& Layout() const { return m_layout; }
     int Units() const { return m_layout.units; }
 
@@ -66,6 +78,7 @@ private:
     IndicatorLayout m_layout;
     CProgressCtrl m_mainBar;
     CProgressCtrl m_activityBar;
+    int m_counter = 0;
 };
 
 }  // namespace frame

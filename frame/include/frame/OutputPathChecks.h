@@ -38,8 +38,13 @@ CString DefaultOutputPath();
 // The same folder followed by `fileMask` (such as "*.csv").
 CString DefaultOutputPath(const char* fileMask);
 
-// The drive or share of the path can be read and written.
+// The path is absolute in the drive form: "X:\..." or "\\server\share\...".
+bool IsAbsoluteDrivePath(const CString& path);
+// The drive or share of the absolute path can be read and written.
 bool IsOutputDriveValid(const CString& path, bool missingRootFails);
+// The path (links followed) lands in the product's home outside its output folder (the books,
+// the settings), or beside the programs, or cannot be mapped at all.
+bool IsProtectedOutputTarget(const CString& path);
 
 // Runs the path checks in order; each failure shows its message (owned by `owner`, captioned
 // `caption`) and answers what the dialog must do. A missing folder is created when the user

@@ -31,6 +31,14 @@ short SettingsShort(const SettingsValues& values, std::size_t i, short fallback)
 // after the `numberCount`-th "/" (or after the last one, when there are fewer).
 SettingsValues SplitSettingsValues(std::string_view values, std::size_t numberCount);
 
+// The text after `key` on the first line of `text` that starts with it, up to the end of that line
+// (a carriage return before the line feed is not part of it); nothing when no line has the key.
+std::optional<std::string> FindSettingsValue(std::string_view text, const std::string& key);
+// `text` with every line that starts with `key` left out, every other line kept byte for byte (the
+// last one ended by a line feed), and key + values appended as the last line.
+std::string RewriteSettingsText(std::string_view text, const std::string& key,
+                                const std::string& values);
+
 class SettingsLineFile {
 public:
     // `fileName` such as "Quorvin24ToQF54.env", kept in ClFileMgr::GetAppFolderPath(1).

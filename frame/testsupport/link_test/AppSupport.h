@@ -149,6 +149,7 @@ inline std::string MsgBoxLine(const std::string& captionUtf8, const char* icon, 
 
 struct ChildOutcome {
     int status = -1;                      // the exit status; -1 when the program did not exit
+    int signal = 0;                       // the signal that ended the program, if any
     std::vector<std::string> transcript;  // without the progress captions
     std::vector<std::string> captions;    // the progress captions, UTF-8
     std::string stderrText;
@@ -159,6 +160,13 @@ struct ChildOptions {
     rlim_t fileSizeLimit = RLIM_INFINITY;
     fs::path exe;  // default: the program the caller names
     fs::path cwd;  // default: the folder the test binary runs in
+    // The program meets the file-size limit with SIGXFSZ at its default action unless it
+    // handles the signal itself.
+    bool programHandlesFileSizeSignal = false;
+    // The run is ended by SIGALRM after this many seconds (0: never), so a hang fails the test.
+    unsigned timeoutSeconds = 0;
+    // Called with the child's process id while it runs, before it is waited for.
+    std::function<void(pid_t)> whileRunning;
 };
 
 // Runs `exe` as `user` on the books of `home` with `args`, playing `script` (UTF-8); the script,
@@ -197,17 +205,20 @@ inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const 
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         if (options.fileSizeLimit != RLIM_INFINITY) {
             // A write past the limit then fails with EFBIG instead of killing the program.
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, options.programHandlesFileSizeSignal ? SIG_DFL : SIG_IGN);
             rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.timeoutSeconds != 0) alarm(options.timeoutSeconds);
         execve(cargv[0], cargv.data(), cenv.data());
         _exit(127);
     }
+    if (options.whileRunning) options.whileRunning(pid);
     ChildOutcome out;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    out.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     for (const std::string& line : ReadLines(transcriptPath)) {
         if (line.rfind("progress caption=", 0) == 0) {
             out.captions.push_back(line.substr(17));

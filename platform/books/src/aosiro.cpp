@@ -131,8 +131,8 @@ long ClRuleAoSiroBase::Load() {
         const std::int64_t part = s.Int(1);
         if (statement < 0 || statement > 2 || part < 0 || part > 3) continue;
         Line line{};
-        const std::int64_t lineNo = s.Int(2);
-        const std::int64_t code = s.Int(3);
+        const std::int64_t lineNo = s.IntAsStored(2);
+        const std::int64_t code = s.IntAsStored(3);
         // A line whose numbers the record cannot hold is a fault of the books, met where the
         // walk reaches it.
         line.bad = s.Int(7) == 0 || lineNo < std::numeric_limits<std::int32_t>::min() ||
@@ -142,8 +142,8 @@ long ClRuleAoSiroBase::Load() {
         line.record.lineNo = static_cast<std::int32_t>(lineNo);
         line.record.itemCode = static_cast<std::int32_t>(code);
         books::CopyField(line.record.name, sizeof line.record.name, s.Cp932(4));
-        line.record.opening = s.Int(5);
-        line.record.amount = s.Int(6);
+        line.record.opening = s.IntAsStored(5);
+        line.record.amount = s.IntAsStored(6);
         m_lines[statement][part].push_back(line);
     }
     if (rc != SQLITE_DONE) {

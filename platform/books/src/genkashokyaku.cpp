@@ -1,5 +1,6 @@
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "books/BkrAsset.h"
 #include "session.h"
@@ -69,7 +70,6 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
     MoveFinish();
     Session& session = Session::Get();
     if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
-    if (conditions != nullptr) return BKR_ERR_ARGUMENT;
     const int state = RegisterState(session.Db());
     if (state == SQLITE_DONE) return BKR_NO_RECORD;
     if (state != SQLITE_ROW) return BKR_ERR_IO;
@@ -127,6 +127,16 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
         a.assetNo = c.Num<std::int64_t>();
         if (c.Bad()) return BKR_ERR_FAILED;
         if (s.IsNull(0)) books::MakeAssetId(m_dataNo, a.assetNo, m.assetId);
+        if (conditions != nullptr) {
+            std::optional<bool> ok =
+                books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
+                    if (item == 203) return std::int64_t{m.acquisitionDate};
+                    if (item == 211) return std::int64_t{m.inherited};
+                    return std::nullopt;
+                });
+            if (!ok) return BKR_ERR_ARGUMENT;
+            if (!*ok) continue;
+        }
         assets.push_back(a);
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;

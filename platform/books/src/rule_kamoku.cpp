@@ -152,23 +152,24 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         taxReceivedCode = q.Int(1);
     }
 
-    const bool byDepartment = bmnMode != 0 && department != nullptr;
-    // A department takes in the departments below it.
+    const bool byDepartment = department != nullptr;
+    // A department of mode 4 takes in the departments below it; mode 0 its own lines alone.
     static constexpr const char* kTree =
         "WITH RECURSIVE tree(code) AS (SELECT ?2 UNION SELECT d.code FROM departments d "
         "JOIN tree t ON d.parent_code = t.code WHERE d.data_no = ?1) ";
+    static constexpr const char* kOwn = "WITH tree(code) AS (SELECT ?2) ";
     const std::string debitSql =
-        std::string(byDepartment ? kTree : "") +
+        std::string(byDepartment ? (bmnMode != 0 ? kTree : kOwn) : "") +
         "SELECT debit_code, month_pos, SUM(debit_amount), SUM(debit_tax) FROM journal_lines "
         "WHERE data_no = ?1 AND debit_code <> 0" +
         (byDepartment ? " AND debit_dept IN tree" : "") + " GROUP BY debit_code, month_pos";
     const std::string creditSql =
-        std::string(byDepartment ? kTree : "") +
+        std::string(byDepartment ? (bmnMode != 0 ? kTree : kOwn) : "") +
         "SELECT credit_code, month_pos, SUM(credit_amount), SUM(credit_tax) FROM journal_lines "
         "WHERE data_no = ?1 AND credit_code <> 0" +
         (byDepartment ? " AND credit_dept IN tree" : "") + " GROUP BY credit_code, month_pos";
     const std::string openingSql =
-        std::string(byDepartment ? kTree : "") +
+        std::string(byDepartment ? (bmnMode != 0 ? kTree : kOwn) : "") +
         "SELECT code, SUM(debit_amount), SUM(credit_amount) FROM opening_balances "
         "WHERE data_no = ?1" +
         (byDepartment ? " AND dept_code IN tree" : "") + " GROUP BY code";

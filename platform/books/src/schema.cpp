@@ -4,6 +4,7 @@
 
 #include "books/BkrAoSiro.h"
 #include "books/BkrAsset.h"
+#include "books/BkrTax.h"
 #include "books/BkrBCoreCards.h"
 #include "books/home.h"
 
@@ -137,6 +138,7 @@ bool CreateSchema(sqlite3* db, std::string* error) {
     }
     if (!CreateAssetTables(db, error)) return false;
     if (!CreateAssetExportTables(db, error)) return false;
+    if (!CreateTaxTables(db, error)) return false;
     if (!CreateUtilityTables(db, error)) return false;
     if (!CreateAoSiroTables(db, error)) return false;
     return true;

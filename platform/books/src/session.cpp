@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "books/BkrBCore.h"
 #include "books/BkrBCoreCards.h"
 #include "books/home.h"
 #include "win/mbcs.h"
+#include "win/paths.h"
 
 namespace books {
 
@@ -45,7 +49,21 @@ Stmt& Stmt::BindBlob(int index, const void* data, int size) {
 }
 
 int Stmt::Step() {
-    return m_stmt == nullptr ? SQLITE_MISUSE : sqlite3_step(m_stmt);
+    if (m_stmt == nullptr) return SQLITE_MISUSE;
+    if (m_mismatch) return SQLITE_MISMATCH;
+    return sqlite3_step(m_stmt);
+}
+
+std::int64_t Stmt::Int(int col) const {
+    switch (sqlite3_column_type(m_stmt, col)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_stmt, col);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            m_mismatch = true;
+            return 0;
+    }
 }
 
 std::string Stmt::Text(int col) const {
@@ -120,8 +138,25 @@ bool Session::Open(std::string* reason) {
         *reason = std::string("the home ") + home + " is not a folder";
         return false;
     }
-    m_home = home;
-    while (m_home.size() > 1 && m_home.back() == '/') m_home.pop_back();
+    // Absolute from here on: the programs change their folder, and the settings and output
+    // folders must stay beside the books that were opened.
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(home, nullptr), &std::free);
+    if (!real) {
+        *reason = std::string("the home ") + home + " cannot be resolved: " + std::strerror(errno);
+        return false;
+    }
+    m_home = real.get();
+    // The programs reach the settings and output folders through the drive form: it must lead
+    // back to this very folder.
+    std::string drive = win::ToDrivePath(m_home);
+    std::optional<std::string> back = drive.empty() ? std::nullopt : win::ToLinuxPath(drive);
+    if (!back || *back != m_home) {
+        *reason = "the home " + m_home +
+                  " has no drive form that leads back to it (check LINK_DRIVES and that its "
+                  "path is Shift_JIS text without '\\')";
+        m_home.clear();
+        return false;
+    }
     std::string dbPath = m_home + "/books.db";
     if (stat(dbPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         *reason = "there is no books database " + dbPath;
@@ -134,6 +169,8 @@ bool Session::Open(std::string* reason) {
         return false;
     }
     sqlite3_busy_timeout(db, 5000);
+    // No file written by a link program may ever replace the books.
+    win::ProtectFromWrites(dbPath);
     int version = 0;
     {
         Stmt s(db, "PRAGMA user_version");
@@ -307,6 +344,7 @@ std::optional<bool> EvalOne(const StFINDINFO& c, std::optional<std::int64_t> fie
         case 19:
             v = c.valueU32;
             break;
+        case 11:
         case 16:  // an 8-bit value (a search screen number)
             v = c.valueBytes[0];
             break;

@@ -31,7 +31,15 @@ public:
     int Step();
     // Makes the statement ready to run again with new bindings.
     void Reset() { sqlite3_reset(m_stmt); }
-    std::int64_t Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    // An integer column. A value of another type (text, real, blob) is never read as a number:
+    // it counts as 0 here and makes every later Step answer SQLITE_MISMATCH, so the walk that
+    // reads it fails instead of summing a wrong figure.
+    std::int64_t Int(int col) const;
+    // The value as SQLite converts it, for a reader that checks the column's type itself and
+    // meets a wrong one where its walk reaches it.
+    std::int64_t IntAsStored(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    // A value of the wrong type was read since the statement was made.
+    bool Mismatch() const { return m_mismatch; }
     bool IsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
     std::string Text(int col) const;
     // Column text converted to CP932.
@@ -40,6 +48,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    mutable bool m_mismatch = false;
 };
 
 class Session {

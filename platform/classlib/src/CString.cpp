@@ -80,7 +80,8 @@ int CString::Replace(const char* from, const char* to) {
     int count = 0;
     std::size_t pos = 0;
     while (true) {
-        std::size_t hit = cp932::FindText(m_text, needle, pos);
+        // `pos` is 0 or the end of a match, a character boundary: no rescan from the start.
+        std::size_t hit = cp932::FindTextAt(m_text, needle, pos);
         if (hit == cp932::npos) break;
         out.append(m_text, pos, hit - pos);
         out += replacement;

@@ -221,7 +221,11 @@ std::size_t ReverseFind(std::string_view text, char ch) {
 }
 
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from) {
-    std::size_t i = BoundaryFrom(text, from);
+    return FindTextAt(text, needle, BoundaryFrom(text, from));
+}
+
+std::size_t FindTextAt(std::string_view text, std::string_view needle, std::size_t from) {
+    std::size_t i = from;
     if (needle.empty()) return i <= text.size() ? i : npos;
     for (; i < text.size(); i += CharLength(text, i)) {
         if (text.substr(i, needle.size()) != needle) continue;
@@ -273,6 +277,16 @@ std::string ToUtf8(std::string_view cp932Text) {
         return CharLength(rest, 0);
     });
     return out;
+}
+
+bool IsWholeText(std::string_view text) {
+    bool whole = true;
+    std::string out;
+    Cp932ToUtf8().Run(text, out, [&](std::string_view rest) {
+        whole = false;
+        return rest.size();
+    });
+    return whole;
 }
 
 std::string FromUtf8(std::string_view utf8Text) {

@@ -302,6 +302,39 @@ int CompareNoCase(const char* a, const char* b, std::size_t n) {
 
 }  // namespace
 
+namespace {
+std::mutex protectedMutex;
+std::vector<std::string> protectedFiles;
+
+// The path with its folder resolved; the name itself too when it is a link.
+std::string ResolvedFile(const std::string& linuxPath) {
+    std::unique_ptr<char, decltype(&std::free)> whole(realpath(linuxPath.c_str(), nullptr),
+                                                      &std::free);
+    if (whole) return whole.get();
+    std::size_t slash = linuxPath.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : linuxPath.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? linuxPath : linuxPath.substr(slash + 1);
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(folder.c_str(), nullptr), &std::free);
+    if (!real) return linuxPath;
+    std::string out = real.get();
+    return out == "/" ? out + name : out + "/" + name;
+}
+}  // namespace
+
+void ProtectFromWrites(const std::string& linuxPath) {
+    std::string resolved = ResolvedFile(linuxPath);
+    std::lock_guard lock(protectedMutex);
+    if (std::find(protectedFiles.begin(), protectedFiles.end(), resolved) == protectedFiles.end())
+        protectedFiles.push_back(resolved);
+}
+
+bool IsProtectedFromWrites(const std::string& linuxPath) {
+    std::string resolved = ResolvedFile(linuxPath);
+    std::lock_guard lock(protectedMutex);
+    return std::find(protectedFiles.begin(), protectedFiles.end(), resolved) !=
+           protectedFiles.end();
+}
+
 void ReloadDriveTable() {
     auto fresh = std::make_shared<const DriveTable>(ParseDriveTable(std::getenv("LINK_DRIVES")));
     std::lock_guard lock(tableMutex);

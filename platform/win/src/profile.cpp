@@ -1,8 +1,11 @@
 #include "win/profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,12 +29,37 @@ std::optional<std::string> ReadWholeFile(LPCSTR fileName) {
     if (!fileName || !*fileName) return std::nullopt;
     auto linuxPath = win::ToLinuxPath(fileName);
     if (!linuxPath) return std::nullopt;
-    std::ifstream in(*linuxPath, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // Only a regular file: a FIFO in its place would block for ever.
+    int fd = ::open(linuxPath->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    char chunk[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return text;
 }
+
+}  // namespace
+
+bool IsReadableProfile(LPCSTR fileName) {
+    return ReadWholeFile(fileName).has_value();
+}
+
+namespace {
 
 // The value of `key` in the first section named `section` that has it.
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,

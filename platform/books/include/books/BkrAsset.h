@@ -168,9 +168,11 @@ public:
     ClRuleGenkashokyaku() = default;
     ~ClRuleGenkashokyaku() override = default;
 
-    // Reads the register: 0 ready, 5000 no asset (also for books made before the register
-    // existed), -1004 unbound or no connection, -1003 for find conditions (not evaluated here),
-    // -1001 when a stored value does not fit its record field, -1000 when the books cannot be read.
+    // Reads the register, the assets that meet `conditions` (items 203 acquisition date, 211 the
+    // inheritance flag with value type 11) when given: 0 ready, 5000 no asset (also for books
+    // made before the register existed), -1004 unbound or no connection, -1003 for a condition
+    // with another item, -1001 when a stored value does not fit its record field, -1000 when the
+    // books cannot be read.
     long MoveReady(const StFINDINFO* conditions, int sortType, int sumType);
     // The number of assets of the walk; 5000 with 0 when it holds none, -1004 without a walk.
     long GetCount(long* count) const;

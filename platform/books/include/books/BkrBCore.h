@@ -196,6 +196,8 @@ public:
     // The consumption-tax settings of the bound data set; -1004 when it does not exist, -1000
     // when the books cannot be read.
     long Get(StSHOHIZEIINFO* out);
+    // The number of tax rates the return knows: 10 %, 8 % reduced, 8 %, 5 % and 3 %.
+    long GetTaxRateCount() const { return 5; }
     // The first day of the tax rate in force on `date`; 5000 before the first rate.
     long GetTaxRateDay(long date, long* day);
 };
@@ -323,8 +325,9 @@ public:
     ~ClRuleKamoku() override = default;
 
     // Sums the books of the bound data set under the find conditions (items 17 fiscal month and 2
-    // account code), optionally for one department (`bmnMode` non-zero with a department record:
-    // that department and the departments below it). `base`, `dispType` and `past` are carried.
+    // account code), optionally for one department: with a department record, `bmnMode` non-zero
+    // takes that department and the departments below it, 0 that department's own lines alone.
+    // `base`, `dispType` and `past` are carried.
     long MoveReady(int base, int bmnMode, int dispType, const StFINDINFO* conditions,
                    const StBUMONINFO* department, int past);
     long GetSumCount(DWORD* count) const;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,9 @@ struct StSWKTINFO {
     BYTE debitTaxClass;
     BYTE debitTaxRate;
     BYTE debitBusinessType;
-    BYTE reserved115[18];
+    BYTE debitReduced;    // +115: 1 the reduced rate
+    BYTE debitNoInvoice;  // +116: 1 no invoice, 80 % deductible; 2 no invoice, 50 %
+    BYTE reserved117[16];
     std::int32_t creditCode;  // +133
     std::int32_t creditDept;
     std::int64_t creditAmount;  // +141
@@ -41,7 +44,9 @@ struct StSWKTINFO {
     BYTE creditTaxClass;
     BYTE creditTaxRate;
     BYTE creditBusinessType;
-    BYTE reserved160[18];
+    BYTE creditReduced;    // +160
+    BYTE creditNoInvoice;  // +161
+    BYTE reserved162[16];
     char description[121];  // +178
     BYTE reserved299[305];
 };
@@ -58,6 +63,11 @@ static_assert(offsetof(StSWKTINFO, creditCode) == 133);
 static_assert(offsetof(StSWKTINFO, creditAmount) == 141);
 static_assert(offsetof(StSWKTINFO, creditTax) == 149);
 static_assert(offsetof(StSWKTINFO, description) == 178);
+static_assert(offsetof(StSWKTINFO, debitTaxClass) == 112);
+static_assert(offsetof(StSWKTINFO, debitBusinessType) == 114);
+static_assert(offsetof(StSWKTINFO, debitReduced) == 115);
+static_assert(offsetof(StSWKTINFO, creditTaxClass) == 157);
+static_assert(offsetof(StSWKTINFO, creditReduced) == 160);
 
 // One line of an account's general ledger: the journal line and the side the account is on.
 struct StMOTOCHOINFO {
@@ -145,15 +155,26 @@ private:
 };
 
 // The journal lines of the bound data set under find conditions (items 6 transaction number,
-// 17 fiscal month, 2 account code on the condition's side).
+// 17 fiscal month, 2 account code and 3 tax class on the condition's side).
 class ClRuleShiwake : public ClRuleBase {
 public:
-    ClRuleShiwake() = default;
-    ~ClRuleShiwake() override = default;
+    // The cursor type of a forward-only walk: its lines are read one at a time as MoveNext asks
+    // for them (the conditions must outlive the walk), never held together; it cannot be
+    // rewound. Every other type reads the walk's lines at MoveReady.
+    static constexpr int kForwardCursor = 4;
+
+    ClRuleShiwake();
+    ~ClRuleShiwake() override;
 
     long MoveReady(const StFINDINFO* conditions, const StORDERINFO* order,
                    const StSWKDISPINFO* display, int cursorType);
+    // The lines of the prepared walk; without one, the lines that meet `conditions`.
     long GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINFO* display, long* count) const;
+    // The number of lines under `window` with business type `type` on either side.
+    long CheckExistSwkByJigyoBunrui(const StFINDINFO* window, int type, long* count) const;
+    // The rates of the lines under `window` with a tax class, as bits: 0x01 3 %, 0x02 5 %, 0x04
+    // 8 %, 0x08 8 % reduced, 0x10 10 %. `mode` is carried.
+    long CheckExistSwkByZeiRate(const StFINDINFO* window, DWORD* rates, int mode) const;
     // The largest line number of a transaction of the bound data set; 0 when it has no line.
     long GetMaxTorihikinaiJun(long txnNo, long* maxLine) const;
     long SetMovePos(long pos);
@@ -165,6 +186,9 @@ private:
     std::vector<StSWKTINFO> m_lines;
     std::size_t m_pos = 0;
     bool m_ready = false;
+    std::unique_ptr<class LineWalk> m_walk;
+    const StFINDINFO* m_conditions = nullptr;
+    bool m_started = false;
 };
 
 // The financial statements saved with a data set: the general settings, the notes settings and

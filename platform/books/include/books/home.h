@@ -12,7 +12,7 @@ struct sqlite3;
 namespace books {
 
 // PRAGMA user_version of the schema this code creates and reads.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // The user a run works for: LINK_USER, else the login name (UTF-8). Empty, with the reason, when
 // neither gives a valid user ID.

@@ -1,7 +1,9 @@
 // The class library's file object over Windows paths. A file opened to create and write is
 // written to a temporary file beside the target and only replaces it on an explicit Commit;
 // closing or destroying an uncommitted file removes the temporary file and leaves the target as
-// it was.
+// it was. The temporary file has no name until the commit where the file system allows, so a
+// killed run leaves nothing behind; a rewrite keeps the target's mode, writes through a symbolic
+// link and fails on a read-only target.
 #pragma once
 
 #include <string>
@@ -86,12 +88,16 @@ public:
     static void Remove(LPCSTR fileName);
     // Removes the temporary file of every uncommitted write; for a run that must end at once.
     static void DiscardPendingFiles();
+    // Makes SIGTERM, SIGINT and SIGHUP remove those temporary files before the process ends.
+    static void DiscardPendingFilesOnSignals();
 
 private:
     void Discard();
 
     int m_fd = -1;
-    CString m_path;           // Windows path as given
-    std::string m_linuxPath;  // the target on Linux
-    std::string m_tempPath;   // non-empty while an atomic write is pending
+    CString m_path;            // Windows path as given
+    std::string m_linuxPath;   // the target on Linux
+    std::string m_tempPath;    // the named temporary file of a pending atomic write
+    std::string m_targetPath;  // the file an atomic write replaces (a link followed)
+    bool m_atomic = false;     // an atomic write is pending
 };

@@ -515,7 +515,7 @@ void GuiHost::Report(HWND top) {
                 continue;
         }
         // An edit that scrolls its text sideways holds any length.
-        if (child->kind == Kind::Edit && (child->style & ES_AUTOHSCROLL)) continue;
+        const bool scrolls = child->kind == Kind::Edit && (child->style & ES_AUTOHSCROLL);
         wxCoord width = 0;
         wxCoord height = 0;
         window->GetTextExtent(text, &width, &height);
@@ -526,8 +526,8 @@ void GuiHost::Report(HWND top) {
         const int has = window->GetSize().x * lines;
         const int needs = text.empty() ? 0 : width + padding;
         ReportLine(std::string("control id=") + std::to_string(child->id) + " kind=" + kind +
-                   " text=\"" + text.utf8_string() + "\" width=" + std::to_string(has) +
-                   " needs=" + std::to_string(needs) + " fits=" + (needs <= has ? "1" : "0") +
+                   " text=\"" + text.utf8_string() + "\" width=" + std::to_string(has) + " needs=" +
+                   std::to_string(needs) + " fits=" + (scrolls || needs <= has ? "1" : "0") +
                    (child->kind == Kind::RadioButton
                         ? std::string(" checked=") +
                               (static_cast<wxRadioButton*>(window)->GetValue() ? "1" : "0")

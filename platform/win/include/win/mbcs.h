@@ -31,6 +31,12 @@ std::size_t Find(std::string_view text, char ch, std::size_t from = 0);
 std::size_t ReverseFind(std::string_view text, char ch);
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from = 0);
 std::size_t FindAnyOf(std::string_view text, std::string_view chars, std::size_t from = 0);
+// FindText from `from`, which the caller knows to be a character boundary (0, or the end of an
+// earlier match): the search goes on from there instead of rescanning the text from its start,
+// so a loop over every match stays linear.
+std::size_t FindTextAt(std::string_view text, std::string_view needle, std::size_t from);
+// True when every byte of the text belongs to a character that CP932 defines.
+bool IsWholeText(std::string_view text);
 // The longest prefix of at most `maxBytes` bytes that ends on a character boundary.
 std::string_view CutAt(std::string_view text, std::size_t maxBytes);
 // ASCII-only case folding, as the C runtime does for _stricmp in a DBCS locale (a trail byte is

@@ -23,6 +23,11 @@ std::optional<std::string> ToLinuxPath(std::string_view winPath);
 // empty when no mapping holds the path (only possible when Z is mapped away from /).
 std::string ToDrivePath(std::string_view linuxPath);
 
+// Files no write through this platform may replace, such as the open books database. The path
+// is resolved (links followed) when it is registered and when it is asked about.
+void ProtectFromWrites(const std::string& linuxPath);
+bool IsProtectedFromWrites(const std::string& linuxPath);
+
 }  // namespace win
 
 constexpr UINT DRIVE_UNKNOWN = 0;

@@ -9,3 +9,7 @@
 // answers the default: the lists Windows gives for them are not needed here.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size, LPCSTR fileName);
+
+// True when the file is a regular file that can be read whole: what the profile reads then come
+// from it, not from their defaults.
+bool IsReadableProfile(LPCSTR fileName);

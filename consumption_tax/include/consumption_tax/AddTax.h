@@ -1,0 +1,120 @@
+// The consumption-tax link's progress window and aggregation engine: the two-bar progress dialog
+// of resource 131 that shows while the books are summed, and the sums themselves (the totals per
+// rate and business type, the refund statements of a corporation and of an individual, and the
+// queries of the pre-output checks) over the month window the controller builds into it.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "books/BkrAsset.h"
+#include "books/BkrLedger.h"
+#include "books/BkrTax.h"
+#include "books/records.h"
+#include "frame/FiscalMonths.h"
+#include "frame/Indicator.h"
+
+namespace consumption_tax {
+
+// Resource 131: the main bar 1019 counting 0..1000 above the activity bar 1024, whose sweep makes
+// eleven moves with the window brought to the front at each; 221 × 44 units.
+inline constexpr frame::IndicatorLayout kAddTaxLayout{131, 1019, 1024, 1000, false, true, 10, 44};
+
+// One line of a refund statement: the amount in the books and the part of it that is no taxable
+// purchase, in ten-thousandths of a yen.
+struct KanpuRow {
+    std::int64_t book = 0;
+    std::int64_t nonPurchase = 0;
+};
+
+// The corporate rows: goods purchases, selling and administrative expenses, non-operating
+// expenses, other losses.
+enum HojinRow { kShohinShiire, kHanbaiIppan, kEigyogaiHiyou, kSonotaSoneki, kHojinRows };
+// The individual rows, in the order of the statement.
+enum KojinRow {
+    kJigyoShiire,
+    kJigyoHitsuyou,
+    kJigyoKoteiShisan,
+    kFudousanHitsuyou,
+    kFudousanKoteiShisan,
+    kSonotaShiire,
+    kSonotaHitsuyou,
+    kSonotaKoteiShisan,
+    kKojinRows
+};
+
+// Which account classes a refund statement reads.
+enum class KanpuClass { None, Purchase, SellingAdmin, NonOperating, ExtraordinaryLoss };
+KanpuClass ClassOfCode(std::uint32_t classCode);
+
+// The income kinds an individual's amount belongs to, from the data set's business kind and the
+// department that carries the amount (none: `department` null).
+struct KojinRules {
+    bool business = false;
+    bool realEstate = false;
+    bool other = false;
+};
+KojinRules RulesFor(int businessKind, const StBUMONINFO* department);
+KojinRules AssetRulesFor(int businessKind, int assetCategory);
+
+class ClAddTax : public frame::ClIndicator {
+public:
+    ClAddTax();
+    ~ClAddTax() override;
+
+    StFINDINFO* FindInfo() { return m_findInfo; }
+    void SetTaxationType(BYTE type) { m_taxationType = type; }
+
+    // One sweep of the activity bar from empty to full.
+    void SweepActivity() { frame::ClIndicator::Pulse(); }
+    // One move of the activity bar per record of a walk.
+    void Pulse() { StepActivity(); }
+
+    // The accounts of the classes a refund statement reads (kind 2 corporate, 3 individual);
+    // 0, or the library's failure.
+    long LoadAccountList(short kind);
+    const std::list<StKAMOKUINFO>& AccountList() const { return m_accounts; }
+
+    // The pre-output checks.
+    long CheckJigyoBunrui(int businessType, long* count);
+    BOOL CheckImportZeiKubun();
+    long CheckOldZeiRate(int* found, int mode);
+
+    // The totals per rate and business type; 1 summed, 0 when the library failed.
+    int SumShohizei(StTAXREPORTRATEINFO* rates, StTAXREPORTBUSINESSTYPEINFO* types, long level);
+    // The corporate refund statement; 1 done (or not a corporation), 0 when the library failed.
+    int SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int64_t* kurinobeShisan,
+                      const StDATAINFO* data, const StSHOHIZEIINFO* settings);
+    // The individual refund statement; 1 done (or not an individual), 0 when the library failed.
+    int SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data, const StSHOHIZEIINFO* settings);
+
+    // The steps of the individual statement: 0, or the library's failure.
+    long SumKanpuKojinKamoku(KanpuRow* rows, const StDATAINFO* data, const StSHOHIZEIINFO* settings,
+                             const StBUMONINFO* department);
+    long SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,
+                              const StSHOHIZEIINFO* settings);
+    long SumKanpuKojinShisan(KanpuRow* rows, const StDATAINFO* data);
+
+private:
+    template <class Rule>
+    Rule* Bound(std::unique_ptr<Rule>& slot);
+    // The journal lines of the window whose tax class on either side marks no taxable purchase;
+    // `take` gets each line. 0, or the library's failure.
+    template <class Take>
+    long WalkNonPurchaseLines(Take&& take);
+    // The first and last day of the window for the asset walks; FALSE without a period.
+    BOOL WindowDates(const StDATAINFO* data, bool fromFiscalStart, long* start, long* end);
+    template <class Take>
+    long WalkAcquisitions(long start, long end, Take&& take);
+
+    StFINDINFO m_findInfo[frame::kMonthWindowSize] = {};
+    BYTE m_taxationType = 0;
+    std::unique_ptr<ClRuleShohizeiShinkoku> m_ruleShohizei;
+    std::unique_ptr<ClRuleShiwake> m_ruleShiwake;
+    std::unique_ptr<ClRuleKamoku> m_ruleKamoku;
+    std::unique_ptr<ClRuleGenkashokyaku> m_ruleGenka;
+    std::list<StKAMOKUINFO> m_accounts;
+};
+
+}  // namespace consumption_tax

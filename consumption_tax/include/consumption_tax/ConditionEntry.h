@@ -1,0 +1,140 @@
+// The consumption-tax link's conditions dialog (resource 130): the method (the journal entries
+// of a range of months, or the return saved in the accounting product when it fits the data
+// set), the months, how the sales and purchase taxes are computed, the 2割特例 and the output
+// file, each checked before the run goes on. The last conditions are kept in the program's
+// settings file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "books/BkrToolTip.h"
+#include "classlib/classlib.h"
+
+namespace consumption_tax {
+
+constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr int IDC_DEDUCTION_LABEL = 1003;
+constexpr int IDC_EXECUTE = 1005;
+constexpr int IDC_CANCEL = 1006;
+constexpr int IDC_OUTPUT_GROUP = 1007;
+constexpr int IDC_OUTPUT_PATH = 1008;
+constexpr int IDC_BROWSE = 1009;
+constexpr int IDC_COMPANY = 1010;
+constexpr int IDC_PERIOD = 1011;
+constexpr int IDC_TAXATION = 1012;
+constexpr int IDC_DEDUCTION = 1013;
+constexpr int IDC_START_MONTH = 1014;
+constexpr int IDC_START_LABEL = 1015;
+constexpr int IDC_END_MONTH = 1016;
+constexpr int IDC_END_LABEL = 1017;
+constexpr int IDC_METHOD_JOURNAL = 1029;
+constexpr int IDC_METHOD_GROUP = 1030;
+constexpr int IDC_METHOD_SAVED = 1031;
+constexpr int IDC_TOOLTIP_ANCHOR = 1032;
+constexpr int IDC_SALES_GROUP = 1033;
+constexpr int IDC_SALES_TSUMIAGE = 1034;
+constexpr int IDC_SALES_WARIMODOSHI = 1035;
+constexpr int IDC_PURCHASE_GROUP = 1036;
+constexpr int IDC_PURCHASE_TSUMIAGE = 1037;
+constexpr int IDC_PURCHASE_WARIMODOSHI = 1038;
+constexpr int IDC_NIWARI = 1039;
+
+extern const char* const kFormName;
+extern const char* const kSettingsFile;
+extern const char* const kMonthRangeMessage;
+extern const char* const kNiwariPeriodMessage;
+extern const char* const kPastResultsRefusal;
+extern const char* const kTaxExemptRefusal;
+extern const char* const kCancelNotice;
+
+// What the run gives the dialog before it is shown.
+struct ConditionInputs {
+    std::string userId;
+    long firstNo = 0;
+    long selectedNo = 0;
+    std::string dataIdText;
+    std::string fixedPath;
+    long fiscalStart = 0;
+    long fiscalEnd = 0;
+    short savedStartMonth = 0;
+    short savedEndMonth = 0;
+    int savedUsable = 0;
+    int pastResults = 0;
+    std::string texts[5];  // company, period, taxation, deduction label, deduction value
+    short taxationType = 0;
+    int savedNiwari = 0;
+    int savedSales = 0;
+    int savedPurchase = 0;
+};
+
+// The month range checks of the dialog: which edit a failure selects (0 none, else the id).
+int CheckMonthWindow(short firstMonth, short lastMonth, short start, short end);
+
+class ClConditionEntry : public CDialog {
+public:
+    ClConditionEntry(CWnd* parent, const ConditionInputs& inputs);
+    ~ClConditionEntry() override;
+
+    // After the execute action.
+    CString GetStartMonthText() const { return m_strStartMonth; }
+    CString GetEndMonthText() const { return m_strEndMonth; }
+    const CString& GetOutputPath() const { return m_strOutputPath; }
+    int GetMethod() const { return m_nMethod; }
+    int GetNiwari() const { return m_nNiwari; }
+    int GetSalesMethod() const { return m_nSalesMethod; }
+    int GetPurchaseMethod() const { return m_nPurchaseMethod; }
+
+    BOOL SaveLastCondition(short start, short end, const char* path, int method, int niwari,
+                           int sales, int purchase);
+    BOOL LoadLastCondition(short* start, short* end, CString* path, int* method, int* niwari,
+                           int* sales, int* purchase);
+
+    static void RegisterResource();
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+    // Every way of asking for IDOK ends in the execute action.
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnMethodJournal();
+    afx_msg void OnMethodSaved();
+    afx_msg void OnSalesTsumiage();
+    afx_msg void OnPurchaseWarimodoshi();
+    afx_msg void OnCheckNiwariTokurei();
+    afx_msg void OnExecute();
+    afx_msg void OnBrowse();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void UpdateControls();
+    void SetMonthTexts(short start, short end);
+    void SetPurchaseRadios(int method);
+    void FocusEdit(int id);
+    std::string SettingsKey() const;
+
+    ConditionInputs m_in;
+    CString m_strStartMonth;
+    CString m_strEndMonth;
+    CString m_strOutputPath;
+    int m_nMethod = 0;
+    int m_nNiwari = 0;
+    int m_nSalesMethod = 0;
+    int m_nPurchaseMethod = 0;
+    short m_nStartMonth = 0;
+    short m_nEndMonth = 0;
+    int m_bPathFixed = 0;
+    CString m_strLastPath;
+    BYTE m_savedNiwari = 0;
+    BYTE m_savedSales = 0;
+    BYTE m_savedPurchase = 0;
+    ClToolTipMgr m_toolTip;
+
+    CEdit m_pathEdit;
+    CEdit m_startEdit;
+    CEdit m_endEdit;
+};
+
+}  // namespace consumption_tax

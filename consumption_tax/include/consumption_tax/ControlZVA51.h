@@ -1,0 +1,126 @@
+// The application object of the consumption-tax link: one whole run inside InitInstance (link
+// connection, caller, program level, data set, saved return, conditions dialog, pre-output
+// checks, aggregation under the progress dialog, the exchange file block by block) and the
+// result reported to the caller in ExitInstance. The writers of the file are its members: they
+// read the totals the aggregation left here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "books/BkrTax.h"
+#include "books/records.h"
+#include "classlib/classlib.h"
+#include "consumption_tax/AddTax.h"
+#include "frame/LinkRun.h"
+#include "frame/XMLWriter.h"
+
+namespace consumption_tax {
+
+constexpr short kDefaultFunctionId = 1;
+
+extern const char* const kOutputFailedMessage;
+extern const char* const kOutputDoneMessage;
+extern const char* const kSystemBlockQuestion;
+extern const char* const kBasicBlockQuestion;
+extern const char* const kDataBlockQuestion;
+extern const char* const kJigyoBunrui6Message;
+extern const char* const kImportClassMessage;
+extern const char* const kOldRateQuestion;
+
+// Byte offsets of the saved return that the run reads.
+namespace save {
+constexpr int kTaxationKind = 3;  // 2 simplified, 1 otherwise
+constexpr int kDeduction = 4;     // deduction method + 1
+constexpr int kSalesMethod = 6;
+constexpr int kPurchaseMethod = 7;
+constexpr int kTransitional = 8;
+constexpr int kPeriodStart = 9;
+constexpr int kPeriodEnd = 13;
+constexpr int kYearFirst = 17;
+constexpr int kYearLast = 21;
+constexpr int kRangeFirst = 29;
+constexpr int kRangeLast = 33;
+constexpr int kInterim = 39;  // interim flag + 1
+constexpr int kNiwari = 17344;
+}  // namespace save
+
+class ClControlZVA51 : public CWinApp {
+public:
+    ClControlZVA51();
+    ~ClControlZVA51() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    BOOL CheckProgramLevel(BOOL show);
+    BOOL GetSelectedDataInfo(StDATAINFO* data, bool* unreadable = nullptr);
+    // Reads the saved return into the buffer; TRUE when it fits the data set. `damaged` tells a
+    // saved return that cannot be taken apart from one that does not fit.
+    BOOL LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data, bool* damaged = nullptr);
+    BOOL GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data);
+    // One display text of the conditions dialog (kinds 0 to 4); kinds 2 to 4 also take the
+    // taxation type, main business type and rounding kind into the controller.
+    std::string GetDisplayText(int kind, const StDATAINFO* data);
+
+    // The writers, each 1 written or 0 at the first failed write.
+    int OutputSystem(frame::ClXMLWriter* writer);
+    int OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data, int source, BYTE niwari);
+    int OutputDataBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
+                        const StSHOHIZEIINFO* settings, BYTE niwari, BYTE sales, BYTE purchase);
+    int OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
+                              const StSHOHIZEIINFO* settings);
+    int OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
+                              const StSHOHIZEIINFO* settings);
+    std::int64_t RoundTaxAmount(std::int64_t amount) const;
+    int WriteAmountElement(frame::ClXMLWriter* writer, const char* name, std::int64_t amount,
+                           int suppress);
+    int HasTransitionalRateAmounts() const;
+
+    // What the aggregation fills (tests set them directly).
+    std::vector<StTAXREPORTRATEINFO>& RateTotals() { return m_rates; }
+    std::vector<StTAXREPORTBUSINESSTYPEINFO>& TypeTotals() { return m_types; }
+    KanpuRow* HojinRows() { return m_hojin; }
+    std::int64_t& KoteiShisan() { return m_koteiShisan; }
+    std::int64_t& KurinobeShisan() { return m_kurinobeShisan; }
+    KanpuRow* KojinRows() { return m_kojin; }
+    void SetTaxation(BYTE type, BYTE rounding) {
+        m_taxationType = type;
+        m_roundingKind = rounding;
+    }
+    std::vector<BYTE>& SavedReturn() { return m_saved; }
+
+    int GetResult() const { return m_run.result; }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    BOOL RunLink();
+    // The pre-output checks; FALSE with the result set when the run stops.
+    BOOL RunChecks(ClAddTax& addTax, const StDATAINFO& data, short start, BYTE* niwari);
+    // The aggregation under the progress dialog; FALSE when the library failed.
+    bool Aggregate(ClAddTax& addTax, const StDATAINFO& data, const StSHOHIZEIINFO& settings,
+                   short start, short end);
+    // The file block by block with a question after a failed block; TRUE only when every block
+    // was written and the file replaced its target.
+    BOOL WriteBySum(ClAddTax& addTax, const char* path, const StDATAINFO& data,
+                    const StSHOHIZEIINFO& settings, BYTE niwari, BYTE sales, BYTE purchase);
+    long MonthDate(short month, bool last) const;
+
+    frame::LinkRunState m_run;
+    ClSetData* m_sets = nullptr;
+    std::vector<StTAXREPORTRATEINFO> m_rates;
+    std::vector<StTAXREPORTBUSINESSTYPEINFO> m_types;
+    std::vector<BYTE> m_saved;
+    KanpuRow m_hojin[kHojinRows];
+    KanpuRow m_kojin[kKojinRows];
+    std::int64_t m_koteiShisan = 0;
+    std::int64_t m_kurinobeShisan = 0;
+    BYTE m_taxationType = 0;
+    BYTE m_mainBusinessType = 0;
+    BYTE m_roundingKind = 0;
+};
+
+}  // namespace consumption_tax

@@ -1,0 +1,566 @@
+#include "consumption_tax/AddTax.h"
+
+#include <cstring>
+#include <iterator>
+#include <unordered_map>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "consumption_tax/TaxAmounts.h"
+#include "frame/AccountMovement.h"
+#include "frame/Amounts.h"
+
+namespace consumption_tax {
+
+namespace {
+
+// The classes of account list kind 2 (corporate) and 3 (individual), in the order of the
+// conditions.
+constexpr std::uint32_t kCorporateList[] = {
+    0x40884400, 0x20804000, 0x20400000, 0x20200000, 0x40882000, 0x40844000, 0x40440000, 0x40440040,
+    0x40440080, 0x40882040, 0x40882020, 0x40882010, 0x40882008, 0x40882004, 0x20200040, 0x20400008,
+    0x20400004, 0x20040000, 0x80881080, 0x80881040, 0x80881020, 0x80881010, 0x80881008};
+constexpr std::uint32_t kIndividualList[] = {
+    0x40884400, 0x20804000, 0x20400000, 0x20200000, 0x40882000, 0x40882040, 0x40882020, 0x40882010,
+    0x40882008, 0x40882004, 0x40844000, 0x40844080, 0x40440000, 0x40440080, 0x40440040, 0x20200040,
+    0x20400008, 0x20400004, 0x20040000, 0x80881080, 0x80881040, 0x80881020, 0x80881010, 0x80881008};
+
+constexpr std::uint32_t kPurchaseClasses[] = {
+    0x40884400, 0x20804000, 0x20400000, 0x20040000, 0x80881080, 0x80881040, 0x80881020,
+    0x80881010, 0x80881008, 0x20400008, 0x20400004, 0x20200000, 0x20200040};
+constexpr std::uint32_t kSellingAdminClasses[] = {0x40882000, 0x40882040, 0x40882020,
+                                                  0x40882010, 0x40882008, 0x40882004};
+constexpr std::uint32_t kNonOperatingClass = 0x40844000;
+constexpr std::uint32_t kNonOperatingOther = 0x40844080;  // an individual's expense class only
+constexpr std::uint32_t kExtraordinaryLossClasses[] = {0x40440000, 0x40440040, 0x40440080};
+constexpr std::uint32_t kGoodsPurchaseTotal = 0x40884400;
+
+constexpr int kAssetKindDeferred = 9;
+
+template <std::size_t N>
+bool In(const std::uint32_t (&codes)[N], std::uint32_t code) {
+    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+void Add(std::int64_t& to, std::int64_t value) {
+    long long sum = to;
+    if (!frame::AddAmount(sum, value)) throw -1;
+    to = sum;
+}
+
+// A journal line counts as no taxable purchase on a side whose tax class is below 21, 24, or 30
+// and above.
+bool NoTaxablePurchase(int taxClass) {
+    return taxClass < 21 || taxClass == 24 || taxClass >= 30;
+}
+
+StFINDINFO TaxClassTest(short side, short comparison, int value, short connector) {
+    StFINDINFO c{};
+    c.item = 3;
+    c.side = side;
+    c.comparison = comparison;
+    c.valueType = 3;
+    c.value32 = value;
+    c.connector = connector;
+    return c;
+}
+
+StFINDINFO Group(const StFINDINFO* list, short connector) {
+    StFINDINFO c{};
+    c.item = 999;
+    c.nested = FindListHandle(list);
+    c.connector = connector;
+    return c;
+}
+
+std::int64_t SideAmount(std::int64_t amount, std::int64_t tax, bool taxInclusive) {
+    std::int64_t value = amount;
+    if (taxInclusive) Add(value, tax);
+    return value;
+}
+
+ClSetData* DataSets() {
+    return dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1));
+}
+
+}  // namespace
+
+KanpuClass ClassOfCode(std::uint32_t classCode) {
+    if (In(kPurchaseClasses, classCode)) return KanpuClass::Purchase;
+    if (In(kSellingAdminClasses, classCode)) return KanpuClass::SellingAdmin;
+    if (classCode == kNonOperatingClass) return KanpuClass::NonOperating;
+    if (In(kExtraordinaryLossClasses, classCode)) return KanpuClass::ExtraordinaryLoss;
+    return KanpuClass::None;
+}
+
+namespace {
+
+// An individual's expense classes are the selling, non-operating and extraordinary classes,
+// with 0x40844080 besides.
+bool IsExpenseClass(std::uint32_t classCode) {
+    const KanpuClass c = ClassOfCode(classCode);
+    return c == KanpuClass::SellingAdmin || c == KanpuClass::NonOperating ||
+           c == KanpuClass::ExtraordinaryLoss || classCode == kNonOperatingOther;
+}
+
+void AddKojin(KanpuRow* rows, std::uint32_t classCode, const KojinRules& rules, bool nonPurchase,
+              std::int64_t amount) {
+    auto add = [&](int row) { Add(nonPurchase ? rows[row].nonPurchase : rows[row].book, amount); };
+    if (ClassOfCode(classCode) == KanpuClass::Purchase) {
+        if (rules.business) add(kJigyoShiire);
+        if (rules.other) add(kSonotaShiire);
+    } else if (IsExpenseClass(classCode)) {
+        if (rules.business) add(kJigyoHitsuyou);
+        if (rules.realEstate) add(kFudousanHitsuyou);
+        if (rules.other) add(kSonotaHitsuyou);
+    }
+}
+
+}  // namespace
+
+KojinRules RulesFor(int k, const StBUMONINFO* d) {
+    KojinRules r;
+    if (k == 1) {
+        r.business = true;
+        return r;
+    }
+    if (k == 2) {
+        r.realEstate = true;
+        return r;
+    }
+    if (k < 3 || k > 6) return r;
+    if (d == nullptr) {
+        r.business = true;
+        return r;
+    }
+    const int category = d->incomeCategory;
+    const bool markA = d->kind == 1 && d->code == 0;
+    const bool markB = d->kind == 1 && d->code != 0;
+    const bool markC = d->kind == 2;
+    r.business = (category == 1 || category == 8 || markA) && !markC;
+    r.realEstate = category == 3 && !markC;
+    r.other = (category != 1 && category != 3 && category != 8 && !markA) || markB || markC;
+    return r;
+}
+
+KojinRules AssetRulesFor(int k, int c) {
+    KojinRules r;
+    r.business = k == 1 || (k >= 3 && k <= 6 && (c == 1 || c == 3));
+    r.realEstate = k == 2 || (k >= 3 && k <= 6 && c == 2);
+    return r;
+}
+
+ClAddTax::ClAddTax() : frame::ClIndicator(kAddTaxLayout) {}
+
+ClAddTax::~ClAddTax() {
+    m_accounts.clear();
+    m_ruleGenka.reset();
+    m_ruleKamoku.reset();
+    m_ruleShiwake.reset();
+    m_ruleShohizei.reset();
+}
+
+template <class Rule>
+Rule* ClAddTax::Bound(std::unique_ptr<Rule>& slot) {
+    if (!slot) {
+        auto rule = std::make_unique<Rule>();
+        rule->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
+        ClSetData* sets = DataSets();
+        if (sets == nullptr) return nullptr;
+        rule->SetCurDataID(sets->GetSelectedInfo());
+        rule->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+        slot = std::move(rule);
+    }
+    return slot.get();
+}
+
+long ClAddTax::LoadAccountList(short kind) {
+    StFINDINFO conditions[24] = {};
+    const std::uint32_t* codes = kind == 2 ? kCorporateList : kIndividualList;
+    const int count = kind == 2 ? static_cast<int>(std::size(kCorporateList))
+                                : static_cast<int>(std::size(kIndividualList));
+    for (int i = 0; i < count; ++i) {
+        conditions[i].item = 16;
+        conditions[i].comparison = 1;
+        conditions[i].valueType = 19;
+        conditions[i].valueU32 = codes[i];
+        conditions[i].connector = i + 1 < count ? 2 : 0;
+    }
+    m_accounts.clear();
+    auto* accounts = dynamic_cast<ClSetKamoku*>(ClDataMgr::Inst(nullptr)->GetSetObject(1, 1));
+    if (accounts == nullptr) return BKR_ERR_NO_OBJECT;
+    long cursor = 0;
+    long rc = accounts->GetCursor(&cursor);
+    if (rc == BKR_OK) rc = accounts->ReadyCursor(cursor);
+    if (rc != BKR_OK) return rc;
+    StKAMOKUINFO account{};
+    while ((rc = accounts->WalkFind(conditions, &account, cursor)) == BKR_OK) {
+        Pulse();
+        // Group and total lines (+110) never enter the list; classes are compared exactly later.
+        if (account.notListed == 0) m_accounts.push_back(account);
+        account = StKAMOKUINFO{};
+    }
+    accounts->ReleaseCursor(cursor);
+    FillActivity();
+    return rc == BKR_NO_RECORD ? BKR_OK : rc;
+}
+
+long ClAddTax::CheckJigyoBunrui(int businessType, long* count) {
+    ClRuleShiwake rule;
+    rule.AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
+    ClSetData* sets = DataSets();
+    if (sets == nullptr) return BKR_ERR_FAILED;
+    rule.SetCurDataID(sets->GetSelectedInfo());
+    rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    return rule.CheckExistSwkByJigyoBunrui(m_findInfo, businessType, count);
+}
+
+BOOL ClAddTax::CheckImportZeiKubun() {
+    ClRuleShiwake rule;
+    rule.AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
+    ClSetData* sets = DataSets();
+    if (sets == nullptr) return FALSE;
+    rule.SetCurDataID(sets->GetSelectedInfo());
+    rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    StFINDINFO first[2] = {TaxClassTest(1, 4, 31, 1), TaxClassTest(1, 6, 37, 0)};
+    StFINDINFO second[2] = {TaxClassTest(2, 4, 31, 1), TaxClassTest(2, 6, 37, 0)};
+    StFINDINFO classes[2] = {Group(first, 2), Group(second, 0)};
+    StFINDINFO top[2] = {Group(classes, 1), Group(m_findInfo, 0)};
+    long count = 0;
+    return rule.GetSwkCount(top, nullptr, &count) == BKR_OK && count != 0 ? TRUE : FALSE;
+}
+
+long ClAddTax::CheckOldZeiRate(int* found, int mode) {
+    ClRuleShiwake rule;
+    rule.AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
+    ClSetData* sets = DataSets();
+    if (sets == nullptr) return BKR_ERR_FAILED;
+    rule.SetCurDataID(sets->GetSelectedInfo());
+    rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    DWORD rates = 0;
+    const long rc = rule.CheckExistSwkByZeiRate(m_findInfo, &rates, mode);
+    *found = (rates & 0x07) != 0 ? 1 : 0;
+    return rc;
+}
+
+int ClAddTax::SumShohizei(StTAXREPORTRATEINFO* rates, StTAXREPORTBUSINESSTYPEINFO* types,
+                          long level) {
+    auto* setting = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(4, 1));
+    if (setting == nullptr) return 0;
+    StSHOHIZEIINFO info{};
+    if (setting->Get(&info) != BKR_OK) return 0;
+    const long n = setting->GetTaxRateCount();
+    // The tables are laid out for five rates.
+    if (n != kRateCount) return 0;
+    for (int g = 0; g < kRateGroups; ++g) {
+        for (int r = 0; r < kRateCount; ++r) {
+            rates[g * n + r].rate = static_cast<std::int32_t>(kTaxRates[r].rate);
+            rates[g * n + r].reduced = kTaxRates[r].reduced;
+        }
+    }
+    for (int r = 0; r < n; ++r) {
+        SweepActivity();
+        for (int t = 1; t <= kBusinessTypes; ++t) {
+            StTAXREPORTBUSINESSTYPEINFO& type = types[r * kBusinessTypes + t - 1];
+            type.rate = rates[r].rate;
+            type.reduced = rates[r].reduced;
+            type.businessType = static_cast<BYTE>(t);
+        }
+    }
+    ClRuleShohizeiShinkoku* rule = Bound(m_ruleShohizei);
+    if (rule == nullptr) return 0;
+    rule->SetSubstTaxRate(level);
+    std::int32_t option = 0;
+    std::memcpy(&option, reinterpret_cast<const BYTE*>(&info) + 16, sizeof option);
+    const BYTE byte12 = reinterpret_cast<const BYTE*>(&info)[12];
+    if (rule->SumTax(m_taxationType, m_findInfo, rates, types, 0, byte12, option) != BKR_OK) {
+        return 0;
+    }
+    for (int r = 0; r < n; ++r) {
+        const std::int64_t scaled = ScaleSecuritiesAmount(AmountAt(&rates[r], 37));
+        std::memcpy(reinterpret_cast<BYTE*>(&rates[r]) + 37, &scaled, sizeof scaled);
+    }
+    return 1;
+}
+
+template <class Take>
+long ClAddTax::WalkNonPurchaseLines(Take&& take) {
+    ClRuleShiwake* rule = Bound(m_ruleShiwake);
+    if (rule == nullptr) return BKR_ERR_FAILED;
+    StFINDINFO debit[3] = {TaxClassTest(1, 5, 21, 2), TaxClassTest(1, 1, 24, 2),
+                           TaxClassTest(1, 4, 30, 0)};
+    StFINDINFO credit[3] = {TaxClassTest(2, 5, 21, 2), TaxClassTest(2, 1, 24, 2),
+                            TaxClassTest(2, 4, 30, 0)};
+    StFINDINFO sides[2] = {Group(debit, 2), Group(credit, 0)};
+    StFINDINFO conditions[2] = {Group(sides, 1), Group(m_findInfo, 0)};
+    // The walk reads to its end whatever the count, so the lines are not counted first.
+    long rc = rule->MoveReady(conditions, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
+    if (rc != BKR_OK) return rc;
+    StSWKTINFO line{};
+    while ((rc = rule->MoveNext(&line)) == BKR_OK) {
+        take(line);
+        line = StSWKTINFO{};
+    }
+    rule->MoveFinish();
+    return rc == BKR_NO_RECORD ? BKR_OK : rc;
+}
+
+BOOL ClAddTax::WindowDates(const StDATAINFO* data, bool fromFiscalStart, long* start, long* end) {
+    ClSetData* sets = DataSets();
+    if (sets == nullptr) return FALSE;
+    std::unique_ptr<ClBkrPeriod> period(sets->GetBkrPeriod());
+    if (!period) return FALSE;
+    const short fromPos = frame::WindowFirstPosition(m_findInfo);
+    const short toPos = frame::WindowLastPosition(m_findInfo);
+    long first = 0, last = 0;
+    *start = 0;
+    *end = 0;
+    if (period->GetPeriodByMonthKind(fromPos, &first, &last, 0) == BKR_OK) *start = first;
+    if (fromFiscalStart && data->periodStart > *start) *start = data->periodStart;
+    if (period->GetPeriodByMonthKind(toPos, &first, &last, 0) == BKR_OK) {
+        *end = last;
+    } else if (frame::WindowTakesClosing(m_findInfo, frame::kYearEndClosingMonth) &&
+               period->GetPeriodByMonthKind(frame::kYearEndClosingMonth, &first, &last, 0) ==
+                   BKR_OK) {
+        *end = last;
+    }
+    return TRUE;
+}
+
+template <class Take>
+long ClAddTax::WalkAcquisitions(long start, long end, Take&& take) {
+    ClRuleGenkashokyaku* rule = Bound(m_ruleGenka);
+    if (rule == nullptr) return BKR_ERR_FAILED;
+    StFINDINFO conditions[3] = {};
+    conditions[0].item = 203;
+    conditions[0].comparison = 4;
+    conditions[0].valueType = 3;
+    conditions[0].value32 = static_cast<std::int32_t>(start);
+    conditions[0].connector = 1;
+    conditions[1].item = 203;
+    conditions[1].comparison = 6;
+    conditions[1].valueType = 3;
+    conditions[1].value32 = static_cast<std::int32_t>(end);
+    conditions[1].connector = 1;
+    conditions[2].item = 211;
+    conditions[2].comparison = 1;
+    conditions[2].valueType = 11;
+    long rc = rule->MoveReady(conditions, 0, 0);
+    if (rc == BKR_NO_RECORD) return BKR_OK;
+    if (rc != BKR_OK) return rc;
+    long n = 0;
+    rc = rule->GetCount(&n);
+    for (long i = 0; rc == BKR_OK && i < n; ++i) {
+        Pulse();
+        StKOTEISHISANINFO asset{};
+        StKOTEINENINFO year{};
+        StKOTEITSUKIINFO month{};
+        rc = rule->Move(i, &asset, &year, &month);
+        if (rc == BKR_OK) take(asset);
+    }
+    rule->MoveFinish();
+    return rc == BKR_NO_RECORD ? BKR_OK : rc;
+}
+
+int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int64_t* kurinobeShisan,
+                            const StDATAINFO* data, const StSHOHIZEIINFO* settings) {
+    if (data->form != 0 && data->form != 1) return 1;
+    ResetActivity();
+    const bool taxInclusive = settings->taxInclusive != 0;
+
+    ClRuleKamoku* kamoku = Bound(m_ruleKamoku);
+    if (kamoku == nullptr) return 0;
+    DWORD n = 0;
+    if (kamoku->MoveReady(1, 0, 0, m_findInfo, nullptr, 0) != BKR_OK ||
+        kamoku->GetSumCount(&n) != BKR_OK || kamoku->SetMovePos(0) != BKR_OK) {
+        return 0;
+    }
+    const frame::MovementWindow window = frame::MovementOf(m_findInfo, *data);
+    StKAMOKUSUMINFO record{};
+    long rc;
+    while ((rc = kamoku->MoveNext(&record)) == BKR_OK) {
+        Pulse();
+        if (record.hidden != 1 && record.kind != 1) {
+            const std::uint32_t code = record.classCode;
+            const bool total = record.totalLine == 1;
+            const KanpuClass kind = ClassOfCode(code);
+            if (kind == KanpuClass::Purchase && total == (code == kGoodsPurchaseTotal)) {
+                Add(rows[kShohinShiire].book, frame::AccountMovement(record, window, taxInclusive));
+            } else if (total && code == 0x40882000) {
+                rows[kHanbaiIppan].book = frame::AccountMovement(record, window, taxInclusive);
+            } else if (total && code == kNonOperatingClass) {
+                rows[kEigyogaiHiyou].book = frame::AccountMovement(record, window, taxInclusive);
+            } else if (total && code == 0x40440000) {
+                rows[kSonotaSoneki].book = frame::AccountMovement(record, window, taxInclusive);
+            }
+        }
+        record = StKAMOKUSUMINFO{};
+    }
+    kamoku->MoveFinish();
+    if (rc != BKR_NO_RECORD) return 0;
+
+    if (LoadAccountList(2) != BKR_OK) return 0;
+    std::unordered_map<std::int32_t, std::uint32_t> listed;
+    for (const StKAMOKUINFO& account : m_accounts) {
+        listed.emplace(std::int32_t{account.code}, std::uint32_t{account.classCode});
+    }
+    auto rowOf = [](std::uint32_t classCode) -> int {
+        switch (ClassOfCode(classCode)) {
+            case KanpuClass::Purchase:
+                return kShohinShiire;
+            case KanpuClass::SellingAdmin:
+                return kHanbaiIppan;
+            case KanpuClass::NonOperating:
+                return kEigyogaiHiyou;
+            case KanpuClass::ExtraordinaryLoss:
+                return kSonotaSoneki;
+            case KanpuClass::None:
+                break;
+        }
+        return -1;
+    };
+    rc = WalkNonPurchaseLines([&](const StSWKTINFO& line) {
+        Pulse();
+        auto debit = listed.find(std::int32_t{line.debitCode});
+        if (debit != listed.end() && NoTaxablePurchase(line.debitTaxClass)) {
+            const int row = rowOf(debit->second);
+            if (row >= 0) {
+                Add(rows[row].nonPurchase,
+                    SideAmount(line.debitAmount, line.debitTax, taxInclusive));
+            }
+        }
+        auto credit = listed.find(std::int32_t{line.creditCode});
+        if (credit != listed.end() && NoTaxablePurchase(line.creditTaxClass)) {
+            const int row = rowOf(credit->second);
+            if (row >= 0) {
+                Add(rows[row].nonPurchase,
+                    -SideAmount(line.creditAmount, line.creditTax, taxInclusive));
+            }
+        }
+    });
+    if (rc != BKR_OK) return 0;
+
+    long start = 0, end = 0;
+    if (!WindowDates(data, true, &start, &end)) return 0;
+    rc = WalkAcquisitions(start, end, [&](const StKOTEISHISANINFO& asset) {
+        Add(asset.kindCode == kAssetKindDeferred ? *kurinobeShisan : *koteiShisan,
+            asset.acquisitionCost);
+    });
+    return rc == BKR_OK ? 1 : 0;
+}
+
+int ClAddTax::SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data,
+                            const StSHOHIZEIINFO* settings) {
+    if (data->form != 3 && data->form != 4) return 1;
+    ResetActivity();
+    auto* departments = dynamic_cast<ClSetBumon*>(ClDataMgr::Inst(nullptr)->GetSetObject(2, 1));
+    if (departments == nullptr) return 0;
+    long count = 0;
+    if (departments->GetBmnCount(&count, 0) != BKR_OK) return 0;
+    if (count == 0) {
+        if (SumKanpuKojinKamoku(rows, data, settings, nullptr) != BKR_OK) return 0;
+    } else {
+        long cursor = 0;
+        if (departments->GetCursor(&cursor) != BKR_OK) return 0;
+        if (departments->ReadyCursor(cursor) != BKR_OK) {
+            departments->ReleaseCursor(cursor);
+            return 0;
+        }
+        StBUMONINFO department{};
+        long rc;
+        while ((rc = departments->Walk(&department, cursor)) == BKR_OK) {
+            if (SumKanpuKojinKamoku(rows, data, settings, &department) != BKR_OK) {
+                departments->ReleaseCursor(cursor);
+                return 0;
+            }
+            department = StBUMONINFO{};
+        }
+        departments->ReleaseCursor(cursor);
+        if (rc != BKR_NO_RECORD) return 0;
+    }
+    if (SumKanpuKojinShiwake(rows, data, settings) != BKR_OK) return 0;
+    return SumKanpuKojinShisan(rows, data) == BKR_OK ? 1 : 0;
+}
+
+long ClAddTax::SumKanpuKojinKamoku(KanpuRow* rows, const StDATAINFO* data,
+                                   const StSHOHIZEIINFO* settings, const StBUMONINFO* department) {
+    std::unique_ptr<ClRuleKamoku> own;
+    ClRuleKamoku* rule = Bound(own);
+    if (rule == nullptr) return BKR_ERR_FAILED;
+    const int mode =
+        department != nullptr && (department->kind == 1 || department->kind == 2) ? 4 : 0;
+    long rc = rule->MoveReady(1, mode, 0, m_findInfo, department, 0);
+    if (rc != BKR_OK) return rc;
+    const frame::MovementWindow window = frame::MovementOf(m_findInfo, *data);
+    const KojinRules rules = RulesFor(data->businessKind, department);
+    StKAMOKUSUMINFO record{};
+    while ((rc = rule->MoveNext(&record)) == BKR_OK) {
+        const std::uint32_t code = record.classCode;
+        const bool listedClass = ClassOfCode(code) == KanpuClass::Purchase || IsExpenseClass(code);
+        if (record.hidden == 0 && record.kind != 1 && listedClass && record.totalLine != 1) {
+            // Debits less credits whatever the account's normal side.
+            AddKojin(rows, code, rules, false,
+                     frame::AccountMovement(record, window, settings->taxInclusive != 0));
+        }
+        record = StKAMOKUSUMINFO{};
+    }
+    rule->MoveFinish();
+    return rc == BKR_NO_RECORD ? BKR_OK : rc;
+}
+
+long ClAddTax::SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,
+                                    const StSHOHIZEIINFO* settings) {
+    long rc = LoadAccountList(3);
+    if (rc != BKR_OK) return rc;
+    std::unordered_map<std::int32_t, std::uint32_t> listed;
+    for (const StKAMOKUINFO& account : m_accounts) {
+        listed.emplace(std::int32_t{account.code}, std::uint32_t{account.classCode});
+    }
+    auto* departments = dynamic_cast<ClSetBumon*>(ClDataMgr::Inst(nullptr)->GetSetObject(2, 1));
+    if (departments == nullptr) return BKR_ERR_NO_OBJECT;
+    long departmentCount = 0;
+    rc = departments->GetBmnCount(&departmentCount, 0);
+    if (rc != BKR_OK) return rc;
+    long cursor = 0;
+    rc = departments->GetCursor(&cursor);
+    if (rc != BKR_OK) return rc;
+    const bool taxInclusive = settings->taxInclusive != 0;
+    auto side = [&](std::int32_t code, int taxClass, std::int32_t departmentCode,
+                    std::int64_t amount) {
+        auto account = listed.find(std::int32_t{code});
+        if (account == listed.end() || !NoTaxablePurchase(taxClass)) return;
+        // A fresh record for every lookup: an unknown code is no department.
+        StBUMONINFO department{};
+        const StBUMONINFO* found = nullptr;
+        if (departmentCount != 0 && departments->ReadyCursor(cursor) == BKR_OK &&
+            departments->GetInfoByCode(departmentCode, &department, cursor) == BKR_OK) {
+            found = &department;
+        }
+        AddKojin(rows, account->second, RulesFor(data->businessKind, found), true, amount);
+    };
+    rc = WalkNonPurchaseLines([&](const StSWKTINFO& line) {
+        side(line.debitCode, line.debitTaxClass, line.debitDept,
+             SideAmount(line.debitAmount, line.debitTax, taxInclusive));
+        side(line.creditCode, line.creditTaxClass, line.creditDept,
+             -SideAmount(line.creditAmount, line.creditTax, taxInclusive));
+    });
+    departments->ReleaseCursor(cursor);
+    return rc;
+}
+
+long ClAddTax::SumKanpuKojinShisan(KanpuRow* rows, const StDATAINFO* data) {
+    long start = 0, end = 0;
+    if (!WindowDates(data, false, &start, &end)) return BKR_ERR_FAILED;
+    ResetActivity();
+    std::unique_ptr<ClRuleGenkashokyaku> own;
+    std::swap(own, m_ruleGenka);
+    const long rc = WalkAcquisitions(start, end, [&](const StKOTEISHISANINFO& asset) {
+        const KojinRules rules = AssetRulesFor(data->businessKind, asset.incomeCategory);
+        if (rules.business) Add(rows[kJigyoKoteiShisan].book, asset.acquisitionCost);
+        if (rules.realEstate) Add(rows[kFudousanKoteiShisan].book, asset.acquisitionCost);
+    });
+    std::swap(own, m_ruleGenka);
+    return rc;
+}
+
+}  // namespace consumption_tax

@@ -1,0 +1,547 @@
+#include "consumption_tax/ConditionEntry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "frame/FiscalMonths.h"
+#include "frame/OutputPathChecks.h"
+#include "frame/SettingsLine.h"
+
+namespace consumption_tax {
+
+const char* const kFormName = "消費税";
+const char* const kSettingsFile = "Quorvin24ToQa51.env";
+const char* const kMonthRangeMessage =
+    "集計期間に誤りがあります。\n\n集計期間を設定しなおしてください。";
+const char* const kNiwariPeriodMessage =
+    "指定された集計期間は「2割特例」の対象期間外です。\n集計条件を見直してください。";
+const char* const kPastResultsRefusal = "過去実績データは、連携の対象として使用できません。";
+const char* const kTaxExemptRefusal =
+    "消費税申告区分が免税のデータは、連携の対象として使用できません。";
+const char* const kCancelNotice = "｢消費税｣の集計を中止します。";
+
+namespace {
+
+constexpr int kPathChars = 255;
+constexpr long kNiwariFirstEnd = 20231001;
+constexpr std::size_t kSettingsNumbers = 6;
+
+const TOOLTIPMSG_TABLE kToolTips[] = {
+    {IDC_TOOLTIP_ANCHOR,
+     "連動元製品にて入力・保存した消費税申告書の情報を使用します。\n仕訳から集計できない以下の金額"
+     "を"
+     "連動元製品にて入力済みの場合、\nこちらを選択することで連動できます。\n\n・特定課税仕入れ\n"
+     "・納税義務の免除を受けない(受ける)こととなった場合における消費税の調整額\n"
+     "・課税売上割合変動時調整対象固定資産に係る消費税額の調整額\n"
+     "・調整対象固定資産を課税業務用に転用した場合の調整額\n\n※選択データにて[消費税申告書作成]を"
+     "起動したことがない場合は選択できません。",
+     1, 0},
+};
+
+bool Held(int key) {
+    return GetKeyState(key) < 0;
+}
+
+short MonthValue(const CString& text) {
+    return static_cast<short>(std::atoi(text.str().c_str()));
+}
+
+// A stored number that does not fit its field counts as absent.
+template <class T>
+void TakeValue(const frame::SettingsValues& values, std::size_t i, T* out, long low, long high) {
+    if (out == nullptr || i >= values.numbers.size()) return;
+    const long v = values.numbers[i];
+    if (v >= low && v <= high) *out = static_cast<T>(v);
+}
+
+}  // namespace
+
+int CheckMonthWindow(short firstMonth, short lastMonth, short start, short end) {
+    const bool wraps = lastMonth >= 100;
+    const short f = firstMonth;
+    const short t = static_cast<short>(lastMonth % 100);
+    if (start < 1 || start > 12) return IDC_START_MONTH;
+    if (end < 1 || end > 12) return IDC_END_MONTH;
+    if (!wraps) {
+        if (start < f || end > t || start > end) return IDC_START_MONTH;
+        return 0;
+    }
+    if (f < start && f <= end && end < start) return IDC_END_MONTH;
+    if (1 <= start && start <= t && (end < start || end > t)) return IDC_END_MONTH;
+    if (t < start && start < f) return IDC_START_MONTH;
+    if (t < end && end < f) return IDC_START_MONTH;
+    return 0;
+}
+
+void ClConditionEntry::RegisterResource() {
+    using classlib::DialogItem;
+    constexpr DWORD kLabel = SS_LEFT;
+    constexpr DWORD kColon = SS_RIGHT;
+    constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
+    constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP;
+    constexpr DWORD kMonth = ES_NUMBER | ES_RIGHT | WS_BORDER | WS_TABSTOP;
+    classlib::RegisterDialog(classlib::DialogTemplate{
+        IDD_CONDITION_ENTRY,
+        "消費税 - 集計条件",
+        255,
+        297,
+        "ＭＳ Ｐゴシック",
+        9,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+        {
+            DialogItem{1000, WC_STATIC, "事業所名", 7, 7, 56, 12, kLabel | WS_GROUP},
+            DialogItem{-1, WC_STATIC, "：", 65, 7, 9, 12, kColon},
+            DialogItem{IDC_COMPANY, WC_STATIC, "××××××××××××××××××××", 79, 7, 169, 12, kLabel},
+            DialogItem{1001, WC_STATIC, "会計期間", 7, 27, 56, 12, kLabel | WS_GROUP},
+            DialogItem{-1, WC_STATIC, "：", 65, 27, 9, 12, kColon},
+            DialogItem{IDC_PERIOD, WC_STATIC, "2001/01/01～2001/12/31", 79, 27, 169, 12, kLabel},
+            DialogItem{1002, WC_STATIC, "消費税申告区分", 7, 47, 56, 12, kLabel | WS_GROUP},
+            DialogItem{-1, WC_STATIC, "：", 65, 47, 9, 12, kColon},
+            DialogItem{IDC_TAXATION, WC_STATIC, "××××", 79, 47, 169, 12, kLabel},
+            DialogItem{IDC_DEDUCTION_LABEL, WC_STATIC, "課税仕入控除○○", 7, 67, 56, 12,
+                       kLabel | WS_GROUP},
+            DialogItem{-1, WC_STATIC, "：", 65, 67, 9, 12, kColon},
+            DialogItem{IDC_DEDUCTION, WC_STATIC, "××××××××", 79, 67, 169, 12, kLabel},
+            DialogItem{IDC_METHOD_GROUP, WC_BUTTON, "集計方法", 5, 88, 241, 45, BS_GROUPBOX},
+            DialogItem{IDC_METHOD_JOURNAL, WC_BUTTON, "集計期間を指定して仕訳を集計する(&N)", 13,
+                       100, 136, 10, kRadio | WS_GROUP | WS_TABSTOP},
+            DialogItem{IDC_METHOD_SAVED, WC_BUTTON,
+                       "連動元製品の[消費税申告書作成]で入力した値を使用する(&P)", 13, 115, 193, 10,
+                       kRadio | WS_TABSTOP},
+            DialogItem{IDC_TOOLTIP_ANCHOR, WC_STATIC, "", 210, 114, 13, 14, SS_LEFT},
+            DialogItem{1004, WC_STATIC, "集計期間", 7, 141, 56, 12, kLabel | WS_GROUP},
+            DialogItem{-1, WC_STATIC, "：", 65, 141, 9, 12, kColon},
+            DialogItem{IDC_START_MONTH, WC_EDIT, "", 79, 141, 18, 12, kMonth},
+            DialogItem{IDC_START_LABEL, WC_STATIC, "月度(&S)", 99, 141, 25, 12, kLabel},
+            DialogItem{1018, WC_STATIC, "～", 124, 141, 12, 12, SS_CENTER},
+            DialogItem{IDC_END_MONTH, WC_EDIT, "", 137, 141, 18, 12, kMonth},
+            DialogItem{IDC_END_LABEL, WC_STATIC, "月度(&E)", 157, 141, 25, 12, kLabel},
+            DialogItem{IDC_SALES_GROUP, WC_BUTTON, "売上の消費税", 5, 161, 102, 47, BS_GROUPBOX},
+            DialogItem{IDC_SALES_WARIMODOSHI, WC_BUTTON, "割り戻し計算を行う(&1)", 16, 173, 87, 14,
+                       kRadio | WS_GROUP},
+            DialogItem{IDC_SALES_TSUMIAGE, WC_BUTTON, "積み上げ計算を行う(&2)", 16, 189, 85, 14,
+                       kRadio},
+            DialogItem{IDC_PURCHASE_GROUP, WC_BUTTON, "仕入の消費税", 119, 161, 102, 47,
+                       BS_GROUPBOX},
+            DialogItem{IDC_PURCHASE_WARIMODOSHI, WC_BUTTON, "割り戻し計算を行う(&3)", 130, 173, 87,
+                       14, kRadio | WS_GROUP},
+            DialogItem{IDC_PURCHASE_TSUMIAGE, WC_BUTTON, "積み上げ計算を行う(&4)", 130, 189, 85, 14,
+                       kRadio},
+            DialogItem{IDC_NIWARI, WC_BUTTON, "「2割特例」を適用して消費税の申告をする(&R)", 7, 217,
+                       152, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
+            DialogItem{IDC_OUTPUT_GROUP, WC_BUTTON, "出力先(&O)", 5, 235, 241, 35, BS_GROUPBOX},
+            DialogItem{IDC_OUTPUT_PATH, WC_EDIT, "", 9, 250, 171, 12,
+                       ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+                       WS_EX_CLIENTEDGE | WS_EX_STATICEDGE},
+            DialogItem{IDC_BROWSE, WC_BUTTON, "参照(&D)...", 185, 249, 57, 14,
+                       BS_PUSHBUTTON | WS_TABSTOP},
+            DialogItem{IDC_EXECUTE, WC_BUTTON, "実行(F12)", 127, 276, 57, 14, kPush},
+            DialogItem{IDC_CANCEL, WC_BUTTON, "キャンセル(Esc)", 189, 276, 57, 14, kPush},
+        }});
+}
+
+BEGIN_MESSAGE_MAP(ClConditionEntry, CDialog)
+ON_BN_CLICKED(IDC_METHOD_JOURNAL, OnMethodJournal)
+ON_BN_CLICKED(IDC_METHOD_SAVED, OnMethodSaved)
+ON_BN_CLICKED(IDC_SALES_TSUMIAGE, OnSalesTsumiage)
+ON_BN_CLICKED(IDC_PURCHASE_WARIMODOSHI, OnPurchaseWarimodoshi)
+ON_BN_CLICKED(IDC_NIWARI, OnCheckNiwariTokurei)
+ON_BN_CLICKED(IDC_EXECUTE, OnExecute)
+ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+ON_BN_CLICKED(IDC_CANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+ClConditionEntry::ClConditionEntry(CWnd* parent, const ConditionInputs& inputs)
+    : CDialog(IDD_CONDITION_ENTRY, parent), m_in(inputs) {}
+
+ClConditionEntry::~ClConditionEntry() = default;
+
+void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
+    DDX_Control(dx, IDC_END_MONTH, m_endEdit);
+    DDX_Control(dx, IDC_START_MONTH, m_startEdit);
+    CString texts[5];
+    for (int i = 0; i < 5; ++i) texts[i] = CString(m_in.texts[i]);
+    DDX_Text(dx, IDC_COMPANY, texts[0]);
+    DDX_Text(dx, IDC_PERIOD, texts[1]);
+    DDX_Text(dx, IDC_TAXATION, texts[2]);
+    DDX_Text(dx, IDC_DEDUCTION_LABEL, texts[3]);
+    DDX_Text(dx, IDC_DEDUCTION, texts[4]);
+    DDX_Text(dx, IDC_START_MONTH, m_strStartMonth);
+    DDV_MaxChars(dx, m_strStartMonth, 2);
+    DDX_Text(dx, IDC_END_MONTH, m_strEndMonth);
+    DDV_MaxChars(dx, m_strEndMonth, 2);
+    DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
+    DDX_Radio(dx, IDC_METHOD_JOURNAL, m_nMethod);
+    if (m_nMethod < 0) m_nMethod = 0;
+}
+
+std::string ClConditionEntry::SettingsKey() const {
+    return frame::MakeSettingsKey(m_in.userId.c_str(), m_in.firstNo, m_in.dataIdText.c_str());
+}
+
+BOOL ClConditionEntry::LoadLastCondition(short* start, short* end, CString* path, int* method,
+                                         int* niwari, int* sales, int* purchase) {
+    std::optional<std::string> line = frame::SettingsLineFile(kSettingsFile).Read(SettingsKey());
+    if (!line) return FALSE;
+    frame::SettingsValues values = frame::SplitSettingsValues(*line, kSettingsNumbers);
+    TakeValue(values, 0, method, 0, 1);
+    TakeValue(values, 1, start, 1, 12);
+    TakeValue(values, 2, end, 1, 12);
+    TakeValue(values, 3, sales, 0, 255);
+    TakeValue(values, 4, purchase, 0, 255);
+    TakeValue(values, 5, niwari, 0, 255);
+    if (path) *path = CString(values.path);
+    return TRUE;
+}
+
+BOOL ClConditionEntry::SaveLastCondition(short start, short end, const char* path, int method,
+                                         int niwari, int sales, int purchase) {
+    const std::string values = std::to_string(method) + "/" + std::to_string(start) + "/" +
+                               std::to_string(end) + "/" + std::to_string(sales) + "/" +
+                               std::to_string(purchase) + "/" + std::to_string(niwari) + "/" +
+                               (path ? std::string(path) : m_strLastPath.str());
+    return frame::SettingsLineFile(kSettingsFile).Write(SettingsKey(), values);
+}
+
+void ClConditionEntry::SetMonthTexts(short start, short end) {
+    m_strStartMonth = CString(std::to_string(start));
+    m_strEndMonth = CString(std::to_string(end));
+}
+
+void ClConditionEntry::SetPurchaseRadios(int method) {
+    CheckDlgButton(IDC_PURCHASE_TSUMIAGE, method == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_PURCHASE_WARIMODOSHI, method == 0 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL ClConditionEntry::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if ((m_in.texts[3].empty() && m_in.texts[4].empty()) || m_in.pastResults == 1) {
+        const std::string refusal =
+            std::string(m_in.pastResults == 1 ? kPastResultsRefusal : kTaxExemptRefusal) +
+            "\n\nアプリケーションを終了します。";
+        MessageBox(refusal.c_str(), kFormName, MB_ICONEXCLAMATION);
+        EndDialog(IDC_CANCEL);
+        return FALSE;
+    }
+    m_pathEdit.SetLimitText(kPathChars);
+    m_strLastPath.Empty();
+    m_savedNiwari = static_cast<BYTE>(m_in.savedNiwari);
+    m_savedSales = static_cast<BYTE>(m_in.savedSales);
+    m_savedPurchase = static_cast<BYTE>(m_in.savedPurchase);
+    int niwari = m_savedNiwari, sales = m_savedSales, purchase = m_savedPurchase;
+
+    short first = 0, last = 0;
+    frame::GetPeriodMonths(m_in.fiscalStart, m_in.fiscalEnd, &first, &last);
+    short start = first, end = static_cast<short>(last % 100);
+    int method = 0;
+    CString path;
+    short readStart = start, readEnd = end;
+    int readNiwari = niwari, readSales = sales, readPurchase = purchase, readMethod = 0;
+    if (LoadLastCondition(&readStart, &readEnd, &path, &readMethod, &readNiwari, &readSales,
+                          &readPurchase)) {
+        m_strLastPath = path;
+        method = readMethod;
+        if (method != 1) {
+            start = readStart;
+            end = readEnd;
+            niwari = readNiwari;
+            sales = readSales;
+            purchase = readPurchase;
+        }
+    }
+    m_nStartMonth = start;
+    m_nEndMonth = end;
+    m_nNiwari = niwari;
+    m_nSalesMethod = sales;
+    m_nPurchaseMethod = purchase;
+
+    if (m_in.savedUsable == 0) {
+        method = 0;
+        GetDlgItem(IDC_METHOD_JOURNAL)->EnableWindow(FALSE);
+        GetDlgItem(IDC_METHOD_SAVED)->EnableWindow(FALSE);
+    }
+    if (path.IsEmpty()) path = frame::DefaultOutputPath();
+    if (!m_in.fixedPath.empty()) {
+        m_strOutputPath = CString(m_in.fixedPath);
+        m_pathEdit.EnableWindow(FALSE);
+        GetDlgItem(IDC_BROWSE)->EnableWindow(FALSE);
+        SetDlgItemText(IDC_OUTPUT_GROUP, "出力先");
+        m_bPathFixed = 1;
+    } else {
+        m_strOutputPath = path;
+        m_bPathFixed = 0;
+    }
+
+    int niwariShown = m_nNiwari;
+    if (method == 1) {
+        SetMonthTexts(m_in.savedStartMonth, m_in.savedEndMonth);
+        m_nMethod = 1;
+        m_startEdit.EnableWindow(FALSE);
+        m_endEdit.EnableWindow(FALSE);
+        niwariShown = m_savedNiwari;
+        m_nSalesMethod = m_savedSales;
+        m_nPurchaseMethod = m_savedPurchase;
+    } else {
+        SetMonthTexts(m_nStartMonth, m_nEndMonth);
+        m_nMethod = 0;
+    }
+    m_nNiwari = niwariShown;
+    if (m_in.taxationType != 2) {
+        m_nPurchaseMethod = 2;
+    } else if (niwariShown == 0 && m_nPurchaseMethod == 2) {
+        m_nPurchaseMethod = m_nSalesMethod == 1 ? 1 : 0;
+    }
+    CheckDlgButton(IDC_SALES_TSUMIAGE, m_nSalesMethod == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_SALES_WARIMODOSHI, m_nSalesMethod == 1 ? BST_UNCHECKED : BST_CHECKED);
+    SetPurchaseRadios(m_nPurchaseMethod);
+    CheckDlgButton(IDC_NIWARI, niwariShown == 1 ? BST_CHECKED : BST_UNCHECKED);
+    if (GetDlgItem(IDC_PURCHASE_GROUP)->IsWindowEnabled() && m_nSalesMethod == 1 &&
+        m_nPurchaseMethod == 0) {
+        m_nPurchaseMethod = 1;
+        SetPurchaseRadios(1);
+    }
+    if (m_in.taxationType == 2) m_toolTip.Init(this, kToolTips, 1);
+
+    UpdateData(FALSE);
+    UpdateControls();
+    GotoDlgCtrl(GetDlgItem(m_nMethod == 1                                      ? IDC_METHOD_SAVED
+                           : GetDlgItem(IDC_METHOD_JOURNAL)->IsWindowEnabled() ? IDC_METHOD_JOURNAL
+                                                                               : IDC_START_MONTH));
+    return FALSE;
+}
+
+void ClConditionEntry::UpdateControls() {
+    UpdateData(TRUE);
+    if (m_in.fiscalEnd >= kNiwariFirstEnd) {
+        GetDlgItem(IDC_NIWARI)->EnableWindow(TRUE);
+    } else {
+        CheckDlgButton(IDC_NIWARI, BST_UNCHECKED);
+        GetDlgItem(IDC_NIWARI)->EnableWindow(FALSE);
+    }
+    const bool journal = IsDlgButtonChecked(IDC_METHOD_JOURNAL) == BST_CHECKED;
+    for (int id : {IDC_SALES_GROUP, IDC_SALES_WARIMODOSHI, IDC_SALES_TSUMIAGE}) {
+        GetDlgItem(id)->EnableWindow(journal ? TRUE : FALSE);
+    }
+    const bool purchases =
+        journal && m_in.taxationType == 2 && IsDlgButtonChecked(IDC_NIWARI) != BST_CHECKED;
+    for (int id : {IDC_PURCHASE_GROUP, IDC_PURCHASE_WARIMODOSHI, IDC_PURCHASE_TSUMIAGE}) {
+        GetDlgItem(id)->EnableWindow(purchases ? TRUE : FALSE);
+    }
+    if (!journal) GetDlgItem(IDC_NIWARI)->EnableWindow(FALSE);
+    UpdateData(FALSE);
+}
+
+void ClConditionEntry::OnMethodJournal() {
+    UpdateData(TRUE);
+    if (IsDlgButtonChecked(IDC_METHOD_JOURNAL) == BST_CHECKED) {
+        m_nMethod = 0;
+        SetMonthTexts(m_nStartMonth, m_nEndMonth);
+        m_startEdit.EnableWindow(TRUE);
+        m_endEdit.EnableWindow(TRUE);
+        UpdateData(FALSE);
+    }
+    UpdateControls();
+}
+
+void ClConditionEntry::OnMethodSaved() {
+    UpdateData(TRUE);
+    if (IsDlgButtonChecked(IDC_METHOD_SAVED) == BST_CHECKED) {
+        m_nMethod = 1;
+        SetMonthTexts(m_in.savedStartMonth, m_in.savedEndMonth);
+        m_startEdit.EnableWindow(FALSE);
+        m_endEdit.EnableWindow(FALSE);
+        m_nNiwari = m_savedNiwari;
+        m_nSalesMethod = m_savedSales;
+        m_nPurchaseMethod = m_savedPurchase;
+        if (m_nSalesMethod == 0 || m_nSalesMethod == 1) {
+            CheckDlgButton(IDC_SALES_TSUMIAGE, m_nSalesMethod == 1 ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(IDC_SALES_WARIMODOSHI,
+                           m_nSalesMethod == 1 ? BST_UNCHECKED : BST_CHECKED);
+        }
+        if (m_nNiwari == 0) {
+            CheckDlgButton(IDC_NIWARI, BST_UNCHECKED);
+            if (m_nPurchaseMethod == 2) {
+                m_nPurchaseMethod = IsDlgButtonChecked(IDC_SALES_TSUMIAGE) == BST_CHECKED ? 1 : 0;
+            }
+            SetPurchaseRadios(m_nPurchaseMethod);
+        } else {
+            CheckDlgButton(IDC_NIWARI, BST_CHECKED);
+            m_nPurchaseMethod = 2;
+            SetPurchaseRadios(2);
+        }
+        UpdateData(FALSE);
+    }
+    UpdateControls();
+}
+
+void ClConditionEntry::OnSalesTsumiage() {
+    if (GetDlgItem(IDC_PURCHASE_GROUP)->IsWindowEnabled()) SetPurchaseRadios(1);
+}
+
+void ClConditionEntry::OnPurchaseWarimodoshi() {
+    if (GetDlgItem(IDC_SALES_GROUP)->IsWindowEnabled()) {
+        CheckDlgButton(IDC_SALES_TSUMIAGE, BST_UNCHECKED);
+        CheckDlgButton(IDC_SALES_WARIMODOSHI, BST_CHECKED);
+    }
+}
+
+void ClConditionEntry::OnCheckNiwariTokurei() {
+    if (IsDlgButtonChecked(IDC_NIWARI) == BST_CHECKED) {
+        m_nPurchaseMethod = 2;
+        SetPurchaseRadios(2);
+    } else if (IsDlgButtonChecked(IDC_PURCHASE_TSUMIAGE) != BST_CHECKED &&
+               IsDlgButtonChecked(IDC_PURCHASE_WARIMODOSHI) != BST_CHECKED) {
+        m_nPurchaseMethod = IsDlgButtonChecked(IDC_SALES_TSUMIAGE) == BST_CHECKED ? 1 : 0;
+        SetPurchaseRadios(m_nPurchaseMethod);
+    }
+    UpdateControls();
+}
+
+void ClConditionEntry::FocusEdit(int id) {
+    CEdit& edit = id == IDC_START_MONTH ? m_startEdit
+                  : id == IDC_END_MONTH ? m_endEdit
+                                        : m_pathEdit;
+    frame::FocusEdit(this, edit);
+}
+
+void ClConditionEntry::OnOK() {
+    OnExecute();
+}
+
+void ClConditionEntry::OnExecute() {
+    UpdateData(TRUE);
+    const short start = MonthValue(m_strStartMonth);
+    const short end = MonthValue(m_strEndMonth);
+    short first = 0, last = 0;
+    frame::GetPeriodMonths(m_in.fiscalStart, m_in.fiscalEnd, &first, &last);
+    if (const int field = CheckMonthWindow(first, last, start, end)) {
+        MessageBox(kMonthRangeMessage, kFormName, MB_ICONEXCLAMATION);
+        FocusEdit(field);
+        return;
+    }
+    if (IsDlgButtonChecked(IDC_NIWARI) == BST_CHECKED &&
+        IsDlgButtonChecked(IDC_METHOD_JOURNAL) == BST_CHECKED) {
+        long monthStart = 0, monthEnd = 0;
+        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1));
+        std::unique_ptr<ClBkrPeriod> period(sets ? sets->GetBkrPeriod() : nullptr);
+        if (period) period->GetPeriodByAMonth(end, &monthStart, &monthEnd, 0);
+        if (monthEnd < kNiwariFirstEnd) {
+            MessageBox(kNiwariPeriodMessage, kFormName, MB_ICONEXCLAMATION);
+            GotoDlgCtrl(GetDlgItem(IDC_EXECUTE));
+            return;
+        }
+    }
+    frame::OutputPathRules rules;
+    rules.browseWhenEmpty = false;
+    rules.pathFixed = m_bPathFixed != 0;
+    if (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules) !=
+        frame::PathVerdict::Accept) {
+        FocusEdit(IDC_OUTPUT_PATH);
+        return;
+    }
+    m_nNiwari = IsDlgButtonChecked(IDC_NIWARI) == BST_CHECKED ? 1 : 0;
+    m_nSalesMethod = IsDlgButtonChecked(IDC_SALES_TSUMIAGE) == BST_CHECKED ? 1 : 0;
+    m_nPurchaseMethod = 2;
+    if (IsDlgButtonChecked(IDC_PURCHASE_TSUMIAGE) == BST_CHECKED) {
+        m_nPurchaseMethod = 1;
+    } else if (IsDlgButtonChecked(IDC_PURCHASE_WARIMODOSHI) == BST_CHECKED) {
+        m_nPurchaseMethod = 0;
+    }
+    if (IsDlgButtonChecked(IDC_METHOD_SAVED) == BST_CHECKED) {
+        m_nNiwari = m_savedNiwari;
+        m_nSalesMethod = m_savedSales;
+        m_nPurchaseMethod = m_savedPurchase;
+    }
+    EndDialog(IDC_EXECUTE);
+}
+
+void ClConditionEntry::OnBrowse() {
+    UpdateData(TRUE);
+    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
+    GotoDlgCtrl(GetDlgItem(IDC_EXECUTE));
+}
+
+void ClConditionEntry::OnCancel() {
+    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
+    EndDialog(IDC_CANCEL);
+}
+
+BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
+        const bool shift = Held(VK_SHIFT);
+        const bool ctrl = Held(VK_CONTROL);
+        const bool alt = msg->message == WM_SYSKEYDOWN || Held(VK_MENU);
+        const int key = static_cast<int>(msg->wParam);
+        CWnd* focus = CWnd::GetFocus();
+        const int id = focus ? focus->GetDlgCtrlID() : 0;
+        if (!shift && !ctrl && !alt) {
+            if (key == VK_F12) {
+                OnExecute();
+                return TRUE;
+            }
+            if (key == VK_RETURN) {
+                const bool pathOpen =
+                    m_pathEdit.IsWindowEnabled() && GetDlgItem(IDC_BROWSE)->IsWindowEnabled();
+                switch (id) {
+                    case IDC_START_MONTH:
+                        frame::FocusEdit(this, m_endEdit);
+                        return TRUE;
+                    case IDC_END_MONTH:
+                        if (pathOpen) {
+                            frame::FocusEdit(this, m_pathEdit);
+                        } else {
+                            GotoDlgCtrl(GetDlgItem(IDC_EXECUTE));
+                        }
+                        return TRUE;
+                    case IDC_OUTPUT_PATH:
+                        GotoDlgCtrl(GetDlgItem(
+                            GetDlgItem(IDC_BROWSE)->IsWindowEnabled() ? IDC_BROWSE : IDC_EXECUTE));
+                        return TRUE;
+                    case IDC_BROWSE:
+                        OnBrowse();
+                        return TRUE;
+                    case IDC_CANCEL:
+                        // Enter on the cancel button cancels, as the button says.
+                        break;
+                    default:
+                        OnExecute();
+                        return TRUE;
+                }
+            }
+        }
+        if (alt && key >= VK_NUMPAD0 + 1 && key <= VK_NUMPAD0 + 4) {
+            // These set the radios directly, whatever their state, without the click rules.
+            switch (key - VK_NUMPAD0) {
+                case 1:
+                    GotoDlgCtrl(GetDlgItem(IDC_SALES_WARIMODOSHI));
+                    CheckDlgButton(IDC_SALES_WARIMODOSHI, BST_CHECKED);
+                    CheckDlgButton(IDC_SALES_TSUMIAGE, BST_UNCHECKED);
+                    break;
+                case 2:
+                    GotoDlgCtrl(GetDlgItem(IDC_SALES_TSUMIAGE));
+                    CheckDlgButton(IDC_SALES_WARIMODOSHI, BST_UNCHECKED);
+                    CheckDlgButton(IDC_SALES_TSUMIAGE, BST_CHECKED);
+                    break;
+                case 3:
+                    GotoDlgCtrl(GetDlgItem(IDC_PURCHASE_WARIMODOSHI));
+                    CheckDlgButton(IDC_PURCHASE_WARIMODOSHI, BST_CHECKED);
+                    CheckDlgButton(IDC_PURCHASE_TSUMIAGE, BST_UNCHECKED);
+                    break;
+                case 4:
+                    GotoDlgCtrl(GetDlgItem(IDC_PURCHASE_TSUMIAGE));
+                    CheckDlgButton(IDC_PURCHASE_WARIMODOSHI, BST_UNCHECKED);
+                    CheckDlgButton(IDC_PURCHASE_TSUMIAGE, BST_CHECKED);
+                    break;
+            }
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+}  // namespace consumption_tax

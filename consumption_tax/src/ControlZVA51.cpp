@@ -1,0 +1,404 @@
+#include "consumption_tax/ControlZVA51.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "books/BkrBCore.h"
+#include "books/BkrCmn.h"
+#include "books/BkrLink.h"
+#include "books/BkrMsgMgr.h"
+#include "consumption_tax/ConditionEntry.h"
+#include "consumption_tax/TaxAmounts.h"
+#include "frame/FiscalMonths.h"
+#include "frame/ProgramLevel.h"
+#include "win/winsys.h"
+
+namespace consumption_tax {
+
+const char* const kOutputFailedMessage =
+    "XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。";
+const char* const kOutputDoneMessage =
+    "消費税情報の出力が終了しました。\n\nアプリケーションを終了します。";
+const char* const kSystemBlockQuestion = "システム情報の出力に失敗しました。\n\n出力を続けますか？";
+const char* const kBasicBlockQuestion = "基本情報の出力に失敗しました。\n\n出力を続けますか？";
+const char* const kDataBlockQuestion = "連動情報の出力に失敗しました。\n\n出力を続けますか？";
+const char* const kJigyoBunrui6Message =
+    "集計範囲に事業分類「第六種事業」の仕訳が存在します。\n「第六種事業」は、平成27年4月1日以降に"
+    "開始する課税期間に適用される事業分類のため、処理できません。\n\n%s "
+    "の以下の機能にて事業分類を見直してください。\n\n・各種帳簿機能(簡易振替伝票入力等)\n※入力済"
+    "みの伝票は、各帳簿画面の置換機能にて一括で変換することができます。";
+const char* const kImportClassMessage =
+    "集計範囲の中に、輸入取引の本体分、国税分、地方税分が未確定の税区分(31,32,33,35,36,37)を使用"
+    "している仕訳があります。\nこの仕訳の金額は、消費税申告書には集計されません。";
+const char* const kOldRateQuestion =
+    "指定された集計期間内に旧税率(3%・5%・8%)のいずれかが指定された仕訳が存在しています。\n旧税率"
+    "を伴う「2割特例」の集計に対応していないため、「2割特例」を適用せずに集計を続行します。\n\nよろ"
+    "しいですか？";
+
+namespace {
+
+constexpr int kUseDataType = 3;
+constexpr short kPastResultsMark = 99;
+constexpr std::size_t kUserIdSize = 65;
+constexpr long kJigyo6FirstDay = 20150401;
+constexpr const char* kProductName = "Ledomar２４ VUD";
+constexpr int kExecuteResult = IDC_EXECUTE;
+
+constexpr short kChecked = 250;
+constexpr short kSummed = 750;
+constexpr short kDone = 1000;
+
+void Explain(const std::string& why) {
+    std::fprintf(stderr, "Quorvin24ToQa51: %s\n", why.c_str());
+}
+
+std::int32_t Long32(const std::vector<BYTE>& record, int offset) {
+    std::int32_t value = 0;
+    std::memcpy(&value, record.data() + offset, sizeof value);
+    return value;
+}
+
+const char* const kTaxationNames[] = {"免税", "簡易課税", "原則課税"};
+const char* const kDeductionLabels[] = {"", "主となる事業分類", "課税仕入控除"};
+const char* const kBusinessTypeNames[] = {
+    "指定なし",          "第一種事業 卸売業",     "第二種事業 小売業",  "第三種事業 製造業",
+    "第四種事業 その他", "第五種事業 サービス業", "第六種事業 不動産業"};
+const char* const kDeductionNames[] = {"個別対応方式", "一括比例配分方式", "指定なし"};
+
+template <std::size_t N>
+const char* NameAt(const char* const (&names)[N], int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < N ? names[index] : "";
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(ClControlZVA51, CWinApp)
+END_MESSAGE_MAP()
+
+ClControlZVA51::ClControlZVA51() {
+    m_run.caller.functionId = kDefaultFunctionId;
+}
+
+ClControlZVA51::~ClControlZVA51() = default;
+
+BOOL ClControlZVA51::CheckProgramLevel(BOOL show) {
+    return frame::CheckProgramLevelWithLink(frame::kLevelQA51, show, m_run.caller.window);
+}
+
+BOOL ClControlZVA51::GetSelectedDataInfo(StDATAINFO* data, bool* unreadable) {
+    bool walkFailed = false;
+    const BOOL found = frame::FindSelectedDataSet(data, m_sets, &walkFailed);
+    if (unreadable) *unreadable = walkFailed;
+    return found;
+}
+
+BOOL ClControlZVA51::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
+    auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(4, 1));
+    if (tax == nullptr) return FALSE;
+    tax->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
+    tax->SetCurDataID(data);
+    StSHOHIZEIINFO read{};
+    if (tax->Get(&read) != BKR_OK) return FALSE;
+    std::memcpy(settings, &read, sizeof read);
+    return TRUE;
+}
+
+BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data, bool* damaged) {
+    if (damaged) *damaged = false;
+    if (buffer == nullptr) return FALSE;
+    ClSaveTaxShiryo saved;
+    saved.AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
+    saved.SetCurDataID(data);
+    saved.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    saved.RefreshCache();
+    const long rc = saved.GetTaxSaveInfo(buffer);
+    if (damaged) *damaged = rc == BKR_ERR_FAILED;
+    if (ClMsgMgr::Inst()->SetLastError(rc, rc != 0 ? "ControlZVA51" : nullptr, 0) != 0)
+        return FALSE;
+
+    StSHOHIZEIINFO settings{};
+    GetShohizeiSettings(&settings, data);
+    std::int32_t start = 0, end = 0;
+    std::memcpy(&start, buffer + save::kPeriodStart, sizeof start);
+    std::memcpy(&end, buffer + save::kPeriodEnd, sizeof end);
+    const BYTE kind = settings.taxationType == 1 ? 2 : 1;
+    return start != 0 && end != 0 && start == data->periodStart && end == data->periodEnd &&
+                   buffer[save::kInterim] == data->interimClosing + 1 &&
+                   buffer[save::kTaxationKind] == kind &&
+                   buffer[save::kDeduction] == settings.deductionMethod + 1
+               ? TRUE
+               : FALSE;
+}
+
+std::string ClControlZVA51::GetDisplayText(int kind, const StDATAINFO* data) {
+    char text[64] = {};
+    StSHOHIZEIINFO settings{};
+    if (kind >= 2 && kind <= 4) {
+        GetShohizeiSettings(&settings, data);
+        m_roundingKind = settings.roundingKind;
+    }
+    switch (kind) {
+        case 0:
+            return " " + std::string(data->companyName,
+                                     strnlen(data->companyName, sizeof data->companyName));
+        case 1: {
+            const long s = data->periodStart, e = data->periodEnd;
+            std::snprintf(text, sizeof text, " %04ld/%02ld/%02ld～%04ld/%02ld/%02ld", s / 10000,
+                          s / 100 % 100, s % 100, e / 10000, e / 100 % 100, e % 100);
+            return text;
+        }
+        case 2:
+            m_taxationType = settings.taxationType;
+            return std::string(" ") + NameAt(kTaxationNames, m_taxationType);
+        case 3:
+            return NameAt(kDeductionLabels, settings.taxationType);
+        case 4:
+            if (settings.taxationType == 1) {
+                m_mainBusinessType = settings.mainBusinessType;
+                return std::string(" ") + NameAt(kBusinessTypeNames, settings.mainBusinessType);
+            }
+            if (settings.taxationType == 2) {
+                return std::string(" ") + NameAt(kDeductionNames, settings.deductionMethod);
+            }
+            return "";
+        default:
+            return "";
+    }
+}
+
+long ClControlZVA51::MonthDate(short month, bool last) const {
+    if (m_sets == nullptr) return 0;
+    std::unique_ptr<ClBkrPeriod> period(m_sets->GetBkrPeriod());
+    long first = 0, end = 0;
+    if (!period || period->GetPeriodByAMonth(month, &first, &end, 0) != BKR_OK) return 0;
+    return last ? end : first;
+}
+
+BOOL ClControlZVA51::InitInstance() {
+    AfxEnableControlContainer();
+    ClConditionEntry::RegisterResource();
+    frame::ClIndicator::RegisterResource(kAddTaxLayout);
+    const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
+                                    kOutputFailedMessage};
+    if (!frame::RunLinkProgram(setup, m_lpCmdLine, frame::kLevelQA51, m_run,
+                               [this] { return RunLink(); })) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ClControlZVA51::RunLink() {
+    StDATAINFO data{};
+    bool unreadable = false;
+    GetSelectedDataInfo(&data, &unreadable);
+    if (unreadable) {
+        Explain("the data sets cannot be read");
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    m_saved.assign(kSaveTaxInfoSize, 0);
+    bool damaged = false;
+    const BOOL usable = LoadTaxSaveInfo(m_saved.data(), &data, &damaged);
+    if (damaged) {
+        Explain("the saved return is damaged");
+        AfxMessageBox(kOutputFailedMessage, MB_ICONEXCLAMATION);
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+
+    ConditionInputs in;
+    {
+        char userId[kUserIdSize] = {};
+        if (ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject()) {
+            user->GetCurUserID(userId);
+            user->GetSelectedNo(userId, &in.firstNo, &in.selectedNo);
+        }
+        in.userId = userId;
+        if (m_sets)
+            in.dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(m_sets->GetSelectedInfo()->dataId);
+    }
+    in.fixedPath = m_run.caller.started ? m_run.caller.outputPath : "";
+    in.fiscalStart = data.periodStart;
+    in.fiscalEnd = data.periodEnd;
+    if (m_sets) {
+        std::unique_ptr<ClBkrPeriod> period(m_sets->GetBkrPeriod());
+        if (period) {
+            period->GetAMonthByDate(Long32(m_saved, save::kRangeFirst), &in.savedStartMonth, 0);
+            period->GetAMonthByDate(Long32(m_saved, save::kRangeLast), &in.savedEndMonth, 0);
+        }
+    }
+    in.savedUsable = usable ? 1 : 0;
+    in.pastResults = data.introMonth == kPastResultsMark ? 1 : 0;
+    for (int k = 0; k < 5; ++k) in.texts[k] = GetDisplayText(k, &data);
+    in.taxationType = m_taxationType;
+    in.savedNiwari = m_saved[save::kNiwari];
+    in.savedSales = m_saved[save::kSalesMethod];
+    in.savedPurchase = m_saved[save::kPurchaseMethod];
+
+    ClConditionEntry dialog(m_run.callerWnd, in);
+    if (dialog.DoModal() != kExecuteResult) {
+        m_run.result = frame::kResultCancelled;
+        return FALSE;
+    }
+    const short start = static_cast<short>(std::atoi(dialog.GetStartMonthText().str().c_str()));
+    const short end = static_cast<short>(std::atoi(dialog.GetEndMonthText().str().c_str()));
+    const std::string path = dialog.GetOutputPath().str();
+    const int method = dialog.GetMethod();
+    BYTE niwari = static_cast<BYTE>(dialog.GetNiwari());
+    const BYTE sales = static_cast<BYTE>(dialog.GetSalesMethod());
+    const BYTE purchase = static_cast<BYTE>(dialog.GetPurchaseMethod());
+
+    ClAddTax addTax;
+    addTax.Create(nullptr);
+
+    StSHOHIZEIINFO settings{};
+    if (method == 1) {
+        // The saved-return method writes the saved return as it is.
+        Explain("the saved-return method is not available in this build");
+        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(4, 1));
+    if (tax == nullptr) {
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    const long n = tax->GetTaxRateCount();
+    if (n != kRateCount) {
+        Explain("the books report " + std::to_string(n) + " tax rates instead of 5");
+        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    m_rates.assign(static_cast<std::size_t>(kRateGroups * n), StTAXREPORTRATEINFO{});
+    m_types.assign(static_cast<std::size_t>(kBusinessTypes * n), StTAXREPORTBUSINESSTYPEINFO{});
+
+    addTax.SetTaxationType(m_taxationType);
+    frame::MakeFindInfo(addTax.FindInfo(), &data, start, end);
+    GetShohizeiSettings(&settings, &data);
+    if (!RunChecks(addTax, data, start, &niwari)) return FALSE;
+
+    addTax.ShowWindow(SW_SHOW);
+    CWaitCursor wait;
+    addTax.InitProgress();
+    if (!Aggregate(addTax, data, settings, start, end)) {
+        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    addTax.Close();
+    if (!WriteBySum(addTax, path.c_str(), data, settings, niwari, sales, purchase)) {
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    wait.Restore();
+    dialog.SaveLastCondition(start, end, m_run.caller.started ? nullptr : path.c_str(), method,
+                             niwari, sales, purchase);
+    addTax.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
+    return TRUE;
+}
+
+BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, const StDATAINFO&, short start, BYTE* niwari) {
+    long count = 0;
+    const long answer = addTax.CheckJigyoBunrui(6, &count);
+    if (ClMsgMgr::Inst()->CheckFatalErrorWithMsg(answer, -1, 1, nullptr) != 0) {
+        m_run.result = frame::kResultError;
+        return FALSE;
+    }
+    const long firstDay = MonthDate(start, false);
+    if (count > 0 && m_taxationType == 1) {
+        if (firstDay < kJigyo6FirstDay) {
+            std::vector<char> text(std::strlen(kJigyoBunrui6Message) + std::strlen(kProductName) +
+                                   1);
+            std::snprintf(text.data(), text.size(), kJigyoBunrui6Message, kProductName);
+            addTax.MessageBox(text.data(), kFormName, MB_ICONEXCLAMATION);
+            m_run.result = frame::kResultCancelled;
+            return FALSE;
+        }
+    } else if (m_taxationType > 1 && addTax.CheckImportZeiKubun()) {
+        addTax.MessageBox(kImportClassMessage, kFormName, MB_ICONINFORMATION);
+    }
+    if (*niwari == 1) {
+        int found = 0;
+        addTax.CheckOldZeiRate(&found, 0);
+        if (found == 1) {
+            if (addTax.MessageBox(kOldRateQuestion, kFormName, MB_ICONINFORMATION | MB_OKCANCEL) !=
+                IDOK) {
+                m_run.result = frame::kResultCancelled;
+                return FALSE;
+            }
+            *niwari = 0;
+        }
+    }
+    return TRUE;
+}
+
+bool ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data,
+                               const StSHOHIZEIINFO& settings, short start, short end) {
+    addTax.Advance(0, kChecked);
+    const long level =
+        GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true), m_taxationType);
+    if (!addTax.SumShohizei(m_rates.data(), m_types.data(), level)) {
+        Explain("the consumption-tax totals cannot be summed");
+        return false;
+    }
+    addTax.Advance(kChecked, kSummed);
+    if (!addTax.SumKanpuHojin(m_hojin, &m_koteiShisan, &m_kurinobeShisan, &data, &settings) ||
+        !addTax.SumKanpuKojin(m_kojin, &data, &settings)) {
+        Explain("the refund statements cannot be summed");
+        return false;
+    }
+    addTax.Advance(kSummed, kDone);
+    return true;
+}
+
+BOOL ClControlZVA51::WriteBySum(ClAddTax& addTax, const char* path, const StDATAINFO& data,
+                                const StSHOHIZEIINFO& settings, BYTE niwari, BYTE sales,
+                                BYTE purchase) {
+    CFile file;
+    frame::ClXMLWriter writer;
+    writer.Open(&file, path);
+    writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n");
+    writer.OpenTag("REPORT", 0);
+    bool whole = true;
+    const struct {
+        const char* question;
+        std::function<int()> write;
+    } blocks[] = {
+        {kSystemBlockQuestion, [&] { return OutputSystem(&writer); }},
+        {kBasicBlockQuestion, [&] { return OutputBasic(&writer, &data, 0, niwari); }},
+        {kDataBlockQuestion,
+         [&] { return OutputDataBySum(&writer, &data, &settings, niwari, sales, purchase); }},
+    };
+    for (const auto& block : blocks) {
+        if (block.write()) continue;
+        whole = false;
+        if (addTax.MessageBox(block.question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) != IDYES) {
+            writer.CloseTag("REPORT", 0);
+            writer.Close();
+            return FALSE;
+        }
+    }
+    writer.CloseTag("REPORT", 0);
+    // An incomplete file never replaces what was there, whatever the user answered.
+    if (!whole || !writer.Commit()) {
+        writer.Close();
+        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    writer.Close();
+    return TRUE;
+}
+
+int ClControlZVA51::ExitInstance() {
+    frame::EndLinkProgram(m_run);
+    m_nExitCode = m_run.result;
+    return CWinApp::ExitInstance();
+}
+
+}  // namespace consumption_tax

@@ -1,0 +1,352 @@
+// The program run as a user or a caller runs it, on the demo books: the whole file compared and
+// parsed, the dialog's refusals, choices and checks, the pre-output checks, a failed write and the
+// caller protocol.
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "link_test/AppSupport.h"
+
+namespace {
+
+using namespace link_test;
+
+std::string Box(const char* icon, const char* buttons, const char8_t* text, const char* answer) {
+    return MsgBoxLine(U8(u8"消費税"), icon, buttons, Cp(text), answer);
+}
+
+const std::string kDone =
+    Box("information", "ok", u8"消費税情報の出力が終了しました。\n\nアプリケーションを終了します。",
+        "ok");
+const std::string kFailed =
+    Box("exclamation", "ok",
+        u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。", "ok");
+const std::string kCancelNotice = Box("information", "ok", u8"｢消費税｣の集計を中止します。", "ok");
+const std::string kMonthError =
+    Box("exclamation", "ok", u8"集計期間に誤りがあります。\n\n集計期間を設定しなおしてください。",
+        "ok");
+
+// A saved return of data set 4 (佐藤 一郎, general taxation, individual correspondence) for the
+// calendar year 2024, with its sales method `sales` and purchase method `purchase`.
+std::string SavedReturnSql(int dataNo, long start, long end, int kind, int sales, int purchase) {
+    std::vector<unsigned char> bytes(64, 0);
+    auto put32 = [&](int offset, long value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    bytes[3] = static_cast<unsigned char>(kind);
+    bytes[4] = 1;
+    bytes[6] = static_cast<unsigned char>(sales);
+    bytes[7] = static_cast<unsigned char>(purchase);
+    put32(9, start);
+    put32(13, end);
+    put32(17, start);
+    put32(21, end);
+    put32(29, 20240401);
+    put32(33, 20240930);
+    bytes[39] = 1;
+    std::string hex;
+    char two[3];
+    for (unsigned char b : bytes) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += two;
+    }
+    return "INSERT INTO saved_tax_returns VALUES (" + std::to_string(dataNo) + ", X'" + hex + "');";
+}
+
+class ConsumptionTaxRun : public DemoHomeRun {
+protected:
+    ChildOutcome Run(const std::string& user, const std::vector<std::string>& args,
+                     const std::string& script, ChildOptions options = {}) {
+        if (options.cwd.empty()) options.cwd = m_work;
+        return RunProgram(BinDir() / "Quorvin24ToQa51", m_home.empty() ? s_home->home() : m_home,
+                          user, m_work, args, script, options);
+    }
+    // A copy of the demo home for this test, changed by `sql`.
+    void HomeWith(const std::string& sql) {
+        m_home = m_work / "home";
+        fs::copy(s_home->home(), m_home, fs::copy_options::recursive);
+        ExecSql(m_home, sql);
+    }
+    fs::path Home() const { return m_home.empty() ? s_home->home() : m_home; }
+    std::vector<std::string> SettingsLines() const {
+        return ReadLines(Home() / "settings" / "Quorvin24ToQa51.env");
+    }
+    // The values of the one settings line after its key.
+    std::string SettingsValues() const {
+        std::vector<std::string> lines = SettingsLines();
+        if (lines.size() != 1) return "lines: " + std::to_string(lines.size());
+        return lines[0].substr(lines[0].find(':') + 1);
+    }
+    std::string Expected(const char* name) const {
+        return ReadFile(fs::path(LINK_SOURCE_DIR) / "consumption_tax" / "tests" / "data" / name);
+    }
+    std::string Execute(const std::string& extra = "") const {
+        return "set 1008 " + Path("out.xml") + "\n" + extra + "key F12\n";
+    }
+    fs::path m_home;
+};
+
+TEST_F(ConsumptionTaxRun, CorporationAggregationWritesTheWholeFile) {
+    ChildOutcome run = Run("demo-corp2", {}, Execute());
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
+    EXPECT_EQ(ReadUtf8(m_work / "out.xml"), Expected("corp_aggregation.xml"));
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+    EXPECT_EQ(SettingsValues(), "0/4/3/0/0/0/" + Drive(m_work / "out.xml"));
+    EXPECT_EQ(run.captions.front(), U8(u8"\"集計中 0％\""));
+    EXPECT_EQ(run.captions.back(), U8(u8"\"集計中 100％\""));
+}
+
+TEST_F(ConsumptionTaxRun, IndividualAggregationWritesTheWholeFile) {
+    ChildOutcome run = Run("demo-general", {}, Execute());
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(ReadUtf8(m_work / "out.xml"), Expected("individual_aggregation.xml"));
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+}
+
+TEST_F(ConsumptionTaxRun, CallerProtocolAndFixedPath) {
+    const std::string out = cp932::ToUtf8(Drive(m_work / "fixed.xml"));
+    ChildOutcome run = Run("demo-corp", {"12345,1025,7," + out}, "key F12\n");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const std::vector<std::string> expected = {"caller disable hwnd=12345",
+                                               kDone,
+                                               "caller foreground hwnd=12345",
+                                               "caller enable hwnd=12345",
+                                               "caller post hwnd=12345 msg=1025 wparam=7 lparam=0",
+                                               "caller enable hwnd=12345"};
+    EXPECT_EQ(run.transcript, expected);
+    const std::string file = ReadUtf8(m_work / "fixed.xml");
+    EXPECT_NE(file.find("<FUNCTIONID>7</FUNCTIONID>"), std::string::npos);
+    EXPECT_EQ(XmlCheck(m_work / "fixed.xml"), "parsed");
+    // The caller's path is never stored.
+    EXPECT_EQ(SettingsValues(), "0/4/3/0/0/0/");
+}
+
+TEST_F(ConsumptionTaxRun, CancelEndsWithOne) {
+    ChildOutcome run = Run("demo-corp", {"12345,1025,7,"}, "key ESC\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.transcript[1], kCancelNotice);
+    EXPECT_EQ(run.transcript[4], "caller post hwnd=12345 msg=1025 wparam=7 lparam=1");
+    // Enter on the cancel button cancels too.
+    run = Run("demo-corp", {}, "key ENTER 1006\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+    EXPECT_TRUE(SettingsLines().empty());
+}
+
+TEST_F(ConsumptionTaxRun, RefusedDataSets) {
+    HomeWith("UPDATE data_sets SET intro_month = 99, taxation_type = 0 WHERE data_no = 6;");
+    ChildOutcome run = Run("demo-corp2", {}, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.transcript,
+              std::vector<std::string>{Box("exclamation", "ok",
+                                           u8"過去実績データは、連携の対象として使用できません。\n"
+                                           u8"\nアプリケーションを終了します。",
+                                           "ok")});
+    run = Run("demo-white", {}, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.transcript, std::vector<std::string>{
+                                  Box("exclamation", "ok",
+                                      u8"消費税申告区分が免税のデータは、連携の対象として使用で"
+                                      u8"きません。\n\nアプリケーションを終了します。",
+                                      "ok")});
+}
+
+TEST_F(ConsumptionTaxRun, FailedWriteAnsweredNoOrYesLeavesTheEarlierFile) {
+    const std::string earlier = "earlier\n";
+    std::ofstream(m_work / "out.xml") << earlier;
+    ChildOptions small;
+    // Above the transcript's size, below the file's: the write fails inside DATA.
+    small.fileSizeLimit = 8000;
+    const std::string data =
+        Box("exclamation", "yesno", u8"連動情報の出力に失敗しました。\n\n出力を続けますか？", "no");
+    ChildOutcome run = Run("demo-corp2", {}, Execute() + "answer yes\nanswer no\n", small);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    ASSERT_GE(run.transcript.size(), 2u) << run.transcript[0];
+    EXPECT_EQ(run.transcript[1], data);
+    EXPECT_EQ(run.transcript.size(), 2u);
+    EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
+    EXPECT_TRUE(SettingsLines().empty());
+
+    // Yes to every question: the failure message, result 2, nothing replaced.
+    run = Run("demo-corp2", {}, Execute() + "answer yes\nanswer yes\n", small);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript.back(), kFailed);
+    EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
+    EXPECT_TRUE(SettingsLines().empty());
+    for (const fs::directory_entry& e : fs::directory_iterator(m_work)) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+TEST_F(ConsumptionTaxRun, BusinessTypeSixUnderSimplifiedTaxation) {
+    // The simplified individual's books moved to a year that began before 20150401.
+    HomeWith(
+        "UPDATE data_sets SET period_start = 20140101, period_end = 20141231 WHERE data_no = 5;"
+        "UPDATE journal_lines SET credit_business_type = 6, entry_date = entry_date - 100000 "
+        "WHERE data_no = 5 AND txn_no = 4;");
+    ChildOutcome run = Run("demo-simple", {}, Execute());
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.transcript.size(), 1u);
+    EXPECT_NE(run.transcript[0].find(U8(u8"第六種事業")), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+    EXPECT_TRUE(SettingsLines().empty());
+
+    // A year from 20150401 on: no warning, and no import-class message either.
+    ExecSql(Home(),
+            "UPDATE data_sets SET period_start = 20150401, period_end = 20160331 WHERE data_no = 5;"
+            "UPDATE journal_lines SET debit_tax_class = 31 WHERE data_no = 5;");
+    run = Run("demo-simple", {}, "set 1014 4\nset 1016 3\n" + Execute());
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
+}
+
+TEST_F(ConsumptionTaxRun, UndecidedImportsAreReportedUnderGeneralTaxation) {
+    HomeWith("UPDATE journal_lines SET debit_tax_class = 34 WHERE data_no = 4 AND txn_no = 2;");
+    ChildOutcome run = Run("demo-general", {}, Execute());
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    ASSERT_EQ(run.transcript.size(), 2u);
+    EXPECT_NE(run.transcript[0].find(U8(u8"未確定の税区分")), std::string::npos);
+    EXPECT_EQ(run.transcript[1], kDone);
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+}
+
+TEST_F(ConsumptionTaxRun, OldRatesWithNiwariTokurei) {
+    HomeWith("UPDATE journal_lines SET credit_tax_rate = 8 WHERE data_no = 4 AND txn_no = 1;");
+    const std::string question = Box(
+        "information", "okcancel",
+        u8"指定された集計期間内に旧税率(3%・5%・8%)のいずれかが指定された仕訳が存在しています。\n"
+        u8"旧税率を伴う「2割特例」の集計に対応していないため、「2割特例」を適用せずに集計を続行しま"
+        u8"す。\n\nよろしいですか？",
+        "cancel");
+    ChildOutcome run = Run("demo-general", {}, Execute("click 1039\n") + "answer cancel\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.transcript, std::vector<std::string>{question});
+    run = Run("demo-general", {}, Execute("click 1039\n") + "answer ok\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_NE(ReadUtf8(m_work / "out.xml").find("<NIWARITOKUREI>2</NIWARITOKUREI>"),
+              std::string::npos);
+    // The line stores the 2割特例 as cleared; purchases were not chosen under it.
+    EXPECT_EQ(SettingsValues(), "0/1/12/0/2/0/" + Drive(m_work / "out.xml"));
+    // Without old rates the 2割特例 stays.
+    ExecSql(Home(), "UPDATE journal_lines SET credit_tax_rate = 10 WHERE data_no = 4;");
+    run = Run("demo-general", {}, Execute("click 1039\n") + "answer yes\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_NE(ReadUtf8(m_work / "out.xml").find("<NIWARITOKUREI>1</NIWARITOKUREI>"),
+              std::string::npos);
+}
+
+TEST_F(ConsumptionTaxRun, NiwariTokureiFollowsThePeriodEnd) {
+    // A fiscal year ending before 20231001 offers no 2割特例.
+    HomeWith(
+        "UPDATE data_sets SET period_start = 20220101, period_end = 20221231 WHERE data_no = 4;");
+    ChildOutcome run = Run("demo-general", {}, Execute("click 1039\n"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.transcript.back().find("1039"), std::string::npos) << run.transcript.back();
+    // A year ending on 20231001 or later, with an end month that lies before it: refused.
+    ExecSql(
+        Home(),
+        "UPDATE data_sets SET period_start = 20230101, period_end = 20231231 WHERE data_no = 4;");
+    run = Run("demo-general", {},
+              "set 1016 9\n" + Execute("click 1039\n") + "set 1016 12\nkey F12\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(
+        run.transcript[0],
+        Box("exclamation", "ok",
+            u8"指定された集計期間は「2割特例」の対象期間外です。\n集計条件を見直してください。",
+            "ok"));
+}
+
+TEST_F(ConsumptionTaxRun, CalculationRadiosAndTheirCoupling) {
+    struct Case {
+        const char* script;
+        const char* values;  // method/start/end/sales/purchase/niwari
+    };
+    const Case cases[] = {
+        {"click 1034\n", "0/1/12/1/1/0/"},  // sales 積み上げ checks purchases 積み上げ
+        {"click 1034\nclick 1038\n", "0/1/12/0/0/0/"},  // purchases 割り戻し checks sales 割り戻し
+        {"key NUMPAD2 alt\n", "0/1/12/1/0/0/"},         // Alt+2 leaves the purchases
+        {"click 1037\n", "0/1/12/0/1/0/"},
+        {"key NUMPAD4 alt\nkey NUMPAD1 alt\n", "0/1/12/0/1/0/"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(Home() / "settings");
+        std::ofstream(m_work / "out.xml") << "earlier";
+        ChildOutcome run = Run("demo-general", {}, Execute(c.script) + "answer yes\n");
+        EXPECT_EQ(run.status, 0) << c.script << run.stderrText;
+        EXPECT_EQ(SettingsValues(), c.values + Drive(m_work / "out.xml")) << c.script;
+    }
+    // Simplified taxation: the purchase group is disabled and the run receives method 2.
+    ChildOutcome run = Run("demo-simple", {}, Execute("click 1037\n"));
+    EXPECT_EQ(run.status, 2);
+    fs::remove_all(Home() / "settings");
+    run = Run("demo-simple", {}, Execute() + "answer yes\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(SettingsValues(), "0/1/12/0/2/0/" + Drive(m_work / "out.xml"));
+}
+
+TEST_F(ConsumptionTaxRun, MethodRadiosFollowTheSavedReturn) {
+    // Without a saved return both method radios are disabled.
+    ChildOutcome run = Run("demo-general", {}, "click 1031\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.transcript.back().find("1031"), std::string::npos);
+    // A saved return of another year does not fit either.
+    HomeWith(SavedReturnSql(4, 20230101, 20231231, 1, 1, 1));
+    run = Run("demo-general", {}, "click 1029\n");
+    EXPECT_EQ(run.status, 2);
+    // One that fits: a stored line with method 1 opens on the saved months, and switching back to
+    // the journal takes the line's months.
+    ExecSql(Home(),
+            "DELETE FROM saved_tax_returns;" + SavedReturnSql(4, 20240101, 20241231, 1, 1, 1));
+    run = Run("demo-general", {}, "click 1029\nset 1014 2\nset 1016 5\n" + Execute());
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    // The saved return's calculation methods are the dialog's defaults.
+    EXPECT_EQ(SettingsValues(), "0/2/5/1/1/0/" + Drive(m_work / "out.xml"));
+}
+
+TEST_F(ConsumptionTaxRun, MonthAndPathChecks) {
+    struct Case {
+        std::string script;
+        std::string box;
+    };
+    const std::string out = Path("out.xml");
+    const Case cases[] = {
+        {"set 1014 13\n", kMonthError},
+        {"set 1014 4\nset 1016 3\n", kMonthError},
+        {"set 1016 \n", kMonthError},
+        {"set 1008 \n",
+         Box("exclamation", "ok",
+             u8"データ出力先が指定されていません。\n\n出力先を指定してください。", "ok")},
+        {"",  // the default path ends in the wildcard
+         Box("exclamation", "ok",
+             u8"データの出力先に不正な文字が含まれています。\n\n出力先を再入力してください。",
+             "ok")},
+        {"set 1008 " + Path("") + "\n",
+         Box("exclamation", "ok", u8"ファイル名が指定されていません。", "ok")},
+    };
+    for (const Case& c : cases) {
+        ChildOutcome run = Run("demo-general", {}, c.script + "key F12\nkey ESC\n");
+        EXPECT_EQ(run.status, 1) << c.script;
+        ASSERT_EQ(run.transcript.size(), 2u) << c.script;
+        EXPECT_EQ(run.transcript[0], c.box) << c.script;
+    }
+    // A missing folder is offered for creation; an existing file asks before it is replaced.
+    const std::string nested = Path("new/out.xml");
+    ChildOutcome run = Run("demo-general", {}, "set 1008 " + nested + "\nkey F12\nanswer yes\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(fs::exists(m_work / "new" / "out.xml"));
+    run = Run("demo-general", {}, "set 1008 " + nested + "\nkey F12\nanswer no\nkey ESC\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.transcript[0],
+              Box("question", "yesno",
+                  u8"同名のファイルが存在します。\n\n上書きしてもよろしいですか？", "no"));
+    // Enter in the month edits walks on to the path; Enter with a modifier executes.
+    run = Run("demo-general", {},
+              "set 1008 " + out + "\nkey ENTER 1014\nkey ENTER\nkey ENTER 1034 shift\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The corporate-tax program run as a careless or hostile caller or user would, and under faults:
+// output paths that name the books, the programs or nothing absolute; a write past the
+// file-size limit; an ending signal during the write; a FIFO for the settings file; an
+// unreadable MerrowDef.ini; a broken SUPPORT.INF; a text amount in the books; a relative home.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "app_support.h"
+#include "frame/OutputPathChecks.h"
+#include "frame/ProgramLevel.h"
+
+namespace {
+
+using namespace statements_test;
+using Outcome = ChildOutcome;
+
+const std::string kFailed =
+    Box("exclamation", "ok",
+        Cp(u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。"), "ok");
+const std::string kDriveRefused = Box("exclamation", "ok", frame::kDriveMessage, "ok");
+const std::string kCharsRefused = Box("exclamation", "ok", frame::kPathCharsMessage, "ok");
+const std::string kCallerPost = "caller post hwnd=12345 msg=1025 wparam=7 lparam=";
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A copy of the program in a folder of its own with the files it reads beside it.
+fs::path OwnProgramFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const char* name : {"Quorvin24ToQf54", "MerrowDef.ini", "SUPPORT.INF"}) {
+        fs::copy_file(BinDir() / name, folder / name, fs::copy_options::overwrite_existing);
+    }
+    return folder / "Quorvin24ToQf54";
+}
+
+class RunFaults : public DemoHomeRun {
+protected:
+    Outcome Run(const std::vector<std::string>& args, const std::string& script,
+                const ChildOptions& options = {}) {
+        return RunProgram(BinDir() / "Quorvin24ToQf54", s_home->home(), "demo-corp", m_work, args,
+                          script, options);
+    }
+    // A caller's run with `path` (UTF-8) as its output path; the fixed path refused leaves the
+    // cancel only.
+    Outcome CallerRun(const std::string& path, const ChildOptions& options = {}) {
+        return Run({"12345,1025,7," + path}, "key F12\nclose\n", options);
+    }
+    std::string BooksBytes() const { return ReadFile(s_home->home() / "books.db"); }
+};
+
+TEST_F(RunFaults, TheBooksAndTheSettingsAreNeverAnOutputPath) {
+    const std::string books = BooksBytes();
+    std::ofstream(s_home->settings() / "Quorvin24ToQF54.env") << "other/1/{0}:4/3/1/1/\n";
+    for (const fs::path& target :
+         {s_home->home() / "books.db", s_home->settings() / "Quorvin24ToQF54.env",
+          s_home->home() / "beside.xml"}) {
+        Outcome run = CallerRun(cp932::ToUtf8(Drive(target)));
+        EXPECT_NE(run.status, 0) << target;
+        ASSERT_FALSE(run.transcript.empty()) << target;
+        EXPECT_TRUE(Contains(run.transcript, kDriveRefused)) << target;
+        EXPECT_FALSE(Contains(run.transcript, kCallerPost + "0")) << target;
+    }
+    EXPECT_EQ(BooksBytes(), books);
+    EXPECT_EQ(ReadFile(s_home->settings() / "Quorvin24ToQF54.env"), "other/1/{0}:4/3/1/1/\n");
+    EXPECT_FALSE(fs::exists(s_home->home() / "beside.xml"));
+}
+
+TEST_F(RunFaults, RelativePathsAndTheProgramsFolderAreRefused) {
+    const fs::path exe = OwnProgramFolder(m_work / "programs");
+    const auto before = ReadFile(exe);
+    fs::create_directories(m_work / "start");
+    ChildOptions options;
+    options.exe = exe;
+    options.cwd = m_work / "start";
+    for (const std::string& path :
+         {std::string("Quorvin24ToQf54"), std::string("MerrowDef.ini"), std::string("zz.xml"),
+          std::string("Z:zz.xml"), cp932::ToUtf8(Drive(exe)),
+          cp932::ToUtf8(Drive(m_work / "programs" / "zz.xml"))}) {
+        Outcome run = CallerRun(path, options);
+        EXPECT_NE(run.status, 0) << path;
+        EXPECT_TRUE(Contains(run.transcript, kDriveRefused)) << path;
+    }
+    EXPECT_EQ(ReadFile(exe), before);
+    EXPECT_EQ(NamesIn(m_work / "programs"),
+              (std::vector<std::string>{"MerrowDef.ini", "Quorvin24ToQf54", "SUPPORT.INF"}));
+    EXPECT_TRUE(NamesIn(m_work / "start").empty());
+}
+
+TEST_F(RunFaults, ControlCharactersInTheOutputPathAreRefused) {
+    Outcome run = Run({}, "set 1015 " + Path("a\tb.xml") + "\nkey F12\nclose\n");
+    EXPECT_TRUE(Contains(run.transcript, kCharsRefused));
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(NamesIn(m_work).size() == 3);  // the script, transcript and stderr only
+}
+
+TEST_F(RunFaults, AWritePastTheFileSizeLimitFailsLikeAFullDisk) {
+    std::ofstream(m_work / "out.xml") << "earlier";
+    ChildOptions options;
+    options.fileSizeLimit = 64 * 1024;
+    options.programHandlesFileSizeSignal = true;
+    Outcome run = Run({"12345,1025,7," + Path("out.xml")}, "key F12\n", options);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_TRUE(Contains(run.transcript, kFailed));
+    EXPECT_TRUE(Contains(run.transcript, kCallerPost + "2"));
+    EXPECT_EQ(run.transcript.back(), "caller enable hwnd=12345");
+    EXPECT_EQ(ReadFile(m_work / "out.xml"), "earlier");
+    EXPECT_EQ(NamesIn(m_work),
+              (std::vector<std::string>{"out.xml", "script.txt", "stderr.txt", "transcript.txt"}));
+}
+
+// Whether the process has a file open in `folder` (a pending write).
+bool WritesInto(pid_t pid, const fs::path& folder) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::string target = fs::read_symlink(fd.path(), error).string();
+        if (!error && target.rfind(folder.string() + "/", 0) == 0 &&
+            target.find("transcript") == std::string::npos &&
+            target.find("stderr") == std::string::npos &&
+            target.find("script") == std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(RunFaults, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
+    // Enough ledger lines that the write lasts while the test watches for it.
+    TempHome big;
+    ASSERT_TRUE(big.ok());
+    ExecSql(big.home(),
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+            "INSERT INTO journal_lines SELECT data_no, txn_no + 1000000 * i, line_no, "
+            "entry_date, month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
+            "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_dept, "
+            "credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
+            "credit_business_type, compound_code, description FROM journal_lines, n "
+            "WHERE data_no = 1");
+    const fs::path out = m_work / "out";
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::ofstream(out / "big.xml") << "earlier";
+        bool seen = false;
+        ChildOptions options;
+        options.timeoutSeconds = 240;
+        options.whileRunning = [&](pid_t pid) {
+            while (!seen && kill(pid, 0) == 0) {
+                if (WritesInto(pid, out)) {
+                    seen = true;
+                    kill(pid, sig);
+                    break;
+                }
+                usleep(200);
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG | WNOWAIT) == pid) break;
+            }
+        };
+        std::string path = cp932::ToUtf8(Drive(out / "big.xml"));
+        Outcome run =
+            RunProgram(BinDir() / "Quorvin24ToQf54", big.home(), "demo-corp", m_work, {},
+                       "check 1021 1\nset 1015 " + path + "\nkey F12\nanswer yes\n", options);
+        ASSERT_TRUE(seen) << "the write ended before the test saw it";
+        EXPECT_EQ(run.signal, sig);
+        EXPECT_EQ(NamesIn(out), std::vector<std::string>{"big.xml"});
+        EXPECT_EQ(ReadFile(out / "big.xml"), "earlier");
+    }
+}
+
+TEST_F(RunFaults, AFifoInPlaceOfTheSettingsFileDoesNotHoldTheRun) {
+    ASSERT_EQ(mkfifo((s_home->settings() / "Quorvin24ToQF54.env").c_str(), 0600), 0);
+    ChildOptions options;
+    options.timeoutSeconds = 60;
+    Outcome run = Run({}, "set 1015 " + Path("out.xml") + "\nkey F12\n", options);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+    EXPECT_TRUE(fs::is_fifo(s_home->settings() / "Quorvin24ToQF54.env"));
+}
+
+TEST_F(RunFaults, AMerrowDefIniThatCannotBeReadGivesTheProgramLevelMessage) {
+    const fs::path exe = OwnProgramFolder(m_work / "programs");
+    fs::remove(m_work / "programs" / "MerrowDef.ini");
+    fs::create_directories(m_work / "programs" / "MerrowDef.ini");
+    ChildOptions options;
+    options.exe = exe;
+    options.timeoutSeconds = 60;
+    Outcome run = Run({"12345,1025,7," + Path("out.xml")}, "key F12\n", options);
+    EXPECT_EQ(run.status, 2);
+    ASSERT_GE(run.transcript.size(), 2u);
+    // The product's name stands in the text where the message names the package.
+    EXPECT_EQ(run.transcript[1].rfind(U8(u8"msgbox caption=\"決算書\" icon=exclamation buttons=ok "
+                                         u8"text=\"動作環境が不正です。"),
+                                      0),
+              0u)
+        << run.transcript[1];
+    EXPECT_FALSE(Contains(run.transcript, kFailed));
+    EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+}
+
+TEST_F(RunFaults, ABrokenSupportInfStillGivesAFileEveryParserReads) {
+    const fs::path exe = OwnProgramFolder(m_work / "programs");
+    std::ofstream(m_work / "programs" / "SUPPORT.INF", std::ios::binary)
+        << Cp(u8"[=製品名=]") << "Books\x82\r\n"
+        << Cp(u8"[=製品ﾊﾞｰｼﾞｮﾝ=]") << "1.\xff\r\n";
+    ChildOptions options;
+    options.exe = exe;
+    Outcome run = Run({}, "set 1015 " + Path("out.xml") + "\nkey F12\n", options);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+    EXPECT_TRUE(cp932::IsWholeText(ReadFile(m_work / "out.xml")));
+}
+
+TEST_F(RunFaults, ATextAmountInTheBooksFailsTheRun) {
+    TempHome spoiled;
+    ASSERT_TRUE(spoiled.ok());
+    ExecSql(spoiled.home(),
+            "UPDATE journal_lines SET debit_amount = '1,000' WHERE rowid = (SELECT min(rowid) "
+            "FROM journal_lines WHERE data_no = 1)");
+    Outcome run = RunProgram(BinDir() / "Quorvin24ToQf54", spoiled.home(), "demo-corp", m_work,
+                             {"12345,1025,7," + Path("out.xml")}, "key F12\n");
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_TRUE(Contains(run.transcript, kFailed));
+    EXPECT_TRUE(Contains(run.transcript, kCallerPost + "2"));
+    EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+}
+
+TEST_F(RunFaults, ARelativeHomeKeepsTheSettingsBesideTheBooks) {
+    const fs::path exe = OwnProgramFolder(m_work / "programs");
+    ChildOptions options;
+    options.exe = exe;
+    options.cwd = s_home->dir();
+    options.env = {"QUORVIN_HOME=home"};
+    Outcome run = Run({}, "set 1015 " + Path("out.xml") + "\nkey F12\n", options);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(fs::exists(s_home->settings() / "Quorvin24ToQF54.env"));
+    EXPECT_FALSE(fs::exists(m_work / "programs" / "home"));
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "DemoConsumptionTax.h"
+
+#include <string>
+
+namespace tools {
+
+namespace {
+
+constexpr int kBank = 1110 * 10000;
+constexpr int kSales = 4010 * 10000;
+constexpr int kPurchases = 5110 * 10000;
+constexpr int kRent = 6110 * 10000;
+constexpr int kRepairs = 6120 * 10000;
+constexpr int kInterest = 7110 * 10000;
+constexpr int kLoss = 8110 * 10000;
+
+// The accounts the consumption-tax return and its refund statements read.
+const ChartRow kChart[] = {
+    {1110, 0, u8"普通預金", 1, 0x80880010},       {4010, 0, u8"売上高", 2, 0x40888000},
+    {5110, 0, u8"仕入高", 1, 0x40884400},         {6110, 0, u8"地代家賃", 1, 0x40882040},
+    {6120, 0, u8"修繕費", 1, 0x40882010},         {7110, 0, u8"支払利息", 1, 0x40844000},
+    {8110, 0, u8"固定資産除却損", 1, 0x40440080},
+};
+
+// The class totals the corporate refund statement takes as they are.
+void Chart(BookWriter& w, int dataNo) {
+    w.Chart(dataNo, kChart);
+    const struct {
+        int account;
+        std::uint32_t classCode;
+        const char8_t* name;
+    } totals[] = {{5100, 0x40884400, u8"仕入高計"},
+                  {6100, 0x40882000, u8"販売費及び一般管理費計"},
+                  {7100, 0x40844000, u8"営業外費用計"},
+                  {8100, 0x40440000, u8"特別損失計"}};
+    int seq = 100;
+    for (const auto& t : totals) {
+        w.Account(dataNo, {t.account * 10000, ++seq, U(t.name), "", 2, 1, t.classCode});
+    }
+}
+
+JournalSide Side(int code, std::int64_t yen, int taxClass = 0, int rate = 0, int type = 0,
+                 int dept = 0) {
+    JournalSide s;
+    s.code = code;
+    s.dept = dept;
+    s.amount = Yen(yen);
+    s.tax = rate != 0 ? Yen(yen * rate / (100 + rate)) : 0;
+    s.taxClass = taxClass;
+    s.rate = rate;
+    s.businessType = type;
+    return s;
+}
+
+void Asset(BookWriter& w, int dataNo, int assetNo, int kind, int acquired, std::int64_t yen,
+           int category) {
+    const std::string sql =
+        "INSERT INTO fixed_assets(data_no, asset_no, kind_code, name, acquisition_date, "
+        "service_date, acquisition_cost, income_category) VALUES (" +
+        std::to_string(dataNo) + ", " + std::to_string(assetNo) + ", " + std::to_string(kind) +
+        ", 'asset', " + std::to_string(acquired) + ", " + std::to_string(acquired) + ", " +
+        std::to_string(Yen(yen)) + ", " + std::to_string(category) + ")";
+    w.Exec(sql.c_str());
+}
+
+void GeneralIndividual(BookWriter& w) {
+    const int no = 4;
+    w.DataSet({.dataNo = no,
+               .companyName = U(u8"佐藤 一郎（原則課税）"),
+               .periodStart = 20240101,
+               .periodEnd = 20241231,
+               .form = 3,
+               .businessKind = 3,
+               .taxationType = 2,
+               .deductionMethod = 0});
+    Chart(w, no);
+    w.Department(no, 1, U(u8"事業部"), 0, 0, 1);
+    w.Department(no, 2, U(u8"不動産部"), 0, 0, 3);
+    int txn = 0;
+    for (int pos = 1; pos <= 12; ++pos) {
+        const int day = 20240000 + pos * 100;
+        w.Journal(no, ++txn, 1, day + 5, pos, Side(kBank, 330000, 0, 0, 0, 1),
+                  Side(kSales, 330000, 10, 10, 5, 1), U(u8"売上"));
+        w.Journal(no, ++txn, 1, day + 10, pos, Side(kPurchases, 110000, 21, 10, 0, 1),
+                  Side(kBank, 110000, 0, 0, 0, 1), U(u8"仕入"));
+        w.Journal(no, ++txn, 1, day + 15, pos, Side(kRent, 60000, 24, 0, 0, 2),
+                  Side(kBank, 60000, 0, 0, 0, 2), U(u8"地代"));
+        w.Journal(no, ++txn, 1, day + 20, pos, Side(kRepairs, 22000, 22, 10, 0, 2),
+                  Side(kBank, 22000, 0, 0, 0, 2), U(u8"修繕"));
+    }
+    Asset(w, no, 1, 1, 20240610, 880000, 1);
+    Asset(w, no, 2, 2, 20240901, 2200000, 2);
+    w.User("demo-general", U(u8"原則課税デモ"), no, no);
+}
+
+void SimplifiedIndividual(BookWriter& w) {
+    const int no = 5;
+    w.DataSet({.dataNo = no,
+               .companyName = U(u8"高橋 花子（簡易課税）"),
+               .periodStart = 20240101,
+               .periodEnd = 20241231,
+               .form = 3,
+               .businessKind = 1,
+               .taxationType = 1,
+               .mainBusinessType = 2});
+    Chart(w, no);
+    int txn = 0;
+    for (int pos = 1; pos <= 12; ++pos) {
+        const int day = 20240000 + pos * 100;
+        w.Journal(no, ++txn, 1, day + 3, pos, Side(kBank, 110000), Side(kSales, 110000, 10, 10, 1),
+                  U(u8"卸売"));
+        w.Journal(no, ++txn, 1, day + 6, pos, Side(kBank, 220000), Side(kSales, 220000, 10, 10, 2),
+                  U(u8"小売"));
+        JournalSide food = Side(kSales, 54000, 10, 8, 2);
+        food.reduced = 1;
+        w.Journal(no, ++txn, 1, day + 9, pos, Side(kBank, 54000), food, U(u8"食料品小売"));
+        w.Journal(no, ++txn, 1, day + 12, pos, Side(kBank, 33000), Side(kSales, 33000, 10, 10, 5),
+                  U(u8"修理サービス"));
+        w.Journal(no, ++txn, 1, day + 15, pos, Side(kPurchases, 77000, 21, 10), Side(kBank, 77000),
+                  U(u8"仕入"));
+    }
+    w.User("demo-simple", U(u8"簡易課税デモ"), no, no);
+}
+
+void CorporationWithAssets(BookWriter& w) {
+    const int no = 6;
+    w.DataSet({.dataNo = no,
+               .companyName = U(u8"株式会社さくら商事"),
+               .periodStart = 20240401,
+               .periodEnd = 20250331,
+               .taxationType = 2,
+               .deductionMethod = 1,
+               .taxPaidCode = 0});
+    Chart(w, no);
+    int txn = 0;
+    for (int pos = 1; pos <= 12; ++pos) {
+        const int month = (pos + 2) % 12 + 1;
+        const int day = (month >= 4 ? 20240000 : 20250000) + month * 100;
+        w.Journal(no, ++txn, 1, day + 5, pos, Side(kBank, 1100000),
+                  Side(kSales, 1100000, 10, 10, 1), U(u8"売上"));
+        w.Journal(no, ++txn, 1, day + 8, pos, Side(kPurchases, 440000, 21, 10), Side(kBank, 440000),
+                  U(u8"仕入"));
+        w.Journal(no, ++txn, 1, day + 10, pos, Side(kRent, 150000, 24), Side(kBank, 150000),
+                  U(u8"地代"));
+        w.Journal(no, ++txn, 1, day + 12, pos, Side(kInterest, 12000), Side(kBank, 12000),
+                  U(u8"支払利息"));
+    }
+    w.Journal(no, ++txn, 1, 20250331, 18, Side(kLoss, 90000), Side(kBank, 90000),
+              U(u8"固定資産除却"));
+    Asset(w, no, 1, 1, 20240701, 3300000, 1);
+    Asset(w, no, 2, 9, 20241001, 600000, 1);
+    Asset(w, no, 3, 1, 20240331, 1000000, 1);
+    w.User("demo-corp2", U(u8"法人デモ（資産取得）"), no, no);
+}
+
+}  // namespace
+
+void DemoConsumptionTax(BookWriter& w) {
+    GeneralIndividual(w);
+    SimplifiedIndividual(w);
+    CorporationWithAssets(w);
+}
+
+}  // namespace tools
