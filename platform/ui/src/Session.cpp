@@ -7,19 +7,12 @@
 
 #include "classlib/Model.h"
 #include "classlib/WinApp.h"
+#include "ui/GuiModule.h"
 #include "ui/ScriptHost.h"
 #include "win/mbcs.h"
 #include "win/window.h"
 
 namespace ui {
-namespace {
-GuiHostFactory g_guiHostFactory = nullptr;
-}  // namespace
-
-void SetGuiHostFactory(GuiHostFactory factory) {
-    g_guiHostFactory = factory;
-}
-
 Session::Session(ui::Host& host, Transcript& transcript) : m_host(host), m_transcript(transcript) {
     classlib::SetHost(this);
     win::SetWindowObserver(this);
@@ -118,14 +111,13 @@ int RunApplication(int argc, char** argv) {
             return 2;
         }
     } else if (ui == "gui" || (ui.empty() && hasDisplay)) {
-        if (!g_guiHostFactory) {
-            std::fprintf(stderr,
-                         "no GUI host is built into this program; set LINK_UI=script:FILE to run "
-                         "it from a script\n");
+        std::string error;
+        GuiHostFactory factory = LoadGuiHostModule(error);
+        if (!factory) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
-        std::string error;
-        host = g_guiHostFactory(error);
+        host = factory(error);
         if (!host) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;

@@ -53,7 +53,7 @@ protected:
             }
             env.push_back(entry);
         }
-        std::vector<std::string> argv{UI_CALLER_PROBE};
+        std::vector<std::string> argv{m_program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
@@ -83,6 +83,7 @@ protected:
     }
 
     std::string m_dir;
+    std::string m_program = UI_CALLER_PROBE;
 };
 
 TEST_F(CallerTest, CallerWindowIsDisabledThenForegroundedEnabledAndPostedTheResult) {
@@ -148,6 +149,42 @@ TEST_F(CallerTest, WithoutAHostTheRunEndsWithTwo) {
     for (const auto& c : cases) {
         Outcome run = Run({"1,2,3,"}, "", c.env);
         EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.stderrText.find(c.message), std::string::npos) << run.stderrText;
+        EXPECT_TRUE(run.transcript.empty());
+    }
+}
+
+// A program copied into a folder of its own, without the GUI host module beside it: a scripted
+// run does not need the module; a run that needs windows says why it cannot show them.
+TEST_F(CallerTest, WithoutTheGuiModuleBesideItOnlyTheScriptHostRuns) {
+    std::filesystem::path folder = std::filesystem::path(m_dir) / "alone";
+    std::filesystem::create_directory(folder);
+    m_program = (folder / "ui_caller_probe").string();
+    std::filesystem::copy_file(UI_CALLER_PROBE, m_program);
+    ASSERT_FALSE(std::filesystem::exists(folder / "link_ui_gui.so"));
+
+    Outcome scripted = Run({"1,2,3,"}, "answer ok\nanswer yes\n");
+    EXPECT_EQ(scripted.status, 0) << scripted.stderrText;
+    EXPECT_EQ(scripted.transcript.back(), "caller post hwnd=1 msg=2 wparam=3 lparam=0");
+
+    struct Case {
+        std::vector<std::string> env;
+        const char* module;  // what stands beside the program as the module; none when null
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"LINK_UI=gui"}, nullptr, "cannot open shared object file"},
+        {{"DISPLAY=:4095"}, nullptr, "cannot open shared object file"},
+        {{"LINK_UI=gui"}, "not a module\n", "link_ui_gui.so"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(folder / "link_ui_gui.so");
+        if (c.module) std::ofstream(folder / "link_ui_gui.so") << c.module;
+        Outcome run = Run({"1,2,3,"}, "", c.env);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.stderrText.find("the GUI host cannot be loaded from " + folder.string()),
+                  std::string::npos)
+            << run.stderrText;
         EXPECT_NE(run.stderrText.find(c.message), std::string::npos) << run.stderrText;
         EXPECT_TRUE(run.transcript.empty());
     }

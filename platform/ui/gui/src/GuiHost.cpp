@@ -1514,11 +1514,6 @@ void GuiHost::WaitCursor(bool busy) {
     }
 }
 
-struct Registration {
-    Registration() { SetGuiHostFactory(&MakeGuiHost); }
-};
-const Registration registration;
-
 }  // namespace
 
 std::unique_ptr<Host> MakeGuiHost(std::string& error) {
@@ -1529,13 +1524,7 @@ std::unique_ptr<Host> MakeGuiHost(std::string& error) {
 
 }  // namespace ui
 
-// The toolkit keeps caches for the life of the process; a sanitizer build reports only our leaks.
-extern "C" const char* __lsan_default_options() {
-    return "print_suppressions=0";
-}
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libX11\n"
-           "leak:libwx_\nleak:libatk\nleak:libdbus\nleak:libepoxy\nleak:libgdk_pixbuf\n";
+// The programs open this module only for LINK_UI=gui and ask it for the host's factory here.
+extern "C" __attribute__((visibility("default"))) ui::GuiHostFactory LinkGuiHostFactory() {
+    return &ui::MakeGuiHost;
 }

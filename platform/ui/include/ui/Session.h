@@ -49,13 +49,12 @@ private:
     Transcript& m_transcript;
 };
 
-// The GUI host a program links registers its factory here; the factory answers null with `error`
-// set when no window can be shown (no display).
+// The GUI host's factory (see ui/GuiModule.h) answers null with `error` set when no window can be
+// shown (no display).
 using GuiHostFactory = std::unique_ptr<Host> (*)(std::string& error);
-void SetGuiHostFactory(GuiHostFactory factory);
 
 // The start-up of a program: selects the host from LINK_UI (script:FILE, or gui, the default when
-// a display is there and the GUI host is linked), opens LINK_TRANSCRIPT, hands the application
+// a display is there), opens LINK_TRANSCRIPT, hands the application
 // object its command line and runs InitInstance and ExitInstance. Answers the process exit status.
 int RunApplication(int argc, char** argv);
 
