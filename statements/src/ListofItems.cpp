@@ -6,6 +6,7 @@
 #include "ListofItemsInternal.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLedger.h"
+#include "frame/AccountMovement.h"
 #include "frame/FiscalMonths.h"
 #include "statements/Indicator.h"
 #include "win/mbcs.h"
@@ -20,8 +21,6 @@ constexpr std::uint32_t kBroughtForwardLine = 0x40200020;
 constexpr BYTE kKindNoItem = 1;
 constexpr BYTE kDebitSide = 1;
 constexpr int kSlots = 15;
-constexpr int kYearEndSlot = 13;
-constexpr int kInterimSlot = 14;
 // Units on the 10000 scale; a dialog of another scale takes them in proportion.
 constexpr double kWalkUnits = 7000.0;
 
@@ -125,10 +124,8 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
     }
     if (m_pRuleKamoku->SetMovePos(0) != BKR_OK) return 0;
 
-    const short from = frame::WindowFirstPosition(window);
-    const short to = frame::WindowLastPosition(window);
-    const bool yearEnd = frame::WindowTakesClosing(window, frame::kYearEndClosingMonth);
-    const bool interim = data->interimClosing == 1 && to == 6;
+    const frame::MovementWindow movement = frame::MovementOf(window, *data);
+    const short from = movement.fromPos;
     const bool plOpening = detail::PlOpeningCounts(*data, from);
     long long broughtForward = 0;
 
@@ -145,29 +142,14 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         const std::uint32_t classCode = total.classCode;
         if (classCode == kRetainedEarnings) broughtForward = opening;
 
-        long long debit[kSlots], credit[kSlots];
-        std::memcpy(debit, taxInclusive ? total.debitIncl : total.debitExcl, sizeof debit);
-        std::memcpy(credit, taxInclusive ? total.creditIncl : total.creditExcl, sizeof credit);
-        long long d = 0, c = 0;
-        bool ok = true;
-        for (int slot = std::max<int>(from, 1); slot <= std::min<int>(to, 12); ++slot) {
-            ok = ok && detail::AddAmount(d, debit[slot]) && detail::AddAmount(c, credit[slot]);
-        }
-        if (yearEnd) {
-            ok = ok && detail::AddAmount(d, debit[kYearEndSlot]) &&
-                 detail::AddAmount(c, credit[kYearEndSlot]);
-        }
-        if (interim) {
-            ok = ok && detail::AddAmount(d, debit[kInterimSlot]) &&
-                 detail::AddAmount(c, credit[kInterimSlot]);
-        }
+        // The window's debits less credits, turned to the account's own side.
         long long closing = opening;
-        if (total.side == kDebitSide) {
-            ok = ok && detail::AddAmount(closing, d) && detail::AddAmount(closing, -c);
-        } else {
-            ok = ok && detail::AddAmount(closing, c) && detail::AddAmount(closing, -d);
+        try {
+            const long long moved = frame::AccountMovement(total, movement, taxInclusive != 0);
+            if (!detail::AddAmount(closing, total.side == kDebitSide ? moved : -moved)) return 0;
+        } catch (int) {
+            return 0;
         }
-        if (!ok) return 0;
 
         if (total.kind != kKindNoItem) {
             try {
