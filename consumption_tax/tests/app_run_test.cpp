@@ -343,6 +343,17 @@ TEST_F(ConsumptionTaxRun, SavedReturnMethodWritesTheSavedReturn) {
         EXPECT_EQ(SettingsValues(), c.settings + Drive(m_work / "out.xml")) << c.user;
         if (c.aggregated) EXPECT_EQ(Shape(written), Shape(Expected(c.aggregated))) << c.user;
     }
+    // The run hands on the saved return's own sales method (byte 6) and BASIC reads its
+    // transitional-rate answer (byte 8).
+    HomeWith(
+        "UPDATE saved_tax_returns SET content = substr(content, 1, 6) || X'01' || "
+        "substr(content, 8, 1) || X'01' || substr(content, 10) WHERE data_no = 6;");
+    fs::remove(m_work / "out.xml");
+    ChildOutcome run = Run("demo-corp2", {}, "click 1031\n" + Execute());
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const std::string written = ReadUtf8(m_work / "out.xml");
+    EXPECT_NE(written.find("<KAZEIURIAGEZEINUKI10_TSUMIAGE>12000000<"), std::string::npos);
+    EXPECT_NE(written.find("<KEIKASHOCHIKAZEISHISAN>1<"), std::string::npos);
 }
 
 TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
