@@ -356,6 +356,23 @@ TEST_F(ConsumptionTaxRun, SavedReturnMethodWritesTheSavedReturn) {
     EXPECT_NE(written.find("<KEIKASHOCHIKAZEISHISAN>1<"), std::string::npos);
 }
 
+TEST_F(ConsumptionTaxRun, SavedReturnMethodForACaller) {
+    const std::string out = cp932::ToUtf8(Drive(m_work / "fixed.xml"));
+    ChildOutcome run = Run("demo-corp2", {"12345,1025,7," + out}, "click 1031\nkey F12\n");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const std::vector<std::string> expected = {"caller disable hwnd=12345",
+                                               kDone,
+                                               "caller foreground hwnd=12345",
+                                               "caller enable hwnd=12345",
+                                               "caller post hwnd=12345 msg=1025 wparam=7 lparam=0",
+                                               "caller enable hwnd=12345"};
+    EXPECT_EQ(run.transcript, expected);
+    const std::string written = ReadUtf8(m_work / "fixed.xml");
+    EXPECT_NE(written.find("<FUNCTIONID>7</FUNCTIONID>"), std::string::npos);
+    EXPECT_NE(written.find("<SHOHINSHIIRE1>4800000<"), std::string::npos);
+    EXPECT_EQ(XmlCheck(m_work / "fixed.xml"), "parsed");
+}
+
 TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
     // Another period: the saved-return radio stays disabled.
     HomeWith(
