@@ -7,7 +7,8 @@
 # the run is unattended through the script host (a script accepts the conditions with F12 and
 # answers the questions); with --gui the dialogs are on screen. The last line printed is the
 # exchange file's Linux path. LINK_DEMO_BUILD names another build folder to use (the tests use
-# their own).
+# their own). For Quorvin24ToQa51, LINK_CTAX_METHOD=saved chooses the saved-return method (user
+# demo-corp2 unless LINK_USER names demo-simple).
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/sh/deps.sh
@@ -18,7 +19,7 @@ gui=0
 for arg in "$@"; do
   case "$arg" in
     --gui) gui=1 ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
     *) program=$arg ;;
   esac
 done
@@ -55,10 +56,16 @@ case "$program" in
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   Quorvin24ToQa51)
+    script_lines=()
+    if [ "${LINK_CTAX_METHOD:-}" = saved ]; then
+      # The saved return's method radio; only a data set whose saved return fits offers it.
+      export LINK_USER="${LINK_USER:-demo-corp2}"
+      script_lines=("click 1031")
+    fi
     export LINK_USER="${LINK_USER:-demo-corp}"
     settings_file=Quorvin24ToQa51.env
     out="$output_dir/$program.xml"
-    script_lines=("set 1008 Z:${out//\//\\}" "key F12")
+    script_lines+=("set 1008 Z:${out//\//\\}" "key F12")
     [ -e "$out" ] && script_lines+=("answer yes")
     ;;
   Quorvin24ToQb52)

@@ -254,11 +254,17 @@ BOOL ClControlZVA51::RunLink() {
 
     StSHOHIZEIINFO settings{};
     if (method == 1) {
-        // The saved-return method writes the saved return as it is.
-        Explain("the saved-return method is not available in this build");
-        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = frame::kResultError;
-        return FALSE;
+        // The saved return is written as it is, with its own method bytes; the dialog stays
+        // hidden and only owns the questions.
+        if (!OutputXmlBySave(&addTax, path.c_str(), &data, m_saved[save::kNiwari],
+                             m_saved[save::kSalesMethod], m_saved[save::kPurchaseMethod])) {
+            m_run.result = frame::kResultError;
+            return FALSE;
+        }
+        dialog.SaveLastCondition(start, end, m_run.caller.started ? nullptr : path.c_str(), method,
+                                 niwari, sales, purchase);
+        addTax.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
+        return TRUE;
     }
     auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(4, 1));
     if (tax == nullptr) {
@@ -357,6 +363,25 @@ bool ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data,
 BOOL ClControlZVA51::WriteBySum(ClAddTax& addTax, const char* path, const StDATAINFO& data,
                                 const StSHOHIZEIINFO& settings, BYTE niwari, BYTE sales,
                                 BYTE purchase) {
+    return WriteReport(
+        &addTax, path, [&](frame::ClXMLWriter& w) { return OutputBasic(&w, &data, 0, niwari); },
+        [&](frame::ClXMLWriter& w) {
+            return OutputDataBySum(&w, &data, &settings, niwari, sales, purchase);
+        });
+}
+
+BOOL ClControlZVA51::OutputXmlBySave(CWnd* owner, const char* path, const StDATAINFO* data,
+                                     BYTE niwari, BYTE sales, BYTE purchase) {
+    const BOOL written = WriteReport(
+        owner, path, [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data, 1, 0); },
+        [&](frame::ClXMLWriter& w) { return OutputDataBySave(&w, data, niwari, sales, purchase); });
+    if (!written) m_run.result = frame::kResultError;
+    return written;
+}
+
+BOOL ClControlZVA51::WriteReport(CWnd* owner, const char* path,
+                                 const std::function<int(frame::ClXMLWriter&)>& basic,
+                                 const std::function<int(frame::ClXMLWriter&)>& dataBlock) {
     CFile file;
     frame::ClXMLWriter writer;
     writer.Open(&file, path);
@@ -368,14 +393,13 @@ BOOL ClControlZVA51::WriteBySum(ClAddTax& addTax, const char* path, const StDATA
         std::function<int()> write;
     } blocks[] = {
         {kSystemBlockQuestion, [&] { return OutputSystem(&writer); }},
-        {kBasicBlockQuestion, [&] { return OutputBasic(&writer, &data, 0, niwari); }},
-        {kDataBlockQuestion,
-         [&] { return OutputDataBySum(&writer, &data, &settings, niwari, sales, purchase); }},
+        {kBasicBlockQuestion, [&] { return basic(writer); }},
+        {kDataBlockQuestion, [&] { return dataBlock(writer); }},
     };
     for (const auto& block : blocks) {
         if (block.write()) continue;
         whole = false;
-        if (addTax.MessageBox(block.question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) != IDYES) {
+        if (owner->MessageBox(block.question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) != IDYES) {
             writer.CloseTag("REPORT", 0);
             writer.Close();
             return FALSE;
@@ -385,7 +409,7 @@ BOOL ClControlZVA51::WriteBySum(ClAddTax& addTax, const char* path, const StDATA
     // An incomplete file never replaces what was there, whatever the user answered.
     if (!whole || !writer.Commit()) {
         writer.Close();
-        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        owner->MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         return FALSE;
     }
     writer.Close();

@@ -1,6 +1,9 @@
 #include "consumption_tax/DataElements.h"
 
 #include <array>
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
 
 #include "consumption_tax/TaxAmounts.h"
 
@@ -29,6 +32,39 @@ constexpr FamilyCodes kReturnsByTypeCodes{Family::ReturnsByType,
                                           {"D020224", "D020223", "D020220", "D020221", "D020222"}};
 constexpr FamilyCodes kBadDebt2Codes{Family::BadDebts,
                                      {"D020234", "D020233", "D020230", "D020231", "D020232"}};
+
+struct SavedRow {
+    const char* name;  // the 10 % name
+    SaveRule rule;
+    SaveSource sources[kRateCount];
+};
+struct SavedTable {
+    const char* firstCode;  // the 10 % section of the family, or the single section
+    const SavedRow* rows;
+    std::size_t count;
+};
+#include "SavedElements.inc"
+
+// Gives every leaf of a section (names still with "10") its saved-return rule and source; a leaf
+// the saved-return rows do not name would be written from nowhere, so the table refuses it.
+void AttachSaved(std::vector<DataLeaf>& leaves, const char* firstCode, int column) {
+    const SavedTable* table = nullptr;
+    for (const SavedTable& t : kSavedTables) {
+        if (std::strcmp(t.firstCode, firstCode) == 0) table = &t;
+    }
+    for (DataLeaf& leaf : leaves) {
+        const SavedRow* row = nullptr;
+        for (std::size_t i = 0; table && i < table->count; ++i) {
+            if (leaf.name == table->rows[i].name) row = &table->rows[i];
+        }
+        if (!row ||
+            (row->rule != SaveRule::Never && row->sources[column].kind == SaveSourceKind::None)) {
+            throw std::logic_error("no saved-return source for " + leaf.name);
+        }
+        leaf.saveRule = row->rule;
+        leaf.saveSource = row->sources[column];
+    }
+}
 
 constexpr const char* kAmounts[] = {"ZEINUKI", "ZEIGAKU", "ZEIKOMI"};
 constexpr const char* kKinds[] = {"KAZEI", "HIKAZEI", "KYOTUU"};
@@ -192,6 +228,7 @@ Leaves FamilyLeaves(Family family, int rateIndex) {
 void AddFamily(std::vector<DataSection>& sections, const FamilyCodes& codes) {
     for (int r = 0; r < kRateCount; ++r) {
         DataSection section{codes.codes[r], r, FamilyLeaves(codes.family, r)};
+        AttachSaved(section.leaves, codes.codes[0], r);
         for (DataLeaf& leaf : section.leaves) {
             const std::size_t at = leaf.name.find("10");
             leaf.name.replace(at, 2, kTaxRates[r].token);
@@ -207,10 +244,12 @@ std::vector<DataSection> MakeSections() {
         AddFamily(sections, *codes);
     }
     sections.push_back({"D02300", -1, {{"MENZEIKIKANKAZEIURIAGE", FillRule::Never, {}}}});
+    AttachSaved(sections.back().leaves, "D02300", 0);
     for (const FamilyCodes* codes : {&kSalesByTypeCodes, &kReturnsByTypeCodes, &kBadDebt2Codes}) {
         AddFamily(sections, *codes);
     }
     sections.push_back({"D02400", -1, {{"MENZEIKIKANKAZEIURIAGE", FillRule::Never, {}}}});
+    AttachSaved(sections.back().leaves, "D02400", 0);
     return sections;
 }
 

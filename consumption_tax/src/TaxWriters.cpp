@@ -47,6 +47,71 @@ bool Filled(FillRule rule, int s, int p) {
     return false;
 }
 
+// The saved-return method's purchase choice: it follows the sales method only with the 2割特例
+// on a saved return of general taxation.
+int SavedPurchaseChoice(BYTE niwari, BYTE savedKind, BYTE sales, BYTE purchase) {
+    return niwari != 0 && savedKind == 1 ? sales : purchase;
+}
+
+bool SavedFilled(SaveRule rule, bool general, int s, int p, BYTE savedKind) {
+    switch (rule) {
+        case SaveRule::Never:
+            return false;
+        case SaveRule::General:
+            return general;
+        case SaveRule::NotGeneral:
+            return !general;
+        case SaveRule::GeneralSales1:
+            return general && s == 1;
+        case SaveRule::GeneralSalesNot1:
+            return general && s != 1;
+        case SaveRule::GeneralPurchase1:
+            return general && p == 1;
+        case SaveRule::GeneralPurchaseNot1:
+            return general && p != 1;
+        case SaveRule::NotGeneralSales1:
+            return !general && s == 1;
+        case SaveRule::NotGeneralSalesNot1:
+            return !general && s != 1;
+        case SaveRule::GeneralByte3Is1:
+            return general && savedKind == 1;
+        case SaveRule::NotGeneralByte3Not1:
+            return !general && savedKind != 1;
+    }
+    return false;
+}
+
+constexpr const char* kHojinLeaves[] = {
+    "KESSANZEIKUBUN",  "SHOHINSHIIRE1",   "SHOHINSHIIRE2",  "HANBAIIPPAN1",
+    "HANBAIIPPAN2",    "EIGYOGAIHIYOU1",  "EIGYOGAIHIYOU2", "SONOTASONEKI1",
+    "SONOTASONEKI2",   "SHISANZEIKUBUN",  "KOTEISHISAN1",   "KOTEISHISAN2",
+    "KURINOBESHISAN1", "KURINOBESHISAN2", "SONOTASISAN1",   "SONOTASISAN2"};
+constexpr int kHojinLeafCount = 16;
+
+constexpr const char* kKojinLeaves[] = {
+    "KESSANZEIKUBUN",    "JIGYOSHIIRE1",         "JIGYOSHIIRE2",         "JIGYOHITSUYOU1",
+    "JIGYOHITSUYOU2",    "JIGYOKOTEISHISAN1",    "JIGYOKOTEISHISAN2",    "FUDOUSANHITSUYOU1",
+    "FUDOUSANHITSUYOU2", "FUDOUSANKOTEISHISAN1", "FUDOUSANKOTEISHISAN2", "SONOTASHIIRE1",
+    "SONOTASHIIRE2",     "SONOTAHITSUYOU1",      "SONOTAHITSUYOU2",      "SONOTAKOTEISHISAN1",
+    "SONOTAKOTEISHISAN2"};
+constexpr int kKojinLeafCount = 17;
+
+// A refund statement: its leaves in order with the given texts, then its closing tag.
+int WriteStatement(frame::ClXMLWriter* writer, const char* tag, const char* const* names,
+                   const std::string* values, int count) {
+    if (!writer->OpenTag(tag, 2)) return 0;
+    for (int i = 0; i < count; ++i) {
+        if (!writer->WriteElement(names[i], values[i].c_str(), 3)) return 0;
+    }
+    return writer->CloseTag(tag, 2) ? 1 : 0;
+}
+
+// Refund statement offsets of the saved return.
+constexpr int kSavedKojinCode = 9865;
+constexpr int kSavedHojinCode = 9866;
+constexpr int kSavedAssetCode = 9867;
+constexpr int kSavedRefundFirst = 9868;
+
 }  // namespace
 
 std::int64_t ClControlZVA51::RoundTaxAmount(std::int64_t amount) const {
@@ -169,13 +234,7 @@ int ClControlZVA51::OutputDataBySum(frame::ClXMLWriter* writer, const StDATAINFO
 
 int ClControlZVA51::OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
                                           const StSHOHIZEIINFO* settings) {
-    constexpr const char* kLeaves[] = {
-        "KESSANZEIKUBUN",  "SHOHINSHIIRE1",   "SHOHINSHIIRE2",  "HANBAIIPPAN1",
-        "HANBAIIPPAN2",    "EIGYOGAIHIYOU1",  "EIGYOGAIHIYOU2", "SONOTASONEKI1",
-        "SONOTASONEKI2",   "SHISANZEIKUBUN",  "KOTEISHISAN1",   "KOTEISHISAN2",
-        "KURINOBESHISAN1", "KURINOBESHISAN2", "SONOTASISAN1",   "SONOTASISAN2"};
-    if (!writer->OpenTag("KANPUH", 2)) return 0;
-    std::string values[16];
+    std::string values[kHojinLeafCount];
     if (data->form != 3 && data->form != 4) {
         const char* code = settings->taxInclusive != 0 ? "1" : "2";
         bool rowsHeld = false;
@@ -189,10 +248,7 @@ int ClControlZVA51::OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const StDA
         values[12] = YenText(RoundTaxAmount(m_kurinobeShisan));
         if (m_koteiShisan != 0 || m_kurinobeShisan != 0) values[9] = code;
     }
-    for (int i = 0; i < 16; ++i) {
-        if (!writer->WriteElement(kLeaves[i], values[i].c_str(), 3)) return 0;
-    }
-    return writer->CloseTag("KANPUH", 2) ? 1 : 0;
+    return WriteStatement(writer, "KANPUH", kHojinLeaves, values, kHojinLeafCount);
 }
 
 int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
@@ -222,7 +278,6 @@ int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const StDA
         {"SONOTAKOTEISHISAN1", kSonotaKoteiShisan, 0, 3, false},
         {"SONOTAKOTEISHISAN2", kSonotaKoteiShisan, 1, 3, false},
     };
-    if (!writer->OpenTag("KANPUK", 2)) return 0;
     const bool applies = data->form != 0 && data->form != 1 && m_taxationType == 2;
     std::string code;
     std::string values[16];
@@ -242,11 +297,101 @@ int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const StDA
         }
         if (held) code = settings->taxInclusive != 0 ? "1" : "2";
     }
-    if (!writer->WriteElement("KESSANZEIKUBUN", code.c_str(), 3)) return 0;
-    for (int i = 0; i < 16; ++i) {
-        if (!writer->WriteElement(kLeaves[i].name, values[i].c_str(), 3)) return 0;
+    std::string texts[kKojinLeafCount] = {code};
+    for (int i = 0; i < 16; ++i) texts[1 + i] = values[i];
+    return WriteStatement(writer, "KANPUK", kKojinLeaves, texts, kKojinLeafCount);
+}
+
+std::int64_t ClControlZVA51::SavedAmount(int offset) const {
+    return AmountAt(m_saved.data(), offset);
+}
+
+// Code rule of the saved return: "2" when the code byte is 2, "1" otherwise, empty when every
+// amount it stands for is zero.
+std::string ClControlZVA51::SavedCode(int codeOffset, int first, int count) const {
+    for (int i = 0; i < count; ++i) {
+        if (SavedAmount(first + 8 * i) != 0) return m_saved[codeOffset] == 2 ? "2" : "1";
     }
-    return writer->CloseTag("KANPUK", 2) ? 1 : 0;
+    return {};
+}
+
+int ClControlZVA51::OutputKanpuHojinBySave(frame::ClXMLWriter* writer, const StDATAINFO* data) {
+    std::string values[kHojinLeafCount];
+    if (data->form != 3 && data->form != 4 && m_taxationType == 2 &&
+        m_saved.size() >= kSaveTaxInfoSize) {
+        // Leaves 1 to 8 and 10 to 15 hold consecutive amounts from the first refund offset on.
+        for (int i = 1; i < kHojinLeafCount; ++i) {
+            if (i == 9) continue;
+            const int at = kSavedRefundFirst + 8 * (i < 9 ? i - 1 : i - 2);
+            values[i] = YenText(RoundTaxAmount(SavedAmount(at)));
+        }
+        values[0] = SavedCode(kSavedHojinCode, kSavedRefundFirst, 8);
+        values[9] = SavedCode(kSavedAssetCode, kSavedRefundFirst + 8 * 8, 6);
+    }
+    return WriteStatement(writer, "KANPUH", kHojinLeaves, values, kHojinLeafCount);
+}
+
+int ClControlZVA51::OutputKanpuKojinBySave(frame::ClXMLWriter* writer, const StDATAINFO* data) {
+    std::string values[kKojinLeafCount];
+    if (data->form != 0 && data->form != 1 && m_taxationType == 2 &&
+        m_saved.size() >= kSaveTaxInfoSize) {
+        for (int i = 1; i < kKojinLeafCount; ++i) {
+            values[i] = YenText(RoundTaxAmount(SavedAmount(kSavedRefundFirst + 8 * (i - 1))));
+        }
+        values[0] = SavedCode(kSavedKojinCode, kSavedRefundFirst, 16);
+    }
+    return WriteStatement(writer, "KANPUK", kKojinLeaves, values, kKojinLeafCount);
+}
+
+int ClControlZVA51::OutputDataBySave(frame::ClXMLWriter* writer, const StDATAINFO* data,
+                                     BYTE niwari, BYTE sales, BYTE purchase) {
+    if (!writer->OpenTag("DATA", 1)) return 0;
+    if (m_saved.size() < kSaveTaxInfoSize) return 0;
+    const BYTE savedKind = m_saved[save::kTaxationKind];
+    const bool general = m_taxationType == 2;
+    const int s = sales;
+    const int p = SavedPurchaseChoice(niwari, savedKind, sales, purchase);
+    try {
+        for (const DataSection& section : DataSections()) {
+            if (!writer->OpenTag(section.code.c_str(), 2)) return 0;
+            for (const DataLeaf& leaf : section.leaves) {
+                if (leaf.saveRule == SaveRule::Never) {
+                    if (!writer->WriteElement(leaf.name.c_str(), "", 3)) return 0;
+                    continue;
+                }
+                const bool filled = SavedFilled(leaf.saveRule, general, s, p, savedKind);
+                std::int64_t amount = 0;
+                if (filled) {
+                    const SaveSource& src = leaf.saveSource;
+                    switch (src.kind) {
+                        case SaveSourceKind::None:
+                            break;
+                        case SaveSourceKind::Offset:
+                            amount = SavedAmount(src.offsets[0]);
+                            break;
+                        case SaveSourceKind::Times20:
+                            amount = ScaleSecuritiesAmount(SavedAmount(src.offsets[0]));
+                            break;
+                        case SaveSourceKind::Sum:
+                            for (int offset : src.offsets) {
+                                if (offset != 0) amount = Sum(amount, SavedAmount(offset));
+                            }
+                            break;
+                    }
+                }
+                if (!WriteAmountElement(writer, leaf.name.c_str(), amount, filled ? 0 : 1)) {
+                    return 0;
+                }
+            }
+            if (!writer->CloseTag(section.code.c_str(), 2)) return 0;
+        }
+    } catch (int) {
+        // An amount outside the fixed-point range fails the block.
+        return 0;
+    }
+    if (!OutputKanpuHojinBySave(writer, data)) return 0;
+    if (!OutputKanpuKojinBySave(writer, data)) return 0;
+    return writer->CloseTag("DATA", 1) ? 1 : 0;
 }
 
 }  // namespace consumption_tax

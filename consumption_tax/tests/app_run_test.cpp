@@ -307,6 +307,115 @@ TEST_F(ConsumptionTaxRun, MethodRadiosFollowTheSavedReturn) {
     EXPECT_EQ(SettingsValues(), "0/2/5/1/1/0/" + Drive(m_work / "out.xml"));
 }
 
+// The file with every value and the declaration's line taken out: the two methods write the same
+// tags in the same order.
+std::string Shape(std::string text) {
+    std::string shape;
+    bool inValue = false;
+    for (char c : text) {
+        if (c == '<') inValue = false;
+        if (!inValue) shape += c;
+        if (c == '>') inValue = true;
+    }
+    return shape;
+}
+
+TEST_F(ConsumptionTaxRun, SavedReturnMethodWritesTheSavedReturn) {
+    struct Case {
+        const char* user;
+        const char* expected;
+        const char* aggregated;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {"demo-corp2", "corp_saved.xml", "corp_aggregation.xml", "1/4/3/0/0/0/"},
+        {"demo-simple", "simple_saved.xml", nullptr, "1/1/12/0/0/0/"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(Home() / "settings");
+        fs::remove(m_work / "out.xml");
+        ChildOutcome run = Run(c.user, {}, "click 1031\n" + Execute());
+        ASSERT_EQ(run.status, 0) << c.user << run.stderrText;
+        EXPECT_EQ(run.transcript, std::vector<std::string>{kDone}) << c.user;
+        const std::string written = ReadUtf8(m_work / "out.xml");
+        EXPECT_EQ(written, Expected(c.expected)) << c.user;
+        EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed") << c.user;
+        EXPECT_EQ(SettingsValues(), c.settings + Drive(m_work / "out.xml")) << c.user;
+        if (c.aggregated) EXPECT_EQ(Shape(written), Shape(Expected(c.aggregated))) << c.user;
+    }
+    // The run hands on the saved return's own sales method (byte 6) and BASIC reads its
+    // transitional-rate answer (byte 8).
+    HomeWith(
+        "UPDATE saved_tax_returns SET content = substr(content, 1, 6) || X'01' || "
+        "substr(content, 8, 1) || X'01' || substr(content, 10) WHERE data_no = 6;");
+    fs::remove(m_work / "out.xml");
+    ChildOutcome run = Run("demo-corp2", {}, "click 1031\n" + Execute());
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const std::string written = ReadUtf8(m_work / "out.xml");
+    EXPECT_NE(written.find("<KAZEIURIAGEZEINUKI10_TSUMIAGE>12000000<"), std::string::npos);
+    EXPECT_NE(written.find("<KEIKASHOCHIKAZEISHISAN>1<"), std::string::npos);
+}
+
+TEST_F(ConsumptionTaxRun, SavedReturnMethodForACaller) {
+    const std::string out = cp932::ToUtf8(Drive(m_work / "fixed.xml"));
+    ChildOutcome run = Run("demo-corp2", {"12345,1025,7," + out}, "click 1031\nkey F12\n");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const std::vector<std::string> expected = {"caller disable hwnd=12345",
+                                               kDone,
+                                               "caller foreground hwnd=12345",
+                                               "caller enable hwnd=12345",
+                                               "caller post hwnd=12345 msg=1025 wparam=7 lparam=0",
+                                               "caller enable hwnd=12345"};
+    EXPECT_EQ(run.transcript, expected);
+    const std::string written = ReadUtf8(m_work / "fixed.xml");
+    EXPECT_NE(written.find("<FUNCTIONID>7</FUNCTIONID>"), std::string::npos);
+    EXPECT_NE(written.find("<SHOHINSHIIRE1>4800000<"), std::string::npos);
+    EXPECT_EQ(XmlCheck(m_work / "fixed.xml"), "parsed");
+}
+
+TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
+    // Another period: the saved-return radio stays disabled.
+    HomeWith(
+        "UPDATE saved_tax_returns SET content = X'00' || substr(content, 2, 8) || "
+        "X'01010101' || substr(content, 14) WHERE data_no = 6;");
+    ChildOutcome run = Run("demo-corp2", {}, "click 1031\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.transcript.back().find("1031"), std::string::npos);
+    // Longer than its record: refused before the dialog, no file.
+    ExecSql(Home(), "UPDATE saved_tax_returns SET content = zeroblob(24577) WHERE data_no = 6;");
+    run = Run("demo-corp2", {}, Execute());
+    EXPECT_EQ(run.status, 2);
+    // Refused before the dialog opens, so the box carries the program's name.
+    EXPECT_EQ(
+        run.transcript,
+        std::vector<std::string>{MsgBoxLine(
+            "Quorvin24ToQa51", "exclamation", "ok",
+            Cp(u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。"), "ok")});
+    EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+}
+
+TEST_F(ConsumptionTaxRun, SavedReturnFailedWriteAnsweredNoOrYes) {
+    const std::string earlier = "earlier\n";
+    std::ofstream(m_work / "out.xml") << earlier;
+    ChildOptions small;
+    small.fileSizeLimit = 8000;
+    const std::string data =
+        Box("exclamation", "yesno", u8"連動情報の出力に失敗しました。\n\n出力を続けますか？", "no");
+    ChildOutcome run =
+        Run("demo-corp2", {}, "click 1031\n" + Execute() + "answer yes\nanswer no\n", small);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    ASSERT_EQ(run.transcript.size(), 2u) << run.transcript[0];
+    EXPECT_EQ(run.transcript[1], data);
+    EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
+    EXPECT_TRUE(SettingsLines().empty());
+
+    run = Run("demo-corp2", {}, "click 1031\n" + Execute() + "answer yes\nanswer yes\n", small);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript.back(), kFailed);
+    EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
+    EXPECT_TRUE(SettingsLines().empty());
+}
+
 TEST_F(ConsumptionTaxRun, MonthAndPathChecks) {
     struct Case {
         std::string script;

@@ -1,6 +1,10 @@
 #include "DemoConsumptionTax.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tools {
 
@@ -63,6 +67,54 @@ void Asset(BookWriter& w, int dataNo, int assetNo, int kind, int acquired, std::
     w.Exec(sql.c_str());
 }
 
+// A saved consumption-tax return: the header the link's fit test reads, then amounts (yen) at
+// their offsets. Only the bytes up to the last one used are stored; the rest reads as zero.
+struct SavedHeader {
+    int kind;  // 1 general, 2 simplified
+    int deductionMethod;
+    int sales, purchase;
+    long start, end;
+    long rangeFirst, rangeLast;
+    int niwari = 0;
+};
+
+void SavedReturn(BookWriter& w, int dataNo, const SavedHeader& h,
+                 const std::vector<std::pair<int, std::int64_t>>& yen,
+                 const std::vector<std::pair<int, int>>& codes = {}) {
+    std::vector<unsigned char> bytes(17352, 0);
+    auto put = [&](int offset, std::int64_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            bytes[offset + i] =
+                static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i));
+    };
+    bytes[3] = static_cast<unsigned char>(h.kind);
+    bytes[4] = static_cast<unsigned char>(h.deductionMethod + 1);
+    bytes[6] = static_cast<unsigned char>(h.sales);
+    bytes[7] = static_cast<unsigned char>(h.purchase);
+    put(9, h.start, 4);
+    put(13, h.end, 4);
+    put(17, h.start, 4);
+    put(21, h.end, 4);
+    put(29, h.rangeFirst, 4);
+    put(33, h.rangeLast, 4);
+    bytes[39] = 1;  // no interim closing
+    bytes[17344] = static_cast<unsigned char>(h.niwari);
+    for (const auto& [offset, amount] : yen) {
+        if (offset + 8 > static_cast<int>(bytes.size())) bytes.resize(offset + 8, 0);
+        put(offset, Yen(amount), 8);
+    }
+    for (const auto& [offset, code] : codes) bytes[offset] = static_cast<unsigned char>(code);
+    std::string hex;
+    char two[3];
+    for (unsigned char b : bytes) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += two;
+    }
+    w.Exec(("INSERT INTO saved_tax_returns(data_no, content) VALUES (" + std::to_string(dataNo) +
+            ", X'" + hex + "')")
+               .c_str());
+}
+
 void GeneralIndividual(BookWriter& w) {
     const int no = 4;
     w.DataSet({.dataNo = no,
@@ -119,6 +171,21 @@ void SimplifiedIndividual(BookWriter& w) {
         w.Journal(no, ++txn, 1, day + 15, pos, Side(kPurchases, 77000, 21, 10), Side(kBank, 77000),
                   U(u8"仕入"));
     }
+    // The return saved for the year: wholesale (type 1) and retail (type 2) at 10 %, food
+    // retail at 8 % reduced, a bad debt at 10 %.
+    SavedReturn(w, no, {2, 0, 0, 0, 20240101, 20241231, 20240101, 20241231},
+                {{13515, 1200000},
+                 {13523, 120000},
+                 {13531, 1320000},
+                 {13539, 2400000},
+                 {13547, 240000},
+                 {13555, 2640000},
+                 {14844, 600000},
+                 {14852, 48000},
+                 {14860, 648000},
+                 {13347, 10000},
+                 {13355, 1000},
+                 {13363, 11000}});
     w.User("demo-simple", U(u8"簡易課税デモ"), no, no);
 }
 
@@ -150,6 +217,22 @@ void CorporationWithAssets(BookWriter& w) {
     Asset(w, no, 1, 1, 20240701, 3300000, 1);
     Asset(w, no, 2, 9, 20241001, 600000, 1);
     Asset(w, no, 3, 1, 20240331, 1000000, 1);
+    // The return saved for the year, with its refund statement (tax-excluded bookkeeping).
+    SavedReturn(w, no, {1, 1, 0, 0, 20240401, 20250331, 20240401, 20250331},
+                {{12611, 12000000},
+                 {12619, 1200000},
+                 {12627, 13200000},
+                 {14340, 500000},
+                 {14348, 40000},
+                 {14356, 540000},
+                 {12643, 1500},
+                 {9868, 4800000},
+                 {9876, 4800000},
+                 {9884, 1800000},
+                 {9892, 1800000},
+                 {9932, 3000000},
+                 {9948, 600000}},
+                {{9866, 2}, {9867, 2}});
     w.User("demo-corp2", U(u8"法人デモ（資産取得）"), no, no);
 }
 

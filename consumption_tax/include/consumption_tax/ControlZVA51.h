@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,14 @@ public:
                               const StSHOHIZEIINFO* settings);
     int OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
                               const StSHOHIZEIINFO* settings);
+    // The saved-return method: the whole file (FALSE with the result 2 when the user stops after
+    // a failed block, or when the file could not be completed), its DATA block and statements.
+    BOOL OutputXmlBySave(CWnd* owner, const char* path, const StDATAINFO* data, BYTE niwari,
+                         BYTE sales, BYTE purchase);
+    int OutputDataBySave(frame::ClXMLWriter* writer, const StDATAINFO* data, BYTE niwari,
+                         BYTE sales, BYTE purchase);
+    int OutputKanpuHojinBySave(frame::ClXMLWriter* writer, const StDATAINFO* data);
+    int OutputKanpuKojinBySave(frame::ClXMLWriter* writer, const StDATAINFO* data);
     std::int64_t RoundTaxAmount(std::int64_t amount) const;
     int WriteAmountElement(frame::ClXMLWriter* writer, const char* name, std::int64_t amount,
                            int suppress);
@@ -107,6 +116,13 @@ private:
     // was written and the file replaced its target.
     BOOL WriteBySum(ClAddTax& addTax, const char* path, const StDATAINFO& data,
                     const StSHOHIZEIINFO& settings, BYTE niwari, BYTE sales, BYTE purchase);
+    // The frame both methods share: declaration, REPORT, the SYSTEM block, then `basic` and
+    // `dataBlock`, each failed block followed by the question whether to go on.
+    BOOL WriteReport(CWnd* owner, const char* path,
+                     const std::function<int(frame::ClXMLWriter&)>& basic,
+                     const std::function<int(frame::ClXMLWriter&)>& dataBlock);
+    std::int64_t SavedAmount(int offset) const;
+    std::string SavedCode(int codeOffset, int first, int count) const;
     long MonthDate(short month, bool last) const;
 
     frame::LinkRunState m_run;

@@ -1,7 +1,9 @@
 // The DATA block of the consumption-tax file as one table: the 37 sections in file order, and
-// for every leaf its name and how the aggregation method fills it (when, and from which amounts).
+// for every leaf its name and how each method fills it (when, and from which amounts): the
+// aggregation from its sums, the saved-return method from the saved return's offsets.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,41 @@ struct AmountSource {
     int typeOffset = 0;
 };
 
+// When a leaf of the saved-return method carries its amount: the taxation type (general or
+// not), then the sales method, the purchase choice or byte 3 of the saved return.
+enum class SaveRule {
+    Never,
+    General,
+    NotGeneral,
+    GeneralSales1,
+    GeneralSalesNot1,
+    GeneralPurchase1,
+    GeneralPurchaseNot1,
+    NotGeneralSales1,
+    NotGeneralSalesNot1,
+    GeneralByte3Is1,
+    NotGeneralByte3Not1
+};
+
+// Where the amount of a leaf comes from in the saved return.
+enum class SaveSourceKind {
+    None,
+    Offset,   // the amount at offsets[0]
+    Times20,  // twenty times the amount at offsets[0]
+    Sum       // the exact sum of the amounts at the non-zero offsets, left to right
+};
+
+struct SaveSource {
+    SaveSourceKind kind = SaveSourceKind::None;
+    std::array<int, 4> offsets{};
+};
+
 struct DataLeaf {
     std::string name;
     FillRule rule;
     AmountSource source;
+    SaveRule saveRule = SaveRule::Never;
+    SaveSource saveSource{};
 };
 
 struct DataSection {
