@@ -16,6 +16,7 @@
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
+#include "win/window.h"
 #include "win/winsys.h"
 
 namespace consumption_tax {
@@ -205,7 +206,8 @@ BOOL ClControlZVA51::RunLink() {
     const BOOL usable = LoadTaxSaveInfo(m_saved.data(), &data, &damaged);
     if (damaged) {
         Explain("the saved return is damaged");
-        AfxMessageBox(kOutputFailedMessage, MB_ICONEXCLAMATION);
+        // Every message box of the run carries the form's name, this one too.
+        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         m_run.result = frame::kResultError;
         return FALSE;
     }

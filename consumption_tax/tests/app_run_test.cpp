@@ -385,11 +385,11 @@ TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
     ExecSql(Home(), "UPDATE saved_tax_returns SET content = zeroblob(24577) WHERE data_no = 6;");
     run = Run("demo-corp2", {}, Execute());
     EXPECT_EQ(run.status, 2);
-    // Refused before the dialog opens, so the box carries the program's name.
+    // Refused before the dialog opens; the box carries the form's name as every box does.
     EXPECT_EQ(
         run.transcript,
         std::vector<std::string>{MsgBoxLine(
-            "Quorvin24ToQa51", "exclamation", "ok",
+            U8(u8"消費税"), "exclamation", "ok",
             Cp(u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。"), "ok")});
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
 }
