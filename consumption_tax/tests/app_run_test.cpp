@@ -341,7 +341,9 @@ TEST_F(ConsumptionTaxRun, SavedReturnMethodWritesTheSavedReturn) {
         EXPECT_EQ(written, Expected(c.expected)) << c.user;
         EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed") << c.user;
         EXPECT_EQ(SettingsValues(), c.settings + Drive(m_work / "out.xml")) << c.user;
-        if (c.aggregated) EXPECT_EQ(Shape(written), Shape(Expected(c.aggregated))) << c.user;
+        if (c.aggregated) {
+            EXPECT_EQ(Shape(written), Shape(Expected(c.aggregated))) << c.user;
+        }
     }
     // The run hands on the saved return's own sales method (byte 6) and BASIC reads its
     // transitional-rate answer (byte 8).
