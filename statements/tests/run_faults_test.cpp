@@ -239,6 +239,37 @@ TEST_F(RunFaults, ATextAmountInTheBooksFailsTheRun) {
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
 }
 
+TEST_F(RunFaults, ALedgerWalkFailingAfterTheFirstAccountsLeavesTheEarlierFile) {
+    // The account totals read no compound code: only the ledger of the last account fails, when
+    // the ledgers of the accounts before it are already in the file being written.
+    TempHome spoiled;
+    ASSERT_TRUE(spoiled.ok());
+    ExecSql(spoiled.home(),
+            "UPDATE journal_lines SET compound_code = 'x' WHERE rowid = (SELECT max(rowid) "
+            "FROM journal_lines WHERE data_no = 1 AND debit_code = (SELECT max(debit_code) "
+            "FROM journal_lines WHERE data_no = 1))");
+    const fs::path out = m_work / "out";
+    fs::create_directories(out);
+    std::ofstream(out / "ledger.xml") << "earlier";
+    const std::string path = cp932::ToUtf8(Drive(out / "ledger.xml"));
+    for (const char* ledger : {"1", "0"}) {
+        Outcome run = RunProgram(BinDir() / "Quorvin24ToQf54", spoiled.home(), "demo-corp", m_work,
+                                 {"12345,1025,7," + path},
+                                 std::string("check 1021 ") + ledger + "\nkey F12\n");
+        if (ledger[0] == '1') {
+            EXPECT_EQ(run.status, 2) << run.stderrText;
+            EXPECT_TRUE(Contains(run.transcript, kFailed));
+            EXPECT_TRUE(Contains(run.transcript, kCallerPost + "2"));
+            EXPECT_EQ(NamesIn(out), std::vector<std::string>{"ledger.xml"});
+            EXPECT_EQ(ReadFile(out / "ledger.xml"), "earlier");
+        } else {
+            // Without the ledger the same books give their file.
+            EXPECT_EQ(run.status, 0) << run.stderrText;
+            EXPECT_NE(ReadFile(out / "ledger.xml"), "earlier");
+        }
+    }
+}
+
 TEST_F(RunFaults, ARelativeHomeKeepsTheSettingsBesideTheBooks) {
     const fs::path exe = OwnProgramFolder(m_work / "programs");
     ChildOptions options;
