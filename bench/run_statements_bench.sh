@@ -137,6 +137,6 @@ BEGIN {
          l, lk / 1024, lw, xb / 1048576
   printf "                       sqlite3 ledger  %7.2f s  peak %6.1f MB  %d lines, %.0f MB file\n",
          q, qk / 1024, lf, fb / 1048576
-  printf "                       ratio %.2f  (goal <= 3)\n", ratio(l, q)
-  exit !(p <= 2 * s + 0.05 && pk < 102400 && l <= 3 * q + 0.05)
+  printf "                       ratio %.2f  (goal <= 1.5; peak goal < 100 MB)\n", ratio(l, q)
+  exit !(p <= 2 * s + 0.05 && pk < 102400 && l <= 1.5 * q + 0.05 && lk < 102400)
 }'

@@ -96,8 +96,13 @@ ClSetMgr* ClaListofItems::SetMgr() const {
 
 int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data) {
     if (window == nullptr || data == nullptr || m_pItemList == nullptr) return 0;
-    if (m_nLedgerOption != 0 && m_pLedgerList == nullptr) return 0;
+    if (m_nLedgerOption != 0 && m_pLedgerList == nullptr && !m_bLedgerStreamed) return 0;
     SetData(data);
+    if (m_nLedgerOption != 0 && m_bLedgerStreamed) {
+        m_pLedger->streamed.clear();
+        m_pLedger->window.assign(window, window + frame::kMonthWindowSize);
+        m_pLedger->taxInclusive = taxInclusive;
+    }
     const double scale = (m_pIndicator ? m_pIndicator->Units() : kProgressUnits) /
                          static_cast<double>(kProgressUnits);
     const double divisor = (m_nLedgerOption != 0 ? 10.0 : 1.0) / scale;
@@ -170,7 +175,15 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         }
 
         if (m_nLedgerOption != 0) {
-            if (CollectLedgerDetail(taxInclusive, data, window, total) == 0) return 0;
+            if (m_bLedgerStreamed) {
+                try {
+                    m_pLedger->streamed.emplace(long{total.code}, total);
+                } catch (const std::bad_alloc&) {
+                    return 0;
+                }
+            } else if (CollectLedgerDetail(taxInclusive, data, window, total) == 0) {
+                return 0;
+            }
             if (m_dProgressPos < walkUnits) {
                 Advance(m_dProgressPos, m_dProgressPos + m_dProgressStep);
                 m_dProgressPos += m_dProgressStep;

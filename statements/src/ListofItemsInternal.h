@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "books/BkrLedger.h"
 #include "books/records.h"
@@ -26,6 +27,11 @@ struct ClaListofItems::LedgerState {
     std::unordered_map<long, StKAMOKUINFO> accounts;
     bool accountsLoaded = false;
     std::unordered_map<long, LedgerName> names;
+    // What a streamed ledger needs once the aggregation is over: the accounts that take a
+    // ledger, the month window and the tax mode.
+    std::unordered_map<long, StKAMOKUSUMINFO> streamed;
+    std::vector<StFINDINFO> window;
+    int taxInclusive = 0;
 };
 
 namespace detail {

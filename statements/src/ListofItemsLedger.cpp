@@ -184,7 +184,29 @@ void ClaListofItems::PrepareLedgerDisplay(long code, const StFINDINFO* window) {
 
 int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
                                         StKAMOKUSUMINFO total) {
-    if (data == nullptr || window == nullptr || m_pLedgerList == nullptr) return 0;
+    if (m_pLedgerList == nullptr) return 0;
+    return WalkLedgerLines(taxInclusive, data, window, total, [this](const StMOTOCHOLINE& line) {
+        try {
+            m_pLedgerList->push_back(line);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    });
+}
+
+bool ClaListofItems::WalkLedger(const StKESSANITEM& item, const Sink& sink) {
+    LedgerState& state = *m_pLedger;
+    auto it = state.streamed.find(item.code);
+    if (it == state.streamed.end()) return true;
+    if (!m_pData || state.window.size() != frame::kMonthWindowSize) return false;
+    return WalkLedgerLines(state.taxInclusive, m_pData.get(), state.window.data(), it->second,
+                           sink) != 0;
+}
+
+int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
+                                    const StKAMOKUSUMINFO& total, const Sink& sink) {
+    if (data == nullptr || window == nullptr) return 0;
     const std::uint32_t accountClass = total.classCode;
     if (total.kind != 0 || total.hidden == 1 || total.totalLine == 1 ||
         IsExcludedClass(accountClass)) {
@@ -205,8 +227,8 @@ int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFI
     const StFINDINFO find = Condition(kItemFiscalMonth, 2, frame::kInterimClosingMonth);
     const StORDERINFO order = LedgerOrder();
     if (m_pRuleMotocho->MoveReady(&find, &order, &m_pLedger->display, 0) != BKR_OK) return 0;
-    long count = 0;
-    if (m_pRuleMotocho->GetCount(&find, &m_pLedger->display, &count, 0) != BKR_OK) return 0;
+    // The walk moves until the books have no more lines: counting them first would read the
+    // account's lines twice.
     if (m_pRuleMotocho->SetMovePos(0) != BKR_OK) return 0;
 
     long long balance = 0;
@@ -223,7 +245,7 @@ int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFI
     EntryBalances entries;
 
     long result = BKR_OK;
-    for (long i = 0; i < count; ++i) {
+    for (long i = 0;; ++i) {
         Pulse();
         StMOTOCHOINFO info;
         std::memset(&info, 0, sizeof info);
@@ -304,10 +326,10 @@ int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFI
                 detail::FieldText(line.description, sizeof line.description, kDescriptionBytes);
             record.amount = amount;
             record.balance = balance;
-            m_pLedgerList->push_back(std::move(record));
         } catch (const std::bad_alloc&) {
             return 0;
         }
+        if (!sink(record)) return 0;
     }
     if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
     m_pRuleMotocho->MoveFinish();

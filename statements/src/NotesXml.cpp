@@ -312,6 +312,31 @@ BOOL ClNotesWriter::OutputNotes(frame::ClXMLWriter* writer) {
     return ok && writer->CloseTag("ListNotesNonConsolidated", 2);
 }
 
+namespace {
+
+bool WriteLedgerHead(frame::ClXMLWriter* writer, const StKESSANITEM& item) {
+    std::string label = CleanAccountName(item.name);
+    return writer->OpenTag("QF00780S01", 3) &&
+           writer->WriteElement("QF00780S0010", label.c_str(), 4) &&
+           writer->WriteElement("QF00780S0020", GetAccountClassName(item.classCode), 4) &&
+           WriteYen(writer, "QF00780S0030", item.opening, 4) &&
+           WriteYen(writer, "QF00780S0040", item.closing, 4);
+}
+
+bool WriteLedgerLine(frame::ClXMLWriter* writer, const StMOTOCHOLINE& line) {
+    return writer->OpenTag("QF00780S02", 4) &&
+           writer->WriteElement("QF00780S0050", std::to_string(line.number).c_str(), 5) &&
+           writer->WriteElement("QF00780S0060", line.date.c_str(), 5) &&
+           writer->WriteElement("QF00780S0070", CleanAccountName(line.subName).c_str(), 5) &&
+           writer->WriteElement("QF00780S0080", CleanAccountName(line.counterName).c_str(), 5) &&
+           writer->WriteElement("QF00780S0090", CleanAccountName(line.counterSubName).c_str(), 5) &&
+           writer->WriteElement("QF00780S0100", line.description.c_str(), 5) &&
+           WriteYen(writer, "QF00780S0110", line.amount, 5) &&
+           WriteYen(writer, "QF00780S0120", line.balance, 5) && writer->CloseTag("QF00780S02", 4);
+}
+
+}  // namespace
+
 BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items,
                         const LedgerList& ledger) {
     if (!writer) return FALSE;
@@ -321,36 +346,40 @@ BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items,
     for (const StKESSANITEM& item : items) {
         if (cursor >= ledger.size()) break;
         if (ledger[cursor].code != item.code) continue;
-        std::string label = CleanAccountName(item.name);
-        if (!writer->OpenTag("QF00780S01", 3) ||
-            !writer->WriteElement("QF00780S0010", label.c_str(), 4) ||
-            !writer->WriteElement("QF00780S0020", GetAccountClassName(item.classCode), 4) ||
-            !WriteYen(writer, "QF00780S0030", item.opening, 4) ||
-            !WriteYen(writer, "QF00780S0040", item.closing, 4)) {
-            return FALSE;
-        }
+        if (!WriteLedgerHead(writer, item)) return FALSE;
         for (; cursor < ledger.size() && ledger[cursor].code == item.code; ++cursor) {
-            const StMOTOCHOLINE& line = ledger[cursor];
-            if (!writer->OpenTag("QF00780S02", 4) ||
-                !writer->WriteElement("QF00780S0050", std::to_string(line.number).c_str(), 5) ||
-                !writer->WriteElement("QF00780S0060", line.date.c_str(), 5) ||
-                !writer->WriteElement("QF00780S0070", CleanAccountName(line.subName).c_str(), 5) ||
-                !writer->WriteElement("QF00780S0080", CleanAccountName(line.counterName).c_str(),
-                                      5) ||
-                !writer->WriteElement("QF00780S0090", CleanAccountName(line.counterSubName).c_str(),
-                                      5) ||
-                !writer->WriteElement("QF00780S0100", line.description.c_str(), 5) ||
-                !WriteYen(writer, "QF00780S0110", line.amount, 5) ||
-                !WriteYen(writer, "QF00780S0120", line.balance, 5) ||
-                !writer->CloseTag("QF00780S02", 4)) {
-                return FALSE;
-            }
+            if (!WriteLedgerLine(writer, ledger[cursor])) return FALSE;
         }
         if (!writer->CloseTag("QF00780S01", 3)) return FALSE;
     }
     // Ledger lines that pair with no account would be lost silently: the file fails instead.
     if (cursor < ledger.size()) return FALSE;
     return writer->CloseTag("QF00780S", 2);
+}
+
+BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source) {
+    if (!writer) return FALSE;
+    // The block and each account's part open with their first line: books without ledger lines
+    // write nothing, as the list form does.
+    bool blockOpen = false;
+    for (const StKESSANITEM& item : items) {
+        bool accountOpen = false;
+        auto sink = [&](const StMOTOCHOLINE& line) {
+            if (line.code != item.code) return false;
+            if (!blockOpen) {
+                if (!writer->OpenTag("QF00780S", 2)) return false;
+                blockOpen = true;
+            }
+            if (!accountOpen) {
+                if (!WriteLedgerHead(writer, item)) return false;
+                accountOpen = true;
+            }
+            return WriteLedgerLine(writer, line);
+        };
+        if (!source.WalkLedger(item, sink)) return FALSE;
+        if (accountOpen && !writer->CloseTag("QF00780S01", 3)) return FALSE;
+    }
+    return !blockOpen || writer->CloseTag("QF00780S", 2);
 }
 
 }  // namespace statements

@@ -82,6 +82,7 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
         if (!notes.OutputNotes(writer)) return FALSE;
     }
     if (m_ledger && !OutputLedgerDetail(writer, *m_items, *m_ledger)) return FALSE;
+    if (m_ledgerSource && !OutputLedgerDetail(writer, *m_items, *m_ledgerSource)) return FALSE;
     return writer->CloseTag("DATA", 1);
 }
 

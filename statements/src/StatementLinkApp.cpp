@@ -158,13 +158,15 @@ BOOL ClStatementLinkApp::RunLink() {
     ClaListofItems items;
     items.SetIndicator(&indicator);
     items.SetItemList(&m_items);
-    items.SetLedgerList(&m_ledger);
+    // The ledger lines are read while the file is written: a busy year's lines are never held
+    // together.
+    items.SetLedgerStreamed(true);
     items.SetLedgerOption(ledger);
     items.SetBroughtForward(m_build.broughtForward);
     ClOutPutXML writer(m_build.gyoumuPrefix);
     writer.SetIndicator(&indicator);
     writer.SetItemList(&m_items);
-    if (m_build.ledgerChoice) writer.SetLedgerList(&m_ledger);
+    if (m_build.ledgerChoice && ledger != 0) writer.SetLedgerSource(&items);
     writer.SetOwnerWindow(indicator.m_hWnd);
     writer.SetStatementType(statement);
 

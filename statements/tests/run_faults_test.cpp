@@ -4,6 +4,7 @@
 // unreadable MerrowDef.ini; a broken SUPPORT.INF; a text amount in the books; a relative home.
 #include <dirent.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,6 +238,82 @@ TEST_F(RunFaults, ATextAmountInTheBooksFailsTheRun) {
     EXPECT_TRUE(Contains(run.transcript, kFailed));
     EXPECT_TRUE(Contains(run.transcript, kCallerPost + "2"));
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+}
+
+TEST_F(RunFaults, ALedgerWalkFailingAfterTheFirstAccountsLeavesTheEarlierFile) {
+    // The account totals read no compound code: only the ledger of the last account fails, when
+    // the ledgers of the accounts before it are already in the file being written.
+    TempHome spoiled;
+    ASSERT_TRUE(spoiled.ok());
+    ExecSql(spoiled.home(),
+            "UPDATE journal_lines SET compound_code = 'x' WHERE rowid = (SELECT max(rowid) "
+            "FROM journal_lines WHERE data_no = 1 AND debit_code = (SELECT max(debit_code) "
+            "FROM journal_lines WHERE data_no = 1))");
+    const fs::path out = m_work / "out";
+    fs::create_directories(out);
+    std::ofstream(out / "ledger.xml") << "earlier";
+    const std::string path = cp932::ToUtf8(Drive(out / "ledger.xml"));
+    for (const char* ledger : {"1", "0"}) {
+        Outcome run = RunProgram(BinDir() / "Quorvin24ToQf54", spoiled.home(), "demo-corp", m_work,
+                                 {"12345,1025,7," + path},
+                                 std::string("check 1021 ") + ledger + "\nkey F12\n");
+        if (ledger[0] == '1') {
+            EXPECT_EQ(run.status, 2) << run.stderrText;
+            EXPECT_TRUE(Contains(run.transcript, kFailed));
+            EXPECT_TRUE(Contains(run.transcript, kCallerPost + "2"));
+            EXPECT_EQ(NamesIn(out), std::vector<std::string>{"ledger.xml"});
+            EXPECT_EQ(ReadFile(out / "ledger.xml"), "earlier");
+        } else {
+            // Without the ledger the same books give their file.
+            EXPECT_EQ(run.status, 0) << run.stderrText;
+            EXPECT_NE(ReadFile(out / "ledger.xml"), "earlier");
+        }
+    }
+}
+
+TEST_F(RunFaults, BooksLockedWhileTheLedgerIsWrittenFailTheRun) {
+    // Enough ledger lines that the write lasts while the test takes the books away.
+    TempHome big;
+    ASSERT_TRUE(big.ok());
+    ExecSql(big.home(),
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+            "INSERT INTO journal_lines SELECT data_no, txn_no + 1000000 * i, line_no, "
+            "entry_date, month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
+            "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_dept, "
+            "credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
+            "credit_business_type, compound_code, description FROM journal_lines, n "
+            "WHERE data_no = 1");
+    const fs::path out = m_work / "out";
+    fs::create_directories(out);
+    std::ofstream(out / "big.xml") << "earlier";
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open((big.home() / "books.db").c_str(), &lock), SQLITE_OK);
+    sqlite3_busy_timeout(lock, 60000);
+    bool locked = false;
+    ChildOptions options;
+    options.timeoutSeconds = 240;
+    options.whileRunning = [&](pid_t pid) {
+        while (!locked && kill(pid, 0) == 0) {
+            if (WritesInto(pid, out)) {
+                locked =
+                    sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+                break;
+            }
+            usleep(200);
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG | WNOWAIT) == pid) break;
+        }
+    };
+    std::string path = cp932::ToUtf8(Drive(out / "big.xml"));
+    Outcome run = RunProgram(BinDir() / "Quorvin24ToQf54", big.home(), "demo-corp", m_work,
+                             {"12345,1025,7," + path}, "check 1021 1\nkey F12\n", options);
+    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    ASSERT_TRUE(locked) << "the write ended before the test locked the books";
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_TRUE(Contains(run.transcript, kFailed));
+    EXPECT_EQ(NamesIn(out), std::vector<std::string>{"big.xml"});
+    EXPECT_EQ(ReadFile(out / "big.xml"), "earlier");
 }
 
 TEST_F(RunFaults, ARelativeHomeKeepsTheSettingsBesideTheBooks) {

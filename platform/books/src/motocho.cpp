@@ -38,10 +38,7 @@ std::optional<std::int64_t> PositionMask(const StFINDINFO* conditions, std::int3
 // ?2..?3 the account's codes, ?4..?5 the days, ?6 the month positions as bits, ?7/?8 non-zero
 // when the account is the provisional tax account of its side.
 // Each arm names only the columns a ledger line carries: the sort holds every row it orders.
-constexpr const char* kLedgerSql = R"SQL(
-SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
-       debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
-       side
+constexpr const char* kLedgerRows = R"SQL(
 FROM (
   SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
          debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
@@ -66,10 +63,67 @@ FROM (
    WHERE ?8 <> 0 AND data_no = ?1 AND credit_tax <> 0 AND credit_code NOT BETWEEN ?2 AND ?3
 )
 WHERE entry_date BETWEEN ?4 AND ?5 AND ((?6 >> month_pos) & 1) = 1
-ORDER BY entry_date, txn_no, line_no, side DESC
 )SQL";
 
+constexpr const char* kLedgerColumns = R"SQL(
+SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
+       debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
+       side
+)SQL";
+
+const std::string& LedgerSql() {
+    static const std::string sql = std::string(kLedgerColumns) + kLedgerRows +
+                                   "ORDER BY entry_date, txn_no, line_no, side DESC";
+    return sql;
+}
+
+const std::string& LedgerCountSql() {
+    static const std::string sql = std::string("SELECT count(*) ") + kLedgerRows;
+    return sql;
+}
+
 }  // namespace
+
+// The prepared statements of one walk and the values bound to them.
+struct ClRuleMotocho::Walk {
+    Walk(sqlite3* db)
+        : lines(db, LedgerSql().c_str()),
+          debits(db,
+                 "SELECT MIN(debit_code), MAX(debit_code) FROM journal_lines "
+                 "WHERE data_no = ?1 AND txn_no = ?2 AND debit_code <> 0"),
+          credits(db,
+                  "SELECT MIN(credit_code), MAX(credit_code) FROM journal_lines "
+                  "WHERE data_no = ?1 AND txn_no = ?2 AND credit_code <> 0"),
+          db(db) {}
+
+    bool Ok() const { return lines.Ok() && debits.Ok() && credits.Ok(); }
+
+    void BindAll(Stmt& q) const {
+        q.Bind(1, dataNo).Bind(2, low).Bind(3, high).Bind(4, firstDay).Bind(5, lastDay);
+        q.Bind(6, mask).Bind(7, ownPaid).Bind(8, ownReceived);
+    }
+
+    // A line of a compound entry that books one side only has the entry's other side as its
+    // counter account when that side is a single account, as the product's ledger shows it.
+    bool Single(Stmt& q, std::int32_t txn, std::int32_t* code) const {
+        q.Reset();
+        q.Bind(1, dataNo).Bind(2, txn);
+        int step = q.Step();
+        if (step != SQLITE_ROW) return step == SQLITE_DONE;
+        if (!q.IsNull(0) && q.Int(0) == q.Int(1)) *code = static_cast<std::int32_t>(q.Int(0));
+        return !q.Mismatch();
+    }
+
+    Stmt lines, debits, credits;
+    sqlite3* db;
+    std::int64_t dataNo = 0, low = 0, high = 0, firstDay = 0, lastDay = 0, mask = 0;
+    std::int64_t ownPaid = 0, ownReceived = 0;
+    long count = -1;
+    bool failed = false;
+};
+
+ClRuleMotocho::ClRuleMotocho() = default;
+ClRuleMotocho::~ClRuleMotocho() = default;
 
 long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
                               const StMOTOCHOHYOJIINFO* display, int) {
@@ -98,73 +152,25 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
         if (q.Step() != SQLITE_ROW) return BKR_ERR_NO_OBJECT;
         taxPaid = q.Int(0);
         taxReceived = q.Int(1);
+        if (q.Mismatch()) return BKR_ERR_IO;
     }
     auto isOwn = [&](std::int64_t tax) { return tax != 0 && tax >= low && tax <= high; };
 
     // Every account's lines lie scattered over the whole journal.
     session.MapForWalks();
-    Stmt q(db, kLedgerSql);
-    if (!q.Ok()) return BKR_ERR_IO;
-    q.Bind(1, m_dataNo).Bind(2, low).Bind(3, high);
-    q.Bind(4, display->firstDay).Bind(5, display->lastDay != 0 ? display->lastDay : 99991231);
-    q.Bind(6, *mask).Bind(7, isOwn(taxPaid) ? 1 : 0).Bind(8, isOwn(taxReceived) ? 1 : 0);
-    int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-        Line l;
-        l.txnNo = static_cast<std::int32_t>(q.Int(0));
-        l.lineNo = static_cast<std::int32_t>(q.Int(1));
-        l.date = static_cast<std::int32_t>(q.Int(2));
-        l.monthPos = static_cast<std::int16_t>(q.Int(3));
-        l.compound = static_cast<BYTE>(q.Int(4));
-        l.debitCode = static_cast<std::int32_t>(q.Int(5));
-        l.debitDept = static_cast<std::int32_t>(q.Int(6));
-        // The books keep amounts with their tax; the ledger line carries them without.
-        l.debitTax = q.Int(8);
-        l.creditCode = static_cast<std::int32_t>(q.Int(9));
-        l.creditDept = static_cast<std::int32_t>(q.Int(10));
-        l.creditTax = q.Int(12);
-        if (!books::LessTax(q.Int(7), l.debitTax, &l.debitAmount) ||
-            !books::LessTax(q.Int(11), l.creditTax, &l.creditAmount)) {
-            m_lines.clear();
-            return BKR_ERR_FAILED;
-        }
-        l.description = q.Cp932(13);
-        l.side = static_cast<BYTE>(q.Int(14));
-        m_lines.push_back(std::move(l));
-    }
-    if (rc != SQLITE_DONE) {
-        m_lines.clear();
-        return BKR_ERR_IO;
-    }
-    // A line of a compound entry that books one side only has the entry's other side as its
-    // counter account when that side is a single account, as the product's ledger shows it.
-    Stmt debits(db,
-                "SELECT MIN(debit_code), MAX(debit_code) FROM journal_lines "
-                "WHERE data_no = ?1 AND txn_no = ?2 AND debit_code <> 0");
-    Stmt credits(db,
-                 "SELECT MIN(credit_code), MAX(credit_code) FROM journal_lines "
-                 "WHERE data_no = ?1 AND txn_no = ?2 AND credit_code <> 0");
-    if (!debits.Ok() || !credits.Ok()) {
-        m_lines.clear();
-        return BKR_ERR_IO;
-    }
-    auto single = [&](Stmt& q, std::int32_t txn, std::int32_t* code) {
-        q.Reset();
-        q.Bind(1, m_dataNo).Bind(2, txn);
-        int step = q.Step();
-        if (step != SQLITE_ROW) return step == SQLITE_DONE;
-        if (!q.IsNull(0) && q.Int(0) == q.Int(1)) *code = static_cast<std::int32_t>(q.Int(0));
-        return true;
-    };
-    for (Line& l : m_lines) {
-        bool ok = true;
-        if (l.side == 1 && l.debitCode == 0) ok = single(debits, l.txnNo, &l.debitCode);
-        if (l.side == 2 && l.creditCode == 0) ok = single(credits, l.txnNo, &l.creditCode);
-        if (!ok) {
-            m_lines.clear();
-            return BKR_ERR_IO;
-        }
-    }
+    auto walk = std::make_unique<Walk>(db);
+    if (!walk->Ok()) return BKR_ERR_IO;
+    walk->dataNo = m_dataNo;
+    walk->low = low;
+    walk->high = high;
+    walk->firstDay = display->firstDay;
+    walk->lastDay = display->lastDay != 0 ? display->lastDay : 99991231;
+    walk->mask = *mask;
+    walk->ownPaid = isOwn(taxPaid) ? 1 : 0;
+    walk->ownReceived = isOwn(taxReceived) ? 1 : 0;
+    walk->BindAll(walk->lines);
+    m_walk = std::move(walk);
+    m_pos = 0;
     m_ready = true;
     return BKR_OK;
 }
@@ -172,53 +178,112 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
 long ClRuleMotocho::GetCount(const StFINDINFO*, const StMOTOCHOHYOJIINFO*, long* count, int) const {
     if (count == nullptr) return BKR_ERR_ARGUMENT;
     if (!m_ready) return BKR_ERR_NO_OBJECT;
-    *count = static_cast<long>(m_lines.size());
+    // Counted by the books when asked: a walk that only moves never pays for it.
+    if (m_walk->count < 0) {
+        Stmt q(m_walk->db, LedgerCountSql().c_str());
+        if (!q.Ok()) return BKR_ERR_IO;
+        m_walk->BindAll(q);
+        if (q.Step() != SQLITE_ROW) return BKR_ERR_IO;
+        m_walk->count = static_cast<long>(q.Int(0));
+    }
+    *count = m_walk->count;
     return BKR_OK;
 }
 
 long ClRuleMotocho::SetMovePos(long pos) {
     if (!m_ready) return BKR_ERR_NO_OBJECT;
-    if (pos < 0 || static_cast<std::size_t>(pos) > m_lines.size()) return BKR_ERR_ARGUMENT;
-    m_pos = static_cast<std::size_t>(pos);
+    if (pos < 0) return BKR_ERR_ARGUMENT;
+    if (pos == m_pos && !m_walk->failed) return BKR_OK;
+    // Another place starts the walk again and steps over the lines before it.
+    m_walk->lines.Reset();
+    m_walk->failed = false;
+    m_pos = 0;
+    while (m_pos < pos) {
+        int rc = m_walk->lines.Step();
+        if (rc == SQLITE_DONE) return BKR_ERR_ARGUMENT;
+        if (rc != SQLITE_ROW) {
+            m_walk->failed = true;
+            return BKR_ERR_IO;
+        }
+        ++m_pos;
+    }
     return BKR_OK;
 }
 
 long ClRuleMotocho::MoveFirst(StMOTOCHOINFO* out) {
     if (!m_ready) return BKR_ERR_NO_OBJECT;
-    m_pos = 0;
+    long rc = SetMovePos(0);
+    if (rc != BKR_OK) return rc;
     return MoveNext(out);
 }
 
 long ClRuleMotocho::MoveNext(StMOTOCHOINFO* out) {
     if (out == nullptr) return BKR_ERR_ARGUMENT;
     if (!m_ready) return BKR_ERR_NO_OBJECT;
-    if (m_pos >= m_lines.size()) return BKR_NO_RECORD;
-    const Line& l = m_lines[m_pos++];
+    Walk& w = *m_walk;
+    if (w.failed) return BKR_ERR_IO;
+    Stmt& q = w.lines;
+    int rc = q.Step();
+    if (rc == SQLITE_DONE) return BKR_NO_RECORD;
+    if (rc != SQLITE_ROW) {
+        w.failed = true;
+        return BKR_ERR_IO;
+    }
     std::memset(out, 0, sizeof *out);
     StSWKTINFO& s = out->line;
     s.dataNo = static_cast<std::int32_t>(m_dataNo);
-    s.txnNo = l.txnNo;
-    s.number = l.txnNo;
-    s.lineNo = l.lineNo;
-    s.date = l.date;
-    s.monthPos = l.monthPos;
-    s.compound = l.compound;
-    s.debitCode = l.debitCode;
-    s.debitDept = l.debitDept;
-    s.debitAmount = l.debitAmount;
-    s.debitTax = l.debitTax;
-    s.creditCode = l.creditCode;
-    s.creditDept = l.creditDept;
-    s.creditAmount = l.creditAmount;
-    s.creditTax = l.creditTax;
-    books::CopyField(s.description, sizeof s.description, l.description);
-    out->side = l.side;
+    const auto txnNo = static_cast<std::int32_t>(q.Int(0));
+    s.txnNo = txnNo;
+    s.number = txnNo;
+    s.lineNo = static_cast<std::int32_t>(q.Int(1));
+    s.date = static_cast<std::int32_t>(q.Int(2));
+    s.monthPos = static_cast<std::int16_t>(q.Int(3));
+    s.compound = static_cast<BYTE>(q.Int(4));
+    s.debitCode = static_cast<std::int32_t>(q.Int(5));
+    s.debitDept = static_cast<std::int32_t>(q.Int(6));
+    // The books keep amounts with their tax; the ledger line carries them without.
+    s.debitTax = q.Int(8);
+    s.creditCode = static_cast<std::int32_t>(q.Int(9));
+    s.creditDept = static_cast<std::int32_t>(q.Int(10));
+    s.creditTax = q.Int(12);
+    std::int64_t debitAmount = 0, creditAmount = 0;
+    if (!books::LessTax(q.Int(7), s.debitTax, &debitAmount) ||
+        !books::LessTax(q.Int(11), s.creditTax, &creditAmount)) {
+        w.failed = true;
+        return BKR_ERR_FAILED;
+    }
+    s.debitAmount = debitAmount;
+    s.creditAmount = creditAmount;
+    const std::string description = q.Cp932(13);
+    books::CopyField(s.description, sizeof s.description, description);
+    const BYTE side = static_cast<BYTE>(q.Int(14));
+    out->side = side;
+    // A value of the wrong type fails the walk on the line that carries it.
+    if (q.Mismatch()) {
+        w.failed = true;
+        return BKR_ERR_IO;
+    }
+    bool ok = true;
+    // The record is packed: the counter code is found in a variable of its own.
+    std::int32_t counter = 0;
+    if (side == 1 && s.debitCode == 0) {
+        ok = w.Single(w.debits, txnNo, &counter);
+        s.debitCode = counter;
+    }
+    if (side == 2 && s.creditCode == 0) {
+        ok = w.Single(w.credits, txnNo, &counter);
+        s.creditCode = counter;
+    }
+    if (!ok) {
+        w.failed = true;
+        return BKR_ERR_IO;
+    }
+    ++m_pos;
     return BKR_OK;
 }
 
 long ClRuleMotocho::MoveFinish() {
-    m_lines.clear();
-    m_lines.shrink_to_fit();
+    m_walk.reset();
     m_pos = 0;
     m_ready = false;
     return BKR_OK;

@@ -215,8 +215,10 @@ bool Session::Open(std::string* reason) {
 
 void Session::MapForWalks() {
     if (m_db == nullptr || m_mapped) return;
-    // A failure leaves the ordinary reads, which give the same rows.
-    sqlite3_exec(m_db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+    // Every mapped page a walk touches stays resident: the mapping covers the first 48 MB of
+    // the books only, so memory stays bounded however large they grow; pages beyond it are read
+    // as usual. A failure leaves the ordinary reads, which give the same rows.
+    sqlite3_exec(m_db, "PRAGMA mmap_size = 50331648", nullptr, nullptr, nullptr);
     m_mapped = true;
 }
 

@@ -61,7 +61,13 @@ protected:
         display.firstDay = 20240401;
         display.lastDay = 20250331;
         const StFINDINFO notInterim = Months(2, 15, 0);
-        return rule.MoveReady(&notInterim, nullptr, &display, 0);
+        long rc = rule.MoveReady(&notInterim, nullptr, &display, 0);
+        if (rc != 0) return rc;
+        // The lines are read as the walk moves: a bad one fails the step that reaches it.
+        StMOTOCHOINFO info;
+        for (rc = rule.MoveFirst(&info); rc == 0; rc = rule.MoveNext(&info)) {
+        }
+        return rc == BKR_NO_RECORD ? 0 : rc;
     }
 
     fs::path m_cwd;

@@ -148,9 +148,14 @@ INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit
     display.code = 4310000;
     display.firstDay = 20240401;
     display.lastDay = 20250331;
-    EXPECT_EQ(ledger.MoveReady(&kNotInterim, nullptr, &display, 0), BKR_ERR_FAILED);
+    ASSERT_EQ(ledger.MoveReady(&kNotInterim, nullptr, &display, 0), BKR_OK);
+    // The line is read when the walk reaches it; the walk stays failed after it.
     StMOTOCHOINFO info;
-    EXPECT_EQ(ledger.MoveNext(&info), BKR_ERR_NO_OBJECT);
+    long rc = ledger.MoveFirst(&info);
+    while (rc == BKR_OK) rc = ledger.MoveNext(&info);
+    EXPECT_EQ(rc, BKR_ERR_FAILED);
+    EXPECT_NE(ledger.MoveNext(&info), BKR_OK);
+    EXPECT_NE(ledger.MoveNext(&info), BKR_NO_RECORD);
 
     ClRuleShiwake journal;
     Bind(journal);

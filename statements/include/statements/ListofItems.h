@@ -26,7 +26,7 @@ constexpr short kSavedGeneralSettings = 0;
 constexpr short kSavedNotesSettings = 100;
 constexpr short kSavedNotesText = 1000;
 
-class ClaListofItems {
+class ClaListofItems : public LedgerSource {
 public:
     ClaListofItems();
     virtual ~ClaListofItems();
@@ -38,6 +38,9 @@ public:
     void SetItemList(ItemList* items) { m_pItemList = items; }
     void SetLedgerList(LedgerList* ledger) { m_pLedgerList = ledger; }
     void SetLedgerOption(int option) { m_nLedgerOption = option; }
+    // With the ledger option, AggregateAccounts keeps only the accounts that take a ledger and
+    // the writer reads their lines through WalkLedger while it writes; no ledger list is needed.
+    void SetLedgerStreamed(bool streamed) { m_bLedgerStreamed = streamed; }
     // Whether a window that does not open the year adds the retained earnings brought into it to
     // the profit-brought-forward line (the corporate-tax program's rule; on by default).
     void SetBroughtForward(bool adjust) { m_bBroughtForward = adjust; }
@@ -56,6 +59,9 @@ public:
     // account takes no ledger; 0 on a library failure.
     int CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
                             StKAMOKUSUMINFO total);
+    // The ledger lines of an account AggregateAccounts kept when streamed; none for an account
+    // that takes no ledger. False on a library failure.
+    bool WalkLedger(const StKESSANITEM& item, const Sink& sink) override;
     // An account (a number below 10000) or sub-account code in the account master.
     BOOL FindAccount(long code, StKAMOKUINFO* out);
     void PrepareLedgerDisplay(long code, const StFINDINFO* window);
@@ -88,10 +94,14 @@ private:
     // The cut formal name and class of an account or sub-account code, looked up once per run.
     const LedgerName& NameOf(long code);
 
+    int WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
+                        const StKAMOKUSUMINFO& total, const Sink& sink);
+
     ClIndicator* m_pIndicator = nullptr;
     ItemList* m_pItemList = nullptr;
     LedgerList* m_pLedgerList = nullptr;
     int m_nLedgerOption = 0;
+    bool m_bLedgerStreamed = false;
     bool m_bBroughtForward = true;
     double m_dProgressPos = 0.0;
     double m_dProgressStep = 1.0;

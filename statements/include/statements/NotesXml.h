@@ -48,5 +48,7 @@ private:
 // The ledger lines come in the order of the item list. Nothing is written for an empty ledger.
 BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items,
                         const LedgerList& ledger);
+// The same block with each account's lines read from `source` as they are written.
+BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source);
 
 }  // namespace statements

@@ -33,6 +33,8 @@ public:
     void SetIndicator(ClIndicator* indicator) { m_indicator = indicator; }
     void SetItemList(const ItemList* items) { m_items = items; }
     void SetLedgerList(const LedgerList* ledger) { m_ledger = ledger; }
+    // The ledger detail read account by account while DATA is written, instead of a list.
+    void SetLedgerSource(LedgerSource* source) { m_ledgerSource = source; }
     // Owner of the warning boxes raised while writing; null shows none.
     void SetOwnerWindow(HWND owner) { m_owner = owner; }
     // 1 shareholders' equity, 2 members' equity; written as Select.
@@ -62,6 +64,7 @@ private:
     ClIndicator* m_indicator = nullptr;
     const ItemList* m_items = nullptr;
     const LedgerList* m_ledger = nullptr;
+    LedgerSource* m_ledgerSource = nullptr;
     HWND m_owner = nullptr;
     short m_statementType = 1;
     BOOL m_notes = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ using ItemList = std::vector<StKESSANITEM>;
 // A busy year has millions of ledger lines: they grow in blocks instead of being moved.
 using LedgerList = std::deque<StMOTOCHOLINE>;
 using NoteLines = std::vector<CString>;
+
+// The general-ledger lines read while the file is written, account by account, so that no list
+// of every line of the books is held.
+class LedgerSource {
+public:
+    using Sink = std::function<bool(const StMOTOCHOLINE&)>;
+    virtual ~LedgerSource() = default;
+    // Hands every ledger line of `item` to `sink`, in ledger order; false when the walk failed or
+    // the sink refused a line.
+    virtual bool WalkLedger(const StKESSANITEM& item, const Sink& sink) = 0;
+};
 
 // Display flags of the saved notes, one per "[Note_" block.
 constexpr int kNoteFlagCount = 50;

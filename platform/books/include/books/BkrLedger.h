@@ -122,9 +122,6 @@ struct StSWKDISPINFO;
 // The general ledger of one account over a window of days and fiscal months.
 class ClRuleMotocho : public ClRuleBase {
 public:
-    ClRuleMotocho() = default;
-    ~ClRuleMotocho() override = default;
-
     // Collects the lines of `display->code` dated within the display's days whose month position
     // meets `conditions` (item 17 fiscal month); the interim closing entries also when the
     // display asks for them or the conditions take the sixth month. A line that debits and credits
@@ -139,18 +136,15 @@ public:
     long MoveNext(StMOTOCHOINFO* out);
     long MoveFinish();
 
+    ClRuleMotocho();
+    ~ClRuleMotocho() override;
+
 private:
-    // A ledger line as read, kept small: a busy account has many.
-    struct Line {
-        std::int32_t txnNo, lineNo, date;
-        std::int16_t monthPos;
-        BYTE compound, side;
-        std::int32_t debitCode, debitDept, creditCode, creditDept;
-        std::int64_t debitAmount, debitTax, creditAmount, creditTax;
-        std::string description;  // CP932
-    };
-    std::vector<Line> m_lines;
-    std::size_t m_pos = 0;
+    // The walk's lines are read from the books as MoveNext asks for them, never held together:
+    // a busy account has millions.
+    struct Walk;
+    std::unique_ptr<Walk> m_walk;
+    long m_pos = 0;
     bool m_ready = false;
 };
 
