@@ -106,21 +106,13 @@ inline void ExecSql(const fs::path& home, const std::string& sql) {
     sqlite3_close(db);
 }
 
-// Tests that run a program on one demo home shared by the suite, each in a work folder of its
-// own, with the settings folder emptied before every test.
-class DemoHomeRun : public ::testing::Test {
+// Tests on one demo home shared by the suite, each in a work folder of its own.
+class SuiteHome : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_home = new TempHome; }
-    static void TearDownTestSuite() {
-        delete s_home;
-        s_home = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
+        ASSERT_TRUE(s_home && s_home->ok());
         m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(m_work);
-        fs::remove_all(s_home->settings());
-        fs::create_directories(s_home->settings());
     }
     void TearDown() override { fs::remove_all(m_work); }
 
@@ -129,6 +121,43 @@ protected:
 
     static inline TempHome* s_home = nullptr;
     fs::path m_work;
+};
+
+// Tests that run a program on the suite's demo home, with the settings folder emptied before
+// every test.
+class DemoHomeRun : public SuiteHome {
+protected:
+    static void SetUpTestSuite() { s_home = new TempHome; }
+    static void TearDownTestSuite() {
+        delete s_home;
+        s_home = nullptr;
+    }
+    void SetUp() override {
+        SuiteHome::SetUp();
+        if (HasFatalFailure()) return;
+        fs::remove_all(s_home->settings());
+        fs::create_directories(s_home->settings());
+    }
+};
+
+// Tests that work in this process on the suite's demo home, its books opened as one user for the
+// whole suite (an in-process dialog, collector or writer).
+class ConnectedHome : public SuiteHome {
+protected:
+    static void OpenHome(const char* user) {
+        s_home = new TempHome;
+        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
+        setenv("LINK_USER", user, 1);
+        ClBkrConnect::Inst()->Initiate();
+    }
+    static void CloseHome() {
+        ClBkrConnect::Inst()->Terminate();
+        ClBkrConnect::Inst()->Release();
+        delete s_home;
+        s_home = nullptr;
+        unsetenv("QUORVIN_HOME");
+        unsetenv("LINK_USER");
+    }
 };
 
 // Runs `body` under the script host playing `script` (UTF-8), recording into `transcript`.
