@@ -235,7 +235,6 @@ TEST_F(Aggregation, KanpuHojinReadsEveryJournalLine) {
     Exec("BEGIN");
     constexpr int kLines = 40000;
     for (int i = 0; i < kLines; ++i) Line(i % 12 + 1, 20240415, S(7110, 3), S(kBank, 3));
-    Finish();
     Exec("COMMIT");
     WithEngine(4, 3, [&](ClAddTax& engine, StDATAINFO& data) {
         KanpuRow rows[kHojinRows];
