@@ -97,7 +97,7 @@ TEST_F(ConsumptionTaxRun, CorporationAggregationWritesTheWholeFile) {
     EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
     EXPECT_EQ(SettingsValues(), "0/4/3/0/0/0/" + Drive(m_work / "out.xml"));
     EXPECT_EQ(run.captions.front(), U8(u8"\"集計中 0％\""));
-    EXPECT_EQ(run.captions.back(), U8(u8"\"集計中 100％\""));
+    EXPECT_TRUE(MovesForwardToTheEnd(run.captions));
 }
 
 TEST_F(ConsumptionTaxRun, IndividualAggregationWritesTheWholeFile) {

@@ -119,7 +119,7 @@ TEST_F(DepreciationRun, CallerRunWritesTheFileAndPostsZero) {
         Run({"12345,1025,7,"}, "set 1014 " + Path("out.xml") + "\nclick 1011\nkey F12\n", options);
     EXPECT_EQ(run.status, 0) << run.stderrText;
     EXPECT_EQ(run.transcript, Join({kStarted, kProgressShown, kDone}, CallerEnd(0)));
-    EXPECT_EQ(run.captions.back(), "\"" + U8(u8"集計中 100％") + "\"");
+    EXPECT_TRUE(MovesForwardToTheEnd(run.captions));
 
     std::string text = cp932::ToUtf8(ReadFile(m_work / "out.xml"));
     EXPECT_NE(text.find("\t\t<GYOUMUPREFIX>QB52</GYOUMUPREFIX>\r\n"), std::string::npos);

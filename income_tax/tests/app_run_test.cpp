@@ -108,7 +108,7 @@ TEST_F(IncomeRun, WholeFilesOfEveryKind) {
         ChildOutcome run = Run(c.user, {}, Script(c.radio));
         EXPECT_EQ(run.status, 0) << run.stderrText;
         EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
-        EXPECT_EQ(run.captions.back(), "\"" + U8(u8"集計中 100％") + "\"");
+        EXPECT_TRUE(MovesForwardToTheEnd(run.captions));
         EXPECT_EQ(ReadUtf8(m_work / "out.xml"), ReadFile(expected / c.expected));
         EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
     }

@@ -62,7 +62,7 @@ TEST_F(OverviewRun, BothEditionsWriteTheirWholeFiles) {
         ChildOutcome run = Run(c.user, {}, "set 1008 " + Path(c.expected) + "\nkey F12\n");
         EXPECT_EQ(run.status, 0) << run.stderrText;
         EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
-        EXPECT_EQ(run.captions.back(), "\"" + U8(u8"集計中 100％") + "\"");
+        EXPECT_TRUE(MovesForwardToTheEnd(run.captions));
         EXPECT_EQ(XmlCheck(out), "parsed");
         EXPECT_EQ(ReadUtf8(out), ReadFile(kSourceDir / "e2e" / c.expected)) << c.expected;
     }

@@ -314,11 +314,7 @@ TEST_F(ProgramRun, NotesThatCannotBeReadEndTheRunWithTwo) {
 TEST_F(ProgramRun, ProgressCaptionsWithTheLedgerDetail) {
     Outcome run = Run({}, "set 1015 " + Path("ledger.xml") + "\ncheck 1021 1\nkey F12\n");
     EXPECT_EQ(run.status, 0) << run.stderrText;
-    std::vector<std::string> expected;
-    for (int percent = 0; percent <= 100; ++percent) {
-        expected.push_back("\"" + U8(u8"集計中 ") + std::to_string(percent) + U8(u8"％") + "\"");
-    }
-    EXPECT_EQ(run.captions, expected);
+    EXPECT_EQ(run.captions, PercentCaptions(0, 100));
     EXPECT_TRUE(Holds(m_work / "ledger.xml", "<QF00780S01>"));
 }
 

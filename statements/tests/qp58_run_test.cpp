@@ -80,10 +80,7 @@ bool Holds(const fs::path& file, const std::string& cp932Text) {
 }
 
 TEST_F(ConsolidatedRun, CallerProtocolWithItsFunctionIdAndTheProgressToTheEnd) {
-    std::vector<std::string> percents;
-    for (int p = 0; p <= 100; ++p) {
-        percents.push_back("\"" + U8(u8"集計中 ") + std::to_string(p) + U8(u8"％") + "\"");
-    }
+    const std::vector<std::string> percents = PercentCaptions(0, 100);
     // The function id as given, or its low 16 bits; always signed.
     const std::pair<const char*, const char*> ids[] = {{"3", "3"}, {"-2", "-2"}, {"70000", "4464"}};
     for (const auto& [given, posted] : ids) {

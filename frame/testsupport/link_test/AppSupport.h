@@ -169,6 +169,42 @@ inline void Play(const std::string& script, const fs::path& transcript,
     body();
 }
 
+// The progress captions (UTF-8, quoted as the transcript writes them) in a transcript, in order.
+inline std::vector<std::string> ProgressCaptions(const fs::path& transcript) {
+    std::vector<std::string> captions;
+    for (const std::string& line : ReadLines(transcript)) {
+        if (line.rfind("progress caption=", 0) == 0) captions.push_back(line.substr(17));
+    }
+    return captions;
+}
+
+// The progress caption at `percent`, as the transcript writes it.
+inline std::string PercentCaption(int percent) {
+    return "\"" + U8(u8"集計中 ") + std::to_string(percent) + U8(u8"％") + "\"";
+}
+
+// The captions of every percent from `first` to `last`, each once and in order: the bar moving
+// only forward, passing every percent on its way.
+inline std::vector<std::string> PercentCaptions(int first, int last) {
+    std::vector<std::string> captions;
+    for (int p = first; p <= last; ++p) captions.push_back(PercentCaption(p));
+    return captions;
+}
+
+// The captions of a whole run as the user saw them: every percent once, in order, up to 100.
+inline ::testing::AssertionResult MovesForwardToTheEnd(const std::vector<std::string>& captions) {
+    if (captions.empty()) return ::testing::AssertionFailure() << "no progress shown";
+    std::vector<std::string> forward = PercentCaptions(0, 100);
+    auto first = std::find(forward.begin(), forward.end(), captions.front());
+    if (first == forward.end() ||
+        !std::equal(captions.begin(), captions.end(), first, forward.end())) {
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        for (const std::string& caption : captions) failure << caption << " ";
+        return failure;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The transcript line of a message box captioned `captionUtf8`.
 inline std::string MsgBoxLine(const std::string& captionUtf8, const char* icon, const char* buttons,
                               const std::string& cp932Text, const char* answer) {
@@ -249,12 +285,9 @@ inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const 
     out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     out.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     for (const std::string& line : ReadLines(transcriptPath)) {
-        if (line.rfind("progress caption=", 0) == 0) {
-            out.captions.push_back(line.substr(17));
-        } else {
-            out.transcript.push_back(line);
-        }
+        if (line.rfind("progress caption=", 0) != 0) out.transcript.push_back(line);
     }
+    out.captions = ProgressCaptions(transcriptPath);
     out.stderrText = ReadFile(errPath);
     return out;
 }
