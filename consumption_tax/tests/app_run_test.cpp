@@ -65,11 +65,7 @@ protected:
                           user, m_work, args, script, options);
     }
     // A copy of the demo home for this test, changed by `sql`.
-    void HomeWith(const std::string& sql) {
-        m_home = m_work / "home";
-        fs::copy(s_home->home(), m_home, fs::copy_options::recursive);
-        ExecSql(m_home, sql);
-    }
+    void HomeWith(const std::string& sql) { m_home = DemoHomeRun::HomeWith(sql); }
     fs::path Home() const { return m_home.empty() ? s_home->home() : m_home; }
     std::vector<std::string> SettingsLines() const {
         return ReadLines(Home() / "settings" / "Quorvin24ToQa51.env");

@@ -17,14 +17,6 @@ protected:
         return RunProgram(s_home->home(), m_work, args, script, options);
     }
 
-    // A copy of the demo home for this test, changed by `sql`.
-    fs::path HomeWith(const std::string& sql) {
-        fs::path copy = m_work / "home";
-        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
-        ExecSql(copy, sql);
-        return copy;
-    }
-
     std::vector<std::string> SettingsLines(const fs::path& home) const {
         return ReadLines(home / "settings" / "Quorvin24ToQb52_G.env");
     }
@@ -44,11 +36,6 @@ const std::string kProgressShown = U8(u8"caller setparent hwnd=12345 child=\"集
 std::vector<std::string> CallerEnd(int result) {
     return {"caller foreground hwnd=12345", "caller enable hwnd=12345",
             "caller post hwnd=12345 msg=1025 wparam=7 lparam=" + std::to_string(result)};
-}
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 // One straight-line asset in place of the demo register, and every business category offered.

@@ -32,14 +32,6 @@ protected:
                           m_work, args, script, options);
     }
 
-    // A copy of the demo home for this test, changed by `sql`.
-    fs::path HomeWith(const std::string& sql) {
-        fs::path copy = m_work / "home";
-        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
-        if (!sql.empty()) ExecSql(copy, sql);
-        return copy;
-    }
-
     // Overwrites bytes of a saved record of a home.
     static void Patch(const fs::path& home, int dataNo, int part, int record, std::size_t offset,
                       const std::string& bytes) {

@@ -27,13 +27,9 @@ protected:
     }
 
     // A copy of the demo home changed by `sql`, as the run's home.
-    Options ChangedBooks(const std::string& sql) {
-        fs::path copy = m_work / "home";
-        fs::remove_all(copy);
-        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
-        ExecSql(copy, sql);
+    Options ChangedBooks(const std::string& sql) const {
         Options options;
-        options.env = {"QUORVIN_HOME=" + copy.string()};
+        options.env = {"QUORVIN_HOME=" + HomeWith(sql).string()};
         return options;
     }
 
@@ -68,15 +64,6 @@ std::vector<std::string> CallerEnd(const std::string& functionId, int result) {
             "caller post hwnd=12345 msg=1025 wparam=" + functionId +
                 " lparam=" + std::to_string(result),
             "caller enable hwnd=12345"};
-}
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-bool Holds(const fs::path& file, const std::string& cp932Text) {
-    return ReadFile(file).find(cp932Text) != std::string::npos;
 }
 
 TEST_F(ConsolidatedRun, CallerProtocolWithItsFunctionIdAndTheProgressToTheEnd) {

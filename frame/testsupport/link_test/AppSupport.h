@@ -138,6 +138,15 @@ protected:
         fs::remove_all(s_home->settings());
         fs::create_directories(s_home->settings());
     }
+
+    // A copy of the demo home for this test, changed by `sql` (unchanged when it is empty).
+    fs::path HomeWith(const std::string& sql) const {
+        const fs::path copy = m_work / "home";
+        fs::remove_all(copy);
+        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
+        if (!sql.empty()) ExecSql(copy, sql);
+        return copy;
+    }
 };
 
 // Tests that work in this process on the suite's demo home, its books opened as one user for the
@@ -167,6 +176,18 @@ inline void Play(const std::string& script, const fs::path& transcript,
     ui::ScriptHost host(script, record);
     ui::Session session(host, record);
     body();
+}
+
+// The lines of `a` followed by those of `b`.
+inline std::vector<std::string> Join(std::vector<std::string> a,
+                                     const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Whether a file holds the (CP932) text.
+inline bool Holds(const fs::path& file, const std::string& cp932Text) {
+    return ReadFile(file).find(cp932Text) != std::string::npos;
 }
 
 // The progress captions (UTF-8, quoted as the transcript writes them) in a transcript, in order.
