@@ -8,23 +8,12 @@
 #include "TestSupport.h"
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
-#include "link_test/AppSupport.h"
+#include "link_test/XmlPart.h"
 
 namespace {
 
 using frame_test::ScratchDrive;
-
-// Writes with `body` into C:\part.xml, commits, parses and answers the text.
-std::string Render(const ScratchDrive& drive,
-                   const std::function<BOOL(frame::ClXMLWriter*)>& body) {
-    CFile file;
-    frame::ClXMLWriter writer;
-    EXPECT_EQ(writer.Open(&file, "C:\\part.xml"), 0);
-    EXPECT_TRUE(body(&writer));
-    EXPECT_TRUE(writer.Commit());
-    EXPECT_EQ(link_test::XmlCheck(drive.Linux("part.xml")), "parsed");
-    return ScratchDrive::ReadFile(drive.Linux("part.xml"));
-}
+using link_test::Render;
 
 std::string RenderBasic(const StDATAINFO& data, const frame::BasicBlockOptions& options,
                         int* pulses) {

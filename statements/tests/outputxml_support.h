@@ -17,31 +17,18 @@
 #include "classlib/CFile.h"
 #include "frame/XMLWriter.h"
 #include "link_test/ScratchDrive.h"
+#include "link_test/XmlPart.h"
 #include "statements/Records.h"
 #include "win/paths.h"
 
 namespace outputxml_test {
 
+using link_test::Render;
 using link_test::ScratchDrive;
 
 // Parses a written file as the target would (CP932 to UTF-8, then xmllint).
 inline bool ParsesAsXml(const std::string& linuxPath) {
-    std::filesystem::path script =
-        std::filesystem::path(__FILE__).parent_path() / "../../tools/sh/xmlcheck.sh";
-    std::string command = "bash '" + script.string() + "' '" + linuxPath + "'";
-    return std::system(command.c_str()) == 0;
-}
-
-// Writes with `body` into C:\part.xml, commits, parses and answers the text.
-inline std::string Render(const ScratchDrive& drive,
-                          const std::function<BOOL(frame::ClXMLWriter*)>& body) {
-    CFile file;
-    frame::ClXMLWriter writer;
-    EXPECT_EQ(writer.Open(&file, "C:\\part.xml"), 0);
-    EXPECT_TRUE(body(&writer));
-    EXPECT_TRUE(writer.Commit());
-    EXPECT_TRUE(ParsesAsXml(drive.Linux("part.xml")));
-    return ScratchDrive::ReadFile(drive.Linux("part.xml"));
+    return link_test::XmlCheck(linuxPath) == "parsed";
 }
 
 // Lines of expected output as (depth, text): TABs and CR LF are added.
