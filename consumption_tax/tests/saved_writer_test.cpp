@@ -11,6 +11,7 @@
 #include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "data_leaves.h"
 #include "link_test/AppSupport.h"
 
 namespace consumption_tax {
@@ -20,21 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t Y(std::int64_t yen) {
     return yen * 10000;
-}
-
-// Leaf name -> value; a name that two sections share is kept as name, then name#2.
-std::map<std::string, std::string> Leaves(const std::string& text) {
-    std::map<std::string, std::string> leaves;
-    std::size_t at = 0;
-    while ((at = text.find("\t\t\t<", at)) != std::string::npos) {
-        const std::size_t nameEnd = text.find('>', at);
-        const std::string name = text.substr(at + 4, nameEnd - at - 4);
-        const std::size_t close = text.find("</", nameEnd);
-        const std::string key = leaves.count(name) ? name + "#2" : name;
-        leaves[key] = text.substr(nameEnd + 1, close - nameEnd - 1);
-        at = close;
-    }
-    return leaves;
 }
 
 class SavedWriter : public ::testing::Test {

@@ -8,6 +8,7 @@
 
 #include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "data_leaves.h"
 #include "link_test/AppSupport.h"
 
 namespace consumption_tax {
@@ -26,22 +27,6 @@ constexpr std::int64_t o(int offset) {
 
 void Set(void* record, int offset, std::int64_t value) {
     std::memcpy(static_cast<BYTE*>(record) + offset, &value, sizeof value);
-}
-
-// Leaf name -> value of the written DATA block ("" for an empty leaf).
-std::map<std::string, std::string> Leaves(const std::string& text) {
-    std::map<std::string, std::string> leaves;
-    std::size_t at = 0;
-    while ((at = text.find("\t\t\t<", at)) != std::string::npos) {
-        const std::size_t nameEnd = text.find('>', at);
-        const std::string name = text.substr(at + 4, nameEnd - at - 4);
-        const std::size_t close = text.find("</", nameEnd);
-        // A name that two sections share is kept as name, then name#2.
-        const std::string key = leaves.count(name) ? name + "#2" : name;
-        leaves[key] = text.substr(nameEnd + 1, close - nameEnd - 1);
-        at = close;
-    }
-    return leaves;
 }
 
 class DataWriter : public ::testing::Test {
