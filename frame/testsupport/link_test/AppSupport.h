@@ -167,6 +167,10 @@ protected:
         unsetenv("QUORVIN_HOME");
         unsetenv("LINK_USER");
     }
+    void SetUp() override {
+        SuiteHome::SetUp();
+        ASSERT_TRUE(ClBkrConnect::Inst()->IsConnected());
+    }
 };
 
 // Runs `body` under the script host playing `script` (UTF-8), recording into `transcript`.
