@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "classlib/CFile.h"
 #include "frame/XMLWriter.h"
+#include "link_test/AppSupport.h"
 
 using frame::ClXMLWriter;
 using frame_test::ScratchDrive;
@@ -115,26 +116,18 @@ TEST(XMLWriter, NothingReplacesTheTargetBeforeCommit) {
 TEST(XMLWriter, FailedWriteFailsTheWholeFileAndKeepsThePreviousOne) {
     ScratchDrive drive;
     ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int status = link_test::ExitStatusUnderFileLimit(4096, [] {
         CFile file;
         ClXMLWriter writer;
-        if (writer.Open(&file, "C:\\out.xml") != 0) _exit(10);
+        if (writer.Open(&file, "C:\\out.xml") != 0) return 10;
         std::string big(1000, 'x');
         bool allWritten = true;
         for (int i = 0; i < 200; ++i)
             allWritten = writer.WriteElement("V", big.c_str(), 1) && allWritten;
         bool later = writer.WriteElement("V", "after", 1);
         bool committed = writer.Commit();
-        _exit(allWritten ? 11 : later ? 12 : committed ? 13 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return allWritten ? 11 : later ? 12 : committed ? 13 : 0;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
 }

@@ -152,12 +152,7 @@ TEST(OutputXmlFile, ProductInformationAndManufacturingPattern) {
 TEST(OutputXmlFile, FailedWriteKeepsThePreviousFile) {
     ScratchDrive drive;
     ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{2048, 2048};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int status = link_test::ExitStatusUnderFileLimit(2048, [] {
         WriterRun run;
         // Enough ledger lines that the document outgrows the limit.
         run.items.push_back(Item(1110000, "現金", 0x80880000, 0));
@@ -168,12 +163,9 @@ TEST(OutputXmlFile, FailedWriteKeepsThePreviousFile) {
             line.description = "売上入金";
             run.ledger.push_back(line);
         }
-        _exit(run.Write(statements::kGyoumuPrefixQF54, "C:\\out.xml") ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "OutputXml reported success";
+        return run.Write(statements::kGyoumuPrefixQF54, "C:\\out.xml") ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0) << "OutputXml reported success";
     EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Linux("")),
                             std::filesystem::directory_iterator()),

@@ -259,6 +259,23 @@ struct ChildOptions {
     std::function<void(pid_t)> whileRunning;
 };
 
+// Runs `body` in a child process whose writes fail past `limit` bytes of a file (with EFBIG, the
+// signal ignored) and answers the child's exit status, the value `body` returned; -1 when it did
+// not exit.
+inline int ExitStatusUnderFileLimit(rlim_t limit, const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        _exit(body());
+    }
+    if (child < 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs `exe` as `user` on the books of `home` with `args`, playing `script` (UTF-8); the script,
 // transcript and stderr of the run go to `work`.
 inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const std::string& user,
