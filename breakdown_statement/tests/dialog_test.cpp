@@ -63,10 +63,8 @@ protected:
 
     Outcome Run(const std::string& script, const Period& period = kAprilToMarch,
                 const std::function<void(ClConditionEntry&)>& setup = nullptr) {
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog;
             Fill(dialog, period);
             if (setup) setup(dialog);
@@ -79,7 +77,6 @@ protected:
             out.taxIncluded = dialog.m_nTaxIncluded;
             out.storedPath = dialog.m_strStoredPath;
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
 

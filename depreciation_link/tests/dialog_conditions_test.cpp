@@ -51,10 +51,8 @@ protected:
 
     Outcome Run(int kind, const std::string& script, const char* fixedPath = nullptr) {
         m_data.businessKind = static_cast<BYTE>(kind);
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr, &m_data, fixedPath);
             out.result = dialog.DoModal();
             out.atInit = dialog.atInit;
@@ -62,7 +60,6 @@ protected:
             out.code = dialog.GetCategoryCode();
             out.path = cp932::ToUtf8(dialog.GetOutputPath().view());
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
 

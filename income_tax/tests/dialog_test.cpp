@@ -63,10 +63,8 @@ protected:
 
     Outcome Run(int businessKind, const std::string& script) {
         m_businessKind = businessKind;
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr);
             Fill(dialog);
             out.result = dialog.DoModal();
@@ -75,7 +73,6 @@ protected:
             out.kind = dialog.m_nIncomeKind;
             out.path = cp932::ToUtf8(dialog.m_strOutputPath.view());
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
 

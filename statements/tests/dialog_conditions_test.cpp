@@ -48,10 +48,8 @@ protected:
     // The dialog of an April-to-March corporation in the Companies-Act form, changed by `setup`.
     Outcome Run(const std::string& script,
                 const std::function<void(ClConditionEntry&)>& setup = nullptr) {
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr, "Test.env");
             dialog.m_userId = "demo-corp";
             dialog.m_lFirstNo = 1;
@@ -73,7 +71,6 @@ protected:
             out.groupCaption =
                 cp932::FromUtf8(dialog.atInit.controls[statements::IDC_OUTPUT_GROUP].text);
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
 

@@ -51,10 +51,8 @@ protected:
     // month `intro`; `save` is called on it after DoModal.
     Outcome Run(const std::string& script, short intro = 1,
                 const std::function<void(ClConditionEntry&)>& save = nullptr) {
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr, "Qp58Test.env", statements::kBuildQP58.ledgerChoice);
             dialog.m_userId = "demo-corp";
             dialog.m_lFirstNo = 1;
@@ -73,7 +71,6 @@ protected:
             out.ledger = dialog.m_bLedger;
             if (save) save(dialog);
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
 };

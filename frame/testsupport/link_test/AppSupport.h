@@ -106,6 +106,15 @@ inline void ExecSql(const fs::path& home, const std::string& sql) {
     sqlite3_close(db);
 }
 
+// Runs `body` under the script host playing `script` (UTF-8), recording into `transcript`.
+inline void Play(const std::string& script, const fs::path& transcript,
+                 const std::function<void()>& body) {
+    ui::Transcript record(transcript.string());
+    ui::ScriptHost host(script, record);
+    ui::Session session(host, record);
+    body();
+}
+
 // Tests on one demo home shared by the suite, each in a work folder of its own.
 class SuiteHome : public ::testing::Test {
 protected:
@@ -118,6 +127,16 @@ protected:
 
     // The path of a file of this test, in drive form as UTF-8 (for scripts and command lines).
     std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
+
+    // Runs `body` in this process under the script host playing `script`; answers the lines of
+    // its transcript.
+    std::vector<std::string> PlayHere(const std::string& script,
+                                      const std::function<void()>& body) const {
+        const fs::path transcript = m_work / "transcript.txt";
+        fs::remove(transcript);
+        Play(script, transcript, body);
+        return ReadLines(transcript);
+    }
 
     static inline TempHome* s_home = nullptr;
     fs::path m_work;
@@ -172,15 +191,6 @@ protected:
         ASSERT_TRUE(ClBkrConnect::Inst()->IsConnected());
     }
 };
-
-// Runs `body` under the script host playing `script` (UTF-8), recording into `transcript`.
-inline void Play(const std::string& script, const fs::path& transcript,
-                 const std::function<void()>& body) {
-    ui::Transcript record(transcript.string());
-    ui::ScriptHost host(script, record);
-    ui::Session session(host, record);
-    body();
-}
 
 // The lines of `a` followed by those of `b`.
 inline std::vector<std::string> Join(std::vector<std::string> a,
