@@ -251,12 +251,9 @@ TEST_F(DepreciationRun, FolderRulesMerrowDefBesideTheProgramSupportInfWhereStart
               std::string::npos);
 
     // Beside the program it counts, whatever the folder the run was started in.
-    fs::path folder = m_work / "bin";
-    fs::create_directories(folder);
-    fs::copy_file(BinDir() / "Quorvin24ToQb52_G", folder / "Quorvin24ToQb52_G");
-    std::ofstream(folder / "MerrowDef.ini") << "[ProgramLevel]\r\nQB52_G=2\r\n";
     ChildOptions copied;
-    copied.exe = folder / "Quorvin24ToQb52_G";
+    copied.exe =
+        OwnProgramFolder(m_work / "bin", "Quorvin24ToQb52_G", "[ProgramLevel]\r\nQB52_G=2\r\n");
     ChildOutcome refused = Run({"12345,1025,7,"}, "", copied);
     EXPECT_EQ(refused.status, 2);
     ASSERT_EQ(refused.transcript.size(), 5u);

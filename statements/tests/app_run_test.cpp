@@ -193,12 +193,9 @@ TEST_F(ProgramRun, StopsBeforeTheDialog) {
 }
 
 TEST_F(ProgramRun, ProgramLevelFromMerrowDefBesideTheProgram) {
-    fs::path folder = m_work / "bin";
-    fs::create_directories(folder);
-    fs::copy_file(BinDir() / "Quorvin24ToQf54", folder / "Quorvin24ToQf54");
-    std::ofstream(folder / "MerrowDef.ini") << "[ProgramLevel]\r\nQF54=2\r\n";
     Options copied;
-    copied.exe = folder / "Quorvin24ToQf54";
+    copied.exe =
+        OwnProgramFolder(m_work / "bin", "Quorvin24ToQf54", "[ProgramLevel]\r\nQF54=2\r\n");
     Outcome run = Run({"12345,1025,7,"}, "", copied);
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(run.transcript.size(), 6u);

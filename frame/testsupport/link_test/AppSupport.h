@@ -269,6 +269,22 @@ struct ChildOptions {
     std::function<void(pid_t)> whileRunning;
 };
 
+// A copy of `program` in `folder`, a folder of its own, and beside it either a MerrowDef.ini of
+// `merrowDef` (CP932 text) or, when that is empty, the delivered files the program reads there.
+inline fs::path OwnProgramFolder(const fs::path& folder, const std::string& program,
+                                 const std::string& merrowDef = {}) {
+    fs::create_directories(folder);
+    fs::copy_file(BinDir() / program, folder / program, fs::copy_options::overwrite_existing);
+    if (!merrowDef.empty()) {
+        std::ofstream(folder / "MerrowDef.ini", std::ios::binary) << merrowDef;
+    } else {
+        for (const char* name : {"MerrowDef.ini", "SUPPORT.INF"}) {
+            fs::copy_file(BinDir() / name, folder / name, fs::copy_options::overwrite_existing);
+        }
+    }
+    return folder / program;
+}
+
 // Runs `body` in a child process whose writes fail past `limit` bytes of a file (with EFBIG, the
 // signal ignored) and answers the child's exit status, the value `body` returned; -1 when it did
 // not exit.
