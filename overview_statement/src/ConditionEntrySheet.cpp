@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SheetParts.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrFileMgr.h"
@@ -16,7 +17,6 @@
 #include "overview_statement/CollectDlg.h"
 #include "overview_statement/OverviewFiles.h"
 #include "overview_statement/OverviewSettings.h"
-#include "SheetParts.h"
 #include "win/paths.h"
 
 namespace overview_statement {
@@ -38,7 +38,6 @@ frame::ConditionRules Rules() {
 }  // namespace
 
 using namespace sheet;
-
 
 void ClConditionEntrySheet::RegisterResources() {
     RegisterPeriodPage();

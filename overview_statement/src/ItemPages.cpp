@@ -2,10 +2,10 @@
 // tooltips and buttons, each opening the account selection of its item.
 #include <vector>
 
+#include "SheetParts.h"
 #include "books/BkrCmn.h"
 #include "overview_statement/CollectDlg.h"
 #include "overview_statement/ConditionEntrySheet.h"
-#include "SheetParts.h"
 
 namespace overview_statement {
 
@@ -38,7 +38,6 @@ constexpr ItemControl kItemControls[] = {
 // The controls the newer edition moves down, in the order they move.
 constexpr int kMovedQM59[] = {1062, 1035, 1044, 1045, 1053, 1054, 1048, 1049, 1050, 1051,
                               1052, 1055, 1056, 1057, 1058, 1061, 1063, 1064, 1065};
-
 
 }  // namespace
 
@@ -106,7 +105,6 @@ const ItemControl* FindItemControl(int edition, short itemCode) {
     }
     return nullptr;
 }
-
 
 BEGIN_MESSAGE_MAP(ClItemPage, CPropertyPage)
 END_MESSAGE_MAP()

@@ -2,8 +2,8 @@
 // kept in step with the sheet's members as the user types.
 #include <cstdlib>
 
-#include "overview_statement/ConditionEntrySheet.h"
 #include "SheetParts.h"
+#include "overview_statement/ConditionEntrySheet.h"
 
 namespace overview_statement {
 
@@ -57,7 +57,6 @@ void RegisterPeriodPage() {
 }  // namespace sheet
 
 using namespace sheet;
-
 
 BEGIN_MESSAGE_MAP(ClCEPage1, CPropertyPage)
 ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
