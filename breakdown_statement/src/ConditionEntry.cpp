@@ -9,7 +9,6 @@
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/SettingsLine.h"
-#include "win/mbcs.h"
 
 namespace breakdown_statement {
 

@@ -7,7 +7,6 @@
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
 #include "statements/BuildConstants.h"
-#include "win/mbcs.h"
 
 namespace statements {
 
