@@ -4,6 +4,7 @@
 
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/ExchangeDocument.h"
 
 namespace breakdown_statement {
 
@@ -123,22 +124,13 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
 
 int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
     if (!path || !data) return 0;
-    CFile file;
-    frame::ClXMLWriter writer;
-    if (writer.Open(&file, path) != 0) return 0;
-    BOOL ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
-              writer.OpenTag("REPORT", 0);
-    Pulse();
-    ok = ok && OutputSystem(&writer, functionId);
-    if (ok) Pulse();
-    ok = ok && OutputBasic(&writer, data);
-    if (ok) Pulse();
-    ok = ok && OutputData(&writer);
-    if (ok) Pulse();
-    // Only a complete document replaces the previous file.
-    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
-    if (!ok) writer.Close();
-    return ok ? 1 : 0;
+    frame::ExchangeDocument document;
+    document.path = path;
+    document.progress = m_pIndicator;
+    document.system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); };
+    document.basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); };
+    document.data = [&](frame::ClXMLWriter& w) { return OutputData(&w); };
+    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 
 }  // namespace breakdown_statement

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "win/mbcs.h"
+
 namespace frame {
 namespace {
 
@@ -17,6 +19,15 @@ void AppendEscaped(std::string& out, const char* value) {
     if (!value) return;
     for (const char* p = value; *p; ++p) {
         auto c = static_cast<unsigned char>(*p);
+        if (cp932::IsLead(c)) {
+            // A lead byte without its second byte (a text cut in the middle of a character)
+            // would swallow the next byte of the line, often the '<' of the closing tag.
+            if (cp932::IsTrail(static_cast<unsigned char>(p[1]))) {
+                out += *p;
+                out += *++p;
+            }
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -34,7 +45,6 @@ void AppendEscaped(std::string& out, const char* value) {
                 out += "&apos;";
                 break;
             default:
-                // A CP932 trail byte is 0x40 or above, so this never drops half a character.
                 if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') break;
                 out += static_cast<char>(c);
         }

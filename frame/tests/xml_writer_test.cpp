@@ -55,6 +55,15 @@ TEST(XMLWriter, LineForms) {
          [](ClXMLWriter& w) { w.WriteElement("V", "a\x01\tb\x1f", 0); }, "<V>a\tb</V>\r\n"},
         {"double-byte text whole", [](ClXMLWriter& w) { w.WriteElement("V", "表ソ能", 0); },
          "<V>表ソ能</V>\r\n"},
+        // A text cut inside a character: its lead byte would take the '<' of the closing tag.
+        {"lead byte at the end cut", [](ClXMLWriter& w) { w.WriteElement("V", "組合\x91", 0); },
+         "<V>組合</V>\r\n"},
+        {"lead byte at the end of an attribute cut",
+         [](ClXMLWriter& w) { w.OpenTag("G", 0, "Label", "a\xE0"); }, "<G Label=\"a\">\r\n"},
+        {"lead byte before an escaped byte cut",
+         [](ClXMLWriter& w) { w.WriteElement("V", "a\x82<b", 0); }, "<V>a&lt;b</V>\r\n"},
+        {"lead byte before a control character cut",
+         [](ClXMLWriter& w) { w.WriteElement("V", "a\x9F\x01", 0); }, "<V>a</V>\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Written(drive, c.write), c.expected) << c.what;

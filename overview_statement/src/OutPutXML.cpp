@@ -4,6 +4,7 @@
 
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/ExchangeDocument.h"
 
 namespace overview_statement {
 
@@ -110,23 +111,13 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
 int ClOutPutXML::OutputXml(const char* path, short functionId, int /*unused*/, short fromMonth,
                            const StDATAINFO* data) {
     if (!path || !data) return 0;
-    CFile file;
-    frame::ClXMLWriter writer;
-    // A path that cannot be opened fails at the first write.
-    writer.Open(&file, path);
-    bool ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
-              writer.OpenTag("REPORT", 0);
-    Pulse();
-    ok = ok && OutputSystem(&writer, functionId);
-    if (ok) Pulse();
-    ok = ok && OutputBasic(&writer, data);
-    if (ok) Pulse();
-    ok = ok && OutputData(&writer, fromMonth);
-    if (ok) Pulse();
-    // Only a complete document replaces the previous file.
-    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
-    if (!ok) writer.Close();
-    return ok ? 1 : 0;
+    frame::ExchangeDocument document;
+    document.path = path;
+    document.progress = m_pIndicator;
+    document.system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); };
+    document.basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); };
+    document.data = [&](frame::ClXMLWriter& w) { return OutputData(&w, fromMonth); };
+    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 
 }  // namespace overview_statement
