@@ -11,12 +11,8 @@ namespace breakdown_statement {
 namespace {
 
 constexpr const char* kGyoumuPrefix = "QM56";
-constexpr std::size_t kCompanyNameBytes = 32;
 constexpr int kSystemUnits = 100;
 constexpr int kBasicUnits = 100;
-constexpr long long kYen = 10000;
-constexpr long long kLowestYen = -99999999999LL;
-constexpr long long kHighestYen = 999999999999LL;
 
 std::string CountText(int number) {
     char text[16];
@@ -25,16 +21,6 @@ std::string CountText(int number) {
 }
 
 }  // namespace
-
-std::string AmountText(long long balance) {
-    const long long yen = balance / kYen;
-    if (yen == 0 || yen < kLowestYen || yen > kHighestYen) return std::string();
-    return std::to_string(yen);
-}
-
-std::string ToFullWidth32(const char* name) {
-    return frame::ToFullWidthName(name, kCompanyNameBytes);
-}
 
 ClOutPutXML::ClOutPutXML() = default;
 
@@ -58,7 +44,7 @@ BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
 
 BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
     frame::BasicBlockOptions options;
-    options.nameBytes = kCompanyNameBytes;
+    options.nameBytes = frame::kShortNameBytes;
     options.pattern = false;
     if (!frame::OutputBasicBlock(
             writer, data, [this] { Pulse(); }, options))

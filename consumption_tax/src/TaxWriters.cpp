@@ -157,7 +157,7 @@ int ClControlZVA51::OutputBasic(frame::ClXMLWriter* writer, const TaxReport& rep
         std::memcpy(&value, saved.data() + offset, sizeof value);
         return static_cast<long>(value);
     };
-    const std::string name = frame::FullWidthCompanyName(*data, 32);
+    const std::string name = frame::FullWidthCompanyName(*data, frame::kShortNameBytes);
     const long from = source == 1 ? saved32(save::kYearFirst) : data->periodStart;
     const long to = source == 1 ? saved32(save::kYearLast) : data->periodEnd;
     const char* personKind = data->form <= 1 ? "1" : data->form == 3 || data->form == 4 ? "2" : "";

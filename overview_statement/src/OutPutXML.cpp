@@ -12,20 +12,12 @@ namespace {
 
 constexpr int kBlockUnits = 100;
 constexpr int kLastUnit = 1000;
-constexpr std::int64_t kLowestYen = -99999999999LL;
-constexpr std::int64_t kHighestYen = 999999999999LL;
 
 bool Written(const std::string& elementName) {
     return elementName.find('-') == std::string::npos;
 }
 
 }  // namespace
-
-std::string AmountText(std::int64_t tenThousandths) {
-    const std::int64_t yen = tenThousandths / 10000;
-    if (yen == 0 || yen < kLowestYen || yen > kHighestYen) return std::string();
-    return std::to_string(yen);
-}
 
 int CalendarMonth(int fromMonth, int nn) {
     const int e = fromMonth + nn;
@@ -49,7 +41,7 @@ int ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
 }
 
 int ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
-    const frame::BasicBlockOptions options{kCompanyNameBytes, false};
+    const frame::BasicBlockOptions options{frame::kShortNameBytes, false};
     if (!frame::OutputBasicBlock(
             writer, data, [this] { Pulse(); }, options))
         return 0;
