@@ -148,9 +148,10 @@ TEST_F(IncomeRun, CallerProtocolAndItsFixedPath) {
 TEST_F(IncomeRun, SavedTextsEndingInHalfACharacterStillMakeAFileThatParses) {
     fs::path home = HomeWith("");
     // The association name and the special-circumstances text, each ending in a lead byte whose
-    // second byte is missing.
+    // second byte is missing; the text also holds a character the code page does not define.
     Patch(home, 2, books::kSavedGeneral, 0, 349, Cp(u8"組合") + "\x91" + std::string(1, '\0'));
-    Patch(home, 2, books::kSavedGeneral, 5, 0, std::string("Special\x88\0", 9));
+    Patch(home, 2, books::kSavedGeneral, 5, 0,
+          std::string("Spe\x85\x40") + "cial\x88" + std::string(1, '\0'));
     ChildOutcome run = Run("demo-blue", {}, Script(), {}, home);
     EXPECT_EQ(run.status, 0) << run.stderrText;
     EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
