@@ -110,12 +110,14 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
 
 int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
     if (!path || !data) return 0;
-    frame::ExchangeDocument document;
-    document.path = path;
-    document.progress = m_pIndicator;
-    document.system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); };
-    document.basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); };
-    document.data = [&](frame::ClXMLWriter& w) { return OutputData(&w); };
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_pIndicator,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w); },
+        .goOnAfterFailure = nullptr,
+    };
     return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 

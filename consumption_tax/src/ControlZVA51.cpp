@@ -377,16 +377,20 @@ BOOL ClControlZVA51::OutputXmlBySave(CWnd* owner, const char* path, const TaxRep
 BOOL ClControlZVA51::WriteReport(CWnd* owner, const char* path,
                                  const std::function<int(frame::ClXMLWriter&)>& basic,
                                  const std::function<int(frame::ClXMLWriter&)>& dataBlock) {
-    frame::ExchangeDocument document;
-    document.path = path;
-    document.system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w); };
-    document.basic = [&](frame::ClXMLWriter& w) { return basic(w); };
-    document.data = [&](frame::ClXMLWriter& w) { return dataBlock(w); };
-    document.goOnAfterFailure = [owner](frame::ExchangeBlock block) {
-        const char* question = block == frame::ExchangeBlock::System  ? kSystemBlockQuestion
-                               : block == frame::ExchangeBlock::Basic ? kBasicBlockQuestion
-                                                                      : kDataBlockQuestion;
-        return owner->MessageBox(question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) == IDYES;
+    const frame::ExchangeDocument document{
+        .path = path,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w); },
+        .basic = [&](frame::ClXMLWriter& w) { return basic(w); },
+        .data = [&](frame::ClXMLWriter& w) { return dataBlock(w); },
+        // The progress dialog is closed by now; a failed block asks whether to go on.
+        .goOnAfterFailure =
+            [owner](frame::ExchangeBlock block) {
+                const char* question = block == frame::ExchangeBlock::System  ? kSystemBlockQuestion
+                                       : block == frame::ExchangeBlock::Basic ? kBasicBlockQuestion
+                                                                              : kDataBlockQuestion;
+                return owner->MessageBox(question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) ==
+                       IDYES;
+            },
     };
     switch (frame::WriteExchangeDocument(document)) {
         case frame::DocumentOutcome::Written:

@@ -95,12 +95,14 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
 
 int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
     if (!path || !data) return 0;
-    frame::ExchangeDocument document;
-    document.path = path;
-    document.progress = m_indicator;
-    document.system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); };
-    document.basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); };
-    document.data = [&](frame::ClXMLWriter& w) { return OutputData(&w); };
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_indicator,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w); },
+        .goOnAfterFailure = nullptr,
+    };
     return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 

@@ -2,6 +2,8 @@
 // and the two policies after a failed block (stop, or ask whether to go on).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,10 +88,10 @@ TEST(ExchangeDocument, WithoutAQuestionTheFirstFailedBlockStopsTheFile) {
         EXPECT_EQ(c.blocks.called, c.called);
         EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
     }
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(drive.root()))
-        ++entries;
-    EXPECT_EQ(entries, 1);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.root()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(ExchangeDocument, AfterAFailedBlockTheUserStopsOrGoesOnWithoutACommit) {

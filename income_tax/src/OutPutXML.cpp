@@ -519,14 +519,15 @@ bool ClOutPutXML::DeductionBase(int lineNo, long long* amount) const {
 
 BOOL ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data) {
     if (!path || !data) return FALSE;
-    frame::ExchangeDocument document;
-    document.path = path;
-    document.progress = m_indicator;
-    document.system = [&](frame::ClXMLWriter& w) {
-        return OutputSystem(&w, static_cast<short>(functionId));
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_indicator,
+        .system =
+            [&](frame::ClXMLWriter& w) { return OutputSystem(&w, static_cast<short>(functionId)); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w, data); },
+        .goOnAfterFailure = nullptr,
     };
-    document.basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); };
-    document.data = [&](frame::ClXMLWriter& w) { return OutputData(&w, data); };
     return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? TRUE : FALSE;
 }
 

@@ -103,12 +103,14 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
 int ClOutPutXML::OutputXml(const char* path, short functionId, int /*unused*/, short fromMonth,
                            const StDATAINFO* data) {
     if (!path || !data) return 0;
-    frame::ExchangeDocument document;
-    document.path = path;
-    document.progress = m_pIndicator;
-    document.system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); };
-    document.basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); };
-    document.data = [&](frame::ClXMLWriter& w) { return OutputData(&w, fromMonth); };
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_pIndicator,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w, fromMonth); },
+        .goOnAfterFailure = nullptr,
+    };
     return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 

@@ -89,15 +89,18 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
 
 BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data) {
     if (!path || !data) return FALSE;
-    frame::ExchangeDocument document;
-    document.path = path;
-    document.progress = m_indicator;
-    document.system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); };
-    document.basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); };
-    document.data = [&](frame::ClXMLWriter& w) {
-        if (!OutputData(&w, data)) return FALSE;
-        Advance(m_progressBase + 2 * BlockUnits(), Units());
-        return TRUE;
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_indicator,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data =
+            [&](frame::ClXMLWriter& w) {
+                if (!OutputData(&w, data)) return FALSE;
+                Advance(m_progressBase + 2 * BlockUnits(), Units());
+                return TRUE;
+            },
+        .goOnAfterFailure = nullptr,
     };
     return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written;
 }

@@ -23,12 +23,12 @@ enum class DocumentOutcome {
 
 struct ExchangeDocument {
     const char* path = nullptr;
+    // Pulsed once REPORT is open and after every block written; none is allowed.
+    ClIndicator* progress = nullptr;
     // Each writes its block whole and answers TRUE, or FALSE at its first failed write.
     std::function<BOOL(ClXMLWriter&)> system;
     std::function<BOOL(ClXMLWriter&)> basic;
     std::function<BOOL(ClXMLWriter&)> data;
-    // Pulsed once REPORT is open and after every block written; none is allowed.
-    ClIndicator* progress = nullptr;
     // Asked after a failed block whether to go on with the next one; without it the document
     // stops at the first failed block. Going on never makes the file whole: it is not committed.
     std::function<bool(ExchangeBlock)> goOnAfterFailure;
