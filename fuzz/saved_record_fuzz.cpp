@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text.append(chunk, n);
         std::fclose(in);
     }
+    std::remove(("/tmp/" + name).c_str());
     FUZZ_CHECK(cp932::IsWholeText(text));
     FUZZ_CHECK(TagsNest(text));
     return 0;
