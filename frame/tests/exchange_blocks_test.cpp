@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "TestSupport.h"
 #include "classlib/CFile.h"
@@ -93,6 +94,21 @@ TEST(ExchangeBlocks, BasicWithoutPatternAndAShortName) {
     EXPECT_NE(statements.find("\t\t<PATTERN>\r\n"), std::string::npos);
     EXPECT_NE(statements.find("<Cos>F1</Cos>"), std::string::npos);
     EXPECT_EQ(pulses, 4);
+}
+
+TEST(ExchangeBlocks, ShortNameIsFullWidthCutAt32BytesOnACharacterBoundary) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(40, 'A'), "ＡＡＡＡＡＡＡＡＡＡＡＡＡＡＡＡ"},
+        {"ABCDEFGHIJKLMNOPQRST", "ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰ"},
+        {"ABCDEFGHIJ", "ＡＢＣＤＥＦＧＨＩＪ"},
+        // Half-width katakana widen, a voiced mark joining the kana before it.
+        {"株式会社ﾐﾅﾄ", "株式会社ミナト"},
+        {"ｶﾞ", "ガ"},
+    };
+    for (const auto& [name, wide] : cases) EXPECT_EQ(frame::ToFullWidth32(name.c_str()), wide);
+    // A half-width katakana first: it widens to a double-byte character too.
+    EXPECT_EQ(frame::ToFullWidth32((std::string("\xB1") + std::string(20, 'a')).c_str()).size(),
+              32u);
 }
 
 }  // namespace

@@ -56,6 +56,29 @@ TEST(XMLWriter, LineForms) {
          [](ClXMLWriter& w) { w.WriteElement("V", "a\x01\tb\x1f", 0); }, "<V>a\tb</V>\r\n"},
         {"double-byte text whole", [](ClXMLWriter& w) { w.WriteElement("V", "表ソ能", 0); },
          "<V>表ソ能</V>\r\n"},
+        // A text cut inside a character: its lead byte would take the '<' of the closing tag.
+        {"lead byte at the end cut", [](ClXMLWriter& w) { w.WriteElement("V", "組合\x91", 0); },
+         "<V>組合</V>\r\n"},
+        {"lead byte at the end of an attribute cut",
+         [](ClXMLWriter& w) { w.OpenTag("G", 0, "Label", "a\xE0"); }, "<G Label=\"a\">\r\n"},
+        {"lead byte before an escaped byte cut",
+         [](ClXMLWriter& w) { w.WriteElement("V", "a\x82<b", 0); }, "<V>a&lt;b</V>\r\n"},
+        {"lead byte before a control character cut",
+         [](ClXMLWriter& w) { w.WriteElement("V", "a\x9F\x01", 0); }, "<V>a</V>\r\n"},
+        // Characters the code page does not define, single or double, are left out; those it
+        // adds to strict Shift_JIS stay.
+        {"undefined characters dropped",
+         [](ClXMLWriter& w) {
+             w.WriteElement("V",
+                            "a\x80"
+                            "b\xA0"
+                            "c\xFD\x85\x40"
+                            "d\x81\x7F",
+                            0);
+         },
+         "<V>abcd\x7F</V>\r\n"},
+        {"code page additions kept", [](ClXMLWriter& w) { w.WriteElement("V", "㈱ｱ\x87\x40", 0); },
+         "<V>㈱ｱ\x87\x40</V>\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Written(drive, c.write), c.expected) << c.what;

@@ -137,6 +137,21 @@ TEST_F(IncomeRun, CallerProtocolAndItsFixedPath) {
     EXPECT_TRUE(lines[0].ends_with("}:0/0/1/" + Drive(m_work / "out.xml"))) << lines[0];
 }
 
+TEST_F(IncomeRun, SavedTextsEndingInHalfACharacterStillMakeAFileThatParses) {
+    fs::path home = HomeWith("");
+    // The association name and the special-circumstances text, each ending in a lead byte whose
+    // second byte is missing; the text also holds a character the code page does not define.
+    Patch(home, 2, books::kSavedGeneral, 0, 349, Cp(u8"組合") + "\x91" + std::string(1, '\0'));
+    Patch(home, 2, books::kSavedGeneral, 5, 0,
+          std::string("Spe\x85\x40") + "cial\x88" + std::string(1, '\0'));
+    ChildOutcome run = Run("demo-blue", {}, Script(), {}, home);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+    const std::string written = ReadUtf8(m_work / "out.xml");
+    EXPECT_NE(written.find(U8(u8"<KANYUUDANTAIMEI>組合</KANYUUDANTAIMEI>")), std::string::npos);
+    EXPECT_NE(written.find(">Special</"), std::string::npos);
+}
+
 TEST_F(IncomeRun, WarningsBeforeTheCompletionMessage) {
     fs::path home = HomeWith("");
     // An agricultural harvest of eight digits and one with a letter; a white-form text of 14

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "frame/ConditionCore.h"
 
 namespace breakdown_statement {
 
@@ -97,6 +98,7 @@ private:
     CButton m_browseButton;
     CButton m_executeButton;
     CButton m_cancelButton;
+    frame::ConditionCore m_core;
 };
 
 }  // namespace breakdown_statement

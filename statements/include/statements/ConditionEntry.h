@@ -6,6 +6,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "frame/ConditionCore.h"
 #include "frame/SettingsLine.h"
 
 namespace statements {
@@ -103,6 +104,7 @@ private:
     CEdit m_pathEdit;
     CButton m_browseButton;
     CButton m_executeButton;
+    frame::ConditionCore m_core;
 };
 
 }  // namespace statements
