@@ -69,6 +69,30 @@ struct FixedAssetRow {
     std::int64_t sgaAmount = 0, manufacturingAmount = 0;
 };
 
+// A register row from a demo table's row, whose amounts are in yen and whose fields carry the
+// register's names (name, quantity, kind, method, life, rate, cost, opening, base, closing,
+// acquired, service, revisedCost, depreciation).
+template <class YenAsset>
+FixedAssetRow AssetInYen(int assetNo, const YenAsset& a) {
+    FixedAssetRow r;
+    r.assetNo = assetNo;
+    r.name = U(a.name);
+    r.quantity = U(a.quantity);
+    r.kind = a.kind;
+    r.method = a.method;
+    r.life = a.life;
+    r.rate = a.rate;
+    r.cost = Yen(a.cost);
+    r.opening = Yen(a.opening);
+    r.base = Yen(a.base);
+    r.closing = Yen(a.closing);
+    r.acquired = a.acquired;
+    r.service = a.service;
+    r.revisedCost = Yen(a.revisedCost);
+    r.depreciation = Yen(a.depreciation);
+    return r;
+}
+
 struct JournalSide {
     int code = 0;
     int dept = 0;

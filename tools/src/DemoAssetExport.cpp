@@ -83,26 +83,13 @@ void DemoAssetExport(BookWriter& w) {
     int no = 0;
     for (const CorporateAsset& a : kCorporateAssets) {
         const long long sga = a.depreciation * a.sgaShare / 100;
-        w.FixedAsset(1, {.assetNo = ++no,
-                         .code = U(a.code),
-                         .name = U(a.name),
-                         .quantity = U(a.quantity),
-                         .kind = a.kind,
-                         .method = a.method,
-                         .life = a.life,
-                         .rate = a.rate,
-                         .cost = Yen(a.cost),
-                         .opening = Yen(a.opening),
-                         .base = Yen(a.base),
-                         .closing = Yen(a.closing),
-                         .accumulated = Yen(a.accumulated),
-                         .acquired = a.acquired,
-                         .service = a.service,
-                         .revisedCost = Yen(a.revisedCost),
-                         .depreciation = Yen(a.depreciation),
-                         .sgaShare = a.sgaShare,
-                         .sgaAmount = Yen(sga),
-                         .manufacturingAmount = Yen(a.depreciation - sga)});
+        FixedAssetRow row = AssetInYen(++no, a);
+        row.code = U(a.code);
+        row.accumulated = Yen(a.accumulated);
+        row.sgaShare = a.sgaShare;
+        row.sgaAmount = Yen(sga);
+        row.manufacturingAmount = Yen(a.depreciation - sga);
+        w.FixedAsset(1, row);
     }
 
     for (int dataNo : {1, 2}) {

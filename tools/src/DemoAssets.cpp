@@ -70,35 +70,20 @@ std::string Code(int no) {
 void DemoAssets(BookWriter& w, int dataNo) {
     int no = 0;
     for (const DemoAsset& a : kAssets) {
-        ++no;
-        w.FixedAsset(dataNo, {.assetNo = no,
-                              .code = Code(no),
-                              .name = U(a.name),
-                              .quantity = U(a.quantity),
-                              .memo = U(a.memo),
-                              .kind = a.kind,
-                              .method = a.method,
-                              .life = a.life,
-                              .rate = a.rate,
-                              .cost = Yen(a.cost),
-                              .opening = Yen(a.opening),
-                              .base = Yen(a.base),
-                              .closing = Yen(a.closing),
-                              .acquired = a.acquired,
-                              .service = a.service,
-                              .retirementKind = a.retirementKind,
-                              .retired = a.retired,
-                              .ratio = a.ratio,
-                              .months = a.months,
-                              .category = a.category,
-                              .uniform = a.uniform,
-                              .revisedCost = Yen(a.revisedCost),
-                              .inherited = a.inherited,
-                              .inheritedValue = Yen(a.inheritedValue),
-                              .depreciation = Yen(a.depreciation),
-                              // The year's depreciation reaches necessary expenses by the
-                              // business-use share.
-                              .expense = Yen(a.depreciation * a.ratio / 10000)});
+        FixedAssetRow row = AssetInYen(++no, a);
+        row.code = Code(no);
+        row.memo = U(a.memo);
+        row.retirementKind = a.retirementKind;
+        row.retired = a.retired;
+        row.ratio = a.ratio;
+        row.months = a.months;
+        row.category = a.category;
+        row.uniform = a.uniform;
+        row.inherited = a.inherited;
+        row.inheritedValue = Yen(a.inheritedValue);
+        // The year's depreciation reaches necessary expenses by the business-use share.
+        row.expense = Yen(a.depreciation * a.ratio / 10000);
+        w.FixedAsset(dataNo, row);
     }
 }
 
