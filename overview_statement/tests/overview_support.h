@@ -23,11 +23,6 @@ class InProcessBooks : public ConnectedHome {
 protected:
     static void SetUpTestSuite() { OpenHome("demo-corp"); }
     static void TearDownTestSuite() { CloseHome(); }
-
-    static StDATAINFO Selected() {
-        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
-        return sets ? *sets->GetSelectedInfo() : StDATAINFO{};
-    }
 };
 
 // The folder of the delivered files (beside the programs).

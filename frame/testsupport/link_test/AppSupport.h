@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "books/BkrBCore.h"
 #include "books/BkrLink.h"
 #include "ui/ScriptHost.h"
 #include "ui/Session.h"
@@ -189,6 +190,12 @@ protected:
     void SetUp() override {
         SuiteHome::SetUp();
         ASSERT_TRUE(ClBkrConnect::Inst()->IsConnected());
+    }
+
+    // The data set the user works on.
+    static StDATAINFO Selected() {
+        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        return sets ? *sets->GetSelectedInfo() : StDATAINFO{};
     }
 };
 
