@@ -59,7 +59,7 @@ private:
 // Parses a written file as the target would (CP932 to UTF-8, then xmllint).
 inline bool ParsesAsXml(const std::string& linuxPath) {
     std::filesystem::path script =
-        std::filesystem::path(__FILE__).parent_path() / "../../tools/sh/xmlcheck.sh";
+        std::filesystem::path(LINK_SOURCE_DIR) / "tools" / "sh" / "xmlcheck.sh";
     std::string command = "bash '" + script.string() + "' '" + linuxPath + "'";
     return std::system(command.c_str()) == 0;
 }
