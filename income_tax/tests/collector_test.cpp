@@ -124,6 +124,28 @@ TEST_F(IncomeCollector, StatementsAndOtherIncomesByKind) {
     EXPECT_EQ(RealEstateIncome(), 0);
 }
 
+TEST_F(IncomeCollector, OtherIncomesOfEachBusinessKind) {
+    // Which other statements the blue-form deduction reads, by income kind and business kind.
+    struct Case {
+        short incomeKind;
+        int businessKind;
+        long long realEstate, general, agriculture;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, 0},           {1, 2, 0, 0, 0},
+        {1, 3, Yen(200000), 0, 0}, {1, 4, 0, 0, Yen(400000)},
+        {1, 5, 0, 0, 0},           {1, 6, Yen(200000), 0, Yen(400000)},
+        {4, 3, 0, 0, 0},           {4, 4, 0, Yen(1220000), 0},
+        {4, 5, Yen(200000), 0, 0}, {4, 6, Yen(200000), Yen(1220000), 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Collect(c.incomeKind, c.businessKind), 1) << m_fault;
+        EXPECT_EQ(RealEstateIncome(), c.realEstate) << c.incomeKind << "/" << c.businessKind;
+        EXPECT_EQ(m_figures[1], c.general) << c.incomeKind << "/" << c.businessKind;
+        EXPECT_EQ(m_figures[4], c.agriculture) << c.incomeKind << "/" << c.businessKind;
+    }
+}
+
 TEST_F(IncomeCollector, LoadersReadOnePartEachOnAFreshCollector) {
     ClaListofItems collector;
     EXPECT_EQ(collector.LoadSavedIppan(&m_data, nullptr), 0);
