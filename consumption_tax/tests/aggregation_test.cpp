@@ -262,6 +262,10 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
     Department(2, 0, 3);        // real estate
     Department(3, 1, 1);        // stands for others, code 3: business and other
     Department(4, 2, 1);        // calculation department: other
+    // Below the calculation department, whose totals take it in.
+    Exec(
+        "INSERT INTO departments(data_no, code, name, parent_code, kind, income_category) "
+        "VALUES (1, 5, 'd', 4, 0, 1);");
     struct Booked {
         int dept;
         int code;
@@ -276,6 +280,16 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
         debit.dept = b.dept;
         Post({3, debit, S(kBank, b.yen)});
     }
+    // A credit on the real-estate department against a debit on the business one: each side
+    // goes by its own department.
+    Side refund = S(6110, 128000);
+    refund.dept = 2;
+    Side bank = S(kBank, 128000);
+    bank.dept = 1;
+    Post({4, bank, refund});
+    Side child = S(6110, 256000);
+    child.dept = 5;
+    Post({5, child, S(kBank, 256000)});
     Asset(1, 20240301, Y(100), 1);
     Asset(1, 20240302, Y(200), 2);
     Asset(1, 20240303, Y(400), 3);
@@ -286,13 +300,13 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
         // Account totals by department: department 99 does not exist, so its line belongs to
         // no department's totals; its journal line counts as without a department (business).
         EXPECT_EQ(rows[kJigyoShiire].book, Y(1000));
-        EXPECT_EQ(rows[kJigyoHitsuyou].book, Y(32000 + 4000));
-        EXPECT_EQ(rows[kFudousanHitsuyou].book, Y(2000));
+        EXPECT_EQ(rows[kJigyoHitsuyou].book, Y(32000 + 4000 + 256000));
+        EXPECT_EQ(rows[kFudousanHitsuyou].book, Y(2000 - 128000));
         EXPECT_EQ(rows[kSonotaShiire].book, Y(8000));
-        EXPECT_EQ(rows[kSonotaHitsuyou].book, Y(4000));
+        EXPECT_EQ(rows[kSonotaHitsuyou].book, Y(4000 + 256000));
         EXPECT_EQ(rows[kJigyoShiire].nonPurchase, Y(1000));
-        EXPECT_EQ(rows[kJigyoHitsuyou].nonPurchase, Y(4000 + 64000));
-        EXPECT_EQ(rows[kFudousanHitsuyou].nonPurchase, Y(2000));
+        EXPECT_EQ(rows[kJigyoHitsuyou].nonPurchase, Y(4000 + 64000 + 256000));
+        EXPECT_EQ(rows[kFudousanHitsuyou].nonPurchase, Y(2000 - 128000));
         EXPECT_EQ(rows[kSonotaShiire].nonPurchase, Y(8000));
         EXPECT_EQ(rows[kSonotaHitsuyou].nonPurchase, Y(4000));
         EXPECT_EQ(rows[kJigyoKoteiShisan].book, Y(100 + 400));

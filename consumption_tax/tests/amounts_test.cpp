@@ -189,6 +189,10 @@ TEST(KojinRules, IncomeKindOfAnAmount) {
         {5, true, dept(0, 7, 2), false, false, true},  // other only
         {6, true, dept(2, 9, 1), false, false, true},  // calculation department
         {3, true, dept(1, 0, 4), true, false, false},  // mark A
+        {3, true, dept(1, 5, 4), false, false, true},  // mark B without a business category
+        {4, true, dept(0, 6, 8), true, false, false},  // business category 8
+        {5, true, dept(2, 9, 3), false, false, true},  // calculation department of real estate
+        {4, true, dept(0, 6, 2), false, false, true},  // no business category
     };
     for (const Case& c : cases) {
         const KojinRules r = RulesFor(c.businessKind, c.hasDept ? &c.d : nullptr);
