@@ -397,7 +397,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Its first five months take neither closing.
         ShortYear{20240401, 20240930, 1, 4, 8, 1},
         // A whole year to the sixth month with interim closing takes slot 14, not 13.
-        ShortYear{20240401, 20250331, 1, 4, 9, 1 + 10 + 100}));
+        ShortYear{20240401, 20250331, 1, 4, 9, 1 + 10 + 100},
+        // The month before the sixth takes no interim closing; the month after takes it in the
+        // sixth month, where the books put it when the window runs past.
+        ShortYear{20240401, 20250331, 1, 4, 8, 1},
+        ShortYear{20240401, 20250331, 1, 4, 10, 1 + 10 + 100}));
 
 TEST_F(Aggregation, DisplayTextsOfTheDialog) {
     using link_test::Cp;
