@@ -272,9 +272,9 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
         long long yen;
         int taxClass;
     };
-    const Booked booked[] = {{1, 5110, 1000, 0},  {2, 6110, 2000, 24}, {3, 6110, 4000, 0},
-                             {4, 5110, 8000, 30}, {2, 5110, 16000, 0}, {1, 6120, 32000, 21},
-                             {99, 6110, 64000, 0}};
+    const Booked booked[] = {{1, 5110, 1000, 0},   {2, 6110, 2000, 24},   {3, 6110, 4000, 0},
+                             {4, 5110, 8000, 30},  {2, 5110, 16000, 0},   {1, 6120, 32000, 21},
+                             {99, 6110, 64000, 0}, {1, 6110, 512000, 20}, {1, 6110, 1024000, 29}};
     for (const Booked& b : booked) {
         Side debit = S(b.code, b.yen, b.taxClass);
         debit.dept = b.dept;
@@ -300,12 +300,13 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
         // Account totals by department: department 99 does not exist, so its line belongs to
         // no department's totals; its journal line counts as without a department (business).
         EXPECT_EQ(rows[kJigyoShiire].book, Y(1000));
-        EXPECT_EQ(rows[kJigyoHitsuyou].book, Y(32000 + 4000 + 256000));
+        EXPECT_EQ(rows[kJigyoHitsuyou].book, Y(32000 + 4000 + 256000 + 512000 + 1024000));
         EXPECT_EQ(rows[kFudousanHitsuyou].book, Y(2000 - 128000));
         EXPECT_EQ(rows[kSonotaShiire].book, Y(8000));
         EXPECT_EQ(rows[kSonotaHitsuyou].book, Y(4000 + 256000));
         EXPECT_EQ(rows[kJigyoShiire].nonPurchase, Y(1000));
-        EXPECT_EQ(rows[kJigyoHitsuyou].nonPurchase, Y(4000 + 64000 + 256000));
+        // Tax classes 20 and 30 mark no taxable purchase, 21 to 29 (but 24) do.
+        EXPECT_EQ(rows[kJigyoHitsuyou].nonPurchase, Y(4000 + 64000 + 256000 + 512000));
         EXPECT_EQ(rows[kFudousanHitsuyou].nonPurchase, Y(2000 - 128000));
         EXPECT_EQ(rows[kSonotaShiire].nonPurchase, Y(8000));
         EXPECT_EQ(rows[kSonotaHitsuyou].nonPurchase, Y(4000));
