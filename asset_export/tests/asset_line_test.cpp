@@ -284,6 +284,22 @@ TEST_F(Lines, DeclarationColumnByKind) {
     }
 }
 
+TEST_F(Lines, YearFiguresEachInTheirOwnColumn) {
+    AssetBuilder b;
+    b.y.depreciation = 123 * 10000LL;
+    b.y.increasedDepreciation = 45 * 10000LL;
+    b.y.specialDepreciation = 67 * 10000LL;
+    b.a.revisedCost = 89 * 10000LL;
+    b.a.baseAmount = 91 * 10000LL;
+    b.a.method = 8;
+    const std::vector<std::string> line = One(b);
+    EXPECT_EQ(line[49], "89");
+    EXPECT_EQ(line[52], "91");
+    EXPECT_EQ(line[54], "123");
+    EXPECT_EQ(line[58], "45");
+    EXPECT_EQ(line[64], "67");
+}
+
 TEST_F(Lines, ZeroAndOverflowingCurrentPeriodSums) {
     AssetBuilder zero;
     zero.a.method = 6;
