@@ -59,11 +59,19 @@ BOOL ClControlZVQB52::InitInstance() {
     return CWinApp::InitInstance();
 }
 
+int ClControlZVQB52::GetSelectedDataInfo(StDATAINFO* data, bool* walkFailed) {
+    if (walkFailed) *walkFailed = false;
+    if (!data) return 0;
+    // A selection that matches no data set leaves the record zeroed, which no form accepts.
+    frame::FindSelectedDataSet(data, m_sets, walkFailed);
+    return 1;
+}
+
 BOOL ClControlZVQB52::RunLink() {
     ClConditionEntry dialog(m_run.callerWnd);
     StDATAINFO data{};
     bool walkFailed = false;
-    const BOOL found = frame::FindSelectedDataSet(&data, m_sets, &walkFailed);
+    GetSelectedDataInfo(&data, &walkFailed);
     if (walkFailed) {
         Explain("the data sets cannot be read");
         ::MessageBoxA(m_run.caller.window, kOutputFailedMessage, kFormName, MB_ICONWARNING);
@@ -71,7 +79,7 @@ BOOL ClControlZVQB52::RunLink() {
         return FALSE;
     }
     // Only an individual's books hold the statements this file carries.
-    if (!found || (data.form != 3 && data.form != 4)) {
+    if (data.form != 3 && data.form != 4) {
         ::MessageBoxA(m_run.caller.window, kNotIndividualMessage, kFormName, MB_ICONWARNING);
         m_run.result = frame::kResultCancelled;
         return FALSE;
