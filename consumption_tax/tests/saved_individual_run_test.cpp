@@ -47,7 +47,7 @@ std::string SavedReturnSql(const std::vector<std::pair<int, long long>>& amounts
 class SavedIndividualRun : public TaxBooks {
 protected:
     ChildOutcome Run(const std::string& script) {
-        Finish();
+        ExpectWritten();
         return RunProgram(BinDir() / "Quorvin24ToQa51", m_dir, "tester", m_dir, {}, script);
     }
     std::string Execute() const {
@@ -78,22 +78,22 @@ TEST_F(SavedIndividualRun, DepartmentRefundStatementIsTheSavedOneWhole) {
     Department(3, 0, 5);
     Line(1, 20240115,
          {.code = 51100000,
+          .dept = 1,
           .amount = Y(110000),
           .tax = Y(10000),
           .taxClass = 21,
-          .rate = 10,
-          .dept = 1},
-         {.code = 11100000, .amount = Y(110000), .dept = 1});
+          .rate = 10},
+         {.code = 11100000, .dept = 1, .amount = Y(110000)});
     Line(4, 20240420,
          {.code = 61100000,
+          .dept = 2,
           .amount = Y(66000),
           .tax = Y(6000),
           .taxClass = 22,
-          .rate = 10,
-          .dept = 2},
-         {.code = 11100000, .amount = Y(66000), .dept = 2});
-    Line(12, 20241210, {.code = 61100000, .amount = Y(33000), .taxClass = 24, .dept = 3},
-         {.code = 11100000, .amount = Y(33000), .dept = 3});
+          .rate = 10},
+         {.code = 11100000, .dept = 2, .amount = Y(66000)});
+    Line(12, 20241210, {.code = 61100000, .dept = 3, .amount = Y(33000), .taxClass = 24},
+         {.code = 11100000, .dept = 3, .amount = Y(33000)});
     // Every leaf its own amount, one zero (written empty) and one negative; the individual's
     // code byte 2, the corporate code bytes set to show they are not read for an individual.
     std::vector<std::pair<int, long long>> amounts;
