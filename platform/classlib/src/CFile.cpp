@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,11 +128,16 @@ void RemoveStaleTempFiles(int folder) {
     }
     while (struct dirent* entry = ::readdir(dir)) {
         if (!IsTempName(entry->d_name)) continue;
+        int file = ::openat(folder, entry->d_name,
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (file < 0) continue;
         struct stat st {};
-        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode) && Before(st.st_mtim, kRunStart) && Before(st.st_ctim, kRunStart)) {
+        // A run still writing its file holds the lock on it, however long ago it wrote last.
+        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && Before(st.st_mtim, kRunStart) &&
+            Before(st.st_ctim, kRunStart) && ::flock(file, LOCK_EX | LOCK_NB) == 0) {
             ::unlinkat(folder, entry->d_name, 0);
         }
+        ::close(file);
     }
     ::closedir(dir);
 }
@@ -295,6 +301,8 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
             }
             AddPending(TempPath());
         }
+        // Held until the file is closed, so that no other run takes it for a killed run's.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         fchmod(fd, mode);
         m_fd = fd;
         m_atomic = true;
