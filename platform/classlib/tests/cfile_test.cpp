@@ -131,6 +131,28 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
     EXPECT_FALSE(Write(m_dir / "alias.xml", "xml"));
     EXPECT_EQ(Slurp(books), "books");
     EXPECT_TRUE(Write(m_dir / "other.xml", "xml"));
+    // Nor written in place, nor through the link; reading stays open.
+    const struct {
+        fs::path path;
+        UINT flags;
+        bool opened;
+    } inPlace[] = {
+        {books, CFile::modeWrite, false},
+        {books, CFile::modeReadWrite, false},
+        {m_dir / "alias.xml", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite, false},
+        {books, CFile::modeRead, true},
+        {m_dir / "other.xml", CFile::modeReadWrite, true},
+    };
+    for (const auto& c : inPlace) {
+        CFile file;
+        const std::string drive = win::ToDrivePath(c.path.string());
+        EXPECT_EQ(file.Open(drive.c_str(), c.flags) != FALSE, c.opened) << c.path << " " << c.flags;
+        if (file.IsOpen() && c.flags != CFile::modeRead) {
+            EXPECT_NO_THROW(file.Write("in place", 8));
+        }
+    }
+    EXPECT_EQ(Slurp(books), "books");
+    win::ClearWriteGuards();
 }
 
 // A folder of the home reached by a second name (a bind mount here; a file system that ignores
