@@ -131,7 +131,10 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
     EXPECT_FALSE(Write(m_dir / "alias.xml", "xml"));
     EXPECT_EQ(Slurp(books), "books");
     EXPECT_TRUE(Write(m_dir / "other.xml", "xml"));
-    // Nor written in place, nor through the link; reading stays open.
+    // Nor written in place, nor through the link, nor created in a guarded folder; reading
+    // stays open.
+    fs::create_directories(m_dir / "settings");
+    win::GuardFromWrites((m_dir / "settings").string(), win::GuardedPlace::Settings);
     const struct {
         fs::path path;
         UINT flags;
@@ -140,6 +143,8 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
         {books, CFile::modeWrite, false},
         {books, CFile::modeReadWrite, false},
         {m_dir / "alias.xml", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite, false},
+        {m_dir / "settings" / "new.env",
+         CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite, false},
         {books, CFile::modeRead, true},
         {m_dir / "other.xml", CFile::modeReadWrite, true},
     };
@@ -152,6 +157,7 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
         }
     }
     EXPECT_EQ(Slurp(books), "books");
+    EXPECT_FALSE(fs::exists(m_dir / "settings" / "new.env"));
     win::ClearWriteGuards();
 }
 
