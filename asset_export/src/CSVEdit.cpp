@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "classlib/CFileSet.h"
+#include "frame/OutputPathChecks.h"
 #include "win/localtime.h"
 #include "win/mbcs.h"
 
@@ -185,6 +187,9 @@ int ClCSVEdit::OpenFile(int index, const char* outputPath) {
     if (index == kKindFile) target = CompanionPath(path, kKindFileName);
     if (index == kErrorFile) target = CompanionPath(path, kErrorListName);
     m_files[index].Close();
+    // The companions get the checks the chosen file passed in the dialog, links followed, so a
+    // link planted under their names cannot carry them over the books, settings or programs.
+    if (frame::IsProtectedOutputTarget(CString(target))) return 0;
     return m_files[index].Open(target.c_str(), TF_WRITE | TF_TRUNCATE) == 0 ? 1 : 0;
 }
 
@@ -200,6 +205,32 @@ int ClCSVEdit::CloseFile(int index) {
 int ClCSVEdit::CommitFile(int index) {
     if (index < 0 || index > 2) return 1;
     return m_files[index].Commit() == 0 ? 1 : 0;
+}
+
+int ClCSVEdit::CommitSet(const char* outputPath) {
+    const std::string path = outputPath ? outputPath : "";
+    CFileSet set;
+    for (int index : {kAssetFile, kKindFile}) {
+        CFile* file = m_files[index].PendingFile();
+        if (file == nullptr) return 0;
+        set.Replace(*file);
+    }
+    const std::string errorList = CompanionPath(path, kErrorListName);
+    if (m_errorCount > 0) {
+        CFile* file = m_files[kErrorFile].PendingFile();
+        if (file == nullptr) return 0;
+        set.Replace(*file);
+    } else {
+        m_files[kErrorFile].Close();
+        set.Remove(errorList.c_str());
+    }
+    try {
+        set.Commit(CompanionPath(path, ".").c_str());
+    } catch (const CFileException&) {
+        return 0;
+    }
+    for (ClTextFile& file : m_files) file.Close();
+    return 1;
 }
 
 int ClCSVEdit::WriteLine(ClTextAccessor& record, int file) {

@@ -96,6 +96,7 @@ BOOL ClControlZVN57::RunExport() {
     const std::string outputPath = dialog.m_strOutputPath.str();
 
     bool written = false;
+    long errors = 0;
     std::string fault;
     {
         CWaitCursor wait;
@@ -104,6 +105,7 @@ BOOL ClControlZVN57::RunExport() {
         written = driver.OutputHeader(&data) && driver.OutputAssets(&data) &&
                   driver.OutputAssetKinds(&data) && driver.Commit();
         fault = driver.Fault();
+        errors = driver.Writer().ErrorCount();
     }
     // The path is stored after every export, before its outcome is shown.
     dialog.SaveLastCondition(outputPath.c_str());
@@ -114,18 +116,14 @@ BOOL ClControlZVN57::RunExport() {
         m_run.result = kResultError;
         return TRUE;
     }
+    // This run's own entries decide, not the folder, which another export may since have
+    // filled; the set commit already removed an earlier error list when there are none.
     const std::string errorList = ClCSVEdit::CompanionPath(outputPath, kErrorListName);
-    CFileStatus status;
-    if (CFile::GetStatus(errorList.c_str(), status) && status.m_size > 0) {
+    if (errors > 0) {
         if (!win::OpenInTextViewer(errorList.c_str())) Explain("the text viewer cannot be started");
         ::MessageBoxA(nullptr, kOutputWithErrorsMessage, kFormName, MB_ICONINFORMATION);
         m_run.result = kResultWrittenWithErrors;
         return TRUE;
-    }
-    try {
-        CFile::Remove(errorList.c_str());
-    } catch (const CFileException&) {
-        // An empty error list left behind says nothing wrong.
     }
     const std::string kinds = ClCSVEdit::CompanionPath(outputPath, kKindFileName);
     ::MessageBoxA(nullptr, Fill(kOutputDoneMessage, outputPath, kinds).c_str(), kFormName,

@@ -84,9 +84,12 @@ public:
     // 1 opened, 0 not. The companions of index 1 and 2 lie beside the CSV.
     int OpenFile(int index, const char* outputPath);
     // Ends the writing of a file: 1, or 0 when a write to it failed. The file replaces its
-    // target only through CommitFile.
+    // target only through CommitFile or CommitSet.
     int CloseFile(int index);
     int CommitFile(int index);
+    // The three files replace their targets as one set in the folder of `outputPath`; an error
+    // list without entries removes the earlier one instead. 1, or 0 with every target as it was.
+    int CommitSet(const char* outputPath);
 
     // Each 1 written, 0 when a write failed.
     int WriteAssetHeader(const StDATAINFO* data);
