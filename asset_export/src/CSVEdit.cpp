@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "classlib/CFileSet.h"
 #include "frame/OutputPathChecks.h"
@@ -423,13 +424,26 @@ int ClCSVEdit::CheckCharClass(int mode, const char* text) const {
 
 int ClCSVEdit::CheckDuplicateCode(const char* code) {
     const std::string c = code ? code : "";
-    for (const std::string& entry : m_codes) {
-        if (entry == c) return 1;
-        // An asset code and a breakdown code that begins with it clash in either order.
-        if (c.size() > 6 && entry == c.substr(0, 6)) return 2;
-        if (c.size() == 6 && entry.size() > 6 && entry.compare(0, 6, c) == 0) return 2;
-    }
-    m_codes.push_back(c);
+    // Of the entries that clash, the earliest written decides, as a walk of the written codes
+    // in order would find. An asset code and a breakdown code that begins with it clash in
+    // either order.
+    std::size_t earliest = std::numeric_limits<std::size_t>::max();
+    int result = 0;
+    auto consider = [&](const std::unordered_map<std::string, std::size_t>& codes,
+                        const std::string& key, int clash) {
+        auto found = codes.find(key);
+        if (found != codes.end() && found->second < earliest) {
+            earliest = found->second;
+            result = clash;
+        }
+    };
+    consider(m_codes, c, 1);
+    if (c.size() > 6) consider(m_codes, c.substr(0, 6), 2);
+    if (c.size() == 6) consider(m_longCodeHeads, c, 2);
+    if (result != 0) return result;
+    const std::size_t place = m_codes.size();
+    m_codes.emplace(c, place);
+    if (c.size() > 6) m_longCodeHeads.emplace(c.substr(0, 6), place);
     return 0;
 }
 

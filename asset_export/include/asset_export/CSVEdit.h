@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "asset_export/TextAccessor.h"
@@ -133,7 +134,10 @@ private:
     ClG_HEADER m_header;
     ClG_SSC m_ssc;
     ClTextFile m_files[3];
-    std::vector<std::string> m_codes;  // the codes written in this run
+    // The codes written in this run, each with its place in the written order; the codes longer
+    // than six characters also under their first six, at the earliest place.
+    std::unordered_map<std::string, std::size_t> m_codes;
+    std::unordered_map<std::string, std::size_t> m_longCodeHeads;
     std::string m_amountText;
     long m_errorCount = 0;
     bool m_writeFailed = false;
