@@ -1,6 +1,9 @@
 #include "asset_export/ControlZVN57.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "asset_export/CSVEdit.h"
@@ -8,9 +11,11 @@
 #include "asset_export/Depreciation.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "classlib/Messages.h"
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
 #include "frame/Texts.h"
+#include "win/paths.h"
 #include "win/winsys.h"
 
 namespace asset_export {
@@ -32,6 +37,12 @@ void Explain(const std::string& why) {
     std::fprintf(stderr, "Quorvin24ToQn57: %s\n", why.c_str());
 }
 
+double Seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 std::string Fill(const char* format, const std::string& a, const std::string& b) {
     const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
     std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
@@ -50,6 +61,33 @@ ClControlZVN57::~ClControlZVN57() = default;
 int ClControlZVN57::GetSelectedDataInfo(StDATAINFO* data) {
     if (data == nullptr) return 0;
     frame::FindSelectedDataSet(data, m_pSetData);
+    return 1;
+}
+
+int ClControlZVN57::RunProcess(const char* commandLine, const char* folder, BYTE wait) {
+    const std::vector<std::string> argv = win::CommandLineArgv(commandLine ? commandLine : "");
+    std::string linuxFolder;
+    if (folder != nullptr && *folder != '\0') {
+        auto mapped = win::ToLinuxPath(folder);
+        if (!mapped) return 0;
+        linuxFolder = *mapped;
+    }
+    const long pid = win::StartProcessIn(argv, linuxFolder);
+    if (pid < 0) return 0;
+    MSG msg;
+    const double start = Seconds();
+    while (Seconds() - start < 1.0 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (wait != 1) return 1;
+    while (!win::ProcessEnded(pid)) {
+        while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
+        ::usleep(10 * 1000);
+    }
+    // Input given while the program ran is dropped rather than acted on after it.
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
     return 1;
 }
 
