@@ -15,27 +15,15 @@
 #include <vector>
 
 #include "classlib/CFile.h"
+#include "folder_files.h"
 #include "win/paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using classlib_test::Names;
+using classlib_test::Slurp;
 
 class AtomicWrite : public ::testing::Test {
 protected:
