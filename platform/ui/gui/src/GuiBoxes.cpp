@@ -2,7 +2,8 @@
 // the model's CP932 text is converted explicitly where it crosses into a window and back.
 #include "GuiHostImpl.h"
 
-#include <wx/artprov.h>
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -13,7 +14,44 @@
 #include "win/paths.h"
 #include "win/winsys.h"
 
+// The few calls on the toolkit's own file chooser that the report needs, which wxWidgets does not
+// wrap: the chooser's buttons by their response, and the label a stock button draws.
+extern "C" {
+struct GtkStockItemRecord {
+    char* stockId;
+    char* label;
+    int modifier;
+    unsigned keyval;
+    char* translationDomain;
+};
+void* gtk_dialog_get_widget_for_response(void* dialog, int response);
+const char* gtk_button_get_label(void* button);
+int gtk_button_get_use_stock(void* button);
+int gtk_stock_lookup(const char* stockId, GtkStockItemRecord* item);
+}
+
 namespace ui::gui {
+namespace {
+
+// The labels of the file chooser's buttons as drawn, without their mnemonic marks.
+std::string ChooserButtons(wxFileDialog& dialog) {
+    constexpr int kResponseCancel = -6;
+    constexpr int kResponseAccept = -3;
+    std::string drawn;
+    for (int response : {kResponseCancel, kResponseAccept}) {
+        void* button = gtk_dialog_get_widget_for_response(dialog.GetHandle(), response);
+        const char* label = button ? gtk_button_get_label(button) : nullptr;
+        GtkStockItemRecord stock{};
+        if (label && gtk_button_get_use_stock(button) && gtk_stock_lookup(label, &stock))
+            label = stock.label;
+        std::string text = label ? label : "";
+        text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+        drawn += (drawn.empty() ? "" : "|") + text;
+    }
+    return drawn;
+}
+
+}  // namespace
 
 // ---- Message boxes, the file dialog and pop-up menus
 // ----------------------------------------------------------------------------
@@ -52,31 +90,16 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     // Esc and the close box: a question without Cancel answers No, a box with only OK answers OK.
     const int escape = buttons == MB_YESNO ? IDNO : buttons == MB_OK ? IDOK : IDCANCEL;
-    wxArtID art;
-    switch (type & MB_ICONMASK) {
-        case MB_ICONERROR:
-            art = wxART_ERROR;
-            break;
-        case MB_ICONQUESTION:
-            art = wxART_QUESTION;
-            break;
-        case MB_ICONEXCLAMATION:
-            art = wxART_WARNING;
-            break;
-        case MB_ICONINFORMATION:
-            art = wxART_INFORMATION;
-            break;
-        default:
-            break;
-    }
+    const SystemIcon icon = SystemIconOf(type);
 
+    // The system's boxes have a close box and nothing else in their frame.
+    const FrameLook look{true, false};
     wxDialog box(parent, wxID_ANY, W(caption ? caption : ""), wxDefaultPosition, wxDefaultSize,
-                 wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU);
+                 FrameStyle(look));
     box.SetFont(FontFor(WndState{}));
     auto* body = new wxBoxSizer(wxHORIZONTAL);
-    if (!art.empty()) {
-        wxBitmap icon = wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX, wxSize(32, 32));
-        if (icon.IsOk()) body->Add(new wxStaticBitmap(&box, wxID_ANY, icon), 0, wxALL, 12);
+    if (icon != SystemIcon::None) {
+        body->Add(new wxStaticBitmap(&box, wxID_ANY, DrawSystemIcon(icon, 32)), 0, wxALL, 12);
     }
     body->Add(new wxStaticText(&box, wxID_ANY, W(text ? text : "")), 1,
               wxALIGN_CENTER_VERTICAL | wxALL, 12);
@@ -128,9 +151,8 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                 (drawn.empty() ? "" : "|") + wxStripMenuCodes(button->GetLabel()).utf8_string();
         }
     }
-    ReportLine("msgbox caption=\"" + cp932::ToUtf8(caption ? caption : "") +
-               "\" icon=" + (art.empty() ? std::string("none") : art.ToStdString()) +
-               " buttons=\"" + drawn + "\"");
+    ReportLine("msgbox caption=\"" + cp932::ToUtf8(caption ? caption : "") + "\" icon=" +
+               SystemIconName(icon) + " buttons=\"" + drawn + "\" frame=" + FrameReport(box));
     ++m_nativeModal;
     int answer = box.ShowModal();
     --m_nativeModal;
@@ -163,6 +185,8 @@ bool GuiHost::ChooseFile(const classlib::FileRequest& request, CString& path) {
     if (request.open && (request.flags & OFN_FILEMUSTEXIST)) style |= wxFD_FILE_MUST_EXIST;
     wxFileDialog dialog(parent, W(request.title.view()), wxString::FromUTF8(dir), W(name), wildcard,
                         style);
+    ReportLine("filedialog caption=\"" + dialog.GetMessage().utf8_string() + "\" buttons=\"" +
+               ChooserButtons(dialog) + "\"");
     ++m_nativeModal;
     int answer = dialog.ShowModal();
     --m_nativeModal;

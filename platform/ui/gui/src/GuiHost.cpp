@@ -2,6 +2,7 @@
 // the model's CP932 text is converted explicitly where it crosses into a window and back.
 #include "GuiHostImpl.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,62 @@ void ReportAssert(const wxString& file, int line, const wxString& func, const wx
                  func.utf8_string().c_str(), cond.utf8_string().c_str(), msg.utf8_string().c_str());
 }
 
+// An installed Japanese locale, or null when the machine has none.
+const char* JapaneseLocale() {
+    for (const char* name : {"ja_JP.UTF-8", "ja_JP.utf8", "ja_JP.eucJP", "ja_JP"}) {
+        if (locale_t locale = newlocale(LC_MESSAGES_MASK, name, nullptr)) {
+            freelocale(locale);
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+// The toolkit's standard dialogs (the file chooser) speak the programs' language when the machine
+// has a Japanese locale, whatever the user's own locale: the toolkit reads it from the environment
+// as it starts, so the environment says Japanese for that moment only.
+class JapaneseMessages {
+public:
+    JapaneseMessages() {
+        const char* japanese = JapaneseLocale();
+        if (!japanese) return;
+        for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+            const char* value = std::getenv(variable);
+            m_saved.push_back({variable, value != nullptr, value ? value : ""});
+        }
+        setenv("LC_ALL", japanese, 1);
+        setenv("LC_MESSAGES", japanese, 1);
+        // A language list of the user's would come before the locale when a text is translated.
+        setenv("LANGUAGE", "ja", 1);
+        m_chosen = japanese;
+    }
+    ~JapaneseMessages() {
+        for (const Saved& saved : m_saved) {
+            if (saved.variable == std::string("LANGUAGE")) continue;
+            if (saved.set) {
+                setenv(saved.variable, saved.value.c_str(), 1);
+            } else {
+                unsetenv(saved.variable);
+            }
+        }
+    }
+    JapaneseMessages(const JapaneseMessages&) = delete;
+    JapaneseMessages& operator=(const JapaneseMessages&) = delete;
+    // Once the toolkit has started: its messages keep the Japanese locale.
+    void Keep() const {
+        if (m_chosen) std::setlocale(LC_MESSAGES, m_chosen);
+    }
+
+private:
+    struct Saved {
+        const char* variable;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> m_saved;
+    const char* m_chosen = nullptr;
+};
+
 }  // namespace
 
 // ---- Start and end
@@ -66,9 +123,14 @@ bool GuiHost::Start(std::string& error) {
     // The toolkit keeps its settings in memory: no desktop settings service is asked, so a
     // session without one prints no warnings at every file dialog.
     setenv("GSETTINGS_BACKEND", "memory", 0);
-    if (!wxEntryStart(argc, argv)) {
-        error = std::string("cannot open the display ") + (display && *display ? display : wayland);
-        return false;
+    {
+        JapaneseMessages japanese;
+        if (!wxEntryStart(argc, argv)) {
+            error =
+                std::string("cannot open the display ") + (display && *display ? display : wayland);
+            return false;
+        }
+        japanese.Keep();
     }
     m_started = true;
     for (std::size_t i = 0; i < saved.size(); ++i) std::setlocale(categories[i], saved[i].c_str());

@@ -18,11 +18,13 @@
 #include "win/mbcs.h"
 #include "win/window.h"
 
+#include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/font.h>
 #include <wx/radiobut.h>
 #include <wx/string.h>
+#include <wx/toplevel.h>
 
 class wxKeyEvent;
 
@@ -67,6 +69,30 @@ struct KeyPress {
     bool caretMove;  // left to the edit itself once the program has seen it
     wxString text;   // a character no virtual key types (typed into an edit as text)
 };
+
+// What a window's frame offers, from its template's styles: a modal frame never has minimise or
+// maximise buttons, the close box comes with the system menu, and a system-modal window stays
+// above the others.
+struct FrameLook {
+    bool closeBox = false;
+    bool above = false;
+};
+FrameLook FrameLookOf(DWORD style);
+// The styles wxWidgets takes for that look; it hands them to the window manager as the window's
+// decorations and functions.
+long FrameStyle(const FrameLook& look);
+// The report's words for the buttons a window's frame has ("close", or "" for none) and whether
+// it stays above the others.
+std::string FrameReport(const wxWindow& window);
+
+// The icons of the system's message boxes, which also marks a picture control (SS_ICON).
+enum class SystemIcon { None, Information, Question, Exclamation, Stop };
+// The icon an MB_ICON* value of a message box asks for.
+SystemIcon SystemIconOf(UINT type);
+// "information", "question", "exclamation", "stop" or "none": the report's words.
+const char* SystemIconName(SystemIcon icon);
+// The icon drawn `size` pixels square with a transparent background; a null bitmap for None.
+wxBitmap DrawSystemIcon(SystemIcon icon, int size);
 
 class GuiHost final : public Host {
 public:

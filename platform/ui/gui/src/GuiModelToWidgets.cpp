@@ -16,6 +16,7 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -44,7 +45,78 @@ wxString FallbackFace() {
     return face;
 }
 
+// The width the theme gives a check box's or radio's indicator and its spacing beside the text:
+// a label narrower than its text plus that makes the toolkit fail its layout.
+int IndicatorWidth(Kind kind) {
+    static std::map<Kind, int> widths;
+    auto it = widths.find(kind);
+    if (it != widths.end()) return it->second;
+    wxDialog probe(nullptr, wxID_ANY, wxString());
+    const wxString text = "MMMM";
+    wxControl* control = kind == Kind::CheckBox
+                             ? static_cast<wxControl*>(new wxCheckBox(&probe, wxID_ANY, text))
+                             : static_cast<wxControl*>(new wxRadioButton(&probe, wxID_ANY, text));
+    const int width = std::max(0, control->GetBestSize().x - control->GetTextExtent(text).x);
+    return widths.emplace(kind, width).first->second;
+}
+
+// A picture control: the information icon in its rectangle. The icon sits on a panel of its own,
+// which takes the pointer's moves, so that a tooltip shows when the pointer rests on it.
+class Picture : public wxPanel {
+public:
+    Picture(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+        : wxPanel(parent, wxID_ANY, pos, size, wxBORDER_NONE) {
+        const int side = std::clamp(std::min(size.x, size.y), 1, 32);
+        auto* icon =
+            new wxStaticBitmap(this, wxID_ANY, DrawSystemIcon(SystemIcon::Information, side));
+        icon->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+            event.ResumePropagation(1);
+            event.Skip();
+        });
+    }
+};
+
+// A text inside a report line's quotes, on one line.
+std::string EscapedForReport(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == '"') {
+            escaped += '\\';
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 }  // namespace
+
+// ---- Frames
+// ----------------------------------------------------------------------------
+
+FrameLook FrameLookOf(DWORD style) {
+    return FrameLook{(style & WS_SYSMENU) != 0, (style & DS_SYSMODAL) != 0};
+}
+
+long FrameStyle(const FrameLook& look) {
+    long style = wxCAPTION;
+    if (look.closeBox) style |= wxSYSTEM_MENU | wxCLOSE_BOX;
+    if (look.above) style |= wxSTAY_ON_TOP;
+    return style;
+}
+
+std::string FrameReport(const wxWindow& window) {
+    std::string buttons;
+    for (auto [flag, name] :
+         {std::pair{wxMINIMIZE_BOX, "minimize"}, std::pair{wxMAXIMIZE_BOX, "maximize"},
+          std::pair{wxCLOSE_BOX, "close"}}) {
+        if (window.HasFlag(flag)) buttons += (buttons.empty() ? "" : ",") + std::string(name);
+    }
+    return "\"" + buttons + "\" above=" + (window.HasFlag(wxSTAY_ON_TOP) ? "1" : "0");
+}
 
 // ---- Model to windows
 // ----------------------------------------------------------------------------
@@ -89,7 +161,7 @@ double GuiHost::MeasureScale(const WndState& top) {
                 break;
             case Kind::CheckBox:
             case Kind::RadioButton:
-                padding = 24;  // the indicator and its spacing
+                padding = IndicatorWidth(state->kind);
                 break;
             case Kind::PushButton:
                 padding = 8;
@@ -154,7 +226,8 @@ void GuiHost::Report(HWND top) {
     if (!state) return;
     char scale[32];
     std::snprintf(scale, sizeof scale, "%.3f", ScaleOf(top));
-    ReportLine("window caption=\"" + cp932::ToUtf8(state->text.view()) + "\" scale=" + scale);
+    ReportLine("window caption=\"" + cp932::ToUtf8(state->text.view()) + "\" scale=" + scale +
+               (WidgetOf(top) ? " frame=" + FrameReport(*WidgetOf(top)) : std::string()));
     std::vector<HWND> pending(state->children.rbegin(), state->children.rend());
     while (!pending.empty()) {
         HWND hwnd = pending.back();
@@ -169,8 +242,12 @@ void GuiHost::Report(HWND top) {
         wxString text;
         switch (child->kind) {
             case Kind::Static:
-                kind = "static";
-                text = wxStripMenuCodes(window->GetLabel());
+                if (dynamic_cast<Picture*>(window)) {
+                    kind = "picture";
+                } else {
+                    kind = "static";
+                    text = wxStripMenuCodes(window->GetLabel());
+                }
                 break;
             case Kind::Edit:
                 kind = "edit";
@@ -186,7 +263,7 @@ void GuiHost::Report(HWND top) {
             case Kind::RadioButton:
                 kind = child->kind == Kind::CheckBox ? "check" : "radio";
                 text = wxStripMenuCodes(window->GetLabel());
-                padding = 20;
+                padding = IndicatorWidth(child->kind);
                 break;
             default:
                 continue;
@@ -298,6 +375,8 @@ wxWindow* GuiHost::Ensure(HWND hwnd) {
         Bind(*state, window);
     }
     for (HWND child : std::vector<HWND>(state->children)) Ensure(child);
+    // A modal window is reported once its loop runs; a modeless one (a progress dialog) now.
+    if (window && state->topLevel && !state->modal) Report(hwnd);
     return window;
 }
 
@@ -310,16 +389,19 @@ wxWindow* GuiHost::Create(const WndState& state, wxWindow* parent) {
     switch (state.kind) {
         case Kind::Dialog:
             if (state.topLevel) {
-                long style = wxCAPTION;
-                if (state.style & WS_SYSMENU) style |= wxSYSTEM_MENU | wxCLOSE_BOX;
-                auto* dialog =
-                    new wxDialog(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style);
+                const FrameLook look = FrameLookOf(state.style);
+                auto* dialog = new wxDialog(parent, wxID_ANY, text, wxDefaultPosition,
+                                            wxDefaultSize, FrameStyle(look));
                 window = dialog;
             } else {
                 window = new wxPanel(parent, wxID_ANY, pos, size, wxBORDER_NONE);
             }
             break;
         case Kind::Static: {
+            if ((state.style & SS_TYPEMASK) == SS_ICON) {
+                window = new Picture(parent, pos, size);
+                break;
+            }
             long style = wxST_NO_AUTORESIZE;
             if ((state.style & 0x3) == SS_CENTER) style |= wxALIGN_CENTRE_HORIZONTAL;
             if ((state.style & 0x3) == SS_RIGHT) style |= wxALIGN_RIGHT;
@@ -367,11 +449,15 @@ wxWindow* GuiHost::Create(const WndState& state, wxWindow* parent) {
             }
             wxRadioButton* none = nullptr;
             if (first) {
-                none = new wxRadioButton(parent, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(1, 1),
+                none = new wxRadioButton(parent, wxID_ANY, wxString(), wxPoint(0, 0), wxDefaultSize,
                                          wxRB_GROUP);
                 none->Hide();
             }
-            window = new wxRadioButton(parent, wxID_ANY, text, pos, size);
+            auto* radio = new Tight<wxRadioButton>(parent, wxID_ANY, text, pos, size);
+            // The theme's padding is taller than a ten-unit row; the toolkit then complains
+            // that it cannot lay the radio out.
+            radio->Css("radiobutton { min-height: 0; padding-top: 0; padding-bottom: 0; }");
+            window = radio;
             m_widgets[state.hwnd].noneRadio = none;
             break;
         }
@@ -481,7 +567,8 @@ void GuiHost::Sync(const WndState& state, Widget& widget) {
         case Kind::PushButton:
         case Kind::GroupBox:
         case Kind::Static:
-            if (window->GetLabel() != text) window->SetLabel(text);
+            if (!dynamic_cast<Picture*>(window) && window->GetLabel() != text)
+                window->SetLabel(text);
             break;
         case Kind::CheckBox: {
             auto* box = static_cast<wxCheckBox*>(window);
@@ -631,6 +718,9 @@ void GuiHost::SyncTips() {
             } else {
                 window->SetToolTip(text);
             }
+            const WndState* control = Model().Find(tool.window);
+            ReportLine("tip id=" + std::to_string(control ? control->id : 0) + " text=\"" +
+                       EscapedForReport(text.utf8_string()) + "\"");
         }
     }
 }
