@@ -227,6 +227,10 @@ void ScriptHost::Execute(HWND top, const Line& line) {
         m_menuChoice = 0;
         done(why);
         if (!m_menuShown) Fail(&line, "no pop-up menu opened");
+    } else if (verb == "hover" && words.size() == 2) {
+        HWND control = usable(words[1]);
+        m_transcript.ToolTip(classlib::WindowModel::Get().Find(control)->id,
+                             classlib::ToolTipOf(control).view());
     } else if (verb == "answer") {
         Fail(&line, "no message box is open");
     } else if (verb == "file") {
@@ -255,8 +259,8 @@ int ScriptHost::MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
         default:
             break;
     }
-    m_lastBox = "[" + cp932::ToUtf8(caption ? caption : "") + "] " +
-                cp932::ToUtf8(text ? text : "");
+    m_lastBox =
+        "[" + cp932::ToUtf8(caption ? caption : "") + "] " + cp932::ToUtf8(text ? text : "");
     auto unanswered = [&](const Line* line, const std::string& reason) {
         m_transcript.MessageBox(caption ? caption : "", text ? text : "", type, 0);
         Fail(line, reason);

@@ -93,7 +93,9 @@ void GuiHost::Bind(const WndState& state, wxWindow* window) {
                 });
                 refresh();
             });
-            window->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this, hwnd, top](wxListEvent&) {
+            // A right click anywhere in the list, on a row or on its empty part, notifies the
+            // program, as the list does under Windows.
+            window->Bind(wxEVT_CONTEXT_MENU, [this, hwnd, top](wxContextMenuEvent&) {
                 Act(top, [&] { return classlib::RightClick(hwnd); });
             });
             window->Bind(wxEVT_LIST_ITEM_SELECTED, [this, hwnd, top, refresh](wxListEvent&) {
