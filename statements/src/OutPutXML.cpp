@@ -15,6 +15,9 @@ namespace {
 // The writer's share of the progress scale: a tenth for SYSTEM, a tenth for BASIC, then DATA up
 // to the end.
 constexpr int kBlockShare = 10;
+// With the ledger detail, the part of the scale kept for the file's completion after the ledger:
+// a hundredth, so that 100 % shows only once the file has replaced its target.
+constexpr int kCompletionShare = 100;
 
 short ToShort(int unit) {
     return static_cast<short>(unit > 32767 ? 32767 : unit);
@@ -82,7 +85,23 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
         if (!notes.OutputNotes(writer)) return FALSE;
     }
     if (m_ledger && !OutputLedgerDetail(writer, *m_items, *m_ledger)) return FALSE;
-    if (m_ledgerSource && !OutputLedgerDetail(writer, *m_items, *m_ledgerSource)) return FALSE;
+    if (m_ledgerSource) {
+        // The ledger is most of the work: the bar and caption follow it account by account up
+        // to the completion's share.
+        const int from = m_dataReached;
+        const int to = Units() - Units() / kCompletionShare;
+        const std::size_t accounts = m_items->size();
+        auto accountDone = [&](std::size_t done) {
+            const int reached = from + static_cast<int>(static_cast<long long>(to - from) *
+                                                        static_cast<long long>(done) /
+                                                        static_cast<long long>(accounts));
+            if (reached > m_dataReached) {
+                Advance(m_dataReached + 1, reached);
+                m_dataReached = reached;
+            }
+        };
+        if (!OutputLedgerDetail(writer, *m_items, *m_ledgerSource, accountDone)) return FALSE;
+    }
     return writer->CloseTag("DATA", 1);
 }
 
@@ -98,15 +117,19 @@ BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data
     if (ok) Pulse();
     ok = ok && OutputBasic(&writer, data);
     if (ok) Pulse();
+    m_dataReached = m_progressBase + 2 * BlockUnits();
+    const int dataStart = m_dataReached;
     ok = ok && OutputData(&writer, data);
-    if (ok) {
-        Advance(m_progressBase + 2 * BlockUnits(), Units());
-        Pulse();
-    }
     // Only a complete document replaces the previous file; anything less is discarded.
     ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
-    if (!ok) writer.Close();
-    return ok;
+    if (!ok) {
+        writer.Close();
+        return FALSE;
+    }
+    // The end of the scale is shown once the file is in place.
+    Advance(m_dataReached == dataStart ? dataStart : m_dataReached + 1, Units());
+    Pulse();
+    return TRUE;
 }
 
 }  // namespace statements
