@@ -228,9 +228,14 @@ void ScriptHost::Execute(HWND top, const Line& line) {
         done(why);
         if (!m_menuShown) Fail(&line, "no pop-up menu opened");
     } else if (verb == "hover" && words.size() == 2) {
-        HWND control = usable(words[1]);
-        m_transcript.ToolTip(classlib::WindowModel::Get().Find(control)->id,
-                             classlib::ToolTipOf(control).view());
+        // The pointer rests on a disabled control as well; a hidden one cannot be pointed at.
+        auto id = Number(words[1]);
+        if (!id) Fail(&line, "not a control id: " + words[1]);
+        HWND control = classlib::FindControl(top, *id);
+        const auto* state = classlib::WindowModel::Get().Find(control);
+        if (!state) Fail(&line, "no control " + words[1]);
+        if (!state->visible) Fail(&line, "control " + words[1] + " is hidden");
+        m_transcript.ToolTip(*id, classlib::ToolTipOf(control).view());
     } else if (verb == "answer") {
         Fail(&line, "no message box is open");
     } else if (verb == "file") {
