@@ -126,6 +126,18 @@ TEST_F(RunFaults, AWritePastTheFileSizeLimitFailsLikeAFullDisk) {
               (std::vector<std::string>{"out.xml", "script.txt", "stderr.txt", "transcript.txt"}));
 }
 
+// Books whose ledger is most of the run: every demo journal line sixty times over.
+void SixtyfoldJournal(const fs::path& home) {
+    ExecSql(home,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+            "INSERT INTO journal_lines SELECT data_no, txn_no + 1000000 * i, line_no, "
+            "entry_date, month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
+            "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_dept, "
+            "credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
+            "credit_business_type, compound_code, description FROM journal_lines, n "
+            "WHERE data_no = 1");
+}
+
 // Whether the process has a file open in `folder` (a pending write).
 bool WritesInto(pid_t pid, const fs::path& folder) {
     std::error_code error;
@@ -145,14 +157,7 @@ TEST_F(RunFaults, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
     // Enough ledger lines that the write lasts while the test watches for it.
     TempHome big;
     ASSERT_TRUE(big.ok());
-    ExecSql(big.home(),
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
-            "INSERT INTO journal_lines SELECT data_no, txn_no + 1000000 * i, line_no, "
-            "entry_date, month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
-            "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_dept, "
-            "credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
-            "credit_business_type, compound_code, description FROM journal_lines, n "
-            "WHERE data_no = 1");
+    SixtyfoldJournal(big.home());
     const fs::path out = m_work / "out";
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         fs::remove_all(out);
@@ -277,14 +282,7 @@ TEST_F(RunFaults, BooksLockedWhileTheLedgerIsWrittenFailTheRun) {
     // Enough ledger lines that the write lasts while the test takes the books away.
     TempHome big;
     ASSERT_TRUE(big.ok());
-    ExecSql(big.home(),
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
-            "INSERT INTO journal_lines SELECT data_no, txn_no + 1000000 * i, line_no, "
-            "entry_date, month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
-            "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_dept, "
-            "credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
-            "credit_business_type, compound_code, description FROM journal_lines, n "
-            "WHERE data_no = 1");
+    SixtyfoldJournal(big.home());
     const fs::path out = m_work / "out";
     fs::create_directories(out);
     std::ofstream(out / "big.xml") << "earlier";
@@ -316,18 +314,6 @@ TEST_F(RunFaults, BooksLockedWhileTheLedgerIsWrittenFailTheRun) {
     EXPECT_TRUE(Contains(run.transcript, kFailed));
     EXPECT_EQ(NamesIn(out), std::vector<std::string>{"big.xml"});
     EXPECT_EQ(ReadFile(out / "big.xml"), "earlier");
-}
-
-// Books whose ledger is most of the run: every demo journal line sixty times over.
-void SixtyfoldJournal(const fs::path& home) {
-    ExecSql(home,
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
-            "INSERT INTO journal_lines SELECT data_no, txn_no + 1000000 * i, line_no, "
-            "entry_date, month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
-            "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_dept, "
-            "credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
-            "credit_business_type, compound_code, description FROM journal_lines, n "
-            "WHERE data_no = 1");
 }
 
 // The percentage of each progress caption the transcript holds so far; a line still being
