@@ -33,22 +33,25 @@ int gtk_stock_lookup(const char* stockId, GtkStockItemRecord* item);
 namespace ui::gui {
 namespace {
 
-// The labels of the file chooser's buttons as drawn, without their mnemonic marks.
+// A button's label as the toolkit draws it (a stock button's translated label), without its
+// mnemonic mark.
+std::string DrawnLabel(void* button) {
+    const char* label = button ? gtk_button_get_label(button) : nullptr;
+    GtkStockItemRecord stock{};
+    if (label && gtk_button_get_use_stock(button) && gtk_stock_lookup(label, &stock))
+        label = stock.label;
+    std::string text = label ? label : "";
+    text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+    return text;
+}
+
+// The labels of the file chooser's cancel and accept buttons as drawn.
 std::string ChooserButtons(wxFileDialog& dialog) {
     constexpr int kResponseCancel = -6;
     constexpr int kResponseAccept = -3;
-    std::string drawn;
-    for (int response : {kResponseCancel, kResponseAccept}) {
-        void* button = gtk_dialog_get_widget_for_response(dialog.GetHandle(), response);
-        const char* label = button ? gtk_button_get_label(button) : nullptr;
-        GtkStockItemRecord stock{};
-        if (label && gtk_button_get_use_stock(button) && gtk_stock_lookup(label, &stock))
-            label = stock.label;
-        std::string text = label ? label : "";
-        text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
-        drawn += (drawn.empty() ? "" : "|") + text;
-    }
-    return drawn;
+    return DrawnLabel(gtk_dialog_get_widget_for_response(dialog.GetHandle(), kResponseCancel)) +
+           "|" +
+           DrawnLabel(gtk_dialog_get_widget_for_response(dialog.GetHandle(), kResponseAccept));
 }
 
 }  // namespace
@@ -64,7 +67,6 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     // The system's own box: its icon, its Japanese buttons with their mnemonics, and Y and N
     // answering a question as the keys do on the system's boxes.
     struct Choice {
-        int id;
         const char* label;  // UTF-8
         int answer;
         int key;  // a plain letter that presses it, or 0
@@ -73,19 +75,18 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     UINT buttons = type & MB_TYPEMASK;
     switch (buttons) {
         case MB_OKCANCEL:
-            choices = {{wxID_OK, "OK", IDOK, 0}, {wxID_CANCEL, "キャンセル", IDCANCEL, 0}};
+            choices = {{"OK", IDOK, 0}, {"キャンセル", IDCANCEL, 0}};
             break;
         case MB_YESNO:
-            choices = {{wxID_YES, "はい(&Y)", IDYES, 'Y'}, {wxID_NO, "いいえ(&N)", IDNO, 'N'}};
+            choices = {{"はい(&Y)", IDYES, 'Y'}, {"いいえ(&N)", IDNO, 'N'}};
             break;
         case 0x3:
-            choices = {{wxID_YES, "はい(&Y)", IDYES, 'Y'},
-                       {wxID_NO, "いいえ(&N)", IDNO, 'N'},
-                       {wxID_CANCEL, "キャンセル", IDCANCEL, 0}};
+            choices = {
+                {"はい(&Y)", IDYES, 'Y'}, {"いいえ(&N)", IDNO, 'N'}, {"キャンセル", IDCANCEL, 0}};
             break;
         default:
             buttons = MB_OK;
-            choices = {{wxID_OK, "OK", IDOK, 0}};
+            choices = {{"OK", IDOK, 0}};
             break;
     }
     // Esc and the close box: a question without Cancel answers No, a box with only OK answers OK.
@@ -107,7 +108,9 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     row->AddStretchSpacer();
     wxButton* first = nullptr;
     for (const Choice& choice : choices) {
-        auto* button = new wxButton(&box, choice.id, wxString::FromUTF8(choice.label));
+        // Not the stock ids: the toolkit would draw its own translated label ("OK(O)") instead.
+        auto* button =
+            new wxButton(&box, wxID_HIGHEST + choice.answer, wxString::FromUTF8(choice.label));
         button->Bind(wxEVT_BUTTON,
                      [&box, answer = choice.answer](wxCommandEvent&) { box.EndModal(answer); });
         row->Add(button, 0, wxLEFT, 8);
@@ -147,8 +150,7 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::string drawn;
     for (wxWindow* child : box.GetChildren()) {
         if (auto* button = dynamic_cast<wxButton*>(child)) {
-            drawn +=
-                (drawn.empty() ? "" : "|") + wxStripMenuCodes(button->GetLabel()).utf8_string();
+            drawn += (drawn.empty() ? "" : "|") + DrawnLabel(button->GetHandle());
         }
     }
     ReportLine("msgbox caption=\"" + cp932::ToUtf8(caption ? caption : "") + "\" icon=" +

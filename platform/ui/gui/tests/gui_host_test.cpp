@@ -306,6 +306,10 @@ TEST_F(GuiHostTest, ConditionsDialogTakesTypingEnterF12AndEsc) {
                                   U8(u8"msgbox caption=\"サンプル\" icon=information buttons=ok "
                                      u8"text=\"｢サンプル｣の集計を中止します。\" answer=ok"),
                               }));
+    // The system's plain OK, not the toolkit's translated stock button.
+    EXPECT_TRUE(Has(run.report, U8(u8"msgbox caption=\"サンプル\" icon=information buttons=\"OK\" "
+                                   u8"frame=\"close\" above=0")))
+        << ::testing::PrintToString(run.report);
 }
 
 // What the host draws, read back from its report: every label in one line inside its
