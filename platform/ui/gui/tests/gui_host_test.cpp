@@ -433,9 +433,13 @@ TEST_F(GuiHostTest, SaveDialogSpeaksJapanese) {
         chooser = Starting(Lines(m_dir + "/report.txt"), "filedialog ");
     }
     ASSERT_FALSE(chooser.empty()) << "no file dialog opened";
-    // The chooser takes the keyboard once it is on screen; Esc cancels it.
-    std::this_thread::sleep_for(500ms);
+    // Esc cancels the chooser once it is on screen.
+    const std::size_t from = chooser.find('"') + 1;
+    Window files = m_keyboard.WaitWindow(chooser.substr(from, chooser.find('"', from) - from));
+    ASSERT_NE(files, 0u) << chooser;
+    m_keyboard.Focus(files);
     m_keyboard.Press(XK_Escape);
+    ASSERT_TRUE(m_keyboard.WaitGone(files)) << "the file dialog stayed open";
     m_keyboard.Focus(dialog);
     m_keyboard.Press(XK_Escape);
     Answer(dialog, XK_Return);
