@@ -184,7 +184,9 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
             } else if (CollectLedgerDetail(taxInclusive, data, window, total) == 0) {
                 return 0;
             }
-            if (m_dProgressPos < walkUnits) {
+            // A streamed ledger is read while the file is written, and the writer shows its
+            // progress there; the held list is read here.
+            if (!m_bLedgerStreamed && m_dProgressPos < walkUnits) {
                 Advance(m_dProgressPos, m_dProgressPos + m_dProgressStep);
                 m_dProgressPos += m_dProgressStep;
             }

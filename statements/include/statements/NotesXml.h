@@ -2,6 +2,8 @@
 // (ListNotesNonConsolidated) from the saved notes text, and the general-ledger detail (QF00780S).
 #pragma once
 
+#include <functional>
+
 #include <cstddef>
 
 #include "frame/XMLWriter.h"
@@ -49,6 +51,8 @@ private:
 BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items,
                         const LedgerList& ledger);
 // The same block with each account's lines read from `source` as they are written.
-BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source);
+// `accountDone` (may be empty) is told after each account how many of `items` are written.
+BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source,
+                        const std::function<void(std::size_t done)>& accountDone = {});
 
 }  // namespace statements
