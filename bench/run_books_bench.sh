@@ -3,22 +3,7 @@
 # per-account, per-slot sums from the same file, in one run, and prints their ratio and peak
 # memory. Usage: bench/run_books_bench.sh [BUILD_DIR] [JOURNAL_LINES]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-lines=${2:-1000000}
-home=$build/bench-home-$lines
-bin=$build/bin
-
-for tool in MakeSyntheticBooks BooksBench; do
-  [[ -x $bin/$tool ]] || { echo "missing $bin/$tool: build the targets $tool first" >&2; exit 2; }
-done
-command -v sqlite3 >/dev/null || { echo "missing sqlite3 (apt-get install sqlite3)" >&2; exit 2; }
-
-if [[ ! -f $home/books.db ]]; then
-  echo "generating $lines journal lines in $home"
-  "$bin/MakeSyntheticBooks" "$home" --lines "$lines"
-fi
-db=$home/books.db
+. "$(dirname "$0")/setup.sh" BooksBench "$@"
 
 # The same sums as the walk: debits and credits, with their tax, per account and month slot.
 query="SELECT debit_code, month_pos, SUM(debit_amount), SUM(debit_tax) FROM journal_lines
@@ -33,10 +18,9 @@ timed() {  # prints "seconds peak_kb" of one run of the command
   /usr/bin/time -f "%e %M" -o "$tmp" "$@" >/dev/null
   cat "$tmp"
 }
-tmp=$(mktemp)
-trap 'rm -f "$tmp"' EXIT
 
-best_walk=999999; best_sql=999999; walk_kb=0; sql_kb=0
+scan=$(scan_sql "${account_columns[@]}")
+best_walk=999999; best_sql=999999; best_scan=999999; walk_kb=0; sql_kb=0; scan_kb=0
 for run in 1 2 3; do
   read -r s kb < <(QUORVIN_HOME=$home LINK_USER=bench timed "$bin/BooksBench")
   awk -v a="$s" -v b="$best_walk" 'BEGIN{exit !(a<b)}' && best_walk=$s
@@ -44,9 +28,13 @@ for run in 1 2 3; do
   read -r s kb < <(timed sqlite3 "$db" "$query")
   awk -v a="$s" -v b="$best_sql" 'BEGIN{exit !(a<b)}' && best_sql=$s
   (( kb > sql_kb )) && sql_kb=$kb
+  read -r s kb < <(run_scan)
+  awk -v a="$s" -v b="$best_scan" 'BEGIN{exit !(a<b)}' && best_scan=$s
+  (( kb > scan_kb )) && scan_kb=$kb
 done
 
 QUORVIN_HOME=$home LINK_USER=bench "$bin/BooksBench"
+scan_report "$best_walk" "$best_scan" "$scan_kb"
 awk -v w="$best_walk" -v s="$best_sql" -v wk="$walk_kb" -v sk="$sql_kb" -v n="$lines" 'BEGIN{
   printf "journal lines        %d\n", n
   printf "account-total walk   %.2f s   peak %.1f MB\n", w, wk/1024
