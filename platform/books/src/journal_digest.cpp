@@ -1,6 +1,7 @@
 #include "journal_digest.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
@@ -56,7 +57,9 @@ struct KeyHash {
 struct Amounts {
     std::int64_t amount = 0, tax = 0;
     bool overflow = false;
+    bool used = false;
     void Add(std::int64_t a, std::int64_t t) {
+        used = true;
         overflow |= __builtin_add_overflow(amount, a, &amount);
         overflow |= __builtin_add_overflow(tax, t, &tax);
     }
@@ -111,6 +114,16 @@ private:
     std::vector<Slot> m_slots;
     std::size_t m_used = 0;
 };
+
+// The month positions of the books: 1 to 12, 15 the interim and 18 the year-end closing.
+constexpr int kMonthSlots = 14;
+constexpr std::int64_t kSlotMonths[kMonthSlots] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
+int SlotOfMonth(std::int64_t month) {
+    if (month >= 1 && month <= 12) return static_cast<int>(month - 1);
+    if (month == 15) return 12;
+    if (month == 18) return 13;
+    return -1;
+}
 
 // Values of the usual ranges pack into one 64-bit key, 8 bits a field; others take the general
 // tables.
@@ -181,8 +194,17 @@ public:
         m_flatLines.ForEach(
             [&](std::uint64_t p, std::int64_t count) { m_lines[UnpackLine(p)] += count; });
         m_flatSides.ForEach([&](std::uint64_t p, const Amounts& a) { m_sides[UnpackSide(p)] = a; });
-        m_flatAccounts.ForEach(
-            [&](std::uint64_t p, const Amounts& a) { m_accounts[UnpackAccount(p)] = a; });
+        m_codeIndex.ForEach([&](std::uint64_t code, std::uint32_t index) {
+            for (int side = 0; side < 2; ++side) {
+                for (int slot = 0; slot < kMonthSlots; ++slot) {
+                    const Amounts& a = m_byCode[index - 1][side * kMonthSlots + slot];
+                    if (a.used) {
+                        m_accounts[{side + 1, static_cast<std::int64_t>(code), kSlotMonths[slot]}] =
+                            a;
+                    }
+                }
+            }
+        });
         for (const auto& [k, count] : m_lines) {
             m_digest.lines.push_back({k.month, k.debitClass, k.creditClass, k.debitType,
                                       k.creditType, k.debitCoded, k.creditCoded, count});
@@ -305,11 +327,18 @@ private:
                 m_sides[key].Add(amount, tax);
             }
             if (!coded) continue;
-            const AccountKey account{side + 1, code[side], month};
-            if (Packs(account)) {
-                m_flatAccounts[Pack(account)].Add(amount, tax);
+            // Per account, an array of its month positions: the chart's accounts are looked up,
+            // their months indexed.
+            const int slot = SlotOfMonth(month);
+            if (slot >= 0 && code[side] > 0) {
+                std::uint32_t& index = m_codeIndex[static_cast<std::uint64_t>(code[side])];
+                if (index == 0) {
+                    m_byCode.emplace_back();
+                    index = static_cast<std::uint32_t>(m_byCode.size());
+                }
+                m_byCode[index - 1][side * kMonthSlots + slot].Add(amount, tax);
             } else {
-                m_accounts[account].Add(amount, tax);
+                m_accounts[{side + 1, code[side], month}].Add(amount, tax);
             }
         }
         const LineKey key{month,
@@ -364,16 +393,6 @@ private:
                 Field(p, 32),
                 Field(p, 40)};
     }
-    static bool Packs(const AccountKey& k) {
-        return Small(k.month) && k.code >= 0 && k.code < (std::int64_t{1} << 40);
-    }
-    static std::uint64_t Pack(const AccountKey& k) {
-        return static_cast<std::uint64_t>(k.month) | static_cast<std::uint64_t>(k.side) << 8 |
-               static_cast<std::uint64_t>(k.code) << 16;
-    }
-    static AccountKey UnpackAccount(std::uint64_t p) {
-        return {static_cast<int>(p >> 8 & 0xff), static_cast<std::int64_t>(p >> 16), Field(p, 0)};
-    }
     static std::int64_t Field(std::uint64_t p, int shift) {
         return static_cast<std::int64_t>(p >> shift & 0xff);
     }
@@ -390,7 +409,8 @@ private:
     bool m_outOfOrder = false;
     FlatSums<std::int64_t> m_flatLines;
     FlatSums<Amounts> m_flatSides;
-    FlatSums<Amounts> m_flatAccounts;
+    FlatSums<std::uint32_t> m_codeIndex;  // account code: its place in m_byCode, from 1
+    std::vector<std::array<Amounts, 2 * kMonthSlots>> m_byCode;
     std::unordered_map<LineKey, std::int64_t, KeyHash> m_lines;
     std::unordered_map<SideKey, Amounts, KeyHash> m_sides;
     std::unordered_map<AccountKey, Amounts, KeyHash> m_accounts;
