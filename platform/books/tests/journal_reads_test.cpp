@@ -197,3 +197,32 @@ TEST_F(BooksHome, AWrongTypedAmountFailsTheReadsOfAmountsOnly) {
     EXPECT_EQ(rc, BKR_ERR_IO);
     EXPECT_EQ(walked, (std::vector<int>{1, 2, 3, 4, 5})) << "the interim line 3 in month 6";
 }
+
+// The return sums the classes 10 to 48 alone: the edges of that range, each side of them.
+TEST_F(BooksHome, TheReturnSumsTheClassesOfItsRangeOnly) {
+    Exec(
+        "DELETE FROM journal_lines;"
+        "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+        "debit_amount, credit_code, credit_amount, credit_tax, credit_tax_class, "
+        "credit_tax_rate) VALUES "
+        "(7, 1, 1, 20240410, 1, 1110000, 90000, 4010000, 90000, 0, 9, 10),"
+        "(7, 2, 1, 20240410, 1, 1110000, 110000, 4010000, 110000, 10000, 10, 10),"
+        "(7, 3, 1, 20240410, 1, 1110000, 480000, 4010000, 480000, 0, 48, 10),"
+        "(7, 4, 1, 20240410, 1, 1110000, 490000, 4010000, 490000, 0, 49, 10);");
+    ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+    auto* data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    ASSERT_NE(data, nullptr);
+    ClRuleShohizeiShinkoku tax;
+    tax.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    ASSERT_EQ(tax.SetCurDataID(data->GetSelectedInfo()), 0);
+    StTAXREPORTRATEINFO rates[15] = {};
+    StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+    ASSERT_EQ(tax.SumTax(1, nullptr, rates, types, 0, 0, 0), 0);
+    // Class 10 at +13, +21, +29 (without tax, tax, with tax); nothing else but class 48.
+    for (int i = 0; i < 55; ++i) {
+        const std::int64_t expected = i == 0 ? 100000 : i == 1 ? 10000 : i == 2 ? 110000 : 0;
+        EXPECT_EQ(std::int64_t{rates[0].amounts[i]}, expected) << "amount " << i;
+    }
+    EXPECT_EQ(std::int64_t{rates[0].localImportReturn}, 480000) << "class 48";
+    EXPECT_EQ(std::int64_t{rates[0].localImportTax}, 0);
+}
