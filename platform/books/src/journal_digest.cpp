@@ -153,23 +153,13 @@ public:
     Builder(sqlite3* db, long dataNo, bool marks, bool keyOrder)
         : m_db(db), m_dataNo(dataNo), m_keyOrder(keyOrder) {
         m_digest.marks = marks;
-        if (marks) {
-            m_marks = std::make_unique<Stmt>(
-                db,
-                "SELECT txn_no, line_no, debit_reduced, debit_no_invoice, credit_reduced, "
-                "credit_no_invoice FROM journal_tax_marks WHERE data_no = ?1 "
-                "ORDER BY txn_no, line_no");
-        }
+        if (marks) m_marks = std::make_unique<TaxMarksMerge>();
     }
 
     // False when the books cannot be read, or when the lines turn out not to be stored in key
     // order while the marks are merged (`OutOfOrder`).
     bool Run() {
-        if (m_marks) {
-            if (!m_marks->Ok()) return false;
-            m_marks->Bind(1, m_dataNo);
-            if (!NextMark()) return false;
-        }
+        if (m_marks && !m_marks->Start(m_db, m_dataNo)) return false;
         if (!RegisterFunction(m_db, "link_journal_line", kArgs, &Line)) return false;
         // Storage order reads the table's pages once, front to back; only marks that cannot be
         // merged that way need the key order.
@@ -265,46 +255,23 @@ private:
         }
     }
 
-    bool NextMark() {
-        const int rc = m_marks->Step();
-        if (rc == SQLITE_DONE) {
-            m_marksLeft = false;
-            return true;
-        }
-        if (rc != SQLITE_ROW) return false;
-        m_markTxn = m_marks->IntAsStored(0);
-        m_markLine = m_marks->IntAsStored(1);
-        for (int i = 0; i < 4; ++i) m_mark[i] = m_marks->IntAsStored(2 + i);
-        // A mark of another type fails the questions that read the marks of that side.
-        for (int i = 0; i < 4; ++i) {
-            const int type = m_marks->Type(2 + i);
-            if (type != SQLITE_INTEGER && type != SQLITE_NULL) {
-                m_digest.badColumns |= i < 2 ? kColMarks : kColMarks << kCreditShift;
-            }
-        }
-        return true;
-    }
-
     void Add(sqlite3_value** args) {
         const std::int64_t txn = Value(args[kTxn], kColKey);
         const std::int64_t lineNo = Value(args[kLine], kColKey);
         const std::int64_t month = Value(args[kMonth], kColMonth);
         std::int64_t marks[4] = {};
         if (m_marks) {
-            if (!m_keyOrder && std::tie(txn, lineNo) < std::tie(m_lastTxn, m_lastLine)) {
-                m_outOfOrder = true;
+            const TaxMarksMerge::Result found =
+                m_marks->Find(txn, lineNo, marks, &m_digest.badColumns);
+            if (found == TaxMarksMerge::kUnreadable) {
+                m_failed = true;
                 return;
             }
-            m_lastTxn = txn;
-            m_lastLine = lineNo;
-            while (m_marksLeft && std::tie(m_markTxn, m_markLine) < std::tie(txn, lineNo)) {
-                if (!NextMark()) {
-                    m_failed = true;
-                    return;
-                }
-            }
-            if (m_marksLeft && m_markTxn == txn && m_markLine == lineNo) {
-                std::copy(std::begin(m_mark), std::end(m_mark), std::begin(marks));
+            // Read in key order, the lines cannot come out of it; stored out of it, they are
+            // read again in key order.
+            if (found == TaxMarksMerge::kOutOfOrder) {
+                (m_keyOrder ? m_failed : m_outOfOrder) = true;
+                return;
             }
         }
         std::int64_t code[2], type[2], cls[2];
@@ -401,10 +368,7 @@ private:
     long m_dataNo;
     bool m_keyOrder;
     JournalDigest m_digest;
-    std::unique_ptr<Stmt> m_marks;
-    bool m_marksLeft = true;
-    std::int64_t m_markTxn = 0, m_markLine = 0, m_mark[4] = {};
-    std::int64_t m_lastTxn = INT64_MIN, m_lastLine = INT64_MIN;
+    std::unique_ptr<TaxMarksMerge> m_marks;
     bool m_failed = false;
     bool m_outOfOrder = false;
     FlatSums<std::int64_t> m_flatLines;
@@ -417,6 +381,50 @@ private:
 };
 
 }  // namespace
+
+bool TaxMarksMerge::Start(sqlite3* db, long dataNo) {
+    m_q = std::make_unique<Stmt>(
+        db,
+        "SELECT txn_no, line_no, debit_reduced, debit_no_invoice, credit_reduced, "
+        "credit_no_invoice FROM journal_tax_marks WHERE data_no = ?1 ORDER BY txn_no, line_no");
+    if (!m_q->Ok()) return false;
+    m_q->Bind(1, dataNo);
+    return Next();
+}
+
+bool TaxMarksMerge::Next() {
+    const int rc = m_q->Step();
+    if (rc == SQLITE_DONE) {
+        m_left = false;
+        return true;
+    }
+    if (rc != SQLITE_ROW) return false;
+    m_txn = m_q->IntAsStored(0);
+    m_line = m_q->IntAsStored(1);
+    m_wrongTyped = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int type = m_q->Type(2 + i);
+        if (type != SQLITE_INTEGER && type != SQLITE_NULL) {
+            m_wrongTyped |= i < 2 ? kColMarks : kColMarks << kCreditShift;
+        }
+        m_marks[i] = m_q->IntAsStored(2 + i);
+    }
+    return true;
+}
+
+TaxMarksMerge::Result TaxMarksMerge::Find(std::int64_t txn, std::int64_t lineNo,
+                                          std::int64_t marks[4], std::uint32_t* wrongTyped) {
+    if (std::tie(txn, lineNo) < std::tie(m_lastTxn, m_lastLine)) return kOutOfOrder;
+    m_lastTxn = txn;
+    m_lastLine = lineNo;
+    while (m_left && std::tie(m_txn, m_line) < std::tie(txn, lineNo)) {
+        if (!Next()) return kUnreadable;
+    }
+    const bool found = m_left && m_txn == txn && m_line == lineNo;
+    for (int i = 0; i < 4; ++i) marks[i] = found ? m_marks[i] : 0;
+    if (found) *wrongTyped |= m_wrongTyped;
+    return kMerged;
+}
 
 std::optional<bool> HasTaxMarks(sqlite3* db, long dataNo) {
     Stmt table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,31 @@ struct JournalDigest {
     std::vector<JournalLineGroup> lines;
     std::vector<JournalSideGroup> sides;
     std::vector<JournalAccountGroup> accounts;
+};
+
+// The tax marks of a data set in transaction and line order, merged with journal lines that come
+// in that order: one pass over each, no look-up per line.
+class TaxMarksMerge {
+public:
+    enum Result { kMerged, kOutOfOrder, kUnreadable };
+
+    // False when the marks cannot be read.
+    bool Start(sqlite3* db, long dataNo);
+    // The marks of the line (txn, lineNo) into `marks`: debit reduced, debit no-invoice, credit
+    // reduced, credit no-invoice, all 0 when it has none. The lines asked for must come in key
+    // order (kOutOfOrder, marks unknown). Marks of another type than integer add kColMarks of
+    // their side to `wrongTyped`.
+    Result Find(std::int64_t txn, std::int64_t lineNo, std::int64_t marks[4],
+                std::uint32_t* wrongTyped);
+
+private:
+    bool Next();
+
+    std::unique_ptr<Stmt> m_q;
+    bool m_left = true;
+    std::int64_t m_txn = 0, m_line = 0, m_marks[4] = {};
+    std::uint32_t m_wrongTyped = 0;
+    std::int64_t m_lastTxn = INT64_MIN, m_lastLine = INT64_MIN;
 };
 
 // Reads the journal lines of `dataNo` in storage order, their tax marks by a merge; nullopt

@@ -195,14 +195,8 @@ public:
             sql.replace(sql.find("{index}"), 7, keyOrder ? "" : " NOT INDEXED");
             sql.replace(sql.find("{order}"), 7, keyOrder ? " ORDER BY j.txn_no, j.line_no" : "");
             if (*marks) {
-                m_marks = std::make_unique<Stmt>(
-                    session.Db(),
-                    "SELECT txn_no, line_no, debit_reduced, debit_no_invoice, credit_reduced, "
-                    "credit_no_invoice FROM journal_tax_marks WHERE data_no = ?1 "
-                    "ORDER BY txn_no, line_no");
-                if (!m_marks->Ok()) return BKR_ERR_IO;
-                m_marks->Bind(1, m_dataNo);
-                if (!NextMark()) return BKR_ERR_IO;
+                m_marks = std::make_unique<books::TaxMarksMerge>();
+                if (!m_marks->Start(session.Db(), m_dataNo)) return BKR_ERR_IO;
             }
             m_byMonthAndClass = OnlyMonthsAndClasses(m_conditions);
             if (!books::RegisterFunction(session.Db(), "link_walk_line", kWalkObject + 1,
@@ -288,39 +282,20 @@ private:
         return -1;
     }
 
-    bool NextMark() {
-        const int rc = m_marks->Step();
-        if (rc == SQLITE_DONE) {
-            m_marksLeft = false;
-            return true;
-        }
-        if (rc != SQLITE_ROW) return false;
-        m_markTxn = m_marks->IntAsStored(0);
-        m_markLine = m_marks->IntAsStored(1);
-        for (int i = 0; i < 4; ++i) {
-            const int type = m_marks->Type(2 + i);
-            if (type != SQLITE_INTEGER && type != SQLITE_NULL) return false;
-            m_mark[i] = m_marks->IntAsStored(2 + i);
-        }
-        return true;
-    }
-
-    // The marks of `line` by a merge with the marks in key order; false when the books cannot
-    // be read or the lines come out of key order (the merge would miss marks).
+    // The marks of `line` by the merge; false when the books cannot be read, a mark is of
+    // another type, or the lines come out of key order (the merge would miss marks).
     bool TakeMarks(StSWKTINFO& line) {
-        const std::int64_t txn = line.txnNo, lineNo = line.lineNo;
-        if (std::tie(txn, lineNo) < std::tie(m_lastTxn, m_lastLine)) return false;
-        m_lastTxn = txn;
-        m_lastLine = lineNo;
-        while (m_marksLeft && std::tie(m_markTxn, m_markLine) < std::tie(txn, lineNo)) {
-            if (!NextMark()) return false;
+        std::int64_t marks[4];
+        std::uint32_t wrongTyped = 0;
+        if (m_marks->Find(line.txnNo, line.lineNo, marks, &wrongTyped) !=
+                books::TaxMarksMerge::kMerged ||
+            wrongTyped != 0) {
+            return false;
         }
-        if (m_marksLeft && m_markTxn == txn && m_markLine == lineNo) {
-            line.debitReduced = static_cast<BYTE>(m_mark[0]);
-            line.debitNoInvoice = static_cast<BYTE>(m_mark[1]);
-            line.creditReduced = static_cast<BYTE>(m_mark[2]);
-            line.creditNoInvoice = static_cast<BYTE>(m_mark[3]);
-        }
+        line.debitReduced = static_cast<BYTE>(marks[0]);
+        line.debitNoInvoice = static_cast<BYTE>(marks[1]);
+        line.creditReduced = static_cast<BYTE>(marks[2]);
+        line.creditNoInvoice = static_cast<BYTE>(marks[3]);
         return true;
     }
 
@@ -338,10 +313,7 @@ private:
     bool m_byMonthAndClass = false;
     std::array<Known, 512> m_known{};
     std::unique_ptr<Stmt> m_q;
-    std::unique_ptr<Stmt> m_marks;
-    bool m_marksLeft = true;
-    std::int64_t m_markTxn = 0, m_markLine = 0, m_mark[4] = {};
-    std::int64_t m_lastTxn = INT64_MIN, m_lastLine = INT64_MIN;
+    std::unique_ptr<books::TaxMarksMerge> m_marks;
 };
 
 namespace {
