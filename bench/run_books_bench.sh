@@ -19,7 +19,8 @@ timed() {  # prints "seconds peak_kb" of one run of the command
   cat "$tmp"
 }
 
-best_walk=999999; best_sql=999999; walk_kb=0; sql_kb=0
+scan=$(scan_sql "${account_columns[@]}")
+best_walk=999999; best_sql=999999; best_scan=999999; walk_kb=0; sql_kb=0; scan_kb=0
 for run in 1 2 3; do
   read -r s kb < <(QUORVIN_HOME=$home LINK_USER=bench timed "$bin/BooksBench")
   awk -v a="$s" -v b="$best_walk" 'BEGIN{exit !(a<b)}' && best_walk=$s
@@ -27,9 +28,13 @@ for run in 1 2 3; do
   read -r s kb < <(timed sqlite3 "$db" "$query")
   awk -v a="$s" -v b="$best_sql" 'BEGIN{exit !(a<b)}' && best_sql=$s
   (( kb > sql_kb )) && sql_kb=$kb
+  read -r s kb < <(run_scan)
+  awk -v a="$s" -v b="$best_scan" 'BEGIN{exit !(a<b)}' && best_scan=$s
+  (( kb > scan_kb )) && scan_kb=$kb
 done
 
 QUORVIN_HOME=$home LINK_USER=bench "$bin/BooksBench"
+scan_report "$best_walk" "$best_scan" "$scan_kb"
 awk -v w="$best_walk" -v s="$best_sql" -v wk="$walk_kb" -v sk="$sql_kb" -v n="$lines" 'BEGIN{
   printf "journal lines        %d\n", n
   printf "account-total walk   %.2f s   peak %.1f MB\n", w, wk/1024

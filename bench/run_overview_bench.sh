@@ -19,6 +19,8 @@ sums="SELECT debit_code, month_pos, SUM(debit_amount), SUM(debit_tax) FROM journ
       SELECT code, SUM(debit_amount), SUM(credit_amount) FROM opening_balances
         WHERE data_no = 1 GROUP BY code;"
 
+scan=$(scan_sql "${account_columns[@]}")
+
 cat "$db" >/dev/null  # every run starts from a warm file cache
 
 run_link() {  # prints "seconds peak_kb" of one run of the program
@@ -38,13 +40,14 @@ run_sql() {
 }
 faster() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a<b)}'; }
 
-declare -A best=([link]=999999 [sums]=999999)
-declare -A peak=([link]=0 [sums]=0)
+declare -A best=([link]=999999 [sums]=999999 [scan]=999999)
+declare -A peak=([link]=0 [sums]=0 [scan]=0)
 for run in 1 2 3; do
-  for what in link sums; do
+  for what in link sums scan; do
     case $what in
       link) out=$(run_link) ;;
       sums) out=$(run_sql) ;;
+      scan) out=$(run_scan) ;;
     esac
     read -r s kb <<<"$out"
     faster "$s" "${best[$what]}" && best[$what]=$s
@@ -52,6 +55,7 @@ for run in 1 2 3; do
   done
 done
 
+scan_report "${best[link]}" "${best[scan]}" "${peak[scan]}"
 awk -v n="$lines" -v cores="$(nproc)" -v p="${best[link]}" -v s="${best[sums]}" \
     -v pk="${peak[link]}" -v sk="${peak[sums]}" '
 function ratio(a, b) { return b > 0 ? a / b : 0 }

@@ -56,6 +56,10 @@ SELECT l.account, l.txn_no, l.entry_date, o.name, c.name, l.description, l.amoun
   LEFT JOIN accounts c ON c.data_no = 1 AND c.code = l.counter
  ORDER BY l.account, l.entry_date, l.txn_no, l.line_no, l.side DESC;"
 
+scan=$(scan_sql "${account_columns[@]}")
+ledger_scan=$(scan_sql txn_no line_no entry_date month_pos compound_code debit_code debit_dept \
+  debit_amount debit_tax credit_code credit_dept credit_amount credit_tax "length(description)")
+
 cat "$db" >/dev/null  # every run starts from a warm file cache
 
 run_link() {  # prints "seconds peak_kb" of one run of the program with script $1 writing $2
@@ -75,15 +79,18 @@ run_sql() {  # prints "seconds peak_kb" of one sqlite3 run of $1 with its output
 }
 faster() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a<b)}'; }
 
-declare -A best=([plain]=999999 [ledger]=999999 [sums]=999999 [lines]=999999)
-declare -A peak=([plain]=0 [ledger]=0 [sums]=0 [lines]=0)
+declare -A best=([plain]=999999 [ledger]=999999 [sums]=999999 [lines]=999999 [scan]=999999
+                 [lscan]=999999)
+declare -A peak=([plain]=0 [ledger]=0 [sums]=0 [lines]=0 [scan]=0 [lscan]=0)
 for run in 1 2 3; do
-  for what in plain ledger sums lines; do
+  for what in plain ledger sums lines scan lscan; do
     case $what in
       plain) out=$(run_link "$work/plain.script" "$work/plain.xml") ;;
       ledger) out=$(run_link "$work/ledger.script" "$work/ledger.xml") ;;
       sums) out=$(run_sql "$sums" "$work/sums.txt") ;;
       lines) out=$(run_sql "$sums $ledger" "$work/lines.txt") ;;
+      scan) out=$(run_scan) ;;
+      lscan) out=$(run_scan "$ledger_scan") ;;
     esac
     read -r s kb <<<"$out"
     faster "$s" "${best[$what]}" && best[$what]=$s
@@ -100,6 +107,10 @@ for run in 1 2 3; do
   rm -f "$work/ledger.xml" "$work/lines.txt"
 done
 
+echo "without ledger detail:"
+scan_report "${best[plain]}" "${best[scan]}" "${peak[scan]}"
+echo "with ledger detail:"
+scan_report "${best[ledger]}" "${best[lscan]}" "${peak[lscan]}"
 awk -v n="$lines" -v cores="$(nproc)" -v lw="$written" -v lf="$floor_lines" \
     -v xb="$ledger_bytes" -v fb="$floor_bytes" \
     -v p="${best[plain]}" -v l="${best[ledger]}" -v s="${best[sums]}" -v q="${best[lines]}" \

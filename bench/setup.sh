@@ -27,3 +27,22 @@ db=$home/books.db
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tmp=$work/time
+
+# The plain scan of the journal columns a program reads, a SUM over each: the floor for reading
+# those rows, whatever the program does with them. `scan_sql COLUMN...` prints the query.
+scan_sql() {
+  local IFS=, sums=() column
+  for column in "$@"; do sums+=("SUM($column)"); done
+  echo "SELECT ${sums[*]} FROM journal_lines WHERE data_no = 1"
+}
+# The columns the account totals read.
+account_columns=(debit_code month_pos debit_amount debit_tax credit_code credit_amount credit_tax)
+run_scan() {  # prints "seconds peak_kb" of one sqlite3 run of the plain scan $1 (default $scan)
+  /usr/bin/time -f "%e %M" -o "$tmp" sqlite3 "$db" "${1:-$scan}" >/dev/null
+  cat "$tmp"
+}
+scan_report() {  # scan_report PROGRAM_SECONDS SCAN_SECONDS SCAN_PEAK_KB: the plain-scan line
+  awk -v p="$1" -v s="$2" -v k="$3" 'BEGIN {
+    printf "plain scan      %7.2f s  peak %6.1f MB; program / scan %.2f\n", s, k / 1024,
+           (s > 0 ? p / s : 0) }'
+}

@@ -4,6 +4,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/home.h"
+#include "journal_digest.h"
 #include "session.h"
 
 using books::Session;
@@ -175,27 +176,42 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         (byDepartment ? " AND dept_code IN tree" : "") + " GROUP BY code";
 
     std::unordered_map<std::int32_t, Sums> byCode;
+    auto addSide = [&](int side, std::int64_t code, std::int64_t monthPos, std::int64_t amount,
+                       std::int64_t tax) {
+        const int slot = SlotOf(monthPos);
+        if (slot < 0) return;
+        Sums& s = byCode[static_cast<std::int32_t>(code)];
+        const std::int64_t taxCode = side == 0 ? taxPaidCode : taxReceivedCode;
+        // Tax-exclusive amounts leave the tax with the provisional tax account.
+        std::int64_t excl = amount;
+        if (taxCode != 0 && tax != 0) {
+            if (__builtin_sub_overflow(amount, tax, &excl)) throw Overflow{};
+            Sums& t = byCode[static_cast<std::int32_t>(taxCode)];
+            Add((side == 0 ? t.debitExcl : t.creditExcl)[slot], tax);
+        }
+        Add((side == 0 ? s.debitIncl : s.creditIncl)[slot], amount);
+        Add((side == 0 ? s.debitExcl : s.creditExcl)[slot], excl);
+    };
+    // The run's journal questions have read the lines already: their sums per account serve.
+    const books::JournalDigest* journal = byDepartment ? nullptr : session.JournalIfRead(m_dataNo);
     try {
-        for (int side = 0; side < 2; ++side) {
+        if (journal != nullptr) {
+            constexpr std::uint32_t kReads =
+                books::kColMonth |
+                books::BothSides(books::kColCode | books::kColAmount | books::kColTax);
+            if ((journal->badColumns & kReads) != 0) return BKR_ERR_IO;
+            for (const books::JournalAccountGroup& g : journal->accounts) {
+                if (g.overflow) return BKR_ERR_IO;
+                addSide(g.side - 1, g.code, g.month, g.amount, g.tax);
+            }
+        }
+        for (int side = 0; journal == nullptr && side < 2; ++side) {
             Stmt q(db, side == 0 ? debitSql.c_str() : creditSql.c_str());
             q.Bind(1, m_dataNo);
             if (byDepartment) q.Bind(2, department->code);
-            const std::int64_t taxCode = side == 0 ? taxPaidCode : taxReceivedCode;
             int rc;
             while ((rc = q.Step()) == SQLITE_ROW) {
-                int slot = SlotOf(q.Int(1));
-                if (slot < 0) continue;
-                std::int64_t amount = q.Int(2), tax = q.Int(3);
-                Sums& s = byCode[static_cast<std::int32_t>(q.Int(0))];
-                // Tax-exclusive amounts leave the tax with the provisional tax account.
-                std::int64_t excl = amount;
-                if (taxCode != 0 && tax != 0) {
-                    if (__builtin_sub_overflow(amount, tax, &excl)) throw Overflow{};
-                    Sums& t = byCode[static_cast<std::int32_t>(taxCode)];
-                    Add((side == 0 ? t.debitExcl : t.creditExcl)[slot], tax);
-                }
-                Add((side == 0 ? s.debitIncl : s.creditIncl)[slot], amount);
-                Add((side == 0 ? s.debitExcl : s.creditExcl)[slot], excl);
+                addSide(side, q.Int(0), q.Int(1), q.Int(2), q.Int(3));
             }
             if (rc != SQLITE_DONE) return BKR_ERR_IO;
         }

@@ -55,15 +55,24 @@ int Stmt::Step() {
 }
 
 std::int64_t Stmt::Int(int col) const {
-    switch (sqlite3_column_type(m_stmt, col)) {
+    // One call into the statement per value: walks read tens of millions of them.
+    sqlite3_value* value = sqlite3_column_value(m_stmt, col);
+    switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            return sqlite3_column_int64(m_stmt, col);
+            return sqlite3_value_int64(value);
         case SQLITE_NULL:
             return 0;
         default:
             m_mismatch = true;
             return 0;
     }
+}
+
+bool RegisterFunction(sqlite3* db, const char* name, int args,
+                      void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
+    const int rc = sqlite3_create_function(db, name, args, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                           fn, nullptr, nullptr);
+    return rc == SQLITE_OK || rc == SQLITE_BUSY;
 }
 
 std::string Stmt::Text(int col) const {
@@ -185,7 +194,9 @@ bool Session::Open(std::string* reason) {
         return false;
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // The connection is used by one thread at a time, so its calls need not take a lock.
+    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         *reason = "cannot open " + dbPath + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close_v2(db);
         return false;
@@ -195,7 +206,15 @@ bool Session::Open(std::string* reason) {
     int version = 0;
     {
         Stmt s(db, "PRAGMA user_version");
-        if (s.Step() != SQLITE_ROW) {
+        const int rc = s.Step();
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            *reason = dbPath +
+                      " is locked by another program; try again when it has let go of "
+                      "the books";
+            sqlite3_close_v2(db);
+            return false;
+        }
+        if (rc != SQLITE_ROW) {
             *reason = dbPath + " is not a books database: " + sqlite3_errmsg(db);
             sqlite3_close_v2(db);
             return false;
@@ -246,6 +265,8 @@ void Session::MapForWalks() {
 void Session::Close() {
     m_sets.clear();
     m_accounts.clear();
+    m_journal.reset();
+    m_journalNo = 0;
     if (m_db != nullptr) sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_home.clear();

@@ -15,6 +15,8 @@
 
 namespace books {
 
+struct JournalDigest;
+
 // A prepared statement that finalizes itself; every value is bound, never spliced into SQL.
 class Stmt {
 public:
@@ -27,6 +29,11 @@ public:
     Stmt& Bind(int index, std::int64_t value);
     Stmt& BindText(int index, std::string_view utf8);
     Stmt& BindBlob(int index, const void* data, int size);
+    // Hands an object to a function of the statement, which takes it back by `type`.
+    Stmt& BindPointer(int index, void* object, const char* type) {
+        if (m_stmt != nullptr) sqlite3_bind_pointer(m_stmt, index, object, type, nullptr);
+        return *this;
+    }
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
     // Makes the statement ready to run again with new bindings.
@@ -41,6 +48,8 @@ public:
     // A value of the wrong type was read since the statement was made.
     bool Mismatch() const { return m_mismatch; }
     bool IsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+    // The column's storage type (SQLITE_INTEGER, SQLITE_TEXT, ...).
+    int Type(int col) const { return sqlite3_column_type(m_stmt, col); }
     std::string Text(int col) const;
     // Column text converted to CP932.
     std::string Cp932(int col) const;
@@ -80,6 +89,14 @@ public:
     // The accounts of a data set, loaded once per data set; NULL when the books cannot be read
     // (nothing is kept then).
     const std::vector<StKAMOKUINFO>* Accounts(long dataNo);
+    // The journal lines of a data set read once for the run's journal questions (the last data
+    // set asked for is kept); NULL when the books cannot be read.
+    const JournalDigest* Journal(long dataNo);
+    // The journal a question has read already, or NULL: readers with queries of their own take
+    // it only when it is there, so programs that ask no journal question never read it.
+    const JournalDigest* JournalIfRead(long dataNo) const {
+        return m_journalNo == dataNo ? m_journal.get() : nullptr;
+    }
 
 private:
     sqlite3* m_db = nullptr;
@@ -91,7 +108,15 @@ private:
     bool m_mapped = false;
     std::map<int, std::unique_ptr<ClSetBase>> m_sets;
     std::map<long, std::vector<StKAMOKUINFO>> m_accounts;
+    long m_journalNo = 0;
+    std::shared_ptr<const JournalDigest> m_journal;
 };
+
+// Makes `fn` callable by SQL as `name` on `db`; its state comes to it as a bound pointer argument,
+// so registering again changes nothing (and a registration refused while a statement runs the
+// function is no failure).
+bool RegisterFunction(sqlite3* db, const char* name, int args,
+                      void (*fn)(sqlite3_context*, int, sqlite3_value**));
 
 // The account master of a data set, read from `db`; -1000, leaving `out` alone, when the read
 // fails.

@@ -1,9 +1,13 @@
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "books/BkrLedger.h"
+#include "journal_digest.h"
 #include "session.h"
+#include "win/mbcs.h"
 
 using books::Session;
 using books::Stmt;
@@ -41,8 +45,36 @@ bool SingleTransaction(const StFINDINFO* c, std::int64_t* txn) {
     return true;
 }
 
-// False when an amount less its tax leaves 64 bits.
-bool LineOf(const Stmt& q, long dataNo, StSWKTINFO& s) {
+// The values a line function of a statement gets, read as the statement's columns are.
+class ArgRow {
+public:
+    explicit ArgRow(sqlite3_value** args) : m_args(args) {}
+    std::int64_t Int(int i) const {
+        switch (sqlite3_value_type(m_args[i])) {
+            case SQLITE_INTEGER:
+                return sqlite3_value_int64(m_args[i]);
+            case SQLITE_NULL:
+                return 0;
+            default:
+                m_mismatch = true;
+                return 0;
+        }
+    }
+    std::string Cp932(int i) const {
+        const unsigned char* text = sqlite3_value_text(m_args[i]);
+        return text == nullptr ? std::string()
+                               : cp932::FromUtf8(reinterpret_cast<const char*>(text));
+    }
+    bool Mismatch() const { return m_mismatch; }
+
+private:
+    sqlite3_value** m_args;
+    mutable bool m_mismatch = false;
+};
+
+// The line of the first 20 values of kColumns; false when an amount less its tax leaves 64 bits.
+template <class Row>
+bool LineOf(const Row& q, long dataNo, StSWKTINFO& s) {
     s = StSWKTINFO{};
     s.dataNo = static_cast<std::int32_t>(dataNo);
     s.txnNo = static_cast<std::int32_t>(q.Int(0));
@@ -72,21 +104,77 @@ bool LineOf(const Stmt& q, long dataNo, StSWKTINFO& s) {
     s.creditTaxRate = static_cast<BYTE>(q.Int(17));
     s.creditBusinessType = static_cast<BYTE>(q.Int(18));
     books::CopyField(s.description, sizeof s.description, q.Cp932(19));
+    return true;
+}
+
+void MarksOf(const Stmt& q, StSWKTINFO& s) {
     s.debitReduced = static_cast<BYTE>(q.Int(20));
     s.debitNoInvoice = static_cast<BYTE>(q.Int(21));
     s.creditReduced = static_cast<BYTE>(q.Int(22));
     s.creditNoInvoice = static_cast<BYTE>(q.Int(23));
-    return true;
 }
+
+// Whether `line` meets `conditions`; nullopt for a list the walk cannot evaluate.
+std::optional<bool> Meets(const StFINDINFO* conditions, const StSWKTINFO& line) {
+    return books::EvalJournalFind(conditions, line.monthPos,
+                                  [&](int item, int side) -> std::optional<std::int64_t> {
+                                      switch (item) {
+                                          case 6:
+                                              return std::int64_t{line.txnNo};
+                                          case 2:
+                                              if (side == 1) return std::int64_t{line.debitCode};
+                                              if (side == 2) return std::int64_t{line.creditCode};
+                                              return std::nullopt;
+                                          case 3:
+                                              if (side == 1)
+                                                  return std::int64_t{line.debitTaxClass};
+                                              if (side == 2)
+                                                  return std::int64_t{line.creditTaxClass};
+                                              return std::nullopt;
+                                          default:
+                                              return std::nullopt;
+                                      }
+                                  });
+}
+
+// Whether a condition list tests only month positions (17) and tax classes (3), so that lines
+// can be counted by those values instead of one by one.
+bool OnlyMonthsAndClasses(const StFINDINFO* list, int depth = 0) {
+    if (list == nullptr || depth > 8) return false;
+    for (int i = 0; i < 4096; ++i) {
+        const StFINDINFO& c = list[i];
+        if (c.item == 999) {
+            if (!OnlyMonthsAndClasses(FindListFromHandle(c.nested), depth + 1)) return false;
+        } else if (c.item != 17 && c.item != 3) {
+            return false;
+        }
+        if (c.connector == 0) return true;
+    }
+    return false;
+}
+
+// The arguments of the forward walk's line function: the 20 values of kColumns, the line's
+// data number and the walk.
+constexpr int kWalkDataNo = 20;
+constexpr int kWalkObject = 21;
+constexpr const char* kWalkType = "books::LineWalk";
+constexpr const char* kWalkSql =
+    "SELECT 1 FROM journal_lines j{index} WHERE j.data_no = ?1 AND link_walk_line(j.txn_no, "
+    "j.line_no, j.entry_date, j.month_pos, j.compound_code, j.debit_code, j.debit_dept, "
+    "j.debit_amount, j.debit_tax, j.debit_tax_class, j.debit_tax_rate, j.debit_business_type, "
+    "j.credit_code, j.credit_dept, j.credit_amount, j.credit_tax, j.credit_tax_class, "
+    "j.credit_tax_rate, j.credit_business_type, j.description, j.data_no, ?2){order}";
 
 }  // namespace
 
-// The walk of one data set's lines in date, transaction and line order: the lines that meet
-// `conditions` (all lines without), one at a time, never held together.
+// The walk of one data set's lines that meet `conditions` (all lines without), one at a time,
+// never held together: in date, transaction and line order, or, for a forward walk, in the order
+// the table stores them, which reads the table's pages once, front to back. A forward walk takes
+// each line in a function of its statement, so only the lines that meet the conditions leave it.
 class LineWalk {
 public:
-    LineWalk(long dataNo, const StFINDINFO* conditions)
-        : m_dataNo(dataNo), m_conditions(conditions) {}
+    LineWalk(long dataNo, const StFINDINFO* conditions, bool forward = false)
+        : m_dataNo(dataNo), m_conditions(conditions), m_forward(forward) {}
 
     // 0 ready, -1004 without books or binding, -1000 when the query cannot be made.
     long Start() {
@@ -94,14 +182,38 @@ public:
         if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
         std::int64_t txn = 0;
         m_single = SingleTransaction(m_conditions, &txn);
-        std::string sql = kColumns;
-        sql += HasMarks(session.Db()) ? kMarks : kNoMarks;
-        sql += m_single ? " AND j.txn_no = ?2 ORDER BY j.line_no"
-                        : " ORDER BY j.entry_date, j.txn_no, j.line_no";
+        m_forward = m_forward && !m_single;
+        std::string sql;
+        if (m_forward) {
+            std::optional<bool> marks = books::HasTaxMarks(session.Db(), m_dataNo);
+            if (!marks) return BKR_ERR_IO;
+            // The marks are merged in key order: storage order serves when the journal read
+            // found the lines stored in it.
+            const books::JournalDigest* read = session.JournalIfRead(m_dataNo);
+            const bool keyOrder = *marks && (read == nullptr || !read->storedInKeyOrder);
+            sql = kWalkSql;
+            sql.replace(sql.find("{index}"), 7, keyOrder ? "" : " NOT INDEXED");
+            sql.replace(sql.find("{order}"), 7, keyOrder ? " ORDER BY j.txn_no, j.line_no" : "");
+            if (*marks) {
+                m_marks = std::make_unique<books::TaxMarksMerge>();
+                if (!m_marks->Start(session.Db(), m_dataNo)) return BKR_ERR_IO;
+            }
+            m_byMonthAndClass = OnlyMonthsAndClasses(m_conditions);
+            if (!books::RegisterFunction(session.Db(), "link_walk_line", kWalkObject + 1,
+                                         &WalkLine)) {
+                return BKR_ERR_IO;
+            }
+        } else {
+            sql = kColumns;
+            sql += HasMarks(session.Db()) ? kMarks : kNoMarks;
+            sql += m_single ? " AND j.txn_no = ?2 ORDER BY j.line_no"
+                            : " ORDER BY j.entry_date, j.txn_no, j.line_no";
+        }
         m_q = std::make_unique<Stmt>(session.Db(), sql.c_str());
         if (!m_q->Ok()) return BKR_ERR_IO;
         m_q->Bind(1, m_dataNo);
         if (m_single) m_q->Bind(2, txn);
+        if (m_forward) m_q->BindPointer(2, this, kWalkType);
         return BKR_OK;
     }
 
@@ -109,29 +221,22 @@ public:
     long Next(StSWKTINFO& line) {
         // A finished statement would start over if stepped again.
         if (m_done) return BKR_NO_RECORD;
+        if (m_forward) {
+            const int rc = m_q->Step();
+            if (rc == SQLITE_ROW) {
+                line = m_line;
+                return BKR_OK;
+            }
+            m_done = true;
+            if (rc == SQLITE_DONE) return BKR_NO_RECORD;
+            return m_failure != BKR_OK ? m_failure : BKR_ERR_IO;
+        }
         int rc;
         while ((rc = m_q->Step()) == SQLITE_ROW) {
             if (!LineOf(*m_q, m_dataNo, line)) return BKR_ERR_FAILED;
+            MarksOf(*m_q, line);
             if (m_single || m_conditions == nullptr) return BKR_OK;
-            std::optional<bool> ok = books::EvalFind(
-                m_conditions, [&](int item, int side) -> std::optional<std::int64_t> {
-                    switch (item) {
-                        case 6:
-                            return std::int64_t{line.txnNo};
-                        case 17:
-                            return std::int64_t{line.monthPos};
-                        case 2:
-                            if (side == 1) return std::int64_t{line.debitCode};
-                            if (side == 2) return std::int64_t{line.creditCode};
-                            return std::nullopt;
-                        case 3:
-                            if (side == 1) return std::int64_t{line.debitTaxClass};
-                            if (side == 2) return std::int64_t{line.creditTaxClass};
-                            return std::nullopt;
-                        default:
-                            return std::nullopt;
-                    }
-                });
+            std::optional<bool> ok = Meets(m_conditions, line);
             if (!ok) return BKR_ERR_ARGUMENT;
             if (*ok) return BKR_OK;
         }
@@ -140,11 +245,75 @@ public:
     }
 
 private:
+    static void WalkLine(sqlite3_context* context, int, sqlite3_value** args) {
+        auto* walk = static_cast<LineWalk*>(sqlite3_value_pointer(args[kWalkObject], kWalkType));
+        const int taken = walk != nullptr ? walk->Take(args) : -1;
+        if (taken < 0) {
+            sqlite3_result_error(context, "journal walk failed", -1);
+        } else {
+            sqlite3_result_int(context, taken);
+        }
+    }
+
+    // 1 when the line of `args` is the walk's next, 0 when it is passed by, -1 on a failure
+    // (kept in m_failure). A value of another type fails the walk at its line.
+    int Take(sqlite3_value** args) {
+        if (sqlite3_value_int64(args[kWalkDataNo]) != m_dataNo) return 0;
+        ArgRow row(args);
+        if (!LineOf(row, m_dataNo, m_line)) return Fail(BKR_ERR_FAILED);
+        if (row.Mismatch()) return Fail(BKR_ERR_IO);
+        if (m_marks && !TakeMarks(m_line)) return Fail(BKR_ERR_IO);
+        if (m_conditions == nullptr) return 1;
+        // Conditions on months and tax classes alone give the same answer for every line of the
+        // same month and classes: it is worked out once.
+        const std::uint32_t key = static_cast<std::uint16_t>(m_line.monthPos) |
+                                  std::uint32_t{m_line.debitTaxClass} << 16 |
+                                  std::uint32_t{m_line.creditTaxClass} << 24;
+        Known& known = m_known[(key ^ key >> 13) % m_known.size()];
+        if (m_byMonthAndClass && known.valid && known.key == key) return known.meets ? 1 : 0;
+        std::optional<bool> ok = Meets(m_conditions, m_line);
+        if (!ok) return Fail(BKR_ERR_ARGUMENT);
+        known = {key, *ok, true};
+        return *ok ? 1 : 0;
+    }
+
+    int Fail(long failure) {
+        m_failure = failure;
+        return -1;
+    }
+
+    // The marks of `line` by the merge; false when the books cannot be read, a mark is of
+    // another type, or the lines come out of key order (the merge would miss marks).
+    bool TakeMarks(StSWKTINFO& line) {
+        std::int64_t marks[4];
+        std::uint32_t wrongTyped = 0;
+        if (m_marks->Find(line.txnNo, line.lineNo, marks, &wrongTyped) !=
+                books::TaxMarksMerge::kMerged ||
+            wrongTyped != 0) {
+            return false;
+        }
+        line.debitReduced = static_cast<BYTE>(marks[0]);
+        line.debitNoInvoice = static_cast<BYTE>(marks[1]);
+        line.creditReduced = static_cast<BYTE>(marks[2]);
+        line.creditNoInvoice = static_cast<BYTE>(marks[3]);
+        return true;
+    }
+
     long m_dataNo;
     const StFINDINFO* m_conditions;
+    bool m_forward;
     bool m_single = false;
     bool m_done = false;
+    long m_failure = BKR_OK;
+    StSWKTINFO m_line{};
+    struct Known {
+        std::uint32_t key;
+        bool meets, valid;
+    };
+    bool m_byMonthAndClass = false;
+    std::array<Known, 512> m_known{};
     std::unique_ptr<Stmt> m_q;
+    std::unique_ptr<books::TaxMarksMerge> m_marks;
 };
 
 namespace {
@@ -171,7 +340,7 @@ long ClRuleShiwake::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
                               const StSWKDISPINFO*, int cursorType) {
     MoveFinish();
     if (cursorType == kForwardCursor) {
-        auto walk = std::make_unique<LineWalk>(m_dataNo, conditions);
+        auto walk = std::make_unique<LineWalk>(m_dataNo, conditions, true);
         const long rc = walk->Start();
         if (rc != BKR_OK) return rc;
         m_walk = std::move(walk);
@@ -193,50 +362,28 @@ long ClRuleShiwake::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
 
 namespace {
 
-// Whether a condition list tests only month positions (17) and tax classes (3), so that lines
-// can be counted by those values instead of one by one.
-bool OnlyMonthsAndClasses(const StFINDINFO* list, int depth = 0) {
-    if (list == nullptr || depth > 8) return false;
-    for (int i = 0; i < 4096; ++i) {
-        const StFINDINFO& c = list[i];
-        if (c.item == 999) {
-            if (!OnlyMonthsAndClasses(FindListFromHandle(c.nested), depth + 1)) return false;
-        } else if (c.item != 17 && c.item != 3) {
-            return false;
-        }
-        if (c.connector == 0) return true;
+// The journal read once for the run's questions, or the failure: a question fails when a
+// column it reads holds a value of another type anywhere in the data set.
+const books::JournalDigest* JournalFor(long dataNo, std::uint32_t reads, long* rc) {
+    Session& session = Session::Get();
+    if (!session.IsOpen() || dataNo == 0) {
+        *rc = BKR_ERR_NO_OBJECT;
+        return nullptr;
     }
-    return false;
+    const books::JournalDigest* journal = session.Journal(dataNo);
+    if (journal == nullptr || (journal->badColumns & reads) != 0) {
+        *rc = BKR_ERR_IO;
+        return nullptr;
+    }
+    *rc = BKR_OK;
+    return journal;
 }
 
-// Runs a grouped query whose first column is the month position and whose further columns are
-// the values the window may test; `take` gets each group the window holds for. The window
-// (null: every line) may test months only, or months and the side's tax classes given as
-// columns 1 and 2.
-template <class Take>
-long ForEachGroup(long dataNo, const std::string& sql, const StFINDINFO* window, bool classes,
-                  std::int64_t bound, Take&& take) {
-    Session& session = Session::Get();
-    if (!session.IsOpen() || dataNo == 0) return BKR_ERR_NO_OBJECT;
-    Stmt q(session.Db(), sql.c_str());
-    if (!q.Ok()) return BKR_ERR_IO;
-    q.Bind(1, dataNo);
-    if (sql.find("?2") != std::string::npos) q.Bind(2, bound);
-    int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-        if (window != nullptr) {
-            std::optional<bool> ok =
-                books::EvalFind(window, [&](int item, int side) -> std::optional<std::int64_t> {
-                    if (item == 17) return q.Int(0);
-                    if (classes && item == 3 && (side == 1 || side == 2)) return q.Int(side);
-                    return std::nullopt;
-                });
-            if (!ok) return BKR_ERR_ARGUMENT;
-            if (!*ok) continue;
-        }
-        take(q);
-    }
-    return rc == SQLITE_DONE ? BKR_OK : BKR_ERR_IO;
+// Whether a window that may test month positions only holds for `monthPos`.
+std::optional<bool> InMonthWindow(const StFINDINFO* window, std::int64_t monthPos) {
+    if (window == nullptr) return true;
+    return books::EvalJournalFind(
+        window, monthPos, [](int, int) -> std::optional<std::int64_t> { return std::nullopt; });
 }
 
 }  // namespace
@@ -253,13 +400,22 @@ long ClRuleShiwake::GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINF
     if (m_dataNo == 0) return BKR_ERR_NO_OBJECT;
     long n = 0;
     if (conditions != nullptr && OnlyMonthsAndClasses(conditions)) {
-        const long rc = ForEachGroup(
-            m_dataNo,
-            "SELECT month_pos, debit_tax_class, credit_tax_class, COUNT(*) FROM journal_lines "
-            "WHERE data_no = ?1 GROUP BY 1, 2, 3",
-            conditions, true, 0, [&n](const Stmt& q) { n += static_cast<long>(q.Int(3)); });
-        if (rc == BKR_OK) *count = n;
-        return rc;
+        long rc = BKR_OK;
+        const books::JournalDigest* journal =
+            JournalFor(m_dataNo, books::kColMonth | books::BothSides(books::kColClass), &rc);
+        if (journal == nullptr) return rc;
+        for (const books::JournalLineGroup& g : journal->lines) {
+            std::optional<bool> ok = books::EvalJournalFind(
+                conditions, g.month, [&](int item, int side) -> std::optional<std::int64_t> {
+                    if (item == 3 && side == 1) return g.debitClass;
+                    if (item == 3 && side == 2) return g.creditClass;
+                    return std::nullopt;
+                });
+            if (!ok) return BKR_ERR_ARGUMENT;
+            if (*ok) n += static_cast<long>(g.count);
+        }
+        *count = n;
+        return BKR_OK;
     }
     const long rc = ForEachLine(m_dataNo, conditions, [&n](const StSWKTINFO&) {
         ++n;
@@ -272,51 +428,54 @@ long ClRuleShiwake::GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINF
 long ClRuleShiwake::CheckExistSwkByJigyoBunrui(const StFINDINFO* window, int type,
                                                long* count) const {
     if (count == nullptr) return BKR_ERR_ARGUMENT;
+    long rc = BKR_OK;
+    const books::JournalDigest* journal = JournalFor(
+        m_dataNo, books::kColMonth | books::BothSides(books::kColCode | books::kColType), &rc);
+    if (journal == nullptr) return rc;
     long n = 0;
-    const long rc = ForEachGroup(
-        m_dataNo,
-        "SELECT month_pos, COUNT(*) FROM journal_lines WHERE data_no = ?1 AND ((debit_code <> 0 "
-        "AND debit_business_type = ?2) OR (credit_code <> 0 AND credit_business_type = ?2)) "
-        "GROUP BY 1",
-        window, false, type, [&n](const Stmt& q) { n += static_cast<long>(q.Int(1)); });
-    if (rc == BKR_OK) *count = n;
-    return rc;
+    for (const books::JournalLineGroup& g : journal->lines) {
+        if (!(g.debitCoded && g.debitType == type) && !(g.creditCoded && g.creditType == type)) {
+            continue;
+        }
+        std::optional<bool> in = InMonthWindow(window, g.month);
+        if (!in) return BKR_ERR_ARGUMENT;
+        if (*in) n += static_cast<long>(g.count);
+    }
+    *count = n;
+    return BKR_OK;
 }
 
 long ClRuleShiwake::CheckExistSwkByZeiRate(const StFINDINFO* window, DWORD* rates, int) const {
     if (rates == nullptr) return BKR_ERR_ARGUMENT;
+    long rc = BKR_OK;
+    const books::JournalDigest* journal =
+        JournalFor(m_dataNo,
+                   books::kColMonth | books::BothSides(books::kColCode | books::kColClass |
+                                                       books::kColRate | books::kColMarks),
+                   &rc);
+    if (journal == nullptr) return rc;
     DWORD found = 0;
-    if (!Session::Get().IsOpen()) return BKR_ERR_NO_OBJECT;
-    const bool marks = HasMarks(Session::Get().Db());
-    for (const std::string side : {"debit", "credit"}) {
-        const std::string sql =
-            "SELECT j.month_pos, j." + side + "_tax_rate, " +
-            (marks ? "COALESCE(m." + side + "_reduced, 0)" : std::string("0")) +
-            " FROM journal_lines j " +
-            (marks ? "LEFT JOIN journal_tax_marks m ON m.data_no = j.data_no AND m.txn_no = "
-                     "j.txn_no AND m.line_no = j.line_no "
-                   : "") +
-            "WHERE j.data_no = ?1 AND j." + side + "_code <> 0 AND j." + side +
-            "_tax_class <> 0 GROUP BY 1, 2, 3";
-        const long rc = ForEachGroup(m_dataNo, sql, window, false, 0, [&found](const Stmt& q) {
-            switch (q.Int(1)) {
-                case 3:
-                    found |= 0x01;
-                    break;
-                case 5:
-                    found |= 0x02;
-                    break;
-                case 8:
-                    found |= q.Int(2) != 0 ? 0x08 : 0x04;
-                    break;
-                case 10:
-                    found |= 0x10;
-                    break;
-                default:
-                    break;
-            }
-        });
-        if (rc != BKR_OK) return rc;
+    for (const books::JournalSideGroup& g : journal->sides) {
+        if (!g.coded || g.taxClass == 0) continue;
+        std::optional<bool> in = InMonthWindow(window, g.month);
+        if (!in) return BKR_ERR_ARGUMENT;
+        if (!*in) continue;
+        switch (g.rate) {
+            case 3:
+                found |= 0x01;
+                break;
+            case 5:
+                found |= 0x02;
+                break;
+            case 8:
+                found |= g.reduced != 0 ? 0x08 : 0x04;
+                break;
+            case 10:
+                found |= 0x10;
+                break;
+            default:
+                break;
+        }
     }
     *rates = found;
     return BKR_OK;

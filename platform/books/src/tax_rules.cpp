@@ -3,6 +3,7 @@
 #include <string>
 
 #include "books/BkrTax.h"
+#include "journal_digest.h"
 #include "session.h"
 
 using books::Session;
@@ -87,71 +88,56 @@ long ClRuleShohizeiShinkoku::SumTax(BYTE, const StFINDINFO* window, StTAXREPORTR
     if (rates == nullptr || types == nullptr) return BKR_ERR_ARGUMENT;
     Session& session = Session::Get();
     if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
-    const bool marks = books::HasTable(session.Db(), "journal_tax_marks");
-    for (const char* side : {"debit", "credit"}) {
-        const std::string s = side;
-        // One row per month position, class, rate, marks and business type: the sums stay few
-        // whatever the size of the books.
-        std::string sql =
-            "SELECT j.month_pos, j." + s + "_tax_class, j." + s + "_tax_rate, " +
-            (marks ? "COALESCE(m." + s + "_reduced, 0), COALESCE(m." + s + "_no_invoice, 0), "
-                   : std::string("0, 0, ")) +
-            "j." + s + "_business_type, SUM(j." + s + "_amount), SUM(j." + s +
-            "_tax) FROM journal_lines j " +
-            (marks ? "LEFT JOIN journal_tax_marks m ON m.data_no = j.data_no AND "
-                     "m.txn_no = j.txn_no AND m.line_no = j.line_no "
-                   : "") +
-            "WHERE j.data_no = ?1 AND j." + s + "_code <> 0 AND j." + s +
-            "_tax_class BETWEEN 10 AND 48 GROUP BY 1, 2, 3, 4, 5, 6";
-        Stmt q(session.Db(), sql.c_str());
-        if (!q.Ok()) return BKR_ERR_IO;
-        q.Bind(1, m_dataNo);
-        const int sideNo = s == "debit" ? 1 : 2;
-        int rc;
-        while ((rc = q.Step()) == SQLITE_ROW) {
-            const std::int64_t monthPos = q.Int(0);
-            if (window != nullptr) {
-                std::optional<bool> in =
-                    books::EvalFind(window, [&](int item, int) -> std::optional<std::int64_t> {
-                        if (item == 17) return monthPos;
-                        return std::nullopt;
-                    });
-                if (!in) return BKR_ERR_ARGUMENT;
-                if (!*in) continue;
-            }
-            const books::TaxClassRule* rule = books::FindTaxClass(static_cast<int>(q.Int(1)));
-            if (rule == nullptr) continue;
-            const int rateIndex = books::TaxRateIndex(static_cast<int>(q.Int(2)), q.Int(3) != 0);
-            if (rateIndex < 0) continue;
-            const std::int64_t group = q.Int(4);
-            const std::int64_t businessType = q.Int(5);
-            std::int64_t incl = q.Int(6);
-            std::int64_t tax = q.Int(7);
-            std::int64_t excl = 0;
-            if (!books::LessTax(incl, tax, &excl)) return BKR_ERR_IO;
-            if (sideNo != rule->normalSide) {
-                if (incl == INT64_MIN || tax == INT64_MIN || excl == INT64_MIN) return BKR_ERR_IO;
-                incl = -incl;
-                tax = -tax;
-                excl = -excl;
-            }
-            StTAXREPORTRATEINFO& record = rates[group * 5 + rateIndex];
-            // The local import tax is the whole amount of its line.
-            if (!books::AddAt(&record, rule->offsetExcl, excl) ||
-                !books::AddAt(&record, rule->offsetTax, tax) ||
-                !books::AddAt(&record, rule->offsetIncl, incl)) {
+    const books::JournalDigest* journal = session.Journal(m_dataNo);
+    if (journal == nullptr) return BKR_ERR_IO;
+    constexpr std::uint32_t kReads =
+        books::kColMonth |
+        books::BothSides(books::kColCode | books::kColAmount | books::kColTax | books::kColClass |
+                         books::kColRate | books::kColType | books::kColMarks);
+    if ((journal->badColumns & kReads) != 0) return BKR_ERR_IO;
+    // The sums per side, month position, class, rate, marks and business type: few whatever
+    // the size of the books.
+    for (const books::JournalSideGroup& g : journal->sides) {
+        if (!g.coded || g.taxClass < 10 || g.taxClass > 48) continue;
+        if (g.overflow) return BKR_ERR_IO;
+        if (window != nullptr) {
+            std::optional<bool> in = books::EvalJournalFind(
+                window, g.month,
+                [](int, int) -> std::optional<std::int64_t> { return std::nullopt; });
+            if (!in) return BKR_ERR_ARGUMENT;
+            if (!*in) continue;
+        }
+        const books::TaxClassRule* rule = books::FindTaxClass(static_cast<int>(g.taxClass));
+        if (rule == nullptr) continue;
+        const int rateIndex = books::TaxRateIndex(static_cast<int>(g.rate), g.reduced != 0);
+        if (rateIndex < 0) continue;
+        const std::int64_t group = g.noInvoice;
+        if (group < 0 || group > 2) continue;
+        std::int64_t incl = g.amount;
+        std::int64_t tax = g.tax;
+        std::int64_t excl = 0;
+        if (!books::LessTax(incl, tax, &excl)) return BKR_ERR_IO;
+        if (g.side != rule->normalSide) {
+            if (incl == INT64_MIN || tax == INT64_MIN || excl == INT64_MIN) return BKR_ERR_IO;
+            incl = -incl;
+            tax = -tax;
+            excl = -excl;
+        }
+        StTAXREPORTRATEINFO& record = rates[group * 5 + rateIndex];
+        // The local import tax is the whole amount of its line.
+        if (!books::AddAt(&record, rule->offsetExcl, excl) ||
+            !books::AddAt(&record, rule->offsetTax, tax) ||
+            !books::AddAt(&record, rule->offsetIncl, incl)) {
+            return BKR_ERR_IO;
+        }
+        if (rule->businessTypes != 0 && group == 0 && g.businessType >= 1 && g.businessType <= 6) {
+            StTAXREPORTBUSINESSTYPEINFO& type = types[rateIndex * 6 + (g.businessType - 1)];
+            const int base = rule->businessTypes == 1 ? 8 : 32;
+            if (!books::AddAt(&type, base, incl) || !books::AddAt(&type, base + 8, tax) ||
+                !books::AddAt(&type, base + 16, excl)) {
                 return BKR_ERR_IO;
             }
-            if (rule->businessTypes != 0 && group == 0 && businessType >= 1 && businessType <= 6) {
-                StTAXREPORTBUSINESSTYPEINFO& type = types[rateIndex * 6 + (businessType - 1)];
-                const int base = rule->businessTypes == 1 ? 8 : 32;
-                if (!books::AddAt(&type, base, incl) || !books::AddAt(&type, base + 8, tax) ||
-                    !books::AddAt(&type, base + 16, excl)) {
-                    return BKR_ERR_IO;
-                }
-            }
         }
-        if (rc != SQLITE_DONE) return BKR_ERR_IO;
     }
     return BKR_OK;
 }

@@ -153,8 +153,9 @@ private:
 class ClRuleShiwake : public ClRuleBase {
 public:
     // The cursor type of a forward-only walk: its lines are read one at a time as MoveNext asks
-    // for them (the conditions must outlive the walk), never held together; it cannot be
-    // rewound. Every other type reads the walk's lines at MoveReady.
+    // for them (the conditions must outlive the walk), never held together, in the order the
+    // books store them; it cannot be rewound. Every other type reads the walk's lines at
+    // MoveReady, in date, transaction and line order.
     static constexpr int kForwardCursor = 4;
 
     ClRuleShiwake();

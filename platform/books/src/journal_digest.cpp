@@ -1,0 +1,473 @@
+#include "journal_digest.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+
+namespace books {
+
+namespace {
+
+struct LineKey {
+    std::int64_t month, debitClass, creditClass, debitType, creditType;
+    bool debitCoded, creditCoded;
+    bool operator==(const LineKey&) const = default;
+};
+
+struct SideKey {
+    int side;
+    bool coded;
+    std::int64_t month, taxClass, rate, reduced, noInvoice, businessType;
+    bool operator==(const SideKey&) const = default;
+};
+
+struct AccountKey {
+    int side;
+    std::int64_t code, month;
+    bool operator==(const AccountKey&) const = default;
+};
+
+struct Mix {
+    std::size_t h = 0x9e3779b97f4a7c15ull;
+    Mix& operator<<(std::int64_t v) {
+        h = (h ^ static_cast<std::size_t>(v)) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+        return *this;
+    }
+};
+
+struct KeyHash {
+    std::size_t operator()(const LineKey& k) const {
+        return (Mix{} << k.month << k.debitClass << k.creditClass << k.debitType << k.creditType
+                      << (k.debitCoded * 2 + k.creditCoded))
+            .h;
+    }
+    std::size_t operator()(const SideKey& k) const {
+        return (Mix{} << k.side << k.coded << k.month << k.taxClass << k.rate << k.reduced
+                      << k.noInvoice << k.businessType)
+            .h;
+    }
+    std::size_t operator()(const AccountKey& k) const {
+        return (Mix{} << k.side << k.code << k.month).h;
+    }
+};
+
+struct Amounts {
+    std::int64_t amount = 0, tax = 0;
+    bool overflow = false;
+    bool used = false;
+    void Add(std::int64_t a, std::int64_t t) {
+        used = true;
+        overflow |= __builtin_add_overflow(amount, a, &amount);
+        overflow |= __builtin_add_overflow(tax, t, &tax);
+    }
+};
+
+// An open-addressed table of sums under packed keys: it is hit for every line, and the keys are
+// few.
+template <class V>
+class FlatSums {
+public:
+    V& operator[](std::uint64_t key) {
+        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = Spread(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.used && slot.key == key) return slot.value;
+            if (!slot.used) {
+                slot.used = true;
+                slot.key = key;
+                ++m_used;
+                return slot.value;
+            }
+        }
+    }
+    template <class Take>
+    void ForEach(Take&& take) const {
+        for (const Slot& slot : m_slots) {
+            if (slot.used) take(slot.key, slot.value);
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        bool used = false;
+        V value{};
+    };
+    static std::size_t Spread(std::uint64_t k) {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdull;
+        k ^= k >> 33;
+        return static_cast<std::size_t>(k);
+    }
+    void Grow() {
+        std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot& slot : old) {
+            if (slot.used) (*this)[slot.key] = slot.value;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
+
+// The month positions of the books: 1 to 12, 15 the interim and 18 the year-end closing.
+constexpr int kMonthSlots = 14;
+constexpr std::int64_t kSlotMonths[kMonthSlots] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
+int SlotOfMonth(std::int64_t month) {
+    if (month >= 1 && month <= 12) return static_cast<int>(month - 1);
+    if (month == 15) return 12;
+    if (month == 18) return 13;
+    return -1;
+}
+
+// Values of the usual ranges pack into one 64-bit key, 8 bits a field; others take the general
+// tables.
+bool Small(std::int64_t v) {
+    return v >= 0 && v < 256;
+}
+
+// The columns the digest statement hands to the line function, in this order.
+constexpr const char* kDigestSql =
+    "SELECT link_journal_line(txn_no, line_no, month_pos, debit_code, debit_amount, debit_tax, "
+    "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_amount, "
+    "credit_tax, credit_tax_class, credit_tax_rate, credit_business_type, ?2) FROM journal_lines ";
+constexpr const char* kBuilderType = "books::JournalBuilder";
+enum Arg {
+    kTxn,
+    kLine,
+    kMonth,
+    kDebitCode,
+    kSideArgs = kDebitCode,  // code, amount, tax, class, rate, type per side
+    kCreditCode = kDebitCode + 6,
+    kBuilder = kCreditCode + 6,
+    kArgs
+};
+
+class Builder {
+public:
+    Builder(sqlite3* db, long dataNo, bool marks, bool keyOrder)
+        : m_db(db), m_dataNo(dataNo), m_keyOrder(keyOrder) {
+        m_digest.marks = marks;
+        if (marks) m_marks = std::make_unique<TaxMarksMerge>();
+    }
+
+    // False when the books cannot be read, or when the lines turn out not to be stored in key
+    // order while the marks are merged (`OutOfOrder`).
+    bool Run() {
+        if (m_marks && !m_marks->Start(m_db, m_dataNo)) return false;
+        if (!RegisterFunction(m_db, "link_journal_line", kArgs, &Line)) return false;
+        // Storage order reads the table's pages once, front to back; only marks that cannot be
+        // merged that way need the key order.
+        std::string sql =
+            std::string(kDigestSql) + (m_keyOrder ? "WHERE data_no = ?1 ORDER BY txn_no, line_no"
+                                                  : "NOT INDEXED WHERE data_no = ?1");
+        int rc = SQLITE_ERROR;
+        {
+            Stmt q(m_db, sql.c_str());
+            if (q.Ok()) {
+                q.Bind(1, m_dataNo).BindPointer(2, this, kBuilderType);
+                while ((rc = q.Step()) == SQLITE_ROW) {
+                }
+            }
+        }
+        return rc == SQLITE_DONE && !m_failed && !m_outOfOrder;
+    }
+
+    bool OutOfOrder() const { return m_outOfOrder; }
+
+    JournalDigest Take() {
+        m_flatLines.ForEach(
+            [&](std::uint64_t p, std::int64_t count) { m_lines[UnpackLine(p)] += count; });
+        m_flatSides.ForEach([&](std::uint64_t p, const Amounts& a) { m_sides[UnpackSide(p)] = a; });
+        m_codeIndex.ForEach([&](std::uint64_t code, std::uint32_t index) {
+            for (int side = 0; side < 2; ++side) {
+                for (int slot = 0; slot < kMonthSlots; ++slot) {
+                    const Amounts& a = m_byCode[index - 1][side * kMonthSlots + slot];
+                    if (a.used) {
+                        m_accounts[{side + 1, static_cast<std::int64_t>(code), kSlotMonths[slot]}] =
+                            a;
+                    }
+                }
+            }
+        });
+        for (const auto& [k, count] : m_lines) {
+            m_digest.lines.push_back({k.month, k.debitClass, k.creditClass, k.debitType,
+                                      k.creditType, k.debitCoded, k.creditCoded, count});
+        }
+        for (const auto& [k, a] : m_sides) {
+            m_digest.sides.push_back({k.side, k.coded, k.month, k.taxClass, k.rate, k.reduced,
+                                      k.noInvoice, k.businessType, a.amount, a.tax, a.overflow});
+        }
+        for (const auto& [k, a] : m_accounts) {
+            m_digest.accounts.push_back({k.side, k.code, k.month, a.amount, a.tax, a.overflow});
+        }
+        std::sort(m_digest.lines.begin(), m_digest.lines.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.month, a.debitClass, a.creditClass, a.debitType, a.creditType,
+                            a.debitCoded, a.creditCoded) <
+                   std::tie(b.month, b.debitClass, b.creditClass, b.debitType, b.creditType,
+                            b.debitCoded, b.creditCoded);
+        });
+        std::sort(m_digest.sides.begin(), m_digest.sides.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.side, a.coded, a.month, a.taxClass, a.rate, a.reduced, a.noInvoice,
+                            a.businessType) < std::tie(b.side, b.coded, b.month, b.taxClass, b.rate,
+                                                       b.reduced, b.noInvoice, b.businessType);
+        });
+        std::sort(m_digest.accounts.begin(), m_digest.accounts.end(),
+                  [](const auto& a, const auto& b) {
+                      return std::tie(a.side, a.code, a.month) < std::tie(b.side, b.code, b.month);
+                  });
+        m_digest.storedInKeyOrder = !m_keyOrder;
+        return std::move(m_digest);
+    }
+
+private:
+    static void Line(sqlite3_context* context, int, sqlite3_value** args) {
+        auto* builder = static_cast<Builder*>(sqlite3_value_pointer(args[kBuilder], kBuilderType));
+        if (builder == nullptr) {
+            sqlite3_result_error(context, "no journal read", -1);
+            return;
+        }
+        builder->Add(args);
+        // Stops the statement: the digest is read again in key order, or not at all.
+        if (builder->m_failed || builder->m_outOfOrder) {
+            sqlite3_result_error(context, "journal read stopped", -1);
+        } else {
+            sqlite3_result_int(context, 0);
+        }
+    }
+
+    // A value of another type than integer is never summed: its column is marked, and every
+    // question that reads the column fails.
+    std::int64_t Value(sqlite3_value* v, std::uint32_t column) {
+        switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                return sqlite3_value_int64(v);
+            case SQLITE_NULL:
+                return 0;
+            default:
+                m_digest.badColumns |= column;
+                return 0;
+        }
+    }
+
+    void Add(sqlite3_value** args) {
+        const std::int64_t txn = Value(args[kTxn], kColKey);
+        const std::int64_t lineNo = Value(args[kLine], kColKey);
+        const std::int64_t month = Value(args[kMonth], kColMonth);
+        std::int64_t marks[4] = {};
+        if (m_marks) {
+            const TaxMarksMerge::Result found =
+                m_marks->Find(txn, lineNo, marks, &m_digest.badColumns);
+            if (found == TaxMarksMerge::kUnreadable) {
+                m_failed = true;
+                return;
+            }
+            // Read in key order, the lines cannot come out of it; stored out of it, they are
+            // read again in key order.
+            if (found == TaxMarksMerge::kOutOfOrder) {
+                (m_keyOrder ? m_failed : m_outOfOrder) = true;
+                return;
+            }
+        }
+        std::int64_t code[2], type[2], cls[2];
+        for (int side = 0; side < 2; ++side) {
+            sqlite3_value** s = args + kSideArgs + side * 6;
+            const int shift = side * kCreditShift;
+            code[side] = Value(s[0], kColCode << shift);
+            const std::int64_t amount = Value(s[1], kColAmount << shift);
+            const std::int64_t tax = Value(s[2], kColTax << shift);
+            cls[side] = Value(s[3], kColClass << shift);
+            const std::int64_t rate = Value(s[4], kColRate << shift);
+            type[side] = Value(s[5], kColType << shift);
+            const bool coded = code[side] != 0;
+            const SideKey key{
+                side + 1,  coded, month, cls[side], rate, marks[side * 2], marks[side * 2 + 1],
+                type[side]};
+            if (Packs(key)) {
+                m_flatSides[Pack(key)].Add(amount, tax);
+            } else {
+                m_sides[key].Add(amount, tax);
+            }
+            if (!coded) continue;
+            // Per account, an array of its month positions: the chart's accounts are looked up,
+            // their months indexed.
+            const int slot = SlotOfMonth(month);
+            if (slot >= 0 && code[side] > 0) {
+                std::uint32_t& index = m_codeIndex[static_cast<std::uint64_t>(code[side])];
+                if (index == 0) {
+                    m_byCode.emplace_back();
+                    index = static_cast<std::uint32_t>(m_byCode.size());
+                }
+                m_byCode[index - 1][side * kMonthSlots + slot].Add(amount, tax);
+            } else {
+                m_accounts[{side + 1, code[side], month}].Add(amount, tax);
+            }
+        }
+        const LineKey key{month,
+                          cls[0],
+                          cls[1],
+                          code[0] != 0 ? type[0] : 0,
+                          code[1] != 0 ? type[1] : 0,
+                          code[0] != 0,
+                          code[1] != 0};
+        if (Packs(key)) {
+            ++m_flatLines[Pack(key)];
+        } else {
+            ++m_lines[key];
+        }
+    }
+
+    static bool Packs(const LineKey& k) {
+        return Small(k.month) && Small(k.debitClass) && Small(k.creditClass) &&
+               Small(k.debitType) && Small(k.creditType);
+    }
+    static std::uint64_t Pack(const LineKey& k) {
+        return static_cast<std::uint64_t>(k.month) | static_cast<std::uint64_t>(k.debitClass) << 8 |
+               static_cast<std::uint64_t>(k.creditClass) << 16 |
+               static_cast<std::uint64_t>(k.debitType) << 24 |
+               static_cast<std::uint64_t>(k.creditType) << 32 |
+               static_cast<std::uint64_t>(k.debitCoded) << 40 |
+               static_cast<std::uint64_t>(k.creditCoded) << 41;
+    }
+    static LineKey UnpackLine(std::uint64_t p) {
+        return {Field(p, 0),  Field(p, 8),        Field(p, 16),      Field(p, 24),
+                Field(p, 32), (p >> 40 & 1) != 0, (p >> 41 & 1) != 0};
+    }
+    static bool Packs(const SideKey& k) {
+        return Small(k.month) && Small(k.taxClass) && Small(k.rate) && Small(k.reduced) &&
+               Small(k.noInvoice) && Small(k.businessType);
+    }
+    static std::uint64_t Pack(const SideKey& k) {
+        return static_cast<std::uint64_t>(k.month) | static_cast<std::uint64_t>(k.taxClass) << 8 |
+               static_cast<std::uint64_t>(k.rate) << 16 |
+               static_cast<std::uint64_t>(k.reduced) << 24 |
+               static_cast<std::uint64_t>(k.noInvoice) << 32 |
+               static_cast<std::uint64_t>(k.businessType) << 40 |
+               static_cast<std::uint64_t>(k.side) << 48 | static_cast<std::uint64_t>(k.coded) << 50;
+    }
+    static SideKey UnpackSide(std::uint64_t p) {
+        return {static_cast<int>(p >> 48 & 3),
+                (p >> 50 & 1) != 0,
+                Field(p, 0),
+                Field(p, 8),
+                Field(p, 16),
+                Field(p, 24),
+                Field(p, 32),
+                Field(p, 40)};
+    }
+    static std::int64_t Field(std::uint64_t p, int shift) {
+        return static_cast<std::int64_t>(p >> shift & 0xff);
+    }
+
+    sqlite3* m_db;
+    long m_dataNo;
+    bool m_keyOrder;
+    JournalDigest m_digest;
+    std::unique_ptr<TaxMarksMerge> m_marks;
+    bool m_failed = false;
+    bool m_outOfOrder = false;
+    FlatSums<std::int64_t> m_flatLines;
+    FlatSums<Amounts> m_flatSides;
+    FlatSums<std::uint32_t> m_codeIndex;  // account code: its place in m_byCode, from 1
+    std::vector<std::array<Amounts, 2 * kMonthSlots>> m_byCode;
+    std::unordered_map<LineKey, std::int64_t, KeyHash> m_lines;
+    std::unordered_map<SideKey, Amounts, KeyHash> m_sides;
+    std::unordered_map<AccountKey, Amounts, KeyHash> m_accounts;
+};
+
+}  // namespace
+
+bool TaxMarksMerge::Start(sqlite3* db, long dataNo) {
+    m_q = std::make_unique<Stmt>(
+        db,
+        "SELECT txn_no, line_no, debit_reduced, debit_no_invoice, credit_reduced, "
+        "credit_no_invoice FROM journal_tax_marks WHERE data_no = ?1 ORDER BY txn_no, line_no");
+    if (!m_q->Ok()) return false;
+    m_q->Bind(1, dataNo);
+    return Next();
+}
+
+bool TaxMarksMerge::Next() {
+    const int rc = m_q->Step();
+    if (rc == SQLITE_DONE) {
+        m_left = false;
+        return true;
+    }
+    if (rc != SQLITE_ROW) return false;
+    m_txn = m_q->IntAsStored(0);
+    m_line = m_q->IntAsStored(1);
+    m_wrongTyped = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int type = m_q->Type(2 + i);
+        if (type != SQLITE_INTEGER && type != SQLITE_NULL) {
+            m_wrongTyped |= i < 2 ? kColMarks : kColMarks << kCreditShift;
+        }
+        m_marks[i] = m_q->IntAsStored(2 + i);
+    }
+    return true;
+}
+
+TaxMarksMerge::Result TaxMarksMerge::Find(std::int64_t txn, std::int64_t lineNo,
+                                          std::int64_t marks[4], std::uint32_t* wrongTyped) {
+    if (std::tie(txn, lineNo) < std::tie(m_lastTxn, m_lastLine)) return kOutOfOrder;
+    m_lastTxn = txn;
+    m_lastLine = lineNo;
+    while (m_left && std::tie(m_txn, m_line) < std::tie(txn, lineNo)) {
+        if (!Next()) return kUnreadable;
+    }
+    const bool found = m_left && m_txn == txn && m_line == lineNo;
+    for (int i = 0; i < 4; ++i) marks[i] = found ? m_marks[i] : 0;
+    if (found) *wrongTyped |= m_wrongTyped;
+    return kMerged;
+}
+
+std::optional<bool> HasTaxMarks(sqlite3* db, long dataNo) {
+    Stmt table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    table.BindText(1, "journal_tax_marks");
+    const int rc = table.Step();
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) return std::nullopt;
+    Stmt any(db, "SELECT 1 FROM journal_tax_marks WHERE data_no = ?1 LIMIT 1");
+    if (!any.Ok()) return std::nullopt;
+    any.Bind(1, dataNo);
+    const int found = any.Step();
+    if (found != SQLITE_ROW && found != SQLITE_DONE) return std::nullopt;
+    return found == SQLITE_ROW;
+}
+
+std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo) {
+    std::optional<bool> marks = HasTaxMarks(db, dataNo);
+    if (!marks) return std::nullopt;
+    {
+        Builder inStorageOrder(db, dataNo, *marks, false);
+        if (inStorageOrder.Run()) return inStorageOrder.Take();
+        if (!inStorageOrder.OutOfOrder()) return std::nullopt;
+    }
+    Builder inKeyOrder(db, dataNo, true, true);
+    if (inKeyOrder.Run()) return inKeyOrder.Take();
+    return std::nullopt;
+}
+
+}  // namespace books
+
+namespace books {
+
+const JournalDigest* Session::Journal(long dataNo) {
+    if (m_db == nullptr || dataNo == 0) return nullptr;
+    if (m_journalNo == dataNo && m_journal) return m_journal.get();
+    // The sums of one data set at a time: a run works on one.
+    m_journal.reset();
+    m_journalNo = 0;
+    std::optional<JournalDigest> read = ReadJournalDigest(m_db, dataNo);
+    if (!read) return nullptr;
+    m_journal = std::make_shared<const JournalDigest>(std::move(*read));
+    m_journalNo = dataNo;
+    return m_journal.get();
+}
+
+}  // namespace books

@@ -1,0 +1,123 @@
+// The journal lines of one data set read once into the small sums the journal questions of a
+// run are answered from, so that a run pays for one read of the journal however many questions
+// it asks. The sums are bounded by the chart and the tax tables, never by the number of lines.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "books/BkrBCore.h"
+#include "session.h"
+
+namespace books {
+
+// The integer columns a journal question reads, as bits of the mask of the columns where some
+// line of the data set holds a value of another type. The side bits are the debit side's; the
+// credit side's are the same shifted by kCreditShift.
+constexpr std::uint32_t kColMonth = 1u << 0;
+constexpr std::uint32_t kColKey = 1u << 1;  // transaction and line number
+constexpr std::uint32_t kColCode = 1u << 2;
+constexpr std::uint32_t kColAmount = 1u << 3;
+constexpr std::uint32_t kColTax = 1u << 4;
+constexpr std::uint32_t kColClass = 1u << 5;
+constexpr std::uint32_t kColRate = 1u << 6;
+constexpr std::uint32_t kColType = 1u << 7;
+constexpr std::uint32_t kColMarks = 1u << 8;
+constexpr int kCreditShift = 7;
+constexpr std::uint32_t BothSides(std::uint32_t columns) {
+    return columns | (columns << kCreditShift);
+}
+
+// The lines of one month position with the same tax class and business type on each side.
+// A side's business type counts only where the side has an account (`coded`).
+struct JournalLineGroup {
+    std::int64_t month, debitClass, creditClass, debitType, creditType;
+    bool debitCoded, creditCoded;
+    std::int64_t count;
+};
+
+// One side's amounts of the lines of one month position with the same class, rate, marks and
+// business type. `overflow`: the sum left 64 bits (the amounts are then unusable).
+struct JournalSideGroup {
+    int side;  // 1 debit, 2 credit
+    bool coded;
+    std::int64_t month, taxClass, rate, reduced, noInvoice, businessType;
+    std::int64_t amount, tax;
+    bool overflow;
+};
+
+// One side's amounts of one account (the side has one) in one month position.
+struct JournalAccountGroup {
+    int side;
+    std::int64_t code, month;
+    std::int64_t amount, tax;
+    bool overflow;
+};
+
+struct JournalDigest {
+    std::uint32_t badColumns = 0;
+    // The data set has tax marks and its lines are stored in transaction and line order, so a
+    // walk in storage order can take the marks by a merge.
+    bool marks = false;
+    bool storedInKeyOrder = true;
+    // Each in the order of its fields, as a grouped query would give them.
+    std::vector<JournalLineGroup> lines;
+    std::vector<JournalSideGroup> sides;
+    std::vector<JournalAccountGroup> accounts;
+};
+
+// The tax marks of a data set in transaction and line order, merged with journal lines that come
+// in that order: one pass over each, no look-up per line.
+class TaxMarksMerge {
+public:
+    enum Result { kMerged, kOutOfOrder, kUnreadable };
+
+    // False when the marks cannot be read.
+    bool Start(sqlite3* db, long dataNo);
+    // The marks of the line (txn, lineNo) into `marks`: debit reduced, debit no-invoice, credit
+    // reduced, credit no-invoice, all 0 when it has none. The lines asked for must come in key
+    // order (kOutOfOrder, marks unknown). Marks of another type than integer add kColMarks of
+    // their side to `wrongTyped`.
+    Result Find(std::int64_t txn, std::int64_t lineNo, std::int64_t marks[4],
+                std::uint32_t* wrongTyped);
+
+private:
+    bool Next();
+
+    std::unique_ptr<Stmt> m_q;
+    bool m_left = true;
+    std::int64_t m_txn = 0, m_line = 0, m_marks[4] = {};
+    std::uint32_t m_wrongTyped = 0;
+    std::int64_t m_lastTxn = INT64_MIN, m_lastLine = INT64_MIN;
+};
+
+// Reads the journal lines of `dataNo` in storage order, their tax marks by a merge; nullopt
+// when the books cannot be read.
+std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo);
+
+// Whether the data set has tax marks; nullopt when the books cannot be read.
+std::optional<bool> HasTaxMarks(sqlite3* db, long dataNo);
+
+// Whether a journal line at month position `monthPos` meets `list`, `value` answering the other
+// items. An interim-closing line (position 15) belongs to a window that takes position 15, and
+// otherwise to one that takes the sixth month, as in the account totals: so it counts once, in
+// the half year that closes it or in the year around it. nullopt as for EvalFind.
+template <class ValueOf>
+std::optional<bool> EvalJournalFind(const StFINDINFO* list, std::int64_t monthPos,
+                                    ValueOf&& value) {
+    auto at = [&](std::int64_t pos) {
+        return EvalFind(list, [&](int item, int side) -> std::optional<std::int64_t> {
+            if (item == 17) return pos;
+            return value(item, side);
+        });
+    };
+    std::optional<bool> in = at(monthPos);
+    if (!in || *in || monthPos != 15) return in;
+    return at(6);
+}
+
+}  // namespace books

@@ -1,0 +1,228 @@
+// The journal reads that take a month window: which lines each counts, the interim-closing lines
+// among them, the tax marks whatever order the lines are stored in, and a value of another type.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "books/BkrLedger.h"
+#include "books/BkrTax.h"
+#include "books_fixture.h"
+
+namespace {
+
+StFINDINFO Month(int comparison, int value, int connector) {
+    StFINDINFO c{};
+    c.item = 17;
+    c.comparison = static_cast<std::int16_t>(comparison);
+    c.valueType = 3;
+    c.value32 = value;
+    c.connector = static_cast<std::int16_t>(connector);
+    return c;
+}
+
+// A window as the programs build it: positions from..to, or the closings it names.
+struct Window {
+    const char* name;
+    int from, to;
+    bool interim, yearEnd;
+    std::set<int> txns;  // the transactions it holds
+};
+
+std::vector<StFINDINFO> Conditions(const Window& w) {
+    std::vector<StFINDINFO> list = {Month(4, w.from, 1), Month(6, w.to, 0)};
+    if (w.interim) {
+        list.back().connector = 2;
+        list.push_back(Month(1, 15, 0));
+    }
+    if (w.yearEnd) {
+        list.back().connector = 2;
+        list.push_back(Month(1, 18, 0));
+    }
+    return list;
+}
+
+// Transaction 1 in month 6 (10 %, business type 1), 2 an interim-closing sale (position 15, 8 %
+// reduced by its mark, business type 2), 3 in month 7 (10 %, type 1). The interim-closing line
+// belongs to a window that takes position 15 or, failing that, month 6; never to both at once.
+const Window kWindows[] = {
+    {"whole year", 1, 12, false, true, {1, 2, 3}},
+    {"first half with its closing", 1, 6, true, false, {1, 2}},
+    {"first half without its closing", 1, 6, false, false, {1, 2}},
+    {"second half", 7, 12, false, true, {3}},
+    {"months 1 to 5", 1, 5, false, false, {}},
+    {"the interim closing alone", 15, 0, true, false, {2}},
+};
+
+}  // namespace
+
+// Parameter: the lines stored in key order, or in another (the marks are then merged in key
+// order).
+class JournalReads : public BooksHome, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        BooksHome::SetUp();
+        Exec("DELETE FROM journal_lines;");
+        const char* lines[] = {
+            "(7, 1, 1, 20240915, 6, 1110000, 0, 11000000, 0, 0, 0, 0, 4010000, 11000000, "
+            "1000000, 10, 10, 1)",
+            "(7, 2, 1, 20240930, 15, 1110000, 0, 21600000, 0, 0, 0, 0, 4010000, 21600000, "
+            "1600000, 10, 8, 2)",
+            "(7, 3, 1, 20241010, 7, 1110000, 0, 33000000, 0, 0, 0, 0, 4010000, 33000000, "
+            "3000000, 10, 10, 1)",
+        };
+        const int order[2][3] = {{0, 1, 2}, {2, 0, 1}};
+        for (int i : order[GetParam() ? 0 : 1]) {
+            Exec((std::string("INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, "
+                              "month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
+                              "debit_tax_class, debit_tax_rate, debit_business_type, "
+                              "credit_code, credit_amount, credit_tax, credit_tax_class, "
+                              "credit_tax_rate, credit_business_type) VALUES ") +
+                  lines[i] + ";")
+                     .c_str());
+        }
+        Exec(
+            "INSERT INTO journal_tax_marks(data_no, txn_no, line_no, credit_reduced) "
+            "VALUES (7, 2, 1, 1), (7, 9, 1, 1);");
+        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+        m_data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        ASSERT_NE(m_data, nullptr);
+    }
+
+    template <class Rule>
+    void Bind(Rule& rule) {
+        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+        ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+    }
+
+    ClSetData* m_data = nullptr;
+};
+
+TEST_P(JournalReads, InterimClosingLinesCountOnceInTheWindowThatTakesMonthSixOrTheirOwn) {
+    for (const Window& w : kWindows) {
+        SCOPED_TRACE(w.name);
+        std::vector<StFINDINFO> window = Conditions(w);
+        const bool has1 = w.txns.count(1) != 0, has2 = w.txns.count(2) != 0,
+                   has3 = w.txns.count(3) != 0;
+
+        ClRuleShohizeiShinkoku tax;
+        Bind(tax);
+        StTAXREPORTRATEINFO rates[15] = {};
+        StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+        ASSERT_EQ(tax.SumTax(1, window.data(), rates, types, 0, 0, 0), 0);
+        EXPECT_EQ(std::int64_t{rates[0].amounts[0]}, Y(1000) * has1 + Y(3000) * has3)
+            << "10 % sales";
+        EXPECT_EQ(std::int64_t{rates[1].amounts[0]}, Y(2000) * has2) << "8 % reduced sales";
+        EXPECT_EQ(std::int64_t{types[1 * 6 + 1].salesExcl}, Y(2000) * has2)
+            << "reduced, business type 2";
+
+        for (int cursor : {2, ClRuleShiwake::kForwardCursor}) {
+            ClRuleShiwake walk;
+            Bind(walk);
+            ASSERT_EQ(walk.MoveReady(window.data(), nullptr, nullptr, cursor), 0);
+            std::set<int> walked;
+            StSWKTINFO line{};
+            while (walk.MoveNext(&line) == 0) {
+                walked.insert(line.txnNo);
+                EXPECT_EQ(line.creditReduced, line.txnNo == 2 ? 1 : 0) << line.txnNo;
+            }
+            EXPECT_EQ(walked, w.txns) << "cursor " << cursor;
+        }
+
+        ClRuleShiwake rule;
+        Bind(rule);
+        long count = -1;
+        ASSERT_EQ(rule.GetSwkCount(window.data(), nullptr, &count), 0);
+        EXPECT_EQ(count, static_cast<long>(w.txns.size())) << "line count";
+        ASSERT_EQ(rule.CheckExistSwkByJigyoBunrui(window.data(), 2, &count), 0);
+        EXPECT_EQ(count, has2 ? 1 : 0) << "business type 2";
+        DWORD found = 0;
+        ASSERT_EQ(rule.CheckExistSwkByZeiRate(window.data(), &found, 0), 0);
+        EXPECT_EQ(found, (has2 ? 0x08u : 0u) | (has1 || has3 ? 0x10u : 0u)) << "rates";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, JournalReads, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return info.param ? "InKeyOrder" : "OutOfKeyOrder";
+                         });
+
+// A value of another type in the last line stored fails each read that takes its column, at the
+// line for a walk, and leaves the reads of other columns their answers.
+TEST_F(BooksHome, AWrongTypedAmountFailsTheReadsOfAmountsOnly) {
+    Exec(
+        "UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 10, "
+        "credit_business_type = 1 WHERE credit_code = 4010000;"
+        "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+        "debit_amount, credit_code, credit_amount, credit_tax_class, credit_tax_rate) VALUES "
+        "(7, 9, 1, 20250320, 12, 1110000, 10000, 4010000, '1,000', 10, 10);");
+    ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+    auto* data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    ASSERT_NE(data, nullptr);
+    auto bind = [&](ClRuleBase& rule) {
+        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+        ASSERT_EQ(rule.SetCurDataID(data->GetSelectedInfo()), 0);
+    };
+    const std::vector<StFINDINFO> year = Conditions(kWindows[0]);
+
+    ClRuleShiwake rule;
+    bind(rule);
+    long count = 0;
+    EXPECT_EQ(rule.CheckExistSwkByJigyoBunrui(year.data(), 1, &count), 0);
+    EXPECT_EQ(count, 2) << "transactions 1 and 5";
+    DWORD rates = 0;
+    EXPECT_EQ(rule.CheckExistSwkByZeiRate(year.data(), &rates, 0), 0);
+    EXPECT_EQ(rates, 0x10u);
+
+    ClRuleShohizeiShinkoku tax;
+    bind(tax);
+    StTAXREPORTRATEINFO sums[15] = {};
+    StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+    EXPECT_EQ(tax.SumTax(1, year.data(), sums, types, 0, 0, 0), BKR_ERR_IO);
+
+    // After the journal read, the account totals answer from it and fail as their query did.
+    ClRuleKamoku totals;
+    bind(totals);
+    EXPECT_EQ(totals.MoveReady(1, 0, 0, year.data(), nullptr, 0), BKR_ERR_IO);
+
+    ClRuleShiwake walk;
+    bind(walk);
+    ASSERT_EQ(walk.MoveReady(year.data(), nullptr, nullptr, ClRuleShiwake::kForwardCursor), 0);
+    StSWKTINFO line{};
+    long rc;
+    std::vector<int> walked;
+    while ((rc = walk.MoveNext(&line)) == 0) walked.push_back(line.txnNo);
+    EXPECT_EQ(rc, BKR_ERR_IO);
+    EXPECT_EQ(walked, (std::vector<int>{1, 2, 3, 4, 5})) << "the interim line 3 in month 6";
+}
+
+// The return sums the classes 10 to 48 alone: the edges of that range, each side of them.
+TEST_F(BooksHome, TheReturnSumsTheClassesOfItsRangeOnly) {
+    Exec(
+        "DELETE FROM journal_lines;"
+        "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+        "debit_amount, credit_code, credit_amount, credit_tax, credit_tax_class, "
+        "credit_tax_rate) VALUES "
+        "(7, 1, 1, 20240410, 1, 1110000, 90000, 4010000, 90000, 0, 9, 10),"
+        "(7, 2, 1, 20240410, 1, 1110000, 110000, 4010000, 110000, 10000, 10, 10),"
+        "(7, 3, 1, 20240410, 1, 1110000, 480000, 4010000, 480000, 0, 48, 10),"
+        "(7, 4, 1, 20240410, 1, 1110000, 490000, 4010000, 490000, 0, 49, 10);");
+    ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+    auto* data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    ASSERT_NE(data, nullptr);
+    ClRuleShohizeiShinkoku tax;
+    tax.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    ASSERT_EQ(tax.SetCurDataID(data->GetSelectedInfo()), 0);
+    StTAXREPORTRATEINFO rates[15] = {};
+    StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+    ASSERT_EQ(tax.SumTax(1, nullptr, rates, types, 0, 0, 0), 0);
+    // Class 10 at +13, +21, +29 (without tax, tax, with tax); nothing else but class 48.
+    for (int i = 0; i < 55; ++i) {
+        const std::int64_t expected = i == 0 ? 100000 : i == 1 ? 10000 : i == 2 ? 110000 : 0;
+        EXPECT_EQ(std::int64_t{rates[0].amounts[i]}, expected) << "amount " << i;
+    }
+    EXPECT_EQ(std::int64_t{rates[0].localImportReturn}, 480000) << "class 48";
+    EXPECT_EQ(std::int64_t{rates[0].localImportTax}, 0);
+}
