@@ -11,8 +11,6 @@ namespace asset_export {
 
 const char* const kFormName = "減価償却";
 const char* const kSettingsFile = "Quorvin24ToQn57.env";
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
 const char* const kCancelNotice = "｢減価償却｣の集計を中止します。";
 // Our own: the asset CSV must not take the place of one of its companions.
 const char* const kCompanionNameMessage =
@@ -79,6 +77,16 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_COMPANY, m_strCompany);
     DDX_Text(dx, IDC_PERIOD, m_strPeriod);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
+}
+
+void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
+    m_strCompany = CString(facts.company);
+    m_strPeriod = CString(facts.period);
+    m_strUserId = facts.owner.userId;
+    m_lFirstNo = facts.owner.firstNo;
+    m_lSecondNo = facts.owner.selectedNo;
+    m_strDataId = facts.owner.dataIdText;
+    m_nPastResults = facts.pastResults ? 1 : 0;
 }
 
 std::string ClConditionEntry::Key() const {

@@ -14,8 +14,6 @@ namespace breakdown_statement {
 
 const char* const kFormName = "科目内訳書";
 const char* const kSettingsFile = "Quorvin24ToQm56_U.env";
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
 const char* const kCancelNotice = "｢科目内訳書｣の集計を中止します。";
 
 namespace {
@@ -83,6 +81,17 @@ END_MESSAGE_MAP()
 ClConditionEntry::ClConditionEntry(CWnd* parent) : CDialog(IDD_CONDITION_ENTRY, parent) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
+
+void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
+    m_strCompany = CString(facts.company);
+    m_strPeriod = CString(facts.period);
+    m_userId = facts.owner.userId;
+    m_lFirstNo = facts.owner.firstNo;
+    m_lSelectedNo = facts.owner.selectedNo;
+    m_dataIdText = facts.owner.dataIdText;
+    m_bPastResults = facts.pastResults ? 1 : 0;
+    m_strCallerPath = CString(facts.fixedPath);
+}
 
 short ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
     short first = 0;

@@ -21,8 +21,6 @@
 
 namespace consumption_tax {
 
-const char* const kOutputFailedMessage =
-    "XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。";
 const char* const kOutputDoneMessage =
     "消費税情報の出力が終了しました。\n\nアプリケーションを終了します。";
 const char* const kSystemBlockQuestion = "システム情報の出力に失敗しました。\n\n出力を続けますか？";
@@ -44,7 +42,6 @@ const char* const kOldRateQuestion =
 namespace {
 
 constexpr int kUseDataType = 3;
-constexpr short kPastResultsMark = 99;
 constexpr long kJigyo6FirstDay = 20150401;
 constexpr const char* kProductName = "Ledomar２４ VUD";
 constexpr int kExecuteResult = IDC_EXECUTE;
@@ -53,9 +50,9 @@ constexpr short kChecked = 250;
 constexpr short kSummed = 750;
 constexpr short kDone = 1000;
 
-void Explain(const std::string& why) {
-    std::fprintf(stderr, "Quorvin24ToQa51: %s\n", why.c_str());
-}
+// A data list that cannot be read ends the run with 2 and no message; a data set that is not
+// found goes on to the dialog.
+const frame::DataSetPolicy kDataSetPolicy{false, false, false, false};
 
 std::int32_t Long32(const std::vector<BYTE>& record, int offset) {
     std::int32_t value = 0;
@@ -85,17 +82,6 @@ ClControlZVA51::ClControlZVA51() {
 }
 
 ClControlZVA51::~ClControlZVA51() = default;
-
-BOOL ClControlZVA51::CheckProgramLevel(BOOL show) {
-    return frame::CheckProgramLevelWithLink(frame::kLevelQA51, show, m_run.caller.window);
-}
-
-BOOL ClControlZVA51::GetSelectedDataInfo(StDATAINFO* data, bool* unreadable) {
-    bool walkFailed = false;
-    const BOOL found = frame::FindSelectedDataSet(data, m_sets, &walkFailed);
-    if (unreadable) *unreadable = walkFailed;
-    return found;
-}
 
 BOOL ClControlZVA51::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
     auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(4, 1));
@@ -194,18 +180,12 @@ BOOL ClControlZVA51::InitInstance() {
 
 BOOL ClControlZVA51::RunLink() {
     StDATAINFO data{};
-    bool unreadable = false;
-    GetSelectedDataInfo(&data, &unreadable);
-    if (unreadable) {
-        Explain("the data sets cannot be read");
-        m_run.result = frame::kResultError;
-        return FALSE;
-    }
+    if (!frame::FindSelectedDataSet(data, m_sets, kDataSetPolicy, m_run)) return FALSE;
     m_saved.assign(kSaveTaxInfoSize, 0);
     bool damaged = false;
     const BOOL usable = LoadTaxSaveInfo(m_saved.data(), &data, &damaged);
     if (damaged) {
-        Explain("the saved return is damaged");
+        frame::Explain("the saved return is damaged");
         // Every message box of the run carries the form's name, this one too.
         ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         m_run.result = frame::kResultError;
@@ -213,14 +193,7 @@ BOOL ClControlZVA51::RunLink() {
     }
 
     ConditionInputs in;
-    {
-        const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_sets);
-        in.userId = owner.userId;
-        in.firstNo = owner.firstNo;
-        in.selectedNo = owner.selectedNo;
-        in.dataIdText = owner.dataIdText;
-    }
-    in.fixedPath = m_run.caller.started ? m_run.caller.outputPath : "";
+    in.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
     in.fiscalStart = data.periodStart;
     in.fiscalEnd = data.periodEnd;
     if (m_sets) {
@@ -231,18 +204,14 @@ BOOL ClControlZVA51::RunLink() {
         }
     }
     in.savedUsable = usable ? 1 : 0;
-    in.pastResults = data.introMonth == kPastResultsMark ? 1 : 0;
-    for (int k = 0; k < 5; ++k) in.texts[k] = GetDisplayText(k, &data);
+    for (int k = 2; k < 5; ++k) in.texts[k] = GetDisplayText(k, &data);
     in.taxationType = m_taxationType;
     in.savedNiwari = m_saved[save::kNiwari];
     in.savedSales = m_saved[save::kSalesMethod];
     in.savedPurchase = m_saved[save::kPurchaseMethod];
 
     ClConditionEntry dialog(m_run.callerWnd, in);
-    if (dialog.DoModal() != kExecuteResult) {
-        m_run.result = frame::kResultCancelled;
-        return FALSE;
-    }
+    if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return FALSE;
     const short start = static_cast<short>(std::atoi(dialog.GetStartMonthText().str().c_str()));
     const short end = static_cast<short>(std::atoi(dialog.GetEndMonthText().str().c_str()));
     const std::string path = dialog.GetOutputPath().str();
@@ -275,7 +244,7 @@ BOOL ClControlZVA51::RunLink() {
     }
     const long n = tax->GetTaxRateCount();
     if (n != kRateCount) {
-        Explain("the books report " + std::to_string(n) + " tax rates instead of 5");
+        frame::Explain("the books report " + std::to_string(n) + " tax rates instead of 5");
         addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         m_run.result = frame::kResultError;
         return FALSE;
@@ -288,20 +257,14 @@ BOOL ClControlZVA51::RunLink() {
     GetShohizeiSettings(&settings, &data);
     if (!RunChecks(addTax, data, start, &niwari)) return FALSE;
 
-    addTax.ShowWindow(SW_SHOW);
-    CWaitCursor wait;
-    addTax.InitProgress();
-    if (!Aggregate(addTax, data, settings, start, end)) {
-        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = frame::kResultError;
-        return FALSE;
-    }
-    addTax.Close();
+    // The dialog already owned the checks' boxes; it stays a window of its own.
+    frame::ProgressScope progress(addTax, m_run, false);
+    if (!Aggregate(addTax, data, settings, start, end)) return progress.Fail();
+    progress.Close();
     if (!WriteBySum(addTax, path.c_str(), data, settings, niwari, sales, purchase)) {
         m_run.result = frame::kResultError;
         return FALSE;
     }
-    wait.Restore();
     dialog.SaveLastCondition(start, end, m_run.caller.started ? nullptr : path.c_str(), method,
                              niwari, sales, purchase);
     addTax.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
@@ -349,13 +312,13 @@ bool ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data,
     const long level =
         GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true), m_taxationType);
     if (!addTax.SumShohizei(m_rates.data(), m_types.data(), level)) {
-        Explain("the consumption-tax totals cannot be summed");
+        frame::Explain("the consumption-tax totals cannot be summed");
         return false;
     }
     addTax.Advance(kChecked, kSummed);
     if (!addTax.SumKanpuHojin(m_hojin, &m_koteiShisan, &m_kurinobeShisan, &data, &settings) ||
         !addTax.SumKanpuKojin(m_kojin, &data, &settings)) {
-        Explain("the refund statements cannot be summed");
+        frame::Explain("the refund statements cannot be summed");
         return false;
     }
     addTax.Advance(kSummed, kDone);

@@ -10,8 +10,6 @@ namespace income_tax {
 
 const char* const kFormName = "所得税";
 const char* const kSettingsFile = "Quorvin24ToQb52.env";
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
 const char* const kCancelNotice = "｢所得税｣の集計を中止します。";
 const char* const kWhiteAgricultureMessage =
     "白色申告のデータでは、農業所得用は出力できません。\n\n他の事業区分を選択してください。";
@@ -106,6 +104,17 @@ END_MESSAGE_MAP()
 ClConditionEntry::ClConditionEntry(CWnd* parent) : CDialog(IDD_CONDITION_ENTRY, parent) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
+
+void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
+    m_strCompany = CString(facts.company);
+    m_strPeriod = CString(facts.period);
+    m_userId = facts.owner.userId;
+    m_nFirstNo = facts.owner.firstNo;
+    m_nSecondNo = facts.owner.selectedNo;
+    m_dataIdText = facts.owner.dataIdText;
+    m_nPastResults = facts.pastResults ? 1 : 0;
+    m_strFixedPath = CString(facts.fixedPath);
+}
 
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);

@@ -10,8 +10,6 @@
 
 namespace statements {
 
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
 const char* const kCompaniesActMessage =
     "選択された会計データは会社法(H18.5施行)に対応していないため、\n連携の対象として使用できま"
     "せん。\n(Ledomarを起動し、[事業所・消費税情報設定]にて会社法対応データへ   \n変換することで"
@@ -103,6 +101,17 @@ ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile, bool 
       m_bLedgerChoice(ledgerChoice) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
+
+void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
+    m_strCompany = CString(facts.company);
+    m_strPeriod = CString(facts.period);
+    m_userId = facts.owner.userId;
+    m_lFirstNo = facts.owner.firstNo;
+    m_lSelectedNo = facts.owner.selectedNo;
+    m_dataIdText = facts.owner.dataIdText;
+    m_bPastResults = facts.pastResults ? 1 : 0;
+    m_strFixedPath = CString(facts.fixedPath);
+}
 
 BOOL ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
     return frame::GetPeriodMonths(start, end, firstMonth, lastMonth);

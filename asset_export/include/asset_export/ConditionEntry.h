@@ -6,6 +6,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "frame/RunSteps.h"
 
 namespace asset_export {
 
@@ -21,7 +22,7 @@ constexpr int IDC_BROWSE = 1008;
 // The caption of the link connection and of every message box of the program.
 extern const char* const kFormName;
 extern const char* const kSettingsFile;
-extern const char* const kPastResultsMessage;
+using frame::kPastResultsMessage;
 extern const char* const kCancelNotice;
 extern const char* const kCompanionNameMessage;
 
@@ -36,6 +37,9 @@ public:
     int LoadLastCondition(CString* path);
 
     static void RegisterResource();
+
+    // The company, period, settings owner and past-results mark it shows.
+    void TakeFacts(const frame::ConditionFacts& facts);
 
     // Filled by the controller before the dialog runs.
     CString m_strCompany;

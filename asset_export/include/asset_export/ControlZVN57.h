@@ -30,8 +30,6 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
-    // The selected data set; 1 found or not (the record then stays zeroed), 0 for NULL.
-    int GetSelectedDataInfo(StDATAINFO* data);
     int GetResult() const { return m_run.result; }
 
 protected:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "frame/RunSteps.h"
 
 namespace breakdown_statement {
 
@@ -30,7 +31,7 @@ constexpr INT_PTR kCancelResult = IDC_CANCEL;
 // The caption of the link connection and of every message box of the program.
 extern const char* const kFormName;
 extern const char* const kSettingsFile;
-extern const char* const kPastResultsMessage;
+using frame::kPastResultsMessage;
 extern const char* const kCancelNotice;
 
 class ClConditionEntry : public CDialog {
@@ -50,6 +51,9 @@ public:
     int SaveLastCondition(short taxIncluded, short toMonth, const char* path) const;
 
     static void RegisterResource();
+
+    // The company, period, settings owner, past-results mark and caller's path it shows.
+    void TakeFacts(const frame::ConditionFacts& facts);
 
     // Filled by the run before DoModal.
     CString m_strPeriod;

@@ -33,6 +33,9 @@ struct LinkRunState {
     CallerLine caller;
     CWnd* callerWnd = nullptr;
     int result = kResultWritten;
+    // The setup's caption and failure message, for the steps of the run.
+    const char* formName = "";
+    const char* failureMessage = "";
 };
 
 // Opens the link connection; when it cannot start the result is 2 and nothing of the caller is

@@ -10,6 +10,7 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
+#include "frame/RunSteps.h"
 #include "overview_statement/Records.h"
 
 namespace overview_statement {
@@ -145,6 +146,17 @@ public:
     ~ClConditionEntrySheet() override;
 
     static void RegisterResources();
+
+    // The company, period, settings owner and caller's path it shows.
+    void TakeFacts(const frame::ConditionFacts& facts) {
+        m_page1.m_strCompany = CString(facts.company);
+        m_page1.m_strPeriod = CString(facts.period);
+        m_strUserId = facts.owner.userId;
+        m_lFirstNo = facts.owner.firstNo;
+        m_lSelectedNo = facts.owner.selectedNo;
+        m_strDataId = facts.owner.dataIdText;
+        m_strOutputPath = CString(facts.fixedPath);
+    }
 
     int LoadLastCondition();
     int SaveLastCondition();

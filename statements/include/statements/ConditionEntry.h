@@ -6,6 +6,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "frame/RunSteps.h"
 #include "frame/SettingsLine.h"
 
 namespace statements {
@@ -28,7 +29,7 @@ constexpr int IDC_LEDGER = 1021;
 constexpr INT_PTR kExecuteResult = IDC_EXECUTE;
 constexpr INT_PTR kCancelResult = IDC_CANCEL;
 
-extern const char* const kPastResultsMessage;
+using frame::kPastResultsMessage;
 extern const char* const kCompaniesActMessage;
 extern const char* const kCancelNotice;
 
@@ -53,6 +54,9 @@ public:
     // given by a caller is never kept. 1 stored, 0 not.
     int SaveLastCondition(short startMonth, short endMonth, short statement, int ledger,
                           const char* path);
+
+    // The company, period, settings owner, past-results mark and caller's path it shows.
+    void TakeFacts(const frame::ConditionFacts& facts);
 
     // The template of the dialog with or without the ledger check box.
     static void RegisterResource(bool ledgerChoice = true);
