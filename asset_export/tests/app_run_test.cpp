@@ -169,6 +169,17 @@ TEST_F(AssetExportRun, CancelAndPastResultsStoreNothing) {
     EXPECT_FALSE(fs::exists(m_own->settings() / "Quorvin24ToQn57.env"));
 }
 
+// A dialog that cannot be created is an error, not a cancel.
+TEST_F(AssetExportRun, DialogThatCannotBeCreatedEndsWithTwo) {
+    ChildOptions missing;
+    missing.env = {"LINK_MISSING_DIALOGS=130"};
+    ChildOutcome run = Run("", missing);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_TRUE(run.transcript.empty());
+    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+    EXPECT_FALSE(fs::exists(s_home->settings() / "Quorvin24ToQn57.env"));
+}
+
 TEST_F(AssetExportRun, ProgramLevelRefusesWithoutOwner) {
     // The program's folder is made current, so the MerrowDef.ini beside it counts.
     const fs::path folder = m_work / "bin";

@@ -298,6 +298,17 @@ TEST_F(ProgramRun, CallerProtocolAndTheStoredPath) {
               std::string::npos);
 }
 
+// A dialog that cannot be created is an error, not a cancel.
+TEST_F(ProgramRun, DialogThatCannotBeCreatedEndsWithTwo) {
+    ChildOptions missing;
+    missing.env = {"LINK_MISSING_DIALOGS=130"};
+    ChildOutcome run = Run("bd-corp", {"12345,1025,7,"}, "", missing);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345"}, CallerEnd(2)));
+    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+    EXPECT_TRUE(SettingsLines().empty());
+}
+
 TEST_F(ProgramRun, FailuresEndWithTwoAndKeepWhatWasThere) {
     auto copyHome = [&](const char* name, const char* sql) {
         fs::path copy = m_work / name;

@@ -112,6 +112,17 @@ TEST_F(OverviewRun, CancelPostsOneAndSavesOnlyWhenAsked) {
     EXPECT_EQ(ReadLines(olderFile)[1].rfind("3/1/0/", 0), 0u);
 }
 
+// A sheet whose first page cannot be created is an error, not a cancel.
+TEST_F(OverviewRun, SheetThatCannotBeCreatedEndsWithTwo) {
+    ChildOptions missing;
+    missing.env = {"LINK_MISSING_DIALOGS=130"};
+    ChildOutcome run = Run("demo-corp", {"12345,1025,2,"}, "", missing);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({kStarted}, CallerEnd(2)));
+    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+    EXPECT_TRUE(SettingsFile().empty());
+}
+
 TEST_F(OverviewRun, CallerRunWritesFunctionIdTwoToTheCallersPath) {
     ChildOutcome run =
         Run("demo-corp", {"12345,1025,2," + cp932::FromUtf8(Path("caller.xml"))}, "key F12\n");
@@ -172,6 +183,12 @@ TEST_F(OverviewRun, MissingOrBrokenItemFileEndsTheRunWithTwo) {
                  CallerEnd(2)))
             << damage;
         EXPECT_NE(run.stderrText.find("Quorvin24ToQm59_G_GaiKmk.dat"), std::string::npos);
+        // The reason reaches the console in its own encoding, not as Shift_JIS bytes.
+        if (std::string(damage) == "broken") {
+            EXPECT_NE(run.stderrText.find(U8(u8"no section [共通様式] ending in [終了]")),
+                      std::string::npos)
+                << run.stderrText;
+        }
         EXPECT_FALSE(fs::exists(m_work / "x.xml"));
         EXPECT_TRUE(SettingsFile().empty());
     }
