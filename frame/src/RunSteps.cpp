@@ -53,10 +53,11 @@ std::string Convert(std::string_view cp932, const std::string& charset) {
         const int err = errno;
         out.append(buf, static_cast<std::size_t>(dst - buf));
         if (r != static_cast<std::size_t>(-1) || err == E2BIG) continue;
-        const std::size_t skip = std::min<std::size_t>(cp932::CharLength(std::string_view(src, left), 0), left);
+        const std::size_t length = cp932::CharLength(std::string_view(src, left), 0);
+        const std::size_t skip = length == 0 || length > left ? 1 : length;
         out += '?';
-        src += skip ? skip : 1;
-        left -= skip ? skip : 1;
+        src += skip;
+        left -= skip;
     }
     iconv_close(cd);
     return out;
@@ -64,10 +65,13 @@ std::string Convert(std::string_view cp932, const std::string& charset) {
 
 }  // namespace
 
-std::string ConsoleText(std::string_view cp932) {
-    const std::string charset = ConsoleCharset();
+std::string TextInCharset(std::string_view cp932, const std::string& charset) {
     if (IsUtf8OrAscii(charset)) return cp932::ToUtf8(cp932);
     return Convert(cp932, charset);
+}
+
+std::string ConsoleText(std::string_view cp932) {
+    return TextInCharset(cp932, ConsoleCharset());
 }
 
 void Explain(std::string_view why) {

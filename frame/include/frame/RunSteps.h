@@ -31,6 +31,9 @@ inline bool IsPastResults(const StDATAINFO& data) {
 // `cp932` in the encoding of the console the program was started from (the locale's character
 // set; UTF-8 where the locale names none other than ASCII).
 std::string ConsoleText(std::string_view cp932);
+// `cp932` in `charset` (as iconv names it), a character the charset cannot hold written "?";
+// UTF-8 for ASCII, an empty name or a charset iconv does not know.
+std::string TextInCharset(std::string_view cp932, const std::string& charset);
 // Why a run stopped, one line on standard error after the program's name, in the console's
 // encoding: the message box says only that it failed.
 void Explain(std::string_view why);
