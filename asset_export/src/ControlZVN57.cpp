@@ -90,7 +90,8 @@ BOOL ClControlZVN57::RunExport() {
     const std::string errorList = ClCSVEdit::CompanionPath(outputPath, kErrorListName);
     CFileStatus status;
     if (CFile::GetStatus(errorList.c_str(), status) && status.m_size > 0) {
-        if (!win::OpenInTextViewer(errorList.c_str())) frame::Explain("the text viewer cannot be started");
+        if (!win::OpenInTextViewer(errorList.c_str()))
+            frame::Explain("the text viewer cannot be started");
         ::MessageBoxA(nullptr, kOutputWithErrorsMessage, kFormName, MB_ICONINFORMATION);
         m_run.result = kResultWrittenWithErrors;
         return TRUE;

@@ -4,6 +4,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "frame/FiscalMonths.h"
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
@@ -23,8 +24,6 @@ constexpr int kPathChars = 255;
 constexpr std::size_t kDataIdChars = 34;
 // The settings line holds the tax flag and the to month before the path.
 constexpr std::size_t kLineNumbers = 2;
-constexpr int kSetKindShohizei = 4;
-constexpr int kSetKindData = 5;
 
 bool NoModifier() {
     return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
@@ -146,8 +145,8 @@ int ClConditionEntry::SaveLastCondition(short taxIncluded, short toMonth, const 
 
 short ClConditionEntry::TaxIncludedByDefault() const {
     ClDataMgr* manager = ClDataMgr::Inst(nullptr);
-    auto* tax = dynamic_cast<ClSetShohizei*>(manager->GetSetObject(kSetKindShohizei, 1));
-    auto* sets = dynamic_cast<ClSetData*>(manager->GetSetObject(kSetKindData, 1));
+    auto* tax = books::GetSet<ClSetShohizei>(manager);
+    auto* sets = books::GetSet<ClSetData>(manager);
     if (!tax || !sets) return 0;
     tax->AttachSetMgr(manager->GetSetMgr());
     tax->SetCurDataID(sets->GetSelectedInfo());

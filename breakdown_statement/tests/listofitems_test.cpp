@@ -10,6 +10,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "books/home.h"
 #include "breakdown_statement/ListofItems.h"
 #include "frame/Amounts.h"
@@ -165,7 +166,7 @@ protected:
         setenv("QUORVIN_HOME", m_dir.c_str(), 1);
         setenv("LINK_USER", "ichi", 1);
         ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         ASSERT_NE(sets, nullptr);
         m_data = *sets->GetSelectedInfo();
         frame::MakeFindInfo(m_window, &m_data, 4, 3);

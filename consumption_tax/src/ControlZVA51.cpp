@@ -11,6 +11,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
+#include "books/Vocabulary.h"
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/FiscalMonths.h"
@@ -84,7 +85,7 @@ ClControlZVA51::ClControlZVA51() {
 ClControlZVA51::~ClControlZVA51() = default;
 
 BOOL ClControlZVA51::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
-    auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(4, 1));
+    auto* tax = books::GetSet<ClSetShohizei>();
     if (tax == nullptr) return FALSE;
     tax->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
     tax->SetCurDataID(data);
@@ -237,7 +238,7 @@ BOOL ClControlZVA51::RunLink() {
         addTax.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
         return TRUE;
     }
-    auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(4, 1));
+    auto* tax = books::GetSet<ClSetShohizei>();
     if (tax == nullptr) {
         m_run.result = frame::kResultError;
         return FALSE;

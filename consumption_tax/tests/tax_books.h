@@ -16,6 +16,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "books/home.h"
 #include "consumption_tax/AddTax.h"
 #include "frame/FiscalMonths.h"
@@ -158,14 +159,14 @@ protected:
     StDATAINFO Connect() {
         Finish();
         EXPECT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         EXPECT_NE(sets, nullptr);
         return sets != nullptr ? *sets->GetSelectedInfo() : StDATAINFO{};
     }
 
     StSHOHIZEIINFO Settings() {
         StSHOHIZEIINFO s{};
-        auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst()->GetSetObject(4, 1));
+        auto* tax = books::GetSet<ClSetShohizei>();
         EXPECT_NE(tax, nullptr);
         if (tax) {
             EXPECT_EQ(tax->Get(&s), 0);

@@ -133,9 +133,7 @@ END_MESSAGE_MAP()
 
 ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO* data,
                                    frame::ConditionFacts facts)
-    : CDialog(IDD_CONDITION_ENTRY, parent),
-      m_pData(data),
-      m_facts(std::move(facts)) {}
+    : CDialog(IDD_CONDITION_ENTRY, parent), m_pData(data), m_facts(std::move(facts)) {}
 
 ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO* data, const char* fixedPath)
     : ClConditionEntry(parent, data, [&] {

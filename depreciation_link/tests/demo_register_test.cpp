@@ -9,6 +9,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "depreciation_link/ListofItems.h"
 
 using namespace depreciation_link;
@@ -25,7 +26,7 @@ TEST(DemoRegister, ExportsEveryMethodWithTheSmallAmountsMergedLast) {
     setenv("LINK_USER", "demo-blue", 1);
 
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-    auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    auto* sets = books::GetSet<ClSetData>();
     ASSERT_NE(sets, nullptr);
     const StDATAINFO data = *sets->GetSelectedInfo();
     ClaListofItems items;

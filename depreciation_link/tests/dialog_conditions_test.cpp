@@ -6,6 +6,7 @@
 #include "app_support_dep.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "classlib/classlib.h"
 #include "depreciation_link/ConditionEntry.h"
 #include "frame/OutputPathChecks.h"
@@ -124,7 +125,7 @@ protected:
         m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(m_work);
         fs::remove(s_home->settings() / "Quorvin24ToQb52_G.env");
-        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         ASSERT_NE(sets, nullptr);
         m_data = *sets->GetSelectedInfo();
     }

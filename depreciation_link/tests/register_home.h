@@ -14,6 +14,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "books/home.h"
 
 namespace fs = std::filesystem;
@@ -156,7 +157,7 @@ INSERT INTO eras VALUES (18681023, '明治', 'M'), (19890108, '平成', 'H'),
     // Opens the link connection and answers the selected data set.
     StDATAINFO Connect() {
         EXPECT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         EXPECT_NE(sets, nullptr);
         return sets != nullptr ? *sets->GetSelectedInfo() : StDATAINFO{};
     }

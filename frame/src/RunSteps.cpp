@@ -88,8 +88,8 @@ bool FindSelectedDataSet(StDATAINFO& data, ClSetData*& sets, const DataSetPolicy
     if (walkFailed) {
         Explain("the data sets cannot be read");
         if (policy.unreadableBox) {
-            ::MessageBoxA(policy.boxOwnedByCaller ? run.caller.window : nullptr,
-                          run.failureMessage, run.formName, MB_ICONEXCLAMATION);
+            ::MessageBoxA(policy.boxOwnedByCaller ? run.caller.window : nullptr, run.failureMessage,
+                          run.formName, MB_ICONEXCLAMATION);
         }
         if (!policy.unreadableGoesOn) {
             run.result = kResultError;

@@ -11,6 +11,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrFileMgr.h"
+#include "books/Vocabulary.h"
 #include "classlib/CFile.h"
 #include "frame/PathHelpers.h"
 #include "frame/SettingsFile.h"
@@ -133,7 +134,7 @@ SettingsOwner CurrentSettingsOwner(ClSetData* sets) {
         user->GetSelectedNo(userId, &owner.firstNo, &owner.selectedNo);
     }
     owner.userId = userId;
-    if (!sets) sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1));
+    if (!sets) sets = books::GetSet<ClSetData>();
     if (sets) owner.dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(sets->GetSelectedInfo()->dataId);
     return owner;
 }

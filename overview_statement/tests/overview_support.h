@@ -6,6 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "link_test/AppSupport.h"
 #include "overview_statement/Records.h"
 
@@ -40,7 +41,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(s_home && s_home->ok()); }
 
     static StDATAINFO Selected() {
-        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         return sets ? *sets->GetSelectedInfo() : StDATAINFO{};
     }
 

@@ -12,6 +12,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "books/home.h"
 #include "frame/FiscalMonths.h"
 #include "statements/ListofItems.h"
@@ -99,7 +100,7 @@ protected:
     void Connect(const char* user) {
         setenv("LINK_USER", user, 1);
         ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* set = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* set = books::GetSet<ClSetData>();
         ASSERT_NE(set, nullptr);
         m_data = *set->GetSelectedInfo();
     }

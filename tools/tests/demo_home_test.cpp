@@ -10,6 +10,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +25,7 @@ struct Closing {
 
 Closing WalkYear() {
     Closing out;
-    auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    auto* sets = books::GetSet<ClSetData>();
     EXPECT_NE(sets, nullptr);
     if (sets == nullptr) return out;
     StFINDINFO window[4] = {};
@@ -93,8 +94,7 @@ TEST_F(DemoHome, EveryDemoUserHasBooksThatBalance) {
 TEST_F(DemoHome, CorporationHasEveryStatementLine) {
     setenv("LINK_USER", "demo-corp", 1);
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-    const StDATAINFO* data =
-        static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1))->GetSelectedInfo();
+    const StDATAINFO* data = books::GetSet<ClSetData>()->GetSelectedInfo();
     EXPECT_EQ(data->periodStart, 20240401);
     EXPECT_EQ(data->interimClosing, 1);
     EXPECT_NE(data->manufacturingCost, 0);

@@ -57,14 +57,13 @@ bool FindSelectedDataSet(StDATAINFO& data, ClSetData*& sets, const DataSetPolicy
 
 // What a conditions dialog shows of the data set and the run before the user chooses.
 struct ConditionFacts {
-    std::string company;  // " name", the frame's caption text
-    std::string period;   // " yyyy/mm/dd～yyyy/mm/dd"
-    SettingsOwner owner;  // whose settings line the dialog reads and writes
+    std::string company;    // " name", the frame's caption text
+    std::string period;     // " yyyy/mm/dd～yyyy/mm/dd"
+    SettingsOwner owner;    // whose settings line the dialog reads and writes
     std::string fixedPath;  // the path the caller fixed; empty when none
     bool pastResults = false;
 };
-ConditionFacts MakeConditionFacts(const StDATAINFO& data, ClSetData* sets,
-                                  const LinkRunState& run);
+ConditionFacts MakeConditionFacts(const StDATAINFO& data, ClSetData* sets, const LinkRunState& run);
 
 // The conditions dialog's answer: TRUE for `execute`; otherwise the run ends with 1 for a cancel
 // and 2 when the dialog could not be created (-1).

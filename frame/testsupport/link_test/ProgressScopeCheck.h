@@ -40,9 +40,9 @@ inline void ExpectProgressScopeCloses(const frame::IndicatorLayout& layout,
         });
         EXPECT_EQ(result, failing ? frame::kResultError : frame::kResultWritten);
         const std::vector<std::string> boxes =
-            failing ? std::vector<std::string>{MsgBoxLine("form", "exclamation", "ok", "failed",
-                                                          "ok")}
-                    : std::vector<std::string>{};
+            failing
+                ? std::vector<std::string>{MsgBoxLine("form", "exclamation", "ok", "failed", "ok")}
+                : std::vector<std::string>{};
         EXPECT_EQ(ReadLines(transcript), boxes);
     }
     fs::remove_all(dir);

@@ -8,7 +8,6 @@
 
 #include "classlib/classlib.h"
 #include "frame/RunSteps.h"
-#include "frame/RunSteps.h"
 
 namespace income_tax {
 

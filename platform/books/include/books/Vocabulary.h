@@ -41,8 +41,7 @@ struct SetKindOf<ClSetData> {
 template <class Set, class Manager>
 Set* GetSet(Manager* manager) {
     if (manager == nullptr) return nullptr;
-    return dynamic_cast<Set*>(
-        manager->GetSetObject(static_cast<int>(SetKindOf<Set>::value), 1));
+    return dynamic_cast<Set*>(manager->GetSetObject(static_cast<int>(SetKindOf<Set>::value), 1));
 }
 // The same from the data manager.
 template <class Set>
@@ -53,6 +52,8 @@ Set* GetSet() {
 // Classification codes: a class's set bits include those of the class above it.
 namespace cls {
 constexpr std::uint32_t kBalanceSheet = 0x80000000;
+constexpr std::uint32_t kIncomeStatement = 0x40000000;
+constexpr std::uint32_t kManufacturingCost = 0x20000000;
 constexpr std::uint32_t kAssets = 0x80800000;
 constexpr std::uint32_t kCurrentAssets = 0x80880000;
 constexpr std::uint32_t kCashAndDeposits = 0x80888000;
@@ -71,6 +72,9 @@ constexpr std::uint32_t kCurrentLiabilities = 0x80480000;
 constexpr std::uint32_t kTaxReceived = 0x80484010;  // the account that collects consumption tax
 constexpr std::uint32_t kNoncurrentLiabilities = 0x80440000;
 constexpr std::uint32_t kNetAssets = 0x80200000;
+constexpr std::uint32_t kShareholdersEquity = 0x80280000;
+constexpr std::uint32_t kValuationDifferences = 0x80240000;
+constexpr std::uint32_t kStockAcquisitionRights = 0x80220000;
 constexpr std::uint32_t kBroughtForward = 0x80202010;  // retained earnings brought forward
 constexpr std::uint32_t kLiabilitiesAndNetAssets = 0x80100000;
 
@@ -83,9 +87,11 @@ constexpr std::uint32_t kSellingAdmin = 0x40882000;
 constexpr std::uint32_t kOperatingIncome = 0x40880000;
 constexpr std::uint32_t kNonOperatingIncome = 0x40848000;
 constexpr std::uint32_t kNonOperatingExpenses = 0x40844000;
+constexpr std::uint32_t kNonOperating = 0x40840000;
 constexpr std::uint32_t kOrdinaryIncome = 0x40800000;
 constexpr std::uint32_t kExtraordinaryIncome = 0x40480000;
 constexpr std::uint32_t kExtraordinaryLoss = 0x40440000;
+constexpr std::uint32_t kExtraordinary = 0x40400000;
 constexpr std::uint32_t kIncomeTaxesGroup = 0x40200000;
 constexpr std::uint32_t kIncomeBeforeTaxes = 0x40200080;
 constexpr std::uint32_t kNetIncome = 0x40200040;
@@ -97,6 +103,7 @@ constexpr std::uint32_t kLaborCost = 0x20400000;
 constexpr std::uint32_t kSubcontractCost = 0x20040000;
 constexpr std::uint32_t kOverheadExpenses = 0x20200000;
 constexpr std::uint32_t kProductionCostUtilized = 0x20080000;
+constexpr std::uint32_t kWorkInProcess = 0x20100000;
 constexpr std::uint32_t kWorkInProcessBeginning = 0x20108000;
 constexpr std::uint32_t kManufacturingSubtotal = 0x20100008;
 constexpr std::uint32_t kWorkInProcessClosing = 0x20102000;
@@ -104,11 +111,15 @@ constexpr std::uint32_t kWorkInProcessClosing = 0x20102000;
 
 // An account code is the account number times 10000 plus the sub-account number (0 for the
 // account itself).
+constexpr long kSubAccountUnit = 10000;
 constexpr long AccountOf(long code) {
-    return code / 10000;
+    return code / kSubAccountUnit;
 }
 constexpr long SubAccountOf(long code) {
-    return code % 10000;
+    return code % kSubAccountUnit;
+}
+constexpr long CodeOfAccount(long account) {
+    return account * kSubAccountUnit;
 }
 constexpr bool IsSubAccount(long code) {
     return SubAccountOf(code) != 0;
