@@ -94,9 +94,8 @@ ClSetMgr* ClaListofItems::SetMgr() const {
 
 int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data) {
     if (window == nullptr || data == nullptr || m_pItemList == nullptr) return 0;
-    if (m_nLedgerOption != 0 && m_pLedgerList == nullptr && !m_bLedgerStreamed) return 0;
     SetData(data);
-    if (m_nLedgerOption != 0 && m_bLedgerStreamed) {
+    if (m_nLedgerOption != 0) {
         m_pLedger->streamed.clear();
         m_pLedger->window.assign(window, window + frame::kMonthWindowSize);
         m_pLedger->taxInclusive = taxInclusive;
@@ -173,13 +172,9 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         }
 
         if (m_nLedgerOption != 0) {
-            if (m_bLedgerStreamed) {
-                try {
-                    m_pLedger->streamed.emplace(long{total.code}, total);
-                } catch (const std::bad_alloc&) {
-                    return 0;
-                }
-            } else if (CollectLedgerDetail(taxInclusive, data, window, total) == 0) {
+            try {
+                m_pLedger->streamed.emplace(long{total.code}, total);
+            } catch (const std::bad_alloc&) {
                 return 0;
             }
             if (m_dProgressPos < walkUnits) {

@@ -180,19 +180,6 @@ void ClaListofItems::PrepareLedgerDisplay(long code, const StFINDINFO* window) {
     display.lastDay = static_cast<std::int32_t>(last);
 }
 
-int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
-                                        StKAMOKUSUMINFO total) {
-    if (m_pLedgerList == nullptr) return 0;
-    return WalkLedgerLines(taxInclusive, data, window, total, [this](const StMOTOCHOLINE& line) {
-        try {
-            m_pLedgerList->push_back(line);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    });
-}
-
 bool ClaListofItems::WalkLedger(const StKESSANITEM& item, const Sink& sink) {
     LedgerState& state = *m_pLedger;
     auto it = state.streamed.find(item.code);

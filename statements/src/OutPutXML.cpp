@@ -81,7 +81,6 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
         ClNotesWriter notes(*m_noteLines, m_noteFlags, m_noteFlagCount);
         if (!notes.OutputNotes(writer)) return FALSE;
     }
-    if (m_ledger && !OutputLedgerDetail(writer, *m_items, *m_ledger)) return FALSE;
     if (m_ledgerSource && !OutputLedgerDetail(writer, *m_items, *m_ledgerSource)) return FALSE;
     return writer->CloseTag("DATA", 1);
 }

@@ -98,7 +98,6 @@ BOOL ClStatementLinkApp::RunLink() {
     items.SetItemList(&m_items);
     // The ledger lines are read while the file is written: a busy year's lines are never held
     // together.
-    items.SetLedgerStreamed(true);
     items.SetLedgerOption(ledger);
     items.SetBroughtForward(m_build.broughtForward);
     ClOutPutXML writer(m_build.gyoumuPrefix);

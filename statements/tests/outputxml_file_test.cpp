@@ -108,13 +108,13 @@ std::string Frame(const char* prefix, const char* productName, const char* produ
 
 struct WriterRun {
     statements::ItemList items;
-    statements::LedgerList ledger;
+    ListedLedger ledger;
     StDATAINFO data = Data("AB商事");
 
     BOOL Write(const char* prefix, const char* path) {
         ClOutPutXML writer(prefix);
         writer.SetItemList(&items);
-        writer.SetLedgerList(&ledger);
+        writer.SetLedgerSource(&ledger);
         writer.SetStatementType(2);
         writer.SetProgressBase(5000);
         return writer.OutputXml(path, 3, &data);
@@ -213,7 +213,7 @@ TEST(OutputXmlFile, FailedWriteKeepsThePreviousFile) {
             line.code = 1110000;
             line.number = i;
             line.description = "売上入金";
-            run.ledger.push_back(line);
+            run.ledger.lines.push_back(line);
         }
         _exit(run.Write(statements::kGyoumuPrefixQF54, "C:\\out.xml") ? 1 : 0);
     }
