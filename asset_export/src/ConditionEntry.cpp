@@ -2,6 +2,7 @@
 
 #include "asset_export/CSVEdit.h"
 #include "books/BkrFileMgr.h"
+#include "frame/ConditionCore.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/PathHelpers.h"
 #include "frame/SettingsLine.h"
@@ -20,6 +21,13 @@ const char* const kCompanionNameMessage =
 namespace {
 
 constexpr int kPathChars = 255;
+
+frame::ConditionRules Rules() {
+    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
+    rules.path.browseWhenEmpty = false;
+    rules.browse = &frame::kBrowseCsv;
+    return rules;
+}
 
 bool Held(int key) {
     return GetKeyState(key) < 0;
@@ -61,7 +69,9 @@ ON_BN_CLICKED(IDC_EXECUTE, OnExecute)
 ON_BN_CLICKED(IDC_CANCEL, OnCancel)
 END_MESSAGE_MAP()
 
-ClConditionEntry::ClConditionEntry(CWnd* parent) : CDialog(IDD_CONDITION_ENTRY, parent) {}
+ClConditionEntry::ClConditionEntry(CWnd* parent)
+    : CDialog(IDD_CONDITION_ENTRY, parent),
+      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
 
 ClConditionEntry::~ClConditionEntry() {
     ClFileMgr::Inst()->Release();
@@ -90,7 +100,7 @@ void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
 }
 
 std::string ClConditionEntry::Key() const {
-    return frame::MakeSettingsKey(m_strUserId.c_str(), m_lFirstNo, m_strDataId.c_str());
+    return m_core.SettingsKey(m_strUserId, m_lFirstNo, m_strDataId);
 }
 
 int ClConditionEntry::SaveLastCondition(const char* outputPath) {
@@ -162,25 +172,16 @@ void ClConditionEntry::OnExecute() {
         frame::FocusEdit(this, m_pathEdit);
         return;
     }
-    frame::OutputPathRules rules;
-    rules.browseWhenEmpty = false;
-    if (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules) !=
-        frame::PathVerdict::Accept) {
-        frame::FocusEdit(this, m_pathEdit);
-        return;
-    }
+    if (!m_core.ConfirmOutputPath()) return;
     EndDialog(IDC_EXECUTE);
 }
 
 void ClConditionEntry::OnBrowse() {
-    UpdateData(TRUE);
-    if (frame::BrowseOutputPath(this, m_strOutputPath, frame::kBrowseCsv)) UpdateData(FALSE);
-    GotoDlgCtrl(&m_executeButton);
+    m_core.Browse();
 }
 
 void ClConditionEntry::OnCancel() {
-    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
-    EndDialog(IDC_CANCEL);
+    m_core.Cancel(IDC_CANCEL);
 }
 
 }  // namespace asset_export

@@ -229,7 +229,7 @@ TEST_F(AssetExportRun, FailuresKeepEarlierFiles) {
 }
 
 // A path without a drive would land beside the program or wherever the run started: it is
-// refused with the drive message, and the user is asked again.
+// refused with a message that says the drive is missing, and the user is asked again.
 TEST_F(AssetExportRun, PathWithoutADriveIsRefused) {
     const fs::path folder = m_work / "bin";
     fs::create_directories(folder);
@@ -242,7 +242,9 @@ TEST_F(AssetExportRun, PathWithoutADriveIsRefused) {
     ASSERT_FALSE(run.transcript.empty());
     EXPECT_EQ(run.transcript.front(),
               Msg("exclamation", "ok",
-                  u8"ドライブ名が有効でありません。\n\n有効なドライブを指定してください。", "ok"));
+                  u8"出力先にドライブ名がありません。\n\nドライブ名から始まる出力先を指定してくだ"
+                  u8"さい。",
+                  "ok"));
     EXPECT_FALSE(fs::exists(folder / "out.csv"));
     EXPECT_FALSE(fs::exists(folder / "syurui.SSC"));
 }

@@ -5,11 +5,11 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/Vocabulary.h"
+#include "frame/ConditionCore.h"
 #include "frame/FiscalMonths.h"
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/SettingsLine.h"
-#include "win/mbcs.h"
 
 namespace breakdown_statement {
 
@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kMonthChars = 2;
 constexpr int kPathChars = 255;
-constexpr std::size_t kDataIdChars = 34;
 // The settings line holds the tax flag and the to month before the path.
 constexpr std::size_t kLineNumbers = 2;
 
@@ -77,7 +76,10 @@ ON_BN_CLICKED(IDC_TAX_INCLUDED, OnTaxIncluded)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-ClConditionEntry::ClConditionEntry(CWnd* parent) : CDialog(IDD_CONDITION_ENTRY, parent) {}
+ClConditionEntry::ClConditionEntry(CWnd* parent)
+    : CDialog(IDD_CONDITION_ENTRY, parent),
+      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath,
+             frame::ConditionRules{kFormName, kCancelNotice, {}}) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
 
@@ -120,8 +122,7 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 }
 
 std::string ClConditionEntry::Key() const {
-    std::string idText(cp932::CutAt(m_dataIdText, kDataIdChars));
-    return frame::MakeSettingsKey(m_userId.c_str(), m_lFirstNo, idText.c_str());
+    return m_core.SettingsKey(m_userId, m_lFirstNo, m_dataIdText);
 }
 
 int ClConditionEntry::LoadLastCondition(short* taxIncluded, short* toMonth,
@@ -254,25 +255,13 @@ void ClConditionEntry::OnExecute() {
         frame::FocusEdit(this, m_toMonthEdit);
         return;
     }
-    frame::OutputPathRules rules;
-    rules.pathFixed = m_bPathFixed != 0;
-    switch (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules)) {
-        case frame::PathVerdict::Accept:
-            EndDialog(static_cast<int>(kExecuteResult));
-            return;
-        case frame::PathVerdict::Browse:
-            OnBrowse();
-            return;
-        case frame::PathVerdict::FocusPath:
-            frame::FocusEdit(this, m_pathEdit);
-            return;
-    }
+    m_core.SetPathFixed(m_bPathFixed != 0);
+    if (!m_core.ConfirmOutputPath()) return;
+    EndDialog(static_cast<int>(kExecuteResult));
 }
 
 void ClConditionEntry::OnBrowse() {
-    UpdateData(TRUE);
-    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
-    GotoDlgCtrl(&m_executeButton);
+    m_core.Browse();
 }
 
 void ClConditionEntry::OnTaxIncluded() {
@@ -280,8 +269,7 @@ void ClConditionEntry::OnTaxIncluded() {
 }
 
 void ClConditionEntry::OnCancel() {
-    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
-    EndDialog(static_cast<int>(kCancelResult));
+    m_core.Cancel(static_cast<int>(kCancelResult));
 }
 
 }  // namespace breakdown_statement

@@ -7,6 +7,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/Vocabulary.h"
+#include "frame/ConditionCore.h"
 #include "frame/FiscalMonths.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/SettingsLine.h"
@@ -29,6 +30,13 @@ namespace {
 constexpr int kPathChars = 255;
 constexpr long kNiwariFirstEnd = 20231001;
 constexpr std::size_t kSettingsNumbers = 6;
+
+frame::ConditionRules Rules() {
+    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
+    rules.path.browseWhenEmpty = false;
+    rules.dataIdInKey = frame::DataIdInKey::First34;
+    return rules;
+}
 
 const TOOLTIPMSG_TABLE kToolTips[] = {
     {IDC_TOOLTIP_ANCHOR,
@@ -156,7 +164,9 @@ ON_BN_CLICKED(IDC_CANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 ClConditionEntry::ClConditionEntry(CWnd* parent, const ConditionInputs& inputs)
-    : CDialog(IDD_CONDITION_ENTRY, parent), m_in(inputs) {}
+    : CDialog(IDD_CONDITION_ENTRY, parent),
+      m_in(inputs),
+      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
 
@@ -165,6 +175,7 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
     DDX_Control(dx, IDC_END_MONTH, m_endEdit);
     DDX_Control(dx, IDC_START_MONTH, m_startEdit);
+    DDX_Control(dx, IDC_EXECUTE, m_executeButton);
     CString texts[5];
     for (int i = 0; i < 5; ++i) texts[i] = CString(m_in.texts[i]);
     DDX_Text(dx, IDC_COMPANY, texts[0]);
@@ -182,7 +193,7 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 }
 
 std::string ClConditionEntry::SettingsKey() const {
-    return frame::MakeSettingsKey(m_in.userId.c_str(), m_in.firstNo, m_in.dataIdText.c_str());
+    return m_core.SettingsKey(m_in.userId, m_in.firstNo, m_in.dataIdText);
 }
 
 BOOL ClConditionEntry::LoadLastCondition(short* start, short* end, CString* path, int* method,
@@ -437,14 +448,8 @@ void ClConditionEntry::OnExecute() {
             return;
         }
     }
-    frame::OutputPathRules rules;
-    rules.browseWhenEmpty = false;
-    rules.pathFixed = m_bPathFixed != 0;
-    if (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules) !=
-        frame::PathVerdict::Accept) {
-        FocusEdit(IDC_OUTPUT_PATH);
-        return;
-    }
+    m_core.SetPathFixed(m_bPathFixed != 0);
+    if (!m_core.ConfirmOutputPath()) return;
     m_nNiwari = IsDlgButtonChecked(IDC_NIWARI) == BST_CHECKED ? 1 : 0;
     m_nSalesMethod = IsDlgButtonChecked(IDC_SALES_TSUMIAGE) == BST_CHECKED ? 1 : 0;
     m_nPurchaseMethod = 2;
@@ -462,14 +467,11 @@ void ClConditionEntry::OnExecute() {
 }
 
 void ClConditionEntry::OnBrowse() {
-    UpdateData(TRUE);
-    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
-    GotoDlgCtrl(GetDlgItem(IDC_EXECUTE));
+    m_core.Browse();
 }
 
 void ClConditionEntry::OnCancel() {
-    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
-    EndDialog(IDC_CANCEL);
+    m_core.Cancel(IDC_CANCEL);
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {

@@ -9,6 +9,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "frame/ConditionCore.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/SettingsLine.h"
 
@@ -71,9 +72,11 @@ const char* WithoutLeadingBlank(const std::string& caption) {
     return caption.c_str() + (!caption.empty() && caption[0] == ' ' ? 1 : 0);
 }
 
-// The settings key of the current user and selected data set, taken afresh at each call.
-std::string CurrentKey() {
-    return frame::CurrentSettingsOwner().Key();
+frame::ConditionRules Rules() {
+    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
+    rules.path.browseWhenEmpty = false;
+    rules.path.missingRootFails = true;
+    return rules;
 }
 
 }  // namespace
@@ -133,7 +136,10 @@ END_MESSAGE_MAP()
 
 ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO* data,
                                    frame::ConditionFacts facts)
-    : CDialog(IDD_CONDITION_ENTRY, parent), m_pData(data), m_facts(std::move(facts)) {}
+    : CDialog(IDD_CONDITION_ENTRY, parent),
+      m_pData(data),
+      m_facts(std::move(facts)),
+      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
 
 ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO* data, const char* fixedPath)
     : ClConditionEntry(parent, data, [&] {
@@ -148,6 +154,7 @@ ClConditionEntry::~ClConditionEntry() = default;
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
+    DDX_Control(dx, IDOK, m_executeButton);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
 }
 
@@ -299,27 +306,22 @@ void ClConditionEntry::OnOK() {
     for (short code = 1; code <= 7; ++code) {
         if (IsDlgButtonChecked(CategoryRadio(code))) m_nCategoryCode = code;
     }
-    frame::OutputPathRules rules;
-    rules.browseWhenEmpty = false;
-    rules.missingRootFails = true;
-    rules.pathFixed = !m_facts.fixedPath.empty();
-    if (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules) !=
-        frame::PathVerdict::Accept) {
-        frame::FocusEdit(this, m_pathEdit);
-        return;
-    }
+    m_core.SetPathFixed(!m_facts.fixedPath.empty());
+    if (!m_core.ConfirmOutputPath()) return;
     CDialog::OnOK();
 }
 
 void ClConditionEntry::OnBrowse() {
-    UpdateData(TRUE);
-    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
-    GotoDlgCtrl(GetDlgItem(IDOK));
+    m_core.Browse();
 }
 
 void ClConditionEntry::OnCancel() {
-    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
-    CDialog::OnCancel();
+    m_core.Cancel(IDCANCEL);
+}
+
+// The settings key of the current user and selected data set, taken afresh at each call.
+std::string ClConditionEntry::CurrentKey() const {
+    return m_core.SettingsKey(frame::CurrentSettingsOwner());
 }
 
 }  // namespace depreciation_link

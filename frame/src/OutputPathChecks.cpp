@@ -1,12 +1,8 @@
 #include "frame/OutputPathChecks.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "books/BkrFileMgr.h"
@@ -29,6 +25,20 @@ const char* const kCreateFolderFailedMessage =
     "フォルダの作成に失敗しました。\n\n出力先を再入力してください。";
 const char* const kOverwriteQuestion =
     "同名のファイルが存在します。\n\n上書きしてもよろしいですか？";
+const char* const kNoDriveMessage =
+    "出力先にドライブ名がありません。\n\nドライブ名から始まる出力先を指定してください。";
+const char* const kBooksTargetMessage =
+    "会計データのファイルには出力できません。\n\n出力先を再入力してください。";
+const char* const kHomeTargetMessage =
+    "会計データのフォルダには出力できません。\n\n出力先を再入力してください。";
+const char* const kSettingsTargetMessage =
+    "設定ファイルのフォルダには出力できません。\n\n出力先を再入力してください。";
+const char* const kProgramsTargetMessage =
+    "プログラムのフォルダには出力できません。\n\n出力先を再入力してください。";
+const char* const kDanglingLinkMessage =
+    "出力先はリンク先のないリンクです。\n\n出力先を再入力してください。";
+const char* const kNotAFileMessage =
+    "出力先は通常のファイルではありません。\n\n出力先を再入力してください。";
 
 namespace {
 
@@ -39,51 +49,47 @@ bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// A Linux path with every link resolved: the longest part that exists goes through realpath and
-// the rest is appended, so a link anywhere on the way counts for where the file would land.
-std::optional<std::string> Resolved(const std::string& linuxPath) {
-    std::string existing = linuxPath;
-    std::string rest;
-    while (!existing.empty()) {
-        std::unique_ptr<char, decltype(&std::free)> real(realpath(existing.c_str(), nullptr),
-                                                         &std::free);
-        if (real) {
-            std::string out = real.get();
-            if (!rest.empty()) out += (out == "/" ? "" : "/") + rest;
-            return out;
-        }
-        std::size_t slash = existing.rfind('/');
-        if (slash == std::string::npos) return std::nullopt;
-        std::string part = existing.substr(slash + 1);
-        rest = rest.empty() ? part : part + "/" + rest;
-        existing = slash == 0 ? "/" : existing.substr(0, slash);
+// Why a path that passed the drive test may not be written: the message of its refusal, or null.
+const char* ProtectedTargetMessage(const CString& path) {
+    auto mapped = win::ToLinuxPath(path.view());
+    // A drive the table does not map lands nowhere; the later checks refuse it.
+    if (!mapped) return nullptr;
+    if (mapped->empty() || (*mapped)[0] != '/') return kNoDriveMessage;
+    switch (win::GuardedPlaceOf(*mapped)) {
+        case win::GuardedPlace::None:
+            return nullptr;
+        case win::GuardedPlace::Books:
+            return kBooksTargetMessage;
+        case win::GuardedPlace::Home:
+            return kHomeTargetMessage;
+        case win::GuardedPlace::Settings:
+            return kSettingsTargetMessage;
+        case win::GuardedPlace::Programs:
+            return kProgramsTargetMessage;
     }
-    return std::nullopt;
+    return kHomeTargetMessage;
 }
 
-bool IsAtOrUnder(const std::string& path, const std::string& folder) {
-    if (folder.empty()) return false;
-    if (path == folder) return true;
-    std::string prefix = folder == "/" ? folder : folder + "/";
-    return path.compare(0, prefix.size(), prefix) == 0;
+// What stands at the path that is no file to overwrite: a link with nothing behind it, or a
+// FIFO, device or socket; null for nothing there, a folder or a regular file (links followed).
+const char* NotAFileMessage(const CString& path) {
+    auto mapped = win::ToLinuxPath(path.view());
+    struct stat st {};
+    if (!mapped || lstat(mapped->c_str(), &st) != 0) return nullptr;
+    if (S_ISLNK(st.st_mode) && stat(mapped->c_str(), &st) != 0) return kDanglingLinkMessage;
+    if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) return nullptr;
+    return kNotAFileMessage;
 }
 
-// The Linux folder a product folder path names, resolved; empty when there is none.
-std::string ProductFolder(ClFileMgr::_FolderType type) {
-    std::string drive = ClFileMgr::Inst()->GetAppFolderPath(type);
-    if (drive.empty()) return {};
-    auto mapped = win::ToLinuxPath(drive);
-    if (!mapped) return {};
-    return Resolved(*mapped).value_or(std::string());
-}
-
-std::string ProgramFolder() {
-    std::unique_ptr<char, decltype(&std::free)> exe(realpath("/proc/self/exe", nullptr),
-                                                    &std::free);
-    if (!exe) return {};
-    std::string path = exe.get();
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+// No drive at all, or one that leaves the folder to the current one ("Z:a.xml", "\\a.xml"); a
+// drive the path names wrongly ("1:\a.xml", a share without its name) is the drive test's.
+bool LacksDrive(const CString& path) {
+    std::string_view text = path.view();
+    if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') return false;
+    if (text.size() >= 2 && text[1] == ':') {
+        return IsLetter(text[0]) && (text.size() < 3 || text[2] != '\\');
+    }
+    return true;
 }
 
 }  // namespace
@@ -103,27 +109,7 @@ bool IsAbsoluteDrivePath(const CString& path) {
 }
 
 bool IsProtectedOutputTarget(const CString& path) {
-    auto mapped = win::ToLinuxPath(path.view());
-    // A drive the table does not map lands nowhere; the later checks refuse it.
-    if (!mapped) return false;
-    if (mapped->empty() || (*mapped)[0] != '/') return true;
-    auto target = Resolved(*mapped);
-    if (!target) return true;
-    std::string program = ProgramFolder();
-    if (!program.empty()) {
-        std::size_t slash = target->rfind('/');
-        std::string folder = slash == 0 ? std::string("/") : target->substr(0, slash);
-        if (folder == program) return true;
-    }
-    std::string output = ProductFolder(ClFileMgr::FolderOutput);
-    std::string settings = ProductFolder(ClFileMgr::FolderSettings);
-    std::string home;
-    if (!output.empty()) {
-        std::size_t slash = output.rfind('/');
-        home = slash == 0 ? std::string("/") : output.substr(0, slash);
-    }
-    if (home.empty()) return IsAtOrUnder(*target, settings);
-    return IsAtOrUnder(*target, home) && !(IsAtOrUnder(*target, output) && *target != output);
+    return ProtectedTargetMessage(path) != nullptr;
 }
 
 CString DefaultOutputPath() {
@@ -187,9 +173,17 @@ PathVerdict CheckOutputPath(CWnd* owner, const CString& path, const char* captio
         say(kPathCharsMessage, kError);
         return PathVerdict::FocusPath;
     }
-    // The books, the settings and the programs themselves are never an output target.
-    if (!IsOutputDriveValid(path, rules.missingRootFails) || IsProtectedOutputTarget(path)) {
+    if (LacksDrive(path)) {
+        say(kNoDriveMessage, kError);
+        return PathVerdict::FocusPath;
+    }
+    if (!IsOutputDriveValid(path, rules.missingRootFails)) {
         say(kDriveMessage, kError);
+        return PathVerdict::FocusPath;
+    }
+    // The books, the settings and the programs themselves are never an output target.
+    if (const char* why = ProtectedTargetMessage(path)) {
+        say(why, kError);
         return PathVerdict::FocusPath;
     }
     if (frame::GetFilePart(path).IsEmpty()) {
@@ -203,6 +197,10 @@ PathVerdict CheckOutputPath(CWnd* owner, const CString& path, const char* captio
             say(kCreateFolderFailedMessage, kError);
             return PathVerdict::FocusPath;
         }
+    }
+    if (const char* why = NotAFileMessage(path)) {
+        say(why, kError);
+        return PathVerdict::FocusPath;
     }
     CFileStatus status;
     if (!rules.pathFixed && CFile::GetStatus(path, status)) {

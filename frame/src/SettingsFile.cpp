@@ -40,6 +40,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 BOOL ReplaceWholeFile(const std::string& path, const std::string& content) {
+    // The settings folder is closed to every other write.
+    win::SettingsWrites settings;
     try {
         CFile file;
         if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))

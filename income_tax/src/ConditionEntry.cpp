@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "frame/ConditionCore.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/SettingsLine.h"
 
@@ -18,6 +19,12 @@ namespace {
 
 constexpr int kPathChars = 255;
 constexpr std::size_t kLeadingValues = 3;  // two reserved numbers, then the income kind
+
+frame::ConditionRules Rules() {
+    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
+    rules.path.browseWhenEmpty = false;
+    return rules;
+}
 
 // The radios in the order of their income kinds 1..4.
 constexpr int kKindRadios[] = {IDC_BUSINESS, IDC_OTHER, IDC_REAL_ESTATE, IDC_AGRICULTURE};
@@ -101,7 +108,9 @@ ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
 ON_BN_CLICKED(IDC_CANCEL, OnCancel)
 END_MESSAGE_MAP()
 
-ClConditionEntry::ClConditionEntry(CWnd* parent) : CDialog(IDD_CONDITION_ENTRY, parent) {}
+ClConditionEntry::ClConditionEntry(CWnd* parent)
+    : CDialog(IDD_CONDITION_ENTRY, parent),
+      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
 
@@ -119,6 +128,7 @@ void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
+    DDX_Control(dx, IDC_EXECUTE, m_executeButton);
     DDX_Text(dx, 1004, m_strCompany);
     DDX_Text(dx, 1005, m_strPeriod);
     DDX_Text(dx, 1008, m_strManufacturing);
@@ -126,7 +136,7 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 }
 
 std::string ClConditionEntry::Key() const {
-    return frame::MakeSettingsKey(m_userId.c_str(), m_nFirstNo, m_dataIdText.c_str());
+    return m_core.SettingsKey(m_userId, m_nFirstNo, m_dataIdText);
 }
 
 int ClConditionEntry::LoadLastCondition(short* incomeKind, CString* path) {
@@ -284,26 +294,17 @@ void ClConditionEntry::OnExecute() {
         MessageBox(kWhiteAgricultureMessage, kFormName, MB_ICONWARNING);
         return;
     }
-    frame::OutputPathRules rules;
-    rules.browseWhenEmpty = false;
-    rules.pathFixed = m_nFixed == 1;
-    if (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules) !=
-        frame::PathVerdict::Accept) {
-        FocusPath();
-        return;
-    }
+    m_core.SetPathFixed(m_nFixed == 1);
+    if (!m_core.ConfirmOutputPath()) return;
     EndDialog(IDC_EXECUTE);
 }
 
 void ClConditionEntry::OnBrowse() {
-    UpdateData(TRUE);
-    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
-    GotoDlgCtrl(GetDlgItem(IDC_EXECUTE));
+    m_core.Browse();
 }
 
 void ClConditionEntry::OnCancel() {
-    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
-    EndDialog(IDC_CANCEL);
+    m_core.Cancel(IDC_CANCEL);
 }
 
 }  // namespace income_tax

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "frame/ConditionCore.h"
 #include "frame/FiscalMonths.h"
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
 #include "statements/BuildConstants.h"
-#include "win/mbcs.h"
 
 namespace statements {
 
@@ -20,7 +20,12 @@ namespace {
 
 constexpr int kMonthChars = 2;
 constexpr int kPathChars = 255;
-constexpr std::size_t kDataIdChars = 34;
+
+frame::ConditionRules Rules() {
+    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
+    rules.dataIdInKey = frame::DataIdInKey::First34;
+    return rules;
+}
 
 bool NoModifier() {
     return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
@@ -98,7 +103,8 @@ END_MESSAGE_MAP()
 ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile, bool ledgerChoice)
     : CDialog(IDD_CONDITION_ENTRY, parent),
       m_settings(settingsFile ? settingsFile : ""),
-      m_bLedgerChoice(ledgerChoice) {}
+      m_bLedgerChoice(ledgerChoice),
+      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
 
@@ -140,8 +146,7 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 }
 
 std::string ClConditionEntry::Key() const {
-    std::string idText(cp932::CutAt(m_dataIdText, kDataIdChars));
-    return frame::MakeSettingsKey(m_userId.c_str(), m_lFirstNo, idText.c_str());
+    return m_core.SettingsKey(m_userId, m_lFirstNo, m_dataIdText);
 }
 
 int ClConditionEntry::LoadLastCondition(short* startMonth, short* endMonth, short* statement,
@@ -285,30 +290,17 @@ void ClConditionEntry::OnExecute() {
             this, months.field == frame::MonthField::Start ? m_startMonthEdit : m_endMonthEdit);
         return;
     }
-    frame::OutputPathRules rules;
-    rules.pathFixed = m_bPathFixed != 0;
-    switch (frame::CheckOutputPath(this, m_strOutputPath, kFormName, rules)) {
-        case frame::PathVerdict::Accept:
-            EndDialog(static_cast<int>(kExecuteResult));
-            return;
-        case frame::PathVerdict::Browse:
-            OnBrowse();
-            return;
-        case frame::PathVerdict::FocusPath:
-            frame::FocusEdit(this, m_pathEdit);
-            return;
-    }
+    m_core.SetPathFixed(m_bPathFixed != 0);
+    if (!m_core.ConfirmOutputPath()) return;
+    EndDialog(static_cast<int>(kExecuteResult));
 }
 
 void ClConditionEntry::OnBrowse() {
-    UpdateData(TRUE);
-    if (frame::BrowseOutputPath(this, m_strOutputPath)) UpdateData(FALSE);
-    GotoDlgCtrl(&m_executeButton);
+    m_core.Browse();
 }
 
 void ClConditionEntry::OnCancel() {
-    MessageBox(kCancelNotice, kFormName, MB_ICONINFORMATION);
-    EndDialog(static_cast<int>(kCancelResult));
+    m_core.Cancel(static_cast<int>(kCancelResult));
 }
 
 }  // namespace statements

@@ -22,7 +22,20 @@ using Outcome = ChildOutcome;
 const std::string kFailed =
     Box("exclamation", "ok",
         Cp(u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。"), "ok");
-const std::string kDriveRefused = Box("exclamation", "ok", frame::kDriveMessage, "ok");
+// The refusals that keep a path off the books, the settings and the programs say why.
+std::string Refused(const char8_t* text) {
+    return Box("exclamation", "ok", Cp(text), "ok");
+}
+const std::string kNoDrive =
+    Refused(u8"出力先にドライブ名がありません。\n\nドライブ名から始まる出力先を指定してください。");
+const std::string kBooksRefused =
+    Refused(u8"会計データのファイルには出力できません。\n\n出力先を再入力してください。");
+const std::string kHomeRefused =
+    Refused(u8"会計データのフォルダには出力できません。\n\n出力先を再入力してください。");
+const std::string kSettingsRefused =
+    Refused(u8"設定ファイルのフォルダには出力できません。\n\n出力先を再入力してください。");
+const std::string kProgramsRefused =
+    Refused(u8"プログラムのフォルダには出力できません。\n\n出力先を再入力してください。");
 const std::string kCharsRefused = Box("exclamation", "ok", frame::kPathCharsMessage, "ok");
 const std::string kCallerPost = "caller post hwnd=12345 msg=1025 wparam=7 lparam=";
 
@@ -66,13 +79,19 @@ protected:
 TEST_F(RunFaults, TheBooksAndTheSettingsAreNeverAnOutputPath) {
     const std::string books = BooksBytes();
     std::ofstream(s_home->settings() / "Quorvin24ToQF54.env") << "other/1/{0}:4/3/1/1/\n";
-    for (const fs::path& target :
-         {s_home->home() / "books.db", s_home->settings() / "Quorvin24ToQF54.env",
-          s_home->home() / "beside.xml"}) {
+    const struct {
+        fs::path target;
+        const std::string& refusal;
+    } cases[] = {
+        {s_home->home() / "books.db", kBooksRefused},
+        {s_home->settings() / "Quorvin24ToQF54.env", kSettingsRefused},
+        {s_home->home() / "beside.xml", kHomeRefused},
+    };
+    for (const auto& [target, refusal] : cases) {
         Outcome run = CallerRun(cp932::ToUtf8(Drive(target)));
         EXPECT_NE(run.status, 0) << target;
         ASSERT_FALSE(run.transcript.empty()) << target;
-        EXPECT_TRUE(Contains(run.transcript, kDriveRefused)) << target;
+        EXPECT_TRUE(Contains(run.transcript, refusal)) << target;
         EXPECT_FALSE(Contains(run.transcript, kCallerPost + "0")) << target;
     }
     EXPECT_EQ(BooksBytes(), books);
@@ -87,13 +106,22 @@ TEST_F(RunFaults, RelativePathsAndTheProgramsFolderAreRefused) {
     ChildOptions options;
     options.exe = exe;
     options.cwd = m_work / "start";
-    for (const std::string& path :
-         {std::string("Quorvin24ToQf54"), std::string("MerrowDef.ini"), std::string("zz.xml"),
-          std::string("Z:zz.xml"), cp932::ToUtf8(Drive(exe)),
-          cp932::ToUtf8(Drive(m_work / "programs" / "zz.xml"))}) {
+    const struct {
+        std::string path;
+        const std::string& refusal;
+    } cases[] = {
+        {"Quorvin24ToQf54", kNoDrive},
+        {"MerrowDef.ini", kNoDrive},
+        {"zz.xml", kNoDrive},
+        {"Z:zz.xml", kNoDrive},
+        {"\\zz.xml", kNoDrive},
+        {cp932::ToUtf8(Drive(exe)), kProgramsRefused},
+        {cp932::ToUtf8(Drive(m_work / "programs" / "zz.xml")), kProgramsRefused},
+    };
+    for (const auto& [path, refusal] : cases) {
         Outcome run = CallerRun(path, options);
         EXPECT_NE(run.status, 0) << path;
-        EXPECT_TRUE(Contains(run.transcript, kDriveRefused)) << path;
+        EXPECT_TRUE(Contains(run.transcript, refusal)) << path;
     }
     EXPECT_EQ(ReadFile(exe), before);
     EXPECT_EQ(NamesIn(m_work / "programs"),

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "frame/ConditionCore.h"
 #include "frame/RunSteps.h"
 
 namespace asset_export {
@@ -70,6 +71,7 @@ private:
     CButton m_executeButton;
     CButton m_browseButton;
     CEdit m_pathEdit;
+    frame::ConditionCore m_core;
 };
 
 }  // namespace asset_export

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "frame/ConditionCore.h"
 #include "frame/RunSteps.h"
 
 namespace breakdown_statement {
@@ -101,6 +102,7 @@ private:
     CButton m_browseButton;
     CButton m_executeButton;
     CButton m_cancelButton;
+    frame::ConditionCore m_core;
 };
 
 }  // namespace breakdown_statement

@@ -10,6 +10,7 @@
 
 #include "books/BkrToolTip.h"
 #include "classlib/classlib.h"
+#include "frame/ConditionCore.h"
 #include "frame/RunSteps.h"
 
 namespace consumption_tax {
@@ -148,6 +149,8 @@ private:
     CEdit m_pathEdit;
     CEdit m_startEdit;
     CEdit m_endEdit;
+    CButton m_executeButton;
+    frame::ConditionCore m_core;
 };
 
 }  // namespace consumption_tax

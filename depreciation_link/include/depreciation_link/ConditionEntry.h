@@ -8,6 +8,7 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
+#include "frame/ConditionCore.h"
 #include "frame/RunSteps.h"
 
 namespace depreciation_link {
@@ -73,6 +74,7 @@ protected:
 private:
     void CheckCategoryRadios(short code);
     void RemoveAgricultureRows();
+    std::string CurrentKey() const;
 
     CString m_strOutputPath;
     const StDATAINFO* m_pData;
@@ -81,6 +83,8 @@ private:
     short m_nCategoryCode = 0;
 
     CEdit m_pathEdit;
+    CButton m_executeButton;
+    frame::ConditionCore m_core;
 };
 
 }  // namespace depreciation_link

@@ -14,6 +14,14 @@ extern const char* const kNoFileNameMessage;
 extern const char* const kCreateFolderQuestion;
 extern const char* const kCreateFolderFailedMessage;
 extern const char* const kOverwriteQuestion;
+// Refusals that keep a path off what the programs must never overwrite, each saying why.
+extern const char* const kNoDriveMessage;
+extern const char* const kBooksTargetMessage;
+extern const char* const kHomeTargetMessage;
+extern const char* const kSettingsTargetMessage;
+extern const char* const kProgramsTargetMessage;
+extern const char* const kDanglingLinkMessage;
+extern const char* const kNotAFileMessage;
 
 // Where the programs' rules differ.
 struct OutputPathRules {
@@ -42,8 +50,8 @@ CString DefaultOutputPath(const char* fileMask);
 bool IsAbsoluteDrivePath(const CString& path);
 // The drive or share of the absolute path can be read and written.
 bool IsOutputDriveValid(const CString& path, bool missingRootFails);
-// The path (links followed) lands in the product's home outside its output folder (the books,
-// the settings), or beside the programs, or cannot be mapped at all.
+// The path (links followed, a dangling one to its target) lands on the books, in their home
+// outside its output folder, in the settings or beside the programs, or has no drive.
 bool IsProtectedOutputTarget(const CString& path);
 
 // Runs the path checks in order; each failure shows its message (owned by `owner`, captioned

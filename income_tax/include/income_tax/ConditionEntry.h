@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "frame/ConditionCore.h"
 #include "frame/RunSteps.h"
 
 namespace income_tax {
@@ -82,8 +83,10 @@ private:
     void FocusPath();
 
     CEdit m_pathEdit;
+    CButton m_executeButton;
     int m_nFixed = 0;
     CString m_strPathAtStart;
+    frame::ConditionCore m_core;
 };
 
 }  // namespace income_tax

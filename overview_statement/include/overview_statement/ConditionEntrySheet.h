@@ -10,6 +10,7 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
+#include "frame/ConditionCore.h"
 #include "frame/RunSteps.h"
 #include "overview_statement/Records.h"
 
@@ -177,6 +178,8 @@ public:
     CButton m_prevButton;
     CButton m_executeButton;
     CButton m_cancelButton;
+    // The output path of the period page: its checks, browse action and cancel.
+    frame::ConditionCore m_core;
 
     CString m_strOutputPath;
     short m_nFromMonth = 0;

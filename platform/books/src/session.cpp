@@ -121,6 +121,28 @@ std::string CurrentUserName(std::string* reason) {
     return name;
 }
 
+namespace {
+
+// No file written by a link program may land on the books, elsewhere in their home than its
+// output folder, in the settings (but through the settings code) or beside the programs. The
+// home is the one opened, whatever its output folder points to.
+void GuardHome(const std::string& dbPath) {
+    const std::string home = dbPath.substr(0, dbPath.rfind('/'));
+    win::ClearWriteGuards();
+    win::GuardFromWrites(dbPath, win::GuardedPlace::Books);
+    win::GuardFromWrites(home, win::GuardedPlace::Home);
+    win::GuardFromWrites(home + "/settings", win::GuardedPlace::Settings);
+    std::unique_ptr<char, decltype(&std::free)> exe(realpath("/proc/self/exe", nullptr),
+                                                    &std::free);
+    if (exe) {
+        std::string programs = exe.get();
+        win::GuardFromWrites(programs.substr(0, programs.rfind('/')), win::GuardedPlace::Programs);
+    }
+    win::OpenToWrites(home + "/output");
+}
+
+}  // namespace
+
 Session& Session::Get() {
     static Session session;
     return session;
@@ -169,8 +191,7 @@ bool Session::Open(std::string* reason) {
         return false;
     }
     sqlite3_busy_timeout(db, 5000);
-    // No file written by a link program may ever replace the books.
-    win::ProtectFromWrites(dbPath);
+    GuardHome(dbPath);
     int version = 0;
     {
         Stmt s(db, "PRAGMA user_version");

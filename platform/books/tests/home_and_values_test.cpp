@@ -87,8 +87,8 @@ TEST_F(HomeAndValues, ARelativeHomeIsMadeAbsoluteWhenOpened) {
 
 TEST_F(HomeAndValues, TheOpenBooksAreProtectedFromWrites) {
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-    EXPECT_TRUE(win::IsProtectedFromWrites((m_dir / "books.db").string()));
-    EXPECT_FALSE(win::IsProtectedFromWrites((m_dir / "output" / "a.xml").string()));
+    EXPECT_EQ(win::GuardedPlaceOf((m_dir / "books.db").string()), win::GuardedPlace::Books);
+    EXPECT_EQ(win::GuardedPlaceOf((m_dir / "output" / "a.xml").string()), win::GuardedPlace::None);
 }
 
 TEST_F(HomeAndValues, AHomeWithoutAFaithfulDriveFormIsRefused) {

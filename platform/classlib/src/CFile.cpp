@@ -1,5 +1,6 @@
 #include "classlib/CFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -42,11 +45,15 @@ int CauseOf(int err) {
     }
 }
 
-std::string FolderOf(const std::string& linuxPath) {
-    std::size_t slash = linuxPath.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return linuxPath.substr(0, slash);
+// Tests widen the time between a write's start and its commit: with LINK_HOLD_COMMIT naming a
+// file, each commit creates that file and waits (a minute at most) until the test removes it.
+void HoldBeforeCommit() {
+    const char* hold = std::getenv("LINK_HOLD_COMMIT");
+    if (!hold || !*hold) return;
+    int fd = ::open(hold, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::close(fd);
+    for (int tick = 0; tick < 6000 && ::access(hold, F_OK) == 0; ++tick) ::usleep(10000);
 }
 
 // Temporary files of writes not yet committed, so that a run ended at once leaves none behind.
@@ -86,28 +93,117 @@ void RemovePendingAndDie(int sig) {
     ::raise(sig);
 }
 
-// Follows symbolic links to the file a write must replace; a dangling link names the file it
-// would create. The path itself when it is no link.
-std::string FinalTarget(const std::string& linuxPath) {
-    std::string path = linuxPath;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1,
-                           '\0');
-        ssize_t n = readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return path;
-        target.resize(static_cast<std::size_t>(n));
-        path = target[0] == '/' ? target : FolderOf(path) + "/" + target;
+// The run's start: a hidden temporary file older than this was left by a run that was killed.
+const struct timespec kRunStart = [] {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+bool Before(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool IsTempName(const char* name) {
+    constexpr std::size_t kPrefix = 7;  // ".~link-"
+    if (std::strncmp(name, ".~link-", kPrefix) != 0 || std::strlen(name) != kPrefix + 10) {
+        return false;
     }
-    return path;
+    for (const char* c = name + kPrefix; *c; ++c) {
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z'))) return false;
+    }
+    return true;
+}
+
+// Removes the hidden temporary files a killed run left in the folder: only regular files of
+// that name made before this run started, so a run writing beside us keeps its own.
+void RemoveStaleTempFiles(int folder) {
+    int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (!IsTempName(entry->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && Before(st.st_mtim, kRunStart) && Before(st.st_ctim, kRunStart)) {
+            ::unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+// The folder of a file, opened, and the name of the file in it. A link in the name's place is
+// followed once to the file it names, which must exist; every later step works on the opened
+// folder, so a folder swapped for another after this cannot redirect the file.
+struct OpenedTarget {
+    int folder = -1;
+    std::string folderPath;  // where the opened folder stands, resolved
+    std::string name;
+    int error = 0;
+};
+
+std::string FolderPathOf(int fd) {
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string out(PATH_MAX + 1, '\0');
+    ssize_t n = ::readlink(link.c_str(), out.data(), out.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= out.size()) return {};
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+OpenedTarget OpenTarget(const std::string& linuxPath) {
+    OpenedTarget out;
+    std::size_t slash = linuxPath.rfind('/');
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : linuxPath.substr(0, slash);
+    out.name = slash == std::string::npos ? linuxPath : linuxPath.substr(slash + 1);
+    for (int hop = 0; hop < 2; ++hop) {
+        if (out.name.empty() || out.name == "." || out.name == "..") {
+            out.error = EISDIR;
+            break;
+        }
+        out.folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (out.folder < 0) {
+            out.error = errno;
+            break;
+        }
+        out.folderPath = FolderPathOf(out.folder);
+        struct stat st {};
+        if (::fstatat(out.folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(st.st_mode)) {
+            return out;
+        }
+        // A link: its target, resolved through the opened folder, must exist.
+        std::string through = "/proc/self/fd/" + std::to_string(out.folder) + "/" + out.name;
+        std::unique_ptr<char, decltype(&std::free)> real(realpath(through.c_str(), nullptr),
+                                                         &std::free);
+        ::close(out.folder);
+        out.folder = -1;
+        if (!real) {
+            out.error = EPERM;
+            break;
+        }
+        std::string target = real.get();
+        std::size_t cut = target.rfind('/');
+        folder = cut == 0 ? "/" : target.substr(0, cut);
+        out.name = target.substr(cut + 1);
+    }
+    if (out.folder >= 0) ::close(out.folder);
+    out.folder = -1;
+    if (out.error == 0) out.error = ELOOP;
+    return out;
 }
 
 // A name of its own beside the target, short enough for any folder that holds the target.
-std::string TempNameIn(const std::string& folder) {
+std::string TempName() {
     static std::mt19937_64 generator{std::random_device{}()};
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = folder + "/.~link-";
+    std::string name = ".~link-";
     for (int i = 0; i < 10; ++i) name += digits[generator() % 36];
     return name;
 }
@@ -150,14 +246,26 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     if (truncate && access != modeRead) {
         // A new or rewritten file: write beside the target, replace it on Commit only. A link
         // is written through to the file it names, and the file keeps its mode.
-        std::string target = FinalTarget(m_linuxPath);
+        OpenedTarget target = OpenTarget(m_linuxPath);
+        if (target.folder < 0) return fail(CauseOf(target.error), target.error);
+        m_folder = target.folder;
+        m_name = target.name;
+        m_targetPath = target.folderPath + "/" + target.name;
+        auto refuse = [&](int cause, int err) {
+            Discard();
+            return fail(cause, err);
+        };
+        if (target.folderPath.empty() ||
+            win::GuardedPlaceOf(m_targetPath) != win::GuardedPlace::None) {
+            return refuse(CFileException::accessDenied, EPERM);
+        }
         struct stat st {};
-        bool exists = stat(target.c_str(), &st) == 0;
-        if (exists && S_ISDIR(st.st_mode)) return fail(CFileException::accessDenied, EISDIR);
-        if (win::IsProtectedFromWrites(target)) return fail(CFileException::accessDenied, EPERM);
-        if (exists && !S_ISREG(st.st_mode)) return fail(CFileException::accessDenied, EPERM);
-        if (exists && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
-            return fail(CFileException::accessDenied, EACCES);
+        bool exists = ::fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && S_ISDIR(st.st_mode)) return refuse(CFileException::accessDenied, EISDIR);
+        if (exists && !S_ISREG(st.st_mode)) return refuse(CFileException::accessDenied, EPERM);
+        if (exists &&
+            ((st.st_mode & 0222) == 0 || ::faccessat(m_folder, m_name.c_str(), W_OK, 0) != 0)) {
+            return refuse(CFileException::accessDenied, EACCES);
         }
         mode_t mode = 0;
         if (exists) {
@@ -167,28 +275,28 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
             umask(mask);
             mode = 0666 & ~mask;
         }
-        std::string folder = FolderOf(target);
+        RemoveStaleTempFiles(m_folder);
         // An unnamed file first: a run killed before its commit leaves nothing behind.
-        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        int fd = ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return fail(CauseOf(errno), errno);
+            return refuse(CauseOf(errno), errno);
         }
         if (fd < 0) {
             for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-                m_tempPath = TempNameIn(folder);
-                fd = ::open(m_tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                m_tempName = TempName();
+                fd = ::openat(m_folder, m_tempName.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
                 if (fd < 0 && errno != EEXIST) break;
             }
             if (fd < 0) {
                 int err = errno;
-                m_tempPath.clear();
-                return fail(CauseOf(err), err);
+                m_tempName.clear();
+                return refuse(CauseOf(err), err);
             }
-            AddPending(m_tempPath);
+            AddPending(TempPath());
         }
         fchmod(fd, mode);
         m_fd = fd;
-        m_targetPath = target;
         m_atomic = true;
         return TRUE;
     }
@@ -243,12 +351,20 @@ void CFile::Discard() {
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
-        ErasePending(m_tempPath);
-        m_tempPath.clear();
+    if (!m_tempName.empty()) {
+        ::unlinkat(m_folder, m_tempName.c_str(), 0);
+        ErasePending(TempPath());
+        m_tempName.clear();
+    }
+    if (m_folder >= 0) {
+        ::close(m_folder);
+        m_folder = -1;
     }
     m_atomic = false;
+}
+
+std::string CFile::TempPath() const {
+    return m_targetPath.substr(0, m_targetPath.rfind('/') + 1) + m_tempName;
 }
 
 void CFile::Close() {
@@ -266,35 +382,39 @@ void CFile::Commit() {
     }
     int err = 0;
     if (::fsync(m_fd) != 0) err = errno;
-    if (err == 0 && m_tempPath.empty()) {
+    HoldBeforeCommit();
+    if (err == 0 && m_tempName.empty()) {
         // The unnamed file gets a name beside the target only for the rename.
         std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        std::string folder = FolderOf(m_targetPath);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = TempNameIn(folder);
-            AddPending(name);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                m_tempPath = name;
+            m_tempName = TempName();
+            AddPending(TempPath());
+            if (::linkat(AT_FDCWD, self.c_str(), m_folder, m_tempName.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
                 break;
             }
             int linkErr = errno;
-            ErasePending(name);
+            ErasePending(TempPath());
+            m_tempName.clear();
             if (linkErr != EEXIST) {
                 err = linkErr;
                 break;
             }
         }
-        if (err == 0 && m_tempPath.empty()) err = EEXIST;
+        if (err == 0 && m_tempName.empty()) err = EEXIST;
     }
     if (::close(m_fd) != 0 && err == 0) err = errno;
     m_fd = -1;
     m_atomic = false;
-    if (err == 0 && ::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) err = errno;
-    if (err != 0) {
-        if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+    // Both names relative to the folder opened with the file: whatever stands at its path now.
+    if (err == 0 && ::renameat(m_folder, m_tempName.c_str(), m_folder, m_name.c_str()) != 0) {
+        err = errno;
     }
-    if (!m_tempPath.empty()) ErasePending(m_tempPath);
-    m_tempPath.clear();
+    if (err != 0 && !m_tempName.empty()) ::unlinkat(m_folder, m_tempName.c_str(), 0);
+    if (!m_tempName.empty()) ErasePending(TempPath());
+    m_tempName.clear();
+    ::close(m_folder);
+    m_folder = -1;
     if (err != 0) throw CFileException(CauseOf(err), err, m_path);
 }
 

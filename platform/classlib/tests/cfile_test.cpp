@@ -123,7 +123,7 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
     fs::path books = m_dir / "books.db";
     std::ofstream(books) << "books";
     fs::create_symlink(books, m_dir / "alias.xml");
-    win::ProtectFromWrites(books.string());
+    win::GuardFromWrites(books.string(), win::GuardedPlace::Books);
     EXPECT_FALSE(Write(books, "xml"));
     EXPECT_FALSE(Write(m_dir / "alias.xml", "xml"));
     EXPECT_EQ(Slurp(books), "books");

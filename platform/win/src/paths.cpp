@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "win/mbcs.h"
@@ -303,36 +304,135 @@ int CompareNoCase(const char* a, const char* b, std::size_t n) {
 }  // namespace
 
 namespace {
-std::mutex protectedMutex;
-std::vector<std::string> protectedFiles;
 
-// The path with its folder resolved; the name itself too when it is a link.
-std::string ResolvedFile(const std::string& linuxPath) {
-    std::unique_ptr<char, decltype(&std::free)> whole(realpath(linuxPath.c_str(), nullptr),
-                                                      &std::free);
-    if (whole) return whole.get();
-    std::size_t slash = linuxPath.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : linuxPath.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? linuxPath : linuxPath.substr(slash + 1);
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(folder.c_str(), nullptr), &std::free);
-    if (!real) return linuxPath;
-    std::string out = real.get();
-    return out == "/" ? out + name : out + "/" + name;
+struct Guard {
+    std::string path;
+    GuardedPlace place;
+};
+std::mutex guardMutex;
+std::vector<Guard> guards;
+std::vector<std::string> openFolders;
+thread_local int settingsWrites = 0;
+
+bool IsAtOrUnder(const std::string& path, const std::string& folder) {
+    if (folder.empty()) return false;
+    if (path == folder) return true;
+    std::string prefix = folder == "/" ? folder : folder + "/";
+    return path.compare(0, prefix.size(), prefix) == 0;
 }
+
+std::string ParentOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The longest part of the path that exists through realpath, the rest appended with "." and
+// ".." taken as written (nothing of it exists, so no link can stand in it).
+std::optional<std::string> ResolveExistingPart(const std::string& linuxPath) {
+    std::string existing = linuxPath;
+    std::vector<std::string> rest;
+    while (!existing.empty()) {
+        std::unique_ptr<char, decltype(&std::free)> real(realpath(existing.c_str(), nullptr),
+                                                         &std::free);
+        if (real) {
+            std::string out = real.get();
+            for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
+                if (it->empty() || *it == ".") continue;
+                if (*it == "..") {
+                    out = ParentOf(out);
+                } else {
+                    out += (out == "/" ? "" : "/") + *it;
+                }
+            }
+            return out;
+        }
+        std::size_t slash = existing.rfind('/');
+        if (slash == std::string::npos) {
+            rest.push_back(existing);
+            existing = ".";
+            continue;
+        }
+        rest.push_back(existing.substr(slash + 1));
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-void ProtectFromWrites(const std::string& linuxPath) {
-    std::string resolved = ResolvedFile(linuxPath);
-    std::lock_guard lock(protectedMutex);
-    if (std::find(protectedFiles.begin(), protectedFiles.end(), resolved) == protectedFiles.end())
-        protectedFiles.push_back(resolved);
+std::optional<std::string> ResolvedTarget(const std::string& linuxPath) {
+    std::string path = linuxPath;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::optional<std::string> resolved = ResolveExistingPart(path);
+        if (!resolved) return std::nullopt;
+        struct stat st {};
+        // Only a dangling link is left unresolved by realpath: follow it to what it would create.
+        if (lstat(resolved->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return resolved;
+        std::string target(PATH_MAX + 1, '\0');
+        ssize_t n = readlink(resolved->c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+        target.resize(static_cast<std::size_t>(n));
+        path = target[0] == '/' ? target : ParentOf(*resolved) + "/" + target;
+    }
+    return std::nullopt;
 }
 
-bool IsProtectedFromWrites(const std::string& linuxPath) {
-    std::string resolved = ResolvedFile(linuxPath);
-    std::lock_guard lock(protectedMutex);
-    return std::find(protectedFiles.begin(), protectedFiles.end(), resolved) !=
-           protectedFiles.end();
+void ClearWriteGuards() {
+    std::lock_guard lock(guardMutex);
+    guards.clear();
+    openFolders.clear();
+}
+
+void GuardFromWrites(const std::string& linuxPath, GuardedPlace place) {
+    std::string resolved = ResolvedTarget(linuxPath).value_or(linuxPath);
+    std::lock_guard lock(guardMutex);
+    guards.push_back({resolved, place});
+}
+
+void OpenToWrites(const std::string& linuxFolder) {
+    std::optional<std::string> resolved = ResolvedTarget(linuxFolder);
+    if (!resolved) return;
+    std::lock_guard lock(guardMutex);
+    openFolders.push_back(*resolved);
+}
+
+GuardedPlace GuardedPlaceOf(const std::string& linuxPath) {
+    std::optional<std::string> target = ResolvedTarget(linuxPath);
+    std::lock_guard lock(guardMutex);
+    if (!target) return guards.empty() ? GuardedPlace::None : GuardedPlace::Home;
+    for (const Guard& guard : guards) {
+        if (guard.place == GuardedPlace::Books && *target == guard.path) return guard.place;
+    }
+    for (const Guard& guard : guards) {
+        if (guard.place == GuardedPlace::Settings && IsAtOrUnder(*target, guard.path)) {
+            return settingsWrites > 0 && *target != guard.path ? GuardedPlace::None : guard.place;
+        }
+    }
+    for (const Guard& guard : guards) {
+        if (guard.place == GuardedPlace::Programs &&
+            (*target == guard.path || ParentOf(*target) == guard.path)) {
+            return guard.place;
+        }
+    }
+    for (const Guard& guard : guards) {
+        if (guard.place != GuardedPlace::Home || !IsAtOrUnder(*target, guard.path)) continue;
+        // Only a folder that stands inside the home opens part of it; the settings never.
+        bool open = std::any_of(openFolders.begin(), openFolders.end(), [&](const auto& folder) {
+            return folder != guard.path && IsAtOrUnder(folder, guard.path) &&
+                   IsAtOrUnder(*target, folder) && *target != folder;
+        });
+        if (!open) return guard.place;
+    }
+    return GuardedPlace::None;
+}
+
+SettingsWrites::SettingsWrites() {
+    ++settingsWrites;
+}
+
+SettingsWrites::~SettingsWrites() {
+    --settingsWrites;
 }
 
 void ReloadDriveTable() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "classlib/classlib.h"
+#include "frame/ConditionCore.h"
 #include "frame/RunSteps.h"
 #include "frame/SettingsLine.h"
 
@@ -107,6 +108,7 @@ private:
     CEdit m_pathEdit;
     CButton m_browseButton;
     CButton m_executeButton;
+    frame::ConditionCore m_core;
 };
 
 }  // namespace statements

@@ -3,7 +3,9 @@
 // closing or destroying an uncommitted file removes the temporary file and leaves the target as
 // it was. The temporary file has no name until the commit where the file system allows, so a
 // killed run leaves nothing behind; a rewrite keeps the target's mode, writes through a symbolic
-// link and fails on a read-only target.
+// link to an existing file and fails on a read-only target. Every target, a link's included,
+// passes the platform's write guards, and the commit is made in the folder opened when the write
+// began. Hidden temporary files that a killed run left in that folder are removed.
 #pragma once
 
 #include <string>
@@ -95,9 +97,13 @@ private:
     void Discard();
 
     int m_fd = -1;
-    CString m_path;            // Windows path as given
-    std::string m_linuxPath;   // the target on Linux
-    std::string m_tempPath;    // the named temporary file of a pending atomic write
-    std::string m_targetPath;  // the file an atomic write replaces (a link followed)
+    CString m_path;           // Windows path as given
+    std::string m_linuxPath;  // the target on Linux
+    std::string TempPath() const;
+
+    int m_folder = -1;         // the folder an atomic write replaces its target in
+    std::string m_name;        // the target's name in that folder (a link followed)
+    std::string m_tempName;    // the named temporary file of a pending atomic write, in it
+    std::string m_targetPath;  // where the target stood when the write began
     bool m_atomic = false;     // an atomic write is pending
 };

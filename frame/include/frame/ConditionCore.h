@@ -1,0 +1,71 @@
+// What every conditions dialog does with its output path and its settings line: the execute
+// action's path confirmation with the program's rules, the browse action, the cancel with the
+// program's notice, and the settings key. A dialog holds one and calls it from its own handlers,
+// so its class, message map and own checks stay its own.
+#pragma once
+
+#include <string>
+
+#include "classlib/classlib.h"
+#include "frame/OutputPathChecks.h"
+#include "frame/SettingsLine.h"
+
+namespace frame {
+
+// How a program builds its settings key from the data-ID text.
+enum class DataIdInKey {
+    Whole,    // the text as the product gives it
+    First34,  // at most its first 34 characters
+};
+
+// What differs between the programs' dialogs.
+struct ConditionRules {
+    const char* caption;       // of every message box
+    const char* cancelNotice;  // shown before the dialog ends on cancel
+    OutputPathRules path;
+    const BrowseFileType* browse = &kBrowseXml;
+    DataIdInKey dataIdInKey = DataIdInKey::Whole;
+};
+
+class ConditionCore {
+public:
+    // A dialog that holds its path edit, browse and execute buttons and path text itself. The
+    // controls and the text belong to the dialog and must outlive the core.
+    ConditionCore(CDialog& dialog, CEdit& pathEdit, CWnd& executeButton, CString& path,
+                  const ConditionRules& rules);
+    // A property sheet whose page holds them; the page is brought forward before the browse
+    // action or the focus goes to its path edit.
+    ConditionCore(CPropertySheet& sheet, CPropertyPage& page, CEdit& pathEdit, CString& path,
+                  const ConditionRules& rules);
+
+    // Whether the path came from the caller (no question about an existing file of its name).
+    void SetPathFixed(bool fixed) { m_rules.path.pathFixed = fixed; }
+
+    // Runs the path checks on the path text as it stands and acts on the verdict: true only
+    // when the path was accepted; otherwise the browse action has run or the path edit holds the
+    // focus with its text selected.
+    bool ConfirmOutputPath();
+    // The browse action: the save dialog from the page's texts; the chosen file goes into the
+    // edit, and a dialog's focus to its execute button.
+    void Browse();
+    // The program's notice, then the dialog ends with `result`.
+    void Cancel(int result);
+    // The key of the owner's settings line by the program's rule.
+    std::string SettingsKey(const SettingsOwner& owner) const;
+    std::string SettingsKey(const std::string& userId, long firstNo,
+                            const std::string& dataIdText) const;
+
+private:
+    void ShowPage();
+
+    CWnd& m_owner;
+    CDialog* m_dialog = nullptr;
+    CPropertySheet* m_sheet = nullptr;
+    CDialog& m_page;
+    CEdit& m_pathEdit;
+    CWnd* m_executeButton = nullptr;
+    CString& m_path;
+    ConditionRules m_rules;
+};
+
+}  // namespace frame
