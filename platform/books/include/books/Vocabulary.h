@@ -5,16 +5,23 @@
 #include <cstdint>
 
 #include "books/BkrBCore.h"
+#include "books/BkrBCoreCards.h"
 #include "books/BkrCmn.h"
 
 namespace books {
 
 // The kinds `GetSetObject` takes.
 enum class SetKind : int {
-    Kamoku = 1,    // accounts
-    Bumon = 2,     // departments
-    Shohizei = 4,  // consumption-tax settings
-    Data = 5,      // data sets
+    Kamoku = 1,         // accounts
+    Bumon = 2,          // departments
+    Shohizei = 4,       // consumption-tax settings
+    Data = 5,           // data sets
+    Tekiyo = 6,         // descriptions
+    Gengo = 13,         // eras
+    KensakuCardS = 19,  // search cards, screen list
+    KensakuCardM = 20,  // search cards, conditions
+    SCR = 24,           // screens
+    HojTekiyo = 27,     // auxiliary descriptions
 };
 
 template <class Set>
@@ -34,6 +41,10 @@ struct SetKindOf<ClSetShohizei> {
 template <>
 struct SetKindOf<ClSetData> {
     static constexpr SetKind value = SetKind::Data;
+};
+template <>
+struct SetKindOf<ClSetKensakuCardS> {
+    static constexpr SetKind value = SetKind::KensakuCardS;
 };
 
 // The set object of `Set`'s kind of the current data, borrowed (never deleted); NULL when the
