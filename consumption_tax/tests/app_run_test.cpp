@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link_test/AppSupport.h"
+#include "link_test/CallerLines.h"
 
 namespace {
 
@@ -143,11 +144,9 @@ TEST_F(ConsumptionTaxRun, DialogThatCannotBeCreatedEndsWithTwo) {
     missing.env = {"LINK_MISSING_DIALOGS=130"};
     ChildOutcome run = Run("demo-corp", {"12345,1025,7,"}, "", missing);
     EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_EQ(
-        run.transcript,
-        (std::vector<std::string>{
-            "caller disable hwnd=12345", "caller foreground hwnd=12345", "caller enable hwnd=12345",
-            "caller post hwnd=12345 msg=1025 wparam=7 lparam=2", "caller enable hwnd=12345"}));
+    std::vector<std::string> expected = {"caller disable hwnd=12345"};
+    for (const std::string& line : link_test::CallerEndLines(2)) expected.push_back(line);
+    EXPECT_EQ(run.transcript, expected);
     EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
     EXPECT_TRUE(SettingsLines().empty());
 }

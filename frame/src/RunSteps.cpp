@@ -1,7 +1,5 @@
 #include "frame/RunSteps.h"
 
-#include <errno.h>
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -38,36 +36,11 @@ bool IsUtf8OrAscii(const std::string& charset) {
            cp932::EqualsNoCase(charset, "ASCII");
 }
 
-// `cp932` converted by iconv; characters the target cannot hold become "?".
-std::string Convert(std::string_view cp932, const std::string& charset) {
-    iconv_t cd = iconv_open(charset.c_str(), "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return cp932::ToUtf8(cp932);
-    std::string out;
-    char* src = const_cast<char*>(cp932.data());
-    std::size_t left = cp932.size();
-    char buf[256];
-    while (left > 0) {
-        char* dst = buf;
-        std::size_t room = sizeof buf;
-        const std::size_t r = iconv(cd, &src, &left, &dst, &room);
-        const int err = errno;
-        out.append(buf, static_cast<std::size_t>(dst - buf));
-        if (r != static_cast<std::size_t>(-1) || err == E2BIG) continue;
-        const std::size_t length = cp932::CharLength(std::string_view(src, left), 0);
-        const std::size_t skip = length == 0 || length > left ? 1 : length;
-        out += '?';
-        src += skip;
-        left -= skip;
-    }
-    iconv_close(cd);
-    return out;
-}
-
 }  // namespace
 
 std::string TextInCharset(std::string_view cp932, const std::string& charset) {
     if (IsUtf8OrAscii(charset)) return cp932::ToUtf8(cp932);
-    return Convert(cp932, charset);
+    return cp932::ToCharset(cp932, charset).value_or(cp932::ToUtf8(cp932));
 }
 
 std::string ConsoleText(std::string_view cp932) {
