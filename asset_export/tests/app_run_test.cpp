@@ -169,6 +169,15 @@ TEST_F(AssetExportRun, CancelAndPastResultsStoreNothing) {
     EXPECT_FALSE(fs::exists(m_own->settings() / "Quorvin24ToQn57.env"));
 }
 
+// A data list that cannot be read is the export's failure, never a missing data set.
+TEST_F(AssetExportRun, UnreadableDataListEndsWithTwo) {
+    ChildOutcome run =
+        Run("", OwnHome("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved"));
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, std::vector<std::string>{kFailed});
+    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+}
+
 // A dialog that cannot be created is an error, not a cancel.
 TEST_F(AssetExportRun, DialogThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;

@@ -298,6 +298,19 @@ TEST_F(ProgramRun, CallerProtocolAndTheStoredPath) {
               std::string::npos);
 }
 
+// A data list that cannot be read is a failure, never a missing data set.
+TEST_F(ProgramRun, UnreadableDataListEndsWithTwo) {
+    const fs::path home = m_work / "home";
+    fs::copy(Home(), home, fs::copy_options::recursive);
+    ExecSql(home, "ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved");
+    ChildOptions options;
+    options.env = {"QUORVIN_HOME=" + home.string()};
+    ChildOutcome run = Run("bd-corp", {"12345,1025,7,"}, "", options);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345", kFailed}, CallerEnd(2)));
+    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+}
+
 // A dialog that cannot be created is an error, not a cancel.
 TEST_F(ProgramRun, DialogThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;

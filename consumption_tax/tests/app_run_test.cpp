@@ -138,6 +138,17 @@ TEST_F(ConsumptionTaxRun, CancelEndsWithOne) {
     EXPECT_TRUE(SettingsLines().empty());
 }
 
+// A data list that cannot be read ends the run with 2 and no message of its own.
+TEST_F(ConsumptionTaxRun, UnreadableDataListEndsWithTwo) {
+    HomeWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved");
+    ChildOutcome run = Run("demo-corp", {"12345,1025,7,"}, "");
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    std::vector<std::string> expected = {"caller disable hwnd=12345"};
+    for (const std::string& line : link_test::CallerEndLines(2)) expected.push_back(line);
+    EXPECT_EQ(run.transcript, expected);
+    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+}
+
 // A dialog that cannot be created is an error, not a cancel.
 TEST_F(ConsumptionTaxRun, DialogThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;

@@ -170,6 +170,19 @@ TEST_F(DepreciationRun, CancelPostsOneAndStoresNothing) {
     }
 }
 
+// A data list that cannot be read ends the run as silently as a data set that is not found.
+TEST_F(DepreciationRun, UnreadableDataListEndsWithTwoAndNoMessage) {
+    ChildOptions options;
+    options.env = {
+        "QUORVIN_HOME=" +
+        HomeWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved")
+            .string()};
+    ChildOutcome run = Run({"12345,1025,7,"}, "", options);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({kStarted}, CallerEnd(2)));
+    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+}
+
 TEST_F(DepreciationRun, DialogThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;
     missing.env = {"LINK_MISSING_DIALOGS=130"};

@@ -212,6 +212,18 @@ TEST_F(IncomeRun, CancelAndPastResultsStoreNothing) {
     EXPECT_FALSE(fs::exists(home / "settings" / "Quorvin24ToQb52.env"));
 }
 
+// A data list that cannot be read is a failure, not a data set that is not an individual's.
+TEST_F(IncomeRun, UnreadableDataListEndsWithTwo) {
+    ChildOutcome run =
+        Run("demo-blue", {"12345,1025,7,"}, "", {},
+            HomeWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved"));
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    std::vector<std::string> expected = {"caller disable hwnd=12345", kFailed};
+    for (const std::string& line : link_test::CallerEndLines(2)) expected.push_back(line);
+    EXPECT_EQ(run.transcript, expected);
+    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+}
+
 // A dialog that cannot be created is an error, not a cancel.
 TEST_F(IncomeRun, DialogThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;

@@ -112,6 +112,20 @@ TEST_F(OverviewRun, CancelPostsOneAndSavesOnlyWhenAsked) {
     EXPECT_EQ(ReadLines(olderFile)[1].rfind("3/1/0/", 0), 0u);
 }
 
+// A data list that cannot be read is reported on standard error and the run goes on with a
+// zeroed data set, as the older edition does.
+TEST_F(OverviewRun, UnreadableDataListGoesOnToTheSheet) {
+    const fs::path home = m_work / "home";
+    fs::copy(s_home->home(), home, fs::copy_options::recursive);
+    ExecSql(home, "ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved");
+    ChildOptions options;
+    options.env = {"QUORVIN_HOME=" + home.string()};
+    ChildOutcome run = Run("demo-corp", {"12345,1025,2,"}, "key ESC\nanswer no\n", options);
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({kStarted, SaveQuestion("no"), kCancelNotice}, CallerEnd(1)));
+    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+}
+
 // A sheet whose first page cannot be created is an error, not a cancel.
 TEST_F(OverviewRun, SheetThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;

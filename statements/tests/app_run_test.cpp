@@ -246,6 +246,16 @@ TEST_F(ProgramRun, UnreadableConsumptionTaxSettingsEndTheRunWithTwo) {
     EXPECT_FALSE(fs::exists(m_work / "tax.xml"));
 }
 
+// A data list that cannot be read is a failure, never a missing data set.
+TEST_F(ProgramRun, UnreadableDataListEndsWithTwo) {
+    Outcome run =
+        Run({"12345,1025,7,"}, "",
+            CopyWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved"));
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345", kFailed}, CallerEnd(2)));
+    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+}
+
 TEST_F(ProgramRun, DialogThatCannotBeCreatedEndsWithTwo) {
     for (const char* program : {"Quorvin24ToQf54", "Quorvin24ToQp58"}) {
         Options missing;
