@@ -3,22 +3,7 @@
 # per-account, per-slot sums from the same file, in one run, and prints their ratio and peak
 # memory. Usage: bench/run_books_bench.sh [BUILD_DIR] [JOURNAL_LINES]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-lines=${2:-1000000}
-home=$build/bench-home-$lines
-bin=$build/bin
-
-for tool in MakeSyntheticBooks BooksBench; do
-  [[ -x $bin/$tool ]] || { echo "missing $bin/$tool: build the targets $tool first" >&2; exit 2; }
-done
-command -v sqlite3 >/dev/null || { echo "missing sqlite3 (apt-get install sqlite3)" >&2; exit 2; }
-
-if [[ ! -f $home/books.db ]]; then
-  echo "generating $lines journal lines in $home"
-  "$bin/MakeSyntheticBooks" "$home" --lines "$lines"
-fi
-db=$home/books.db
+. "$(dirname "$0")/setup.sh" BooksBench "$@"
 
 # The same sums as the walk: debits and credits, with their tax, per account and month slot.
 query="SELECT debit_code, month_pos, SUM(debit_amount), SUM(debit_tax) FROM journal_lines
@@ -33,8 +18,6 @@ timed() {  # prints "seconds peak_kb" of one run of the command
   /usr/bin/time -f "%e %M" -o "$tmp" "$@" >/dev/null
   cat "$tmp"
 }
-tmp=$(mktemp)
-trap 'rm -f "$tmp"' EXIT
 
 best_walk=999999; best_sql=999999; walk_kb=0; sql_kb=0
 for run in 1 2 3; do

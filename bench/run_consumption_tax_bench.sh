@@ -5,29 +5,7 @@
 # sums), in one run; prints the best of three of each, the ratio and the peak memory.
 # Usage: bench/run_consumption_tax_bench.sh [BUILD_DIR] [JOURNAL_LINES]   (a Release build)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-lines=${2:-1000000}
-home=$build/bench-home-$lines
-bin=$build/bin
-
-for tool in MakeSyntheticBooks Quorvin24ToQa51; do
-  [[ -x $bin/$tool ]] || { echo "missing $bin/$tool: build the targets $tool first" >&2; exit 2; }
-done
-command -v sqlite3 >/dev/null || { echo "missing sqlite3 (apt-get install sqlite3)" >&2; exit 2; }
-[[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time (apt-get install time)" >&2; exit 2; }
-if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" 2>/dev/null; then
-  echo "warning: $build is not a Release build; its figures mean little" >&2
-fi
-if [[ ! -f $home/books.db ]]; then
-  echo "generating $lines journal lines in $home"
-  "$bin/MakeSyntheticBooks" "$home" --lines "$lines"
-fi
-db=$home/books.db
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-tmp=$work/time
+. "$(dirname "$0")/setup.sh" Quorvin24ToQa51 "$@"
 export QUORVIN_HOME=$home LINK_USER=bench LINK_DRIVES='Z=/' LINK_TRANSCRIPT=$work/transcript
 out=$work/out.xml
 printf '%s\n' "set 1008 Z:${out//\//\\}" "key F12" >"$work/script"

@@ -5,18 +5,15 @@
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/ExchangeDocument.h"
 
 namespace breakdown_statement {
 
 namespace {
 
 constexpr const char* kGyoumuPrefix = "QM56";
-constexpr std::size_t kCompanyNameBytes = 32;
 constexpr int kSystemUnits = 100;
 constexpr int kBasicUnits = 100;
-constexpr long long kYen = 10000;
-constexpr long long kLowestYen = -99999999999LL;
-constexpr long long kHighestYen = 999999999999LL;
 
 std::string CountText(int number) {
     char text[16];
@@ -25,16 +22,6 @@ std::string CountText(int number) {
 }
 
 }  // namespace
-
-std::string AmountText(long long balance) {
-    const long long yen = balance / kYen;
-    if (yen == 0 || yen < kLowestYen || yen > kHighestYen) return std::string();
-    return std::to_string(yen);
-}
-
-std::string ToFullWidth32(const char* name) {
-    return frame::ToFullWidthName(name, kCompanyNameBytes);
-}
 
 ClOutPutXML::ClOutPutXML() = default;
 
@@ -58,7 +45,7 @@ BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
 
 BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
     frame::BasicBlockOptions options;
-    options.nameBytes = kCompanyNameBytes;
+    options.nameBytes = frame::kShortNameBytes;
     options.pattern = false;
     if (!frame::OutputBasicBlock(
             writer, data, [this] { Pulse(); }, options))
@@ -124,22 +111,15 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
 
 int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
     if (!path || !data) return 0;
-    CFile file;
-    frame::ClXMLWriter writer;
-    if (writer.Open(&file, path) != 0) return 0;
-    BOOL ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
-              writer.OpenTag("REPORT", 0);
-    Pulse();
-    ok = ok && OutputSystem(&writer, functionId);
-    if (ok) Pulse();
-    ok = ok && OutputBasic(&writer, data);
-    if (ok) Pulse();
-    ok = ok && OutputData(&writer);
-    if (ok) Pulse();
-    // Only a complete document replaces the previous file.
-    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
-    if (!ok) writer.Close();
-    return ok ? 1 : 0;
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_pIndicator,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w); },
+        .goOnAfterFailure = nullptr,
+    };
+    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 
 }  // namespace breakdown_statement

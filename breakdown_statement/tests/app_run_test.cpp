@@ -47,11 +47,6 @@ std::vector<std::string> CallerEnd(int result) {
             "caller enable hwnd=12345"};
 }
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // Data set 1: a corporation, April to March with interim closing, tax-exclusive bookkeeping with
 // provisional tax accounts; every kind of account the statement keeps or leaves out. Data set 2:
 // a six-month year with interim closing, tax-inclusive bookkeeping. Data set 3: a blue-form

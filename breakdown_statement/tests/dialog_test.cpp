@@ -8,6 +8,7 @@
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
 #include "link_test/AppSupport.h"
+#include "link_test/DialogProbe.h"
 
 namespace {
 
@@ -22,25 +23,7 @@ std::string Box(const char* icon, const char* buttons, const std::string& cp932T
 const std::string kCancelLine = Box("information", "ok", breakdown_statement::kCancelNotice, "ok");
 const std::string kRangeLine = Box("exclamation", "ok", frame::kMonthRangeMessage, "ok");
 
-// Remembers where the focus was when the dialog was cancelled.
-class ProbeEntry : public ClConditionEntry {
-public:
-    using ClConditionEntry::ClConditionEntry;
-    int focusAtCancel = 0;
-    bool wholeTextSelected = false;
-
-protected:
-    void OnCancel() override {
-        if (CWnd* focus = CWnd::GetFocus()) {
-            focusAtCancel = focus->GetDlgCtrlID();
-            if (const auto* state = focus->State(); state && state->kind == classlib::Kind::Edit) {
-                wholeTextSelected =
-                    state->selStart == 0 && state->selEnd == state->text.GetLength();
-            }
-        }
-        ClConditionEntry::OnCancel();
-    }
-};
+using ProbeEntry = link_test::ProbeEntry<ClConditionEntry>;
 
 struct Outcome {
     INT_PTR result = 0;
@@ -57,29 +40,18 @@ struct Period {
 };
 constexpr Period kAprilToMarch{20240401, 20250331};
 
-class ConditionsDialog : public ::testing::Test {
+class ConditionsDialog : public ConnectedHome {
 protected:
     static void SetUpTestSuite() {
-        s_home = new TempHome;
-        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
-        setenv("LINK_USER", "demo-corp", 1);
-        ClBkrConnect::Inst()->Initiate();
+        OpenHome("demo-corp");
         ClConditionEntry::RegisterResource();
     }
-    static void TearDownTestSuite() {
-        ClBkrConnect::Inst()->Terminate();
-        ClBkrConnect::Inst()->Release();
-        delete s_home;
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
+    static void TearDownTestSuite() { CloseHome(); }
     void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_work);
+        ConnectedHome::SetUp();
+        if (HasFatalFailure()) return;
         fs::remove(s_home->settings() / breakdown_statement::kSettingsFile);
     }
-    void TearDown() override { fs::remove_all(m_work); }
 
     static void Fill(ClConditionEntry& dialog, const Period& period) {
         dialog.m_userId = "demo-corp";
@@ -91,23 +63,20 @@ protected:
 
     Outcome Run(const std::string& script, const Period& period = kAprilToMarch,
                 const std::function<void(ClConditionEntry&)>& setup = nullptr) {
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog;
             Fill(dialog, period);
             if (setup) setup(dialog);
             out.result = dialog.DoModal();
-            out.focusAtCancel = dialog.focusAtCancel;
-            out.wholeTextSelected = dialog.wholeTextSelected;
+            out.focusAtCancel = dialog.atCancel.focus;
+            out.wholeTextSelected = dialog.atCancel.wholeTextSelected;
             out.from = dialog.m_strFromMonth.str();
             out.to = dialog.m_strToMonth.str();
             out.path = dialog.m_strOutputPath.str();
             out.taxIncluded = dialog.m_nTaxIncluded;
             out.storedPath = dialog.m_strStoredPath;
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
 
@@ -117,11 +86,6 @@ protected:
         Fill(dialog, kAprilToMarch);
         ASSERT_EQ(dialog.SaveLastCondition(tax, to, path), 1);
     }
-
-    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
-
-    static inline TempHome* s_home = nullptr;
-    fs::path m_work;
 };
 
 TEST_F(ConditionsDialog, FirstRunDefaults) {

@@ -16,6 +16,7 @@
 #include "frame/Amounts.h"
 #include "frame/FiscalMonths.h"
 #include "link_test/AppSupport.h"
+#include "link_test/TestBooks.h"
 
 namespace {
 
@@ -148,39 +149,21 @@ INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit
   (1, 3, 1, 20250331, 18, 1120001, 70000, 4010000, 70000);
 )SQL";
 
-class CollectorBooks : public ::testing::Test {
+class CollectorBooks : public link_test::TestBooks {
 protected:
+    CollectorBooks() : TestBooks("ichi") {}
+
     void SetUp() override {
-        char pattern[] = "/tmp/breakdown_collector_XXXXXX";
-        m_dir = mkdtemp(pattern);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((m_dir / "books.db").c_str(), &db), SQLITE_OK);
-        std::string error;
-        ASSERT_TRUE(books::CreateSchema(db, &error)) << error;
-        char* message = nullptr;
-        ASSERT_EQ(
-            sqlite3_exec(db, reinterpret_cast<const char*>(kBooks), nullptr, nullptr, &message),
-            SQLITE_OK)
-            << (message ? message : "");
-        sqlite3_close(db);
-        setenv("QUORVIN_HOME", m_dir.c_str(), 1);
-        setenv("LINK_USER", "ichi", 1);
-        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* sets = books::GetSet<ClSetData>();
-        ASSERT_NE(sets, nullptr);
-        m_data = *sets->GetSelectedInfo();
+        TestBooks::SetUp();
+        if (HasFatalFailure()) return;
+        Exec(kBooks);
+        if (HasFatalFailure()) return;
+        m_data = Connect();
+        ASSERT_FALSE(HasFailure());
         frame::MakeFindInfo(m_window, &m_data, 4, 3);
         m_collector.SetItemList(&m_items);
     }
-    void TearDown() override {
-        ClBkrConnect::Inst()->Terminate();
-        ClBkrConnect::Inst()->Release();
-        fs::remove_all(m_dir);
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
 
-    fs::path m_dir;
     StDATAINFO m_data{};
     StFINDINFO m_window[frame::kMonthWindowSize]{};
     ItemList m_items;

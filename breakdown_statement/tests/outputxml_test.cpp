@@ -170,30 +170,4 @@ TEST_F(WriterFiles, ListsThatLostRecordsStayWellFormedAndLoseNoAccount) {
     }
 }
 
-TEST(AmountText, WholeYenTowardZeroWithinTheWrittenRange) {
-    const std::pair<long long, const char*> cases[] = {
-        {123456789, "12345"},
-        {-123456789, "-12345"},
-        {-5000, ""},
-        {9999, ""},
-        {0, ""},
-        {Y(999999999999), "999999999999"},
-        {Y(999999999999) + 9999, "999999999999"},
-        {Y(1000000000000), ""},
-        {Y(-99999999999), "-99999999999"},
-        {Y(-99999999999) - 9999, "-99999999999"},
-        {Y(-100000000000), ""},
-    };
-    for (const auto& [balance, text] : cases) {
-        EXPECT_EQ(breakdown_statement::AmountText(balance), text) << balance;
-    }
-}
-
-TEST(CompanyName, FullWidthCutAfter32Bytes) {
-    EXPECT_EQ(breakdown_statement::ToFullWidth32("ABCDEFGHIJKLMNOPQRST"),
-              Cp(u8"ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰ"));
-    EXPECT_EQ(breakdown_statement::ToFullWidth32(Cp(u8"株式会社ﾐﾅﾄ").c_str()),
-              Cp(u8"株式会社ミナト"));
-}
-
 }  // namespace

@@ -14,9 +14,11 @@
 #include "books/Vocabulary.h"
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "frame/ExchangeDocument.h"
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
+#include "frame/TaxSettings.h"
 #include "win/window.h"
 #include "win/winsys.h"
 
@@ -84,18 +86,8 @@ ClControlZVA51::ClControlZVA51() {
 
 ClControlZVA51::~ClControlZVA51() = default;
 
-BOOL ClControlZVA51::GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data) {
-    auto* tax = books::GetSet<ClSetShohizei>();
-    if (tax == nullptr) return FALSE;
-    tax->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
-    tax->SetCurDataID(data);
-    StSHOHIZEIINFO read{};
-    if (tax->Get(&read) != BKR_OK) return FALSE;
-    std::memcpy(settings, &read, sizeof read);
-    return TRUE;
-}
-
-BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data, bool* damaged) {
+BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data,
+                                     const StSHOHIZEIINFO& settings, bool* damaged) {
     if (damaged) *damaged = false;
     if (buffer == nullptr) return FALSE;
     ClSaveTaxShiryo saved;
@@ -108,8 +100,6 @@ BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data, bool*
     if (ClMsgMgr::Inst()->SetLastError(rc, rc != 0 ? "ControlZVA51" : nullptr, 0) != 0)
         return FALSE;
 
-    StSHOHIZEIINFO settings{};
-    GetShohizeiSettings(&settings, data);
     std::int32_t start = 0, end = 0;
     std::memcpy(&start, buffer + save::kPeriodStart, sizeof start);
     std::memcpy(&end, buffer + save::kPeriodEnd, sizeof end);
@@ -122,13 +112,9 @@ BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data, bool*
                : FALSE;
 }
 
-std::string ClControlZVA51::GetDisplayText(int kind, const StDATAINFO* data) {
+std::string ClControlZVA51::GetDisplayText(int kind, const StDATAINFO* data,
+                                           const StSHOHIZEIINFO& settings) {
     char text[64] = {};
-    StSHOHIZEIINFO settings{};
-    if (kind >= 2 && kind <= 4) {
-        GetShohizeiSettings(&settings, data);
-        m_roundingKind = settings.roundingKind;
-    }
     switch (kind) {
         case 0:
             return " " + std::string(data->companyName,
@@ -140,13 +126,11 @@ std::string ClControlZVA51::GetDisplayText(int kind, const StDATAINFO* data) {
             return text;
         }
         case 2:
-            m_taxationType = settings.taxationType;
-            return std::string(" ") + NameAt(kTaxationNames, m_taxationType);
+            return std::string(" ") + NameAt(kTaxationNames, settings.taxationType);
         case 3:
             return NameAt(kDeductionLabels, settings.taxationType);
         case 4:
             if (settings.taxationType == 1) {
-                m_mainBusinessType = settings.mainBusinessType;
                 return std::string(" ") + NameAt(kBusinessTypeNames, settings.mainBusinessType);
             }
             if (settings.taxationType == 2) {
@@ -182,9 +166,15 @@ BOOL ClControlZVA51::InitInstance() {
 BOOL ClControlZVA51::RunLink() {
     StDATAINFO data{};
     if (!frame::FindSelectedDataSet(data, m_sets, kDataSetPolicy, m_run)) return FALSE;
-    m_saved.assign(kSaveTaxInfoSize, 0);
+    // The settings are read once; a data set whose settings cannot be read goes on with zeros,
+    // which the dialog refuses or restricts.
+    TaxReport report;
+    frame::ReadShohizeiSettings(&report.settings, &data);
+    const BYTE taxationType = report.settings.taxationType;
+    report.saved.assign(kSaveTaxInfoSize, 0);
+    const std::vector<BYTE>& saved = report.saved;
     bool damaged = false;
-    const BOOL usable = LoadTaxSaveInfo(m_saved.data(), &data, &damaged);
+    const BOOL usable = LoadTaxSaveInfo(report.saved.data(), &data, report.settings, &damaged);
     if (damaged) {
         frame::Explain("the saved return is damaged");
         // Every message box of the run carries the form's name, this one too.
@@ -200,16 +190,16 @@ BOOL ClControlZVA51::RunLink() {
     if (m_sets) {
         std::unique_ptr<ClBkrPeriod> period(m_sets->GetBkrPeriod());
         if (period) {
-            period->GetAMonthByDate(Long32(m_saved, save::kRangeFirst), &in.savedStartMonth, 0);
-            period->GetAMonthByDate(Long32(m_saved, save::kRangeLast), &in.savedEndMonth, 0);
+            period->GetAMonthByDate(Long32(saved, save::kRangeFirst), &in.savedStartMonth, 0);
+            period->GetAMonthByDate(Long32(saved, save::kRangeLast), &in.savedEndMonth, 0);
         }
     }
     in.savedUsable = usable ? 1 : 0;
-    for (int k = 2; k < 5; ++k) in.texts[k] = GetDisplayText(k, &data);
-    in.taxationType = m_taxationType;
-    in.savedNiwari = m_saved[save::kNiwari];
-    in.savedSales = m_saved[save::kSalesMethod];
-    in.savedPurchase = m_saved[save::kPurchaseMethod];
+    for (int k = 2; k < 5; ++k) in.texts[k] = GetDisplayText(k, &data, report.settings);
+    in.taxationType = taxationType;
+    in.savedNiwari = saved[save::kNiwari];
+    in.savedSales = saved[save::kSalesMethod];
+    in.savedPurchase = saved[save::kPurchaseMethod];
 
     ClConditionEntry dialog(m_run.callerWnd, in);
     if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return FALSE;
@@ -224,12 +214,11 @@ BOOL ClControlZVA51::RunLink() {
     ClAddTax addTax;
     addTax.Create(nullptr);
 
-    StSHOHIZEIINFO settings{};
     if (method == 1) {
         // The saved return is written as it is, with its own method bytes; the dialog stays
         // hidden and only owns the questions.
-        if (!OutputXmlBySave(&addTax, path.c_str(), &data, m_saved[save::kNiwari],
-                             m_saved[save::kSalesMethod], m_saved[save::kPurchaseMethod])) {
+        if (!OutputXmlBySave(&addTax, path.c_str(), report, &data, saved[save::kNiwari],
+                             saved[save::kSalesMethod], saved[save::kPurchaseMethod])) {
             m_run.result = frame::kResultError;
             return FALSE;
         }
@@ -250,19 +239,19 @@ BOOL ClControlZVA51::RunLink() {
         m_run.result = frame::kResultError;
         return FALSE;
     }
-    m_rates.assign(static_cast<std::size_t>(kRateGroups * n), StTAXREPORTRATEINFO{});
-    m_types.assign(static_cast<std::size_t>(kBusinessTypes * n), StTAXREPORTBUSINESSTYPEINFO{});
+    report.rates.assign(static_cast<std::size_t>(kRateGroups * n), StTAXREPORTRATEINFO{});
+    report.types.assign(static_cast<std::size_t>(kBusinessTypes * n),
+                        StTAXREPORTBUSINESSTYPEINFO{});
 
-    addTax.SetTaxationType(m_taxationType);
+    addTax.SetTaxationType(taxationType);
     frame::MakeFindInfo(addTax.FindInfo(), &data, start, end);
-    GetShohizeiSettings(&settings, &data);
-    if (!RunChecks(addTax, data, start, &niwari)) return FALSE;
+    if (!RunChecks(addTax, taxationType, start, &niwari)) return FALSE;
 
     // The dialog already owned the checks' boxes; it stays a window of its own.
     frame::ProgressScope progress(addTax, m_run, false);
-    if (!Aggregate(addTax, data, settings, start, end)) return progress.Fail();
+    if (!Aggregate(addTax, data, start, end, report)) return progress.Fail();
     progress.Close();
-    if (!WriteBySum(addTax, path.c_str(), data, settings, niwari, sales, purchase)) {
+    if (!WriteBySum(addTax, path.c_str(), report, data, niwari, sales, purchase)) {
         m_run.result = frame::kResultError;
         return FALSE;
     }
@@ -272,7 +261,7 @@ BOOL ClControlZVA51::RunLink() {
     return TRUE;
 }
 
-BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, const StDATAINFO&, short start, BYTE* niwari) {
+BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start, BYTE* niwari) {
     long count = 0;
     const long answer = addTax.CheckJigyoBunrui(6, &count);
     if (ClMsgMgr::Inst()->CheckFatalErrorWithMsg(answer, -1, 1, nullptr) != 0) {
@@ -280,7 +269,7 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, const StDATAINFO&, short start,
         return FALSE;
     }
     const long firstDay = MonthDate(start, false);
-    if (count > 0 && m_taxationType == 1) {
+    if (count > 0 && taxationType == 1) {
         if (firstDay < kJigyo6FirstDay) {
             std::vector<char> text(std::strlen(kJigyoBunrui6Message) + std::strlen(kProductName) +
                                    1);
@@ -289,7 +278,7 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, const StDATAINFO&, short start,
             m_run.result = frame::kResultCancelled;
             return FALSE;
         }
-    } else if (m_taxationType > 1 && addTax.CheckImportZeiKubun()) {
+    } else if (taxationType > 1 && addTax.CheckImportZeiKubun()) {
         addTax.MessageBox(kImportClassMessage, kFormName, MB_ICONINFORMATION);
     }
     if (*niwari == 1) {
@@ -307,18 +296,19 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, const StDATAINFO&, short start,
     return TRUE;
 }
 
-bool ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data,
-                               const StSHOHIZEIINFO& settings, short start, short end) {
+bool ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data, short start, short end,
+                               TaxReport& report) {
     addTax.Advance(0, kChecked);
-    const long level =
-        GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true), m_taxationType);
-    if (!addTax.SumShohizei(m_rates.data(), m_types.data(), level)) {
+    const long level = GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true),
+                                          report.settings.taxationType);
+    if (!addTax.SumShohizei(report.rates.data(), report.types.data(), level)) {
         frame::Explain("the consumption-tax totals cannot be summed");
         return false;
     }
     addTax.Advance(kChecked, kSummed);
-    if (!addTax.SumKanpuHojin(m_hojin, &m_koteiShisan, &m_kurinobeShisan, &data, &settings) ||
-        !addTax.SumKanpuKojin(m_kojin, &data, &settings)) {
+    if (!addTax.SumKanpuHojin(report.hojin, &report.koteiShisan, &report.kurinobeShisan, &data,
+                              &report.settings) ||
+        !addTax.SumKanpuKojin(report.kojin, &data, &report.settings)) {
         frame::Explain("the refund statements cannot be summed");
         return false;
     }
@@ -326,21 +316,24 @@ bool ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data,
     return true;
 }
 
-BOOL ClControlZVA51::WriteBySum(ClAddTax& addTax, const char* path, const StDATAINFO& data,
-                                const StSHOHIZEIINFO& settings, BYTE niwari, BYTE sales,
-                                BYTE purchase) {
+BOOL ClControlZVA51::WriteBySum(ClAddTax& addTax, const char* path, const TaxReport& report,
+                                const StDATAINFO& data, BYTE niwari, BYTE sales, BYTE purchase) {
     return WriteReport(
-        &addTax, path, [&](frame::ClXMLWriter& w) { return OutputBasic(&w, &data, 0, niwari); },
+        &addTax, path,
+        [&](frame::ClXMLWriter& w) { return OutputBasic(&w, report, &data, 0, niwari); },
         [&](frame::ClXMLWriter& w) {
-            return OutputDataBySum(&w, &data, &settings, niwari, sales, purchase);
+            return OutputDataBySum(&w, report, &data, niwari, sales, purchase);
         });
 }
 
-BOOL ClControlZVA51::OutputXmlBySave(CWnd* owner, const char* path, const StDATAINFO* data,
-                                     BYTE niwari, BYTE sales, BYTE purchase) {
+BOOL ClControlZVA51::OutputXmlBySave(CWnd* owner, const char* path, const TaxReport& report,
+                                     const StDATAINFO* data, BYTE niwari, BYTE sales,
+                                     BYTE purchase) {
     const BOOL written = WriteReport(
-        owner, path, [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data, 1, 0); },
-        [&](frame::ClXMLWriter& w) { return OutputDataBySave(&w, data, niwari, sales, purchase); });
+        owner, path, [&](frame::ClXMLWriter& w) { return OutputBasic(&w, report, data, 1, 0); },
+        [&](frame::ClXMLWriter& w) {
+            return OutputDataBySave(&w, report, data, niwari, sales, purchase);
+        });
     if (!written) m_run.result = frame::kResultError;
     return written;
 }
@@ -348,38 +341,33 @@ BOOL ClControlZVA51::OutputXmlBySave(CWnd* owner, const char* path, const StDATA
 BOOL ClControlZVA51::WriteReport(CWnd* owner, const char* path,
                                  const std::function<int(frame::ClXMLWriter&)>& basic,
                                  const std::function<int(frame::ClXMLWriter&)>& dataBlock) {
-    CFile file;
-    frame::ClXMLWriter writer;
-    writer.Open(&file, path);
-    writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n");
-    writer.OpenTag("REPORT", 0);
-    bool whole = true;
-    const struct {
-        const char* question;
-        std::function<int()> write;
-    } blocks[] = {
-        {kSystemBlockQuestion, [&] { return OutputSystem(&writer); }},
-        {kBasicBlockQuestion, [&] { return basic(writer); }},
-        {kDataBlockQuestion, [&] { return dataBlock(writer); }},
+    const frame::ExchangeDocument document{
+        .path = path,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w); },
+        .basic = [&](frame::ClXMLWriter& w) { return basic(w); },
+        .data = [&](frame::ClXMLWriter& w) { return dataBlock(w); },
+        // The progress dialog is closed by now; a failed block asks whether to go on.
+        .goOnAfterFailure =
+            [owner](frame::ExchangeBlock block) {
+                const char* question = block == frame::ExchangeBlock::System  ? kSystemBlockQuestion
+                                       : block == frame::ExchangeBlock::Basic ? kBasicBlockQuestion
+                                                                              : kDataBlockQuestion;
+                return owner->MessageBox(question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) ==
+                       IDYES;
+            },
     };
-    for (const auto& block : blocks) {
-        if (block.write()) continue;
-        whole = false;
-        if (owner->MessageBox(block.question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) != IDYES) {
-            writer.CloseTag("REPORT", 0);
-            writer.Close();
+    switch (frame::WriteExchangeDocument(document)) {
+        case frame::DocumentOutcome::Written:
+            return TRUE;
+        case frame::DocumentOutcome::Stopped:
             return FALSE;
-        }
+        case frame::DocumentOutcome::OpenFailed:
+        case frame::DocumentOutcome::Failed:
+            break;
     }
-    writer.CloseTag("REPORT", 0);
     // An incomplete file never replaces what was there, whatever the user answered.
-    if (!whole || !writer.Commit()) {
-        writer.Close();
-        owner->MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    writer.Close();
-    return TRUE;
+    owner->MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 int ClControlZVA51::ExitInstance() {

@@ -14,7 +14,6 @@ const TaxRate kTaxRates[kRateCount] = {
 namespace {
 
 constexpr std::uint64_t kScale = 10000;
-constexpr std::size_t kNameBytes = 32;
 
 std::uint64_t RoundMagnitude(std::uint64_t magnitude, BYTE kind) {
     const std::uint64_t q = magnitude / kScale;
@@ -100,10 +99,6 @@ int HasTransitionalRateAmounts(const StTAXREPORTRATEINFO* rates,
         }
     }
     return 0;
-}
-
-std::string ToFullWidth32(const char* text) {
-    return frame::ToFullWidthName(text, kNameBytes);
 }
 
 }  // namespace consumption_tax

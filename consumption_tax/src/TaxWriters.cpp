@@ -112,20 +112,35 @@ constexpr int kSavedHojinCode = 9866;
 constexpr int kSavedAssetCode = 9867;
 constexpr int kSavedRefundFirst = 9868;
 
+std::string SavedYenText(const TaxReport& report, int offset) {
+    return YenText(
+        RoundTaxAmount(AmountAt(report.saved.data(), offset), report.settings.roundingKind));
+}
+
+// Code rule of the saved return: "2" when the code byte is 2, "1" otherwise, empty when every
+// amount it stands for is zero.
+std::string SavedCode(const std::vector<BYTE>& saved, int codeOffset, int first, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (AmountAt(saved.data(), first + 8 * i) != 0) return saved[codeOffset] == 2 ? "2" : "1";
+    }
+    return {};
+}
+
 }  // namespace
 
-std::int64_t ClControlZVA51::RoundTaxAmount(std::int64_t amount) const {
-    return consumption_tax::RoundTaxAmount(amount, m_roundingKind);
+int ClControlZVA51::HasTransitionalRateAmounts(const TaxReport& report) {
+    if (report.rates.size() < static_cast<std::size_t>(kRateGroups * kRateCount) ||
+        report.types.size() < static_cast<std::size_t>(kBusinessTypes * kRateCount)) {
+        return 0;
+    }
+    return consumption_tax::HasTransitionalRateAmounts(report.rates.data(), report.types.data(),
+                                                       kRateCount);
 }
 
-int ClControlZVA51::HasTransitionalRateAmounts() const {
-    if (m_rates.empty() || m_types.empty()) return 0;
-    return consumption_tax::HasTransitionalRateAmounts(m_rates.data(), m_types.data(), kRateCount);
-}
-
-int ClControlZVA51::WriteAmountElement(frame::ClXMLWriter* writer, const char* name,
-                                       std::int64_t amount, int suppress) {
-    const std::string value = suppress ? std::string() : YenText(RoundTaxAmount(amount));
+int ClControlZVA51::WriteAmountElement(frame::ClXMLWriter* writer, const TaxReport& report,
+                                       const char* name, std::int64_t amount, int suppress) {
+    const std::string value =
+        suppress ? std::string() : YenText(RoundTaxAmount(amount, report.settings.roundingKind));
     return writer->WriteElement(name, value.c_str(), 3) ? 1 : 0;
 }
 
@@ -133,27 +148,28 @@ int ClControlZVA51::OutputSystem(frame::ClXMLWriter* writer) {
     return frame::OutputSystemBlock(writer, kGyoumuPrefix, m_run.caller.functionId, {}) ? 1 : 0;
 }
 
-int ClControlZVA51::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data, int source,
-                                BYTE niwari) {
-    if (source == 1 && m_saved.size() < kSaveTaxInfoSize) return 0;
-    auto saved32 = [this](int offset) {
+int ClControlZVA51::OutputBasic(frame::ClXMLWriter* writer, const TaxReport& report,
+                                const StDATAINFO* data, int source, BYTE niwari) {
+    const std::vector<BYTE>& saved = report.saved;
+    if (source == 1 && saved.size() < kSaveTaxInfoSize) return 0;
+    auto saved32 = [&saved](int offset) {
         std::int32_t value = 0;
-        std::memcpy(&value, m_saved.data() + offset, sizeof value);
+        std::memcpy(&value, saved.data() + offset, sizeof value);
         return static_cast<long>(value);
     };
-    const std::string name = frame::FullWidthCompanyName(*data, 32);
+    const std::string name = frame::FullWidthCompanyName(*data, frame::kShortNameBytes);
     const long from = source == 1 ? saved32(save::kYearFirst) : data->periodStart;
     const long to = source == 1 ? saved32(save::kYearLast) : data->periodEnd;
     const char* personKind = data->form <= 1 ? "1" : data->form == 3 || data->form == 4 ? "2" : "";
     const bool transitional =
-        source == 1 ? m_saved[save::kTransitional] != 0 : HasTransitionalRateAmounts() == 1;
-    const bool niwariOn = source == 1 ? m_saved[save::kNiwari] != 0 : niwari == 1;
+        source == 1 ? saved[save::kTransitional] != 0 : HasTransitionalRateAmounts(report) == 1;
+    const bool niwariOn = source == 1 ? saved[save::kNiwari] != 0 : niwari == 1;
     const std::pair<const char*, std::string> elements[] = {
         {"KOMONSAKINAME", name},
         {"JIGYOUNENDOFROM", std::to_string(from)},
         {"JIGYOUNENDOTO", std::to_string(to)},
         {"HOUJINKOJINKUBUN", personKind},
-        {"KAZEIKUBUN", m_taxationType == 2 ? "1" : "2"},
+        {"KAZEIKUBUN", report.settings.taxationType == 2 ? "1" : "2"},
         {"KEIKASHOCHIKAZEISHISAN", transitional ? "1" : "2"},
         {"NIWARITOKUREI", niwariOn ? "1" : "2"},
     };
@@ -164,16 +180,18 @@ int ClControlZVA51::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* da
     return writer->CloseTag("BASIC", 1) ? 1 : 0;
 }
 
-int ClControlZVA51::OutputDataBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
-                                    const StSHOHIZEIINFO* settings, BYTE niwari, BYTE sales,
+int ClControlZVA51::OutputDataBySum(frame::ClXMLWriter* writer, const TaxReport& report,
+                                    const StDATAINFO* data, BYTE niwari, BYTE sales,
                                     BYTE purchase) {
     if (!writer->OpenTag("DATA", 1)) return 0;
-    if (m_rates.size() < static_cast<std::size_t>(kRateGroups * kRateCount) ||
-        m_types.size() < static_cast<std::size_t>(kBusinessTypes * kRateCount)) {
+    if (report.rates.size() < static_cast<std::size_t>(kRateGroups * kRateCount) ||
+        report.types.size() < static_cast<std::size_t>(kBusinessTypes * kRateCount)) {
         return 0;
     }
+    const BYTE rounding = report.settings.roundingKind;
+    const auto round = [rounding](std::int64_t amount) { return RoundTaxAmount(amount, rounding); };
     const int s = sales;
-    const int p = PurchaseChoice(m_taxationType, niwari, sales, purchase);
+    const int p = PurchaseChoice(report.settings.taxationType, niwari, sales, purchase);
     try {
         for (const DataSection& section : DataSections()) {
             if (!writer->OpenTag(section.code.c_str(), 2)) return 0;
@@ -183,37 +201,35 @@ int ClControlZVA51::OutputDataBySum(frame::ClXMLWriter* writer, const StDATAINFO
                 std::string value;
                 if (Filled(leaf.rule, s, p) && r >= 0) {
                     const auto rate = [&](int group, int offset) {
-                        return AmountAt(&m_rates[group * kRateCount + r], offset);
+                        return AmountAt(&report.rates[group * kRateCount + r], offset);
                     };
                     std::int64_t yen = 0;
                     switch (src.kind) {
                         case SourceKind::None:
                             break;
                         case SourceKind::Rate:
-                            yen = RoundTaxAmount(rate(src.group, src.offset));
+                            yen = round(rate(src.group, src.offset));
                             break;
                         case SourceKind::KanbenTax:
-                            yen = Sum(RoundTaxAmount(rate(2, src.offset)),
-                                      RoundTaxAmount(rate(1, src.offset)));
+                            yen = Sum(round(rate(2, src.offset)), round(rate(1, src.offset)));
                             break;
                         case SourceKind::KanbenIncl:
-                            yen = Sum(Sum(RoundTaxAmount(rate(2, src.offset)),
-                                          RoundTaxAmount(rate(2, src.offset + 8))),
-                                      Sum(RoundTaxAmount(rate(1, src.offset)),
-                                          RoundTaxAmount(rate(1, src.offset + 8))));
+                            yen = Sum(
+                                Sum(round(rate(2, src.offset)), round(rate(2, src.offset + 8))),
+                                Sum(round(rate(1, src.offset)), round(rate(1, src.offset + 8))));
                             break;
                         case SourceKind::BusinessType:
-                            yen = RoundTaxAmount(
-                                AmountAt(&m_types[r * kBusinessTypes + src.group - 1], src.offset));
+                            yen = round(AmountAt(&report.types[r * kBusinessTypes + src.group - 1],
+                                                 src.offset));
                             break;
                         case SourceKind::Remainder: {
                             // Exact difference of the rate total and all six types, rounded once.
                             std::int64_t rest = rate(0, src.offset);
                             for (int t = 0; t < kBusinessTypes; ++t) {
-                                rest = Sum(rest, -AmountAt(&m_types[r * kBusinessTypes + t],
+                                rest = Sum(rest, -AmountAt(&report.types[r * kBusinessTypes + t],
                                                            src.typeOffset));
                             }
-                            yen = RoundTaxAmount(rest);
+                            yen = round(rest);
                             break;
                         }
                     }
@@ -227,32 +243,36 @@ int ClControlZVA51::OutputDataBySum(frame::ClXMLWriter* writer, const StDATAINFO
         // An amount outside the fixed-point range fails the block.
         return 0;
     }
-    if (!OutputKanpuHojinBySum(writer, data, settings)) return 0;
-    if (!OutputKanpuKojinBySum(writer, data, settings)) return 0;
+    if (!OutputKanpuHojinBySum(writer, report, data)) return 0;
+    if (!OutputKanpuKojinBySum(writer, report, data)) return 0;
     return writer->CloseTag("DATA", 1) ? 1 : 0;
 }
 
-int ClControlZVA51::OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
-                                          const StSHOHIZEIINFO* settings) {
+int ClControlZVA51::OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const TaxReport& report,
+                                          const StDATAINFO* data) {
     std::string values[kHojinLeafCount];
     if (data->form != 3 && data->form != 4) {
-        const char* code = settings->taxInclusive != 0 ? "1" : "2";
+        const auto yen = [&report](std::int64_t amount) {
+            return YenText(RoundTaxAmount(amount, report.settings.roundingKind));
+        };
+        const char* code = report.settings.taxInclusive != 0 ? "1" : "2";
         bool rowsHeld = false;
         for (int row = 0; row < kHojinRows; ++row) {
-            values[1 + 2 * row] = YenText(RoundTaxAmount(m_hojin[row].book));
-            values[2 + 2 * row] = YenText(RoundTaxAmount(m_hojin[row].nonPurchase));
-            rowsHeld = rowsHeld || m_hojin[row].book != 0 || m_hojin[row].nonPurchase != 0;
+            const KanpuRow& r = report.hojin[row];
+            values[1 + 2 * row] = yen(r.book);
+            values[2 + 2 * row] = yen(r.nonPurchase);
+            rowsHeld = rowsHeld || r.book != 0 || r.nonPurchase != 0;
         }
         if (rowsHeld) values[0] = code;
-        values[10] = YenText(RoundTaxAmount(m_koteiShisan));
-        values[12] = YenText(RoundTaxAmount(m_kurinobeShisan));
-        if (m_koteiShisan != 0 || m_kurinobeShisan != 0) values[9] = code;
+        values[10] = yen(report.koteiShisan);
+        values[12] = yen(report.kurinobeShisan);
+        if (report.koteiShisan != 0 || report.kurinobeShisan != 0) values[9] = code;
     }
     return WriteStatement(writer, "KANPUH", kHojinLeaves, values, kHojinLeafCount);
 }
 
-int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
-                                          const StSHOHIZEIINFO* settings) {
+int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const TaxReport& report,
+                                          const StDATAINFO* data) {
     struct Leaf {
         const char* name;
         int row;
@@ -278,7 +298,7 @@ int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const StDA
         {"SONOTAKOTEISHISAN1", kSonotaKoteiShisan, 0, 3, false},
         {"SONOTAKOTEISHISAN2", kSonotaKoteiShisan, 1, 3, false},
     };
-    const bool applies = data->form != 0 && data->form != 1 && m_taxationType == 2;
+    const bool applies = data->form != 0 && data->form != 1 && report.settings.taxationType == 2;
     std::string code;
     std::string values[16];
     if (applies) {
@@ -287,68 +307,61 @@ int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const StDA
         bool held = false;
         for (int i = 0; i < 16; ++i) {
             const Leaf& leaf = kLeaves[i];
-            const KanpuRow& row = m_kojin[leaf.row];
+            const KanpuRow& row = report.kojin[leaf.row];
             const std::int64_t amount = leaf.column == 0 ? row.book : row.nonPurchase;
             held = held || amount != 0;
             // Leaves of the income kinds the business kind holds carry their amount, zero too.
             if (leaf.active && (leaf.category & mask) == 0) {
-                values[i] = std::to_string(RoundTaxAmount(amount));
+                values[i] = std::to_string(RoundTaxAmount(amount, report.settings.roundingKind));
             }
         }
-        if (held) code = settings->taxInclusive != 0 ? "1" : "2";
+        if (held) code = report.settings.taxInclusive != 0 ? "1" : "2";
     }
     std::string texts[kKojinLeafCount] = {code};
     for (int i = 0; i < 16; ++i) texts[1 + i] = values[i];
     return WriteStatement(writer, "KANPUK", kKojinLeaves, texts, kKojinLeafCount);
 }
 
-std::int64_t ClControlZVA51::SavedAmount(int offset) const {
-    return AmountAt(m_saved.data(), offset);
-}
-
-// Code rule of the saved return: "2" when the code byte is 2, "1" otherwise, empty when every
-// amount it stands for is zero.
-std::string ClControlZVA51::SavedCode(int codeOffset, int first, int count) const {
-    for (int i = 0; i < count; ++i) {
-        if (SavedAmount(first + 8 * i) != 0) return m_saved[codeOffset] == 2 ? "2" : "1";
-    }
-    return {};
-}
-
-int ClControlZVA51::OutputKanpuHojinBySave(frame::ClXMLWriter* writer, const StDATAINFO* data) {
+int ClControlZVA51::OutputKanpuHojinBySave(frame::ClXMLWriter* writer, const TaxReport& report,
+                                           const StDATAINFO* data) {
     std::string values[kHojinLeafCount];
-    if (data->form != 3 && data->form != 4 && m_taxationType == 2 &&
-        m_saved.size() >= kSaveTaxInfoSize) {
+    if (data->form != 3 && data->form != 4 && report.settings.taxationType == 2 &&
+        report.saved.size() >= kSaveTaxInfoSize) {
         // Leaves 1 to 8 and 10 to 15 hold consecutive amounts from the first refund offset on.
         for (int i = 1; i < kHojinLeafCount; ++i) {
             if (i == 9) continue;
             const int at = kSavedRefundFirst + 8 * (i < 9 ? i - 1 : i - 2);
-            values[i] = YenText(RoundTaxAmount(SavedAmount(at)));
+            values[i] = SavedYenText(report, at);
         }
-        values[0] = SavedCode(kSavedHojinCode, kSavedRefundFirst, 8);
-        values[9] = SavedCode(kSavedAssetCode, kSavedRefundFirst + 8 * 8, 6);
+        values[0] = SavedCode(report.saved, kSavedHojinCode, kSavedRefundFirst, 8);
+        values[9] = SavedCode(report.saved, kSavedAssetCode, kSavedRefundFirst + 8 * 8, 6);
     }
     return WriteStatement(writer, "KANPUH", kHojinLeaves, values, kHojinLeafCount);
 }
 
-int ClControlZVA51::OutputKanpuKojinBySave(frame::ClXMLWriter* writer, const StDATAINFO* data) {
+int ClControlZVA51::OutputKanpuKojinBySave(frame::ClXMLWriter* writer, const TaxReport& report,
+                                           const StDATAINFO* data) {
     std::string values[kKojinLeafCount];
-    if (data->form != 0 && data->form != 1 && m_taxationType == 2 &&
-        m_saved.size() >= kSaveTaxInfoSize) {
+    if (data->form != 0 && data->form != 1 && report.settings.taxationType == 2 &&
+        report.saved.size() >= kSaveTaxInfoSize) {
         for (int i = 1; i < kKojinLeafCount; ++i) {
-            values[i] = YenText(RoundTaxAmount(SavedAmount(kSavedRefundFirst + 8 * (i - 1))));
+            values[i] = SavedYenText(report, kSavedRefundFirst + 8 * (i - 1));
         }
-        values[0] = SavedCode(kSavedKojinCode, kSavedRefundFirst, 16);
+        values[0] = SavedCode(report.saved, kSavedKojinCode, kSavedRefundFirst, 16);
     }
     return WriteStatement(writer, "KANPUK", kKojinLeaves, values, kKojinLeafCount);
 }
 
-int ClControlZVA51::OutputDataBySave(frame::ClXMLWriter* writer, const StDATAINFO* data,
-                                     BYTE niwari, BYTE sales, BYTE purchase) {
+int ClControlZVA51::OutputDataBySave(frame::ClXMLWriter* writer, const TaxReport& report,
+                                     const StDATAINFO* data, BYTE niwari, BYTE sales,
+                                     BYTE purchase) {
     if (!writer->OpenTag("DATA", 1)) return 0;
-    if (m_saved.size() < kSaveTaxInfoSize) return 0;
-    const BYTE savedKind = m_saved[save::kTaxationKind];
-    const bool general = m_taxationType == 2;
+    if (report.saved.size() < kSaveTaxInfoSize) return 0;
+    const BYTE savedKind = report.saved[save::kTaxationKind];
+    const bool general = report.settings.taxationType == 2;
+    const auto SavedAmount = [&report](int offset) {
+        return AmountAt(report.saved.data(), offset);
+    };
     const int s = sales;
     const int p = SavedPurchaseChoice(niwari, savedKind, sales, purchase);
     try {
@@ -360,26 +373,27 @@ int ClControlZVA51::OutputDataBySave(frame::ClXMLWriter* writer, const StDATAINF
                     continue;
                 }
                 const bool filled = SavedFilled(leaf.saveRule, general, s, p, savedKind);
+                // The source is formed whether or not the leaf is suppressed, so an amount out
+                // of range fails the block either way.
                 std::int64_t amount = 0;
-                if (filled) {
-                    const SaveSource& src = leaf.saveSource;
-                    switch (src.kind) {
-                        case SaveSourceKind::None:
-                            break;
-                        case SaveSourceKind::Offset:
-                            amount = SavedAmount(src.offsets[0]);
-                            break;
-                        case SaveSourceKind::Times20:
-                            amount = ScaleSecuritiesAmount(SavedAmount(src.offsets[0]));
-                            break;
-                        case SaveSourceKind::Sum:
-                            for (int offset : src.offsets) {
-                                if (offset != 0) amount = Sum(amount, SavedAmount(offset));
-                            }
-                            break;
-                    }
+                const SaveSource& src = leaf.saveSource;
+                switch (src.kind) {
+                    case SaveSourceKind::None:
+                        break;
+                    case SaveSourceKind::Offset:
+                        amount = SavedAmount(src.offsets[0]);
+                        break;
+                    case SaveSourceKind::Times20:
+                        amount = ScaleSecuritiesAmount(SavedAmount(src.offsets[0]));
+                        break;
+                    case SaveSourceKind::Sum:
+                        for (int offset : src.offsets) {
+                            if (offset != 0) amount = Sum(amount, SavedAmount(offset));
+                        }
+                        break;
                 }
-                if (!WriteAmountElement(writer, leaf.name.c_str(), amount, filled ? 0 : 1)) {
+                if (!WriteAmountElement(writer, report, leaf.name.c_str(), amount,
+                                        filled ? 0 : 1)) {
                     return 0;
                 }
             }
@@ -389,8 +403,8 @@ int ClControlZVA51::OutputDataBySave(frame::ClXMLWriter* writer, const StDATAINF
         // An amount outside the fixed-point range fails the block.
         return 0;
     }
-    if (!OutputKanpuHojinBySave(writer, data)) return 0;
-    if (!OutputKanpuKojinBySave(writer, data)) return 0;
+    if (!OutputKanpuHojinBySave(writer, report, data)) return 0;
+    if (!OutputKanpuKojinBySave(writer, report, data)) return 0;
     return writer->CloseTag("DATA", 1) ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "frame/TaxSettings.h"
 #include "tax_books.h"
 
 namespace consumption_tax::test {
@@ -235,7 +236,6 @@ TEST_F(Aggregation, KanpuHojinReadsEveryJournalLine) {
     Exec("BEGIN");
     constexpr int kLines = 40000;
     for (int i = 0; i < kLines; ++i) Line(i % 12 + 1, 20240415, S(7110, 3), S(kBank, 3));
-    Finish();
     Exec("COMMIT");
     WithEngine(4, 3, [&](ClAddTax& engine, StDATAINFO& data) {
         KanpuRow rows[kHojinRows];
@@ -406,14 +406,17 @@ TEST_F(Aggregation, DisplayTextsOfTheDialog) {
              ", deduction_method = " + std::to_string(c.deduction) +
              ", main_business_type = " + std::to_string(c.mainType) + ", tax_rounding = 2");
         StDATAINFO data = Connect();
-        ClControlZVA51 app;
+        StSHOHIZEIINFO settings{};
+        ASSERT_TRUE(frame::ReadShohizeiSettings(&settings, &data));
         // A long name is shown whole.
-        EXPECT_EQ(app.GetDisplayText(0, &data), " " + std::string(60, 'N'));
-        EXPECT_EQ(app.GetDisplayText(1, &data), " 2024/04/01～2025/03/31");
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(app.GetDisplayText(2 + k, &data), Cp(c.texts[k])) << c.taxation << " " << k;
+        EXPECT_EQ(ClControlZVA51::GetDisplayText(0, &data, settings), " " + std::string(60, 'N'));
+        EXPECT_EQ(ClControlZVA51::GetDisplayText(1, &data, settings), " 2024/04/01～2025/03/31");
+        // Each kind stands on its own: asked in reverse, the texts are the same.
+        for (int k = 2; k >= 0; --k) {
+            EXPECT_EQ(ClControlZVA51::GetDisplayText(2 + k, &data, settings), Cp(c.texts[k]))
+                << c.taxation << " " << k;
         }
-        EXPECT_EQ(app.RoundTaxAmount(1), 1);  // the rounding kind 2 was taken
+        EXPECT_EQ(settings.roundingKind, 2);
         ClBkrConnect::Inst()->Terminate();
     }
 }

@@ -67,15 +67,6 @@ TEST(GetTargetRateLevel, EdgeDates) {
     }
 }
 
-TEST(ToFullWidth32, CutsAt32BytesOnACharacterBoundary) {
-    using link_test::Cp;
-    EXPECT_EQ(ToFullWidth32(std::string(40, 'A').c_str()),
-              Cp(u8"ＡＡＡＡＡＡＡＡＡＡＡＡＡＡＡＡ"));
-    EXPECT_EQ(ToFullWidth32("ABCDEFGHIJ"), Cp(u8"ＡＢＣＤＥＦＧＨＩＪ"));
-    // Half-width katakana widen to double-byte characters too.
-    EXPECT_EQ(ToFullWidth32((std::string("\xB1") + std::string(20, 'a')).c_str()).size(), 32u);
-}
-
 TEST(HasTransitionalRateAmounts, OnlyOldRatesInAnyGroupCount) {
     std::vector<StTAXREPORTRATEINFO> rates(15);
     std::vector<StTAXREPORTBUSINESSTYPEINFO> types(30);

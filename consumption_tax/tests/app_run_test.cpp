@@ -4,9 +4,12 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "books/BkrTax.h"
 #include "link_test/AppSupport.h"
 #include "link_test/CallerLines.h"
 
@@ -66,11 +69,7 @@ protected:
                           user, m_work, args, script, options);
     }
     // A copy of the demo home for this test, changed by `sql`.
-    void HomeWith(const std::string& sql) {
-        m_home = m_work / "home";
-        fs::copy(s_home->home(), m_home, fs::copy_options::recursive);
-        ExecSql(m_home, sql);
-    }
+    void HomeWith(const std::string& sql) { m_home = DemoHomeRun::HomeWith(sql); }
     fs::path Home() const { return m_home.empty() ? s_home->home() : m_home; }
     std::vector<std::string> SettingsLines() const {
         return ReadLines(Home() / "settings" / "Quorvin24ToQa51.env");
@@ -98,7 +97,7 @@ TEST_F(ConsumptionTaxRun, CorporationAggregationWritesTheWholeFile) {
     EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
     EXPECT_EQ(SettingsValues(), "0/4/3/0/0/0/" + Drive(m_work / "out.xml"));
     EXPECT_EQ(run.captions.front(), U8(u8"\"集計中 0％\""));
-    EXPECT_EQ(run.captions.back(), U8(u8"\"集計中 100％\""));
+    EXPECT_TRUE(MovesForwardToTheEnd(run.captions));
 }
 
 TEST_F(ConsumptionTaxRun, IndividualAggregationWritesTheWholeFile) {
@@ -204,6 +203,23 @@ TEST_F(ConsumptionTaxRun, FailedWriteAnsweredNoOrYesLeavesTheEarlierFile) {
     EXPECT_TRUE(SettingsLines().empty());
     for (const fs::directory_entry& e : fs::directory_iterator(m_work)) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+TEST_F(ConsumptionTaxRun, AFileThatCannotBeOpenedIsTheFailureWithoutAQuestion) {
+    // A read-only file passes the dialog's overwrite question but cannot be replaced.
+    const std::string earlier = "earlier\n";
+    std::ofstream(m_work / "out.xml") << earlier;
+    fs::permissions(m_work / "out.xml", fs::perms::owner_read);
+    const std::string overwrite =
+        Box("question", "yesno", u8"同名のファイルが存在します。\n\n上書きしてもよろしいですか？",
+            "yes");
+    for (const char* method : {"", "click 1031\n"}) {
+        ChildOutcome run = Run("demo-corp2", {}, method + Execute() + "answer yes\n");
+        EXPECT_EQ(run.status, 2) << method << run.stderrText;
+        EXPECT_EQ(run.transcript, (std::vector<std::string>{overwrite, kFailed})) << method;
+        EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
+        EXPECT_TRUE(SettingsLines().empty());
     }
 }
 
@@ -419,6 +435,51 @@ TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
             U8(u8"消費税"), "exclamation", "ok",
             Cp(u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。"), "ok")});
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+}
+
+// Rewrites data set 6's saved return of the books at `home`, zero-filled to its full size first.
+void PatchSavedReturn(const fs::path& home, const std::function<void(std::vector<BYTE>&)>& patch) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home / "books.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(db, "SELECT content FROM saved_tax_returns WHERE data_no = 6", -1, &read,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    const auto* blob = static_cast<const BYTE*>(sqlite3_column_blob(read, 0));
+    std::vector<BYTE> bytes(blob, blob + sqlite3_column_bytes(read, 0));
+    sqlite3_finalize(read);
+    bytes.resize(kSaveTaxInfoSize, 0);
+    patch(bytes);
+    sqlite3_stmt* write = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE saved_tax_returns SET content = ? WHERE data_no = 6", -1, &write,
+                       nullptr);
+    sqlite3_bind_blob(write, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(write), SQLITE_DONE);
+    sqlite3_finalize(write);
+    sqlite3_close(db);
+}
+
+TEST_F(ConsumptionTaxRun, SavedReturnSumOutOfRangeFailsEvenWhenSuppressed) {
+    // The purchase method 2 suppresses the _KANBEN leaves whose four amounts add up beyond the
+    // fixed-point range; the sum fails the DATA block all the same.
+    HomeWith("");
+    PatchSavedReturn(Home(), [](std::vector<BYTE>& bytes) {
+        bytes[7] = 2;
+        const std::int64_t amount = 400000000000000000LL;
+        for (int offset : {17933, 17941, 18653, 18661}) std::memcpy(&bytes[offset], &amount, 8);
+    });
+    const std::string earlier = "earlier\n";
+    std::ofstream(m_work / "out.xml") << earlier;
+    const std::string data = Box("exclamation", "yesno",
+                                 u8"連動情報の出力に失敗しました。\n\n出力を続けますか？", "yes");
+    ChildOutcome run =
+        Run("demo-corp2", {}, "click 1031\n" + Execute() + "answer yes\nanswer yes\n");
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    ASSERT_EQ(run.transcript.size(), 3u) << run.transcript[0];
+    EXPECT_EQ(run.transcript[1], data);
+    EXPECT_EQ(run.transcript[2], kFailed);
+    EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
+    EXPECT_TRUE(SettingsLines().empty());
 }
 
 TEST_F(ConsumptionTaxRun, SavedReturnFailedWriteAnsweredNoOrYes) {

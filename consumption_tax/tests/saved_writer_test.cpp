@@ -11,6 +11,7 @@
 #include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "data_leaves.h"
 #include "link_test/AppSupport.h"
 
 namespace consumption_tax {
@@ -22,39 +23,25 @@ constexpr std::int64_t Y(std::int64_t yen) {
     return yen * 10000;
 }
 
-// Leaf name -> value; a name that two sections share is kept as name, then name#2.
-std::map<std::string, std::string> Leaves(const std::string& text) {
-    std::map<std::string, std::string> leaves;
-    std::size_t at = 0;
-    while ((at = text.find("\t\t\t<", at)) != std::string::npos) {
-        const std::size_t nameEnd = text.find('>', at);
-        const std::string name = text.substr(at + 4, nameEnd - at - 4);
-        const std::size_t close = text.find("</", nameEnd);
-        const std::string key = leaves.count(name) ? name + "#2" : name;
-        leaves[key] = text.substr(nameEnd + 1, close - nameEnd - 1);
-        at = close;
-    }
-    return leaves;
-}
-
 class SavedWriter : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_app.SavedReturn().assign(kSaveTaxInfoSize, 0);
+        m_report.saved.assign(kSaveTaxInfoSize, 0);
         m_path = fs::temp_directory_path() / ("ctax-saved-" + std::to_string(::getpid()) + ".xml");
-        m_app.SetTaxation(2, 0);
+        Taxation(2, 0);
         Saved()[save::kTaxationKind] = 1;
     }
     void TearDown() override { fs::remove(m_path); }
 
-    BYTE* Saved() { return m_app.SavedReturn().data(); }
+    BYTE* Saved() { return m_report.saved.data(); }
     void Put(int offset, std::int64_t value) { std::memcpy(Saved() + offset, &value, 8); }
 
     int WriteBlock(BYTE niwari, BYTE sales, BYTE purchase) {
         CFile file;
         frame::ClXMLWriter writer;
         EXPECT_EQ(writer.Open(&file, m_path.c_str()), 0);
-        const int written = m_app.OutputDataBySave(&writer, &m_data, niwari, sales, purchase);
+        const int written =
+            m_app.OutputDataBySave(&writer, m_report, &m_data, niwari, sales, purchase);
         writer.Commit();
         m_text = link_test::ReadFile(m_path);
         return written;
@@ -64,7 +51,13 @@ protected:
         return Leaves(m_text);
     }
 
+    void Taxation(BYTE type, BYTE rounding) {
+        m_report.settings.taxationType = type;
+        m_report.settings.roundingKind = rounding;
+    }
+
     ClControlZVA51 m_app;
+    TaxReport m_report;
     StDATAINFO m_data{};
     fs::path m_path;
     std::string m_text;
@@ -117,7 +110,7 @@ TEST_F(SavedWriter, EveryLeafCarriesTheAmountOfItsOwnOffset) {
         BYTE taxation, sales, purchase;
     };
     for (const Method m : {Method{2, 1, 1}, Method{2, 0, 0}, Method{1, 1, 1}, Method{1, 0, 0}}) {
-        m_app.SetTaxation(m.taxation, 0);
+        Taxation(m.taxation, 0);
         Saved()[save::kTaxationKind] = m.taxation == 2 ? 1 : 2;
         std::map<std::string, int> seen;
         Write(0, m.sales, m.purchase);
@@ -140,7 +133,7 @@ TEST_F(SavedWriter, EveryLeafCarriesTheAmountOfItsOwnOffset) {
             }
         }
     }
-    m_app.SetTaxation(2, 0);
+    Taxation(2, 0);
     Saved()[save::kTaxationKind] = 1;
     auto l = Write(0, 1, 1);
     EXPECT_EQ(l["KAZEIURIAGEZEINUKI8K_TSUMIAGE"], "14340");
@@ -152,7 +145,7 @@ TEST_F(SavedWriter, EveryLeafCarriesTheAmountOfItsOwnOffset) {
     EXPECT_EQ(l["TOKUTEISHIIREKAZEIZEINUKI10"], "14291");
     EXPECT_EQ(l["KASHIDAOREKAISHUZEIKOMI5_TSUMIAGE"], "1397");  // D020131
     EXPECT_EQ(l["KASHIDAOREKAISHUZEIKOMI5_TSUMIAGE#2"], "");    // D020231, not general
-    m_app.SetTaxation(1, 0);
+    Taxation(1, 0);
     Saved()[save::kTaxationKind] = 2;
     l = Write(0, 0, 0);
     EXPECT_EQ(l["KAZEIHENKAN6SHUZEIKOMI10_WARIMODOSHI"], "14203");
@@ -182,7 +175,7 @@ TEST_F(SavedWriter, FillRulesPerTaxationAndMethod) {
         {0, 2, 0, 0, 0, "", "", "", "", "3"},
     };
     for (const Case& c : cases) {
-        m_app.SetTaxation(c.taxation, 0);
+        Taxation(c.taxation, 0);
         Saved()[save::kTaxationKind] = c.kind;
         auto l = Write(c.niwari, c.sales, c.purchase);
         const std::string at = std::to_string(c.taxation) + "/" + std::to_string(c.sales);
@@ -225,7 +218,7 @@ TEST_F(SavedWriter, AmountsRoundAndOverflowFailsTheBlock) {
     Put(12611, Y(-123));
     Put(12619, 5000);
     for (BYTE kind : {0, 1, 2}) {
-        m_app.SetTaxation(2, kind);
+        Taxation(2, kind);
         auto l = Write(0, 1, 0);
         EXPECT_EQ(l["KAZEIURIAGEZEINUKI10_TSUMIAGE"], "-123");
         EXPECT_EQ(l["KAZEIURIAGEZEIGAKU10_TSUMIAGE"], kind == 1 ? "" : "1");
@@ -237,8 +230,13 @@ TEST_F(SavedWriter, AmountsRoundAndOverflowFailsTheBlock) {
     Put(12643, 0);
     for (int offset : {17933, 17941, 18653, 18661}) Put(offset, 400000000000000000LL);
     EXPECT_EQ(WriteBlock(0, 1, 1), 0);
-    // Suppressed leaves never compute their source.
+    // A suppressed leaf forms its sum too: out of range, it fails the block all the same.
+    EXPECT_EQ(WriteBlock(0, 1, 0), 0);
+    EXPECT_EQ(m_text.find("</DATA>"), std::string::npos);
+    // Just within the range the same sums pass, filled or suppressed.
+    for (int offset : {17933, 17941, 18653, 18661}) Put(offset, 249999999999999999LL);
     EXPECT_EQ(WriteBlock(0, 1, 0), 1);
+    EXPECT_EQ(WriteBlock(0, 1, 1), 1);
 }
 
 TEST_F(SavedWriter, RefundStatementsFromTheSavedReturn) {
@@ -256,7 +254,7 @@ TEST_F(SavedWriter, RefundStatementsFromTheSavedReturn) {
     };
     for (const Case& c : cases) {
         m_data.form = c.form;
-        m_app.SetTaxation(c.taxation, 0);
+        Taxation(c.taxation, 0);
         Saved()[9865] = c.codeByte;
         Saved()[9866] = c.codeByte;
         Write(0, 1, 1);
@@ -282,7 +280,7 @@ TEST_F(SavedWriter, RefundStatementsFromTheSavedReturn) {
     // Only the asset amounts held: the first code is empty, the asset code follows byte 9867.
     for (int i = 0; i < 8; ++i) Put(9868 + 8 * i, 0);
     m_data.form = 0;
-    m_app.SetTaxation(2, 0);
+    Taxation(2, 0);
     Saved()[9867] = 2;
     Write(0, 1, 1);
     const auto h = Leaves(m_text.substr(m_text.find("<KANPUH>")));

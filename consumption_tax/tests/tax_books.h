@@ -4,31 +4,22 @@
 // under the script host.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 
-#include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/BkrLink.h"
-#include "books/Vocabulary.h"
-#include "books/home.h"
 #include "consumption_tax/AddTax.h"
 #include "frame/FiscalMonths.h"
 #include "link_test/AppSupport.h"
+#include "link_test/TestBooks.h"
 
 namespace consumption_tax::test {
 
 namespace fs = std::filesystem;
 
-constexpr long long Y(long long yen) {
-    return yen * 10000;
-}
+using link_test::Y;
 
 struct DataSetRow {
     long start = 20240401;
@@ -42,49 +33,11 @@ struct DataSetRow {
 };
 
 // One side of a journal line.
-struct Side {
-    int code = 0;
-    long long amount = 0;  // tax included
-    long long tax = 0;
-    int taxClass = 0;
-    int rate = 0;
-    int businessType = 0;
-    int dept = 0;
-    int reduced = 0;
-    int noInvoice = 0;
-};
+using Side = tools::JournalSide;
 
-class TaxBooks : public ::testing::Test {
+class TaxBooks : public link_test::TestBooks {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("ctax-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "output");
-        fs::create_directories(m_dir / "settings");
-        ASSERT_EQ(sqlite3_open((m_dir / "books.db").c_str(), &m_db), SQLITE_OK);
-        std::string error;
-        ASSERT_TRUE(books::CreateSchema(m_db, &error)) << error;
-        setenv("QUORVIN_HOME", m_dir.c_str(), 1);
-        setenv("LINK_USER", "tester", 1);
-    }
-
-    void TearDown() override {
-        ClBkrConnect::Inst()->Terminate();
-        ClBkrConnect::Inst()->Release();
-        sqlite3_close(m_db);
-        fs::remove_all(m_dir);
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
-
-    void Exec(const std::string& sql) {
-        char* message = nullptr;
-        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "") << "\n"
-            << sql;
-    }
+    TaxBooks() : TestBooks("tester") {}
 
     void DataSet(const DataSetRow& d) {
         m_data = d;
@@ -116,52 +69,19 @@ protected:
     }
 
     void Line(int monthPos, long date, const Side& d, const Side& c) {
-        if (!m_journal) {
-            ASSERT_EQ(sqlite3_prepare_v2(
-                          m_db,
-                          "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, "
-                          "month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
-                          "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, "
-                          "credit_dept, credit_amount, credit_tax, credit_tax_class, "
-                          "credit_tax_rate, credit_business_type) VALUES (1, ?1, 1, ?2, ?3, ?4, "
-                          "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)",
-                          -1, &m_journal, nullptr),
-                      SQLITE_OK);
-        }
-        sqlite3_reset(m_journal);
-        const long long values[] = {++m_txn,  date,          monthPos,   d.code, d.dept,
-                                    d.amount, d.tax,         d.taxClass, d.rate, d.businessType,
-                                    c.code,   c.dept,        c.amount,   c.tax,  c.taxClass,
-                                    c.rate,   c.businessType};
-        for (int i = 0; i < 17; ++i) sqlite3_bind_int64(m_journal, i + 1, values[i]);
-        ASSERT_EQ(sqlite3_step(m_journal), SQLITE_DONE) << sqlite3_errmsg(m_db);
-        if (d.reduced || d.noInvoice || c.reduced || c.noInvoice) {
-            Exec("INSERT INTO journal_tax_marks VALUES (1, " + std::to_string(m_txn) + ", 1, " +
-                 std::to_string(d.reduced) + ", " + std::to_string(d.noInvoice) + ", " +
-                 std::to_string(c.reduced) + ", " + std::to_string(c.noInvoice) + ");");
-        }
+        m_books.Journal(1, static_cast<int>(++m_txn), 1, static_cast<int>(date), monthPos, d, c,
+                        "");
+        ExpectWritten();
     }
 
     void Asset(int kind, long acquired, long long cost, int category = 1, int inherited = 0) {
-        Exec(
-            "INSERT INTO fixed_assets(data_no, asset_no, kind_code, acquisition_date, "
-            "acquisition_cost, income_category, inherited) VALUES (1, " +
-            std::to_string(++m_assetNo) + ", " + std::to_string(kind) + ", " +
-            std::to_string(acquired) + ", " + std::to_string(cost) + ", " +
-            std::to_string(category) + ", " + std::to_string(inherited) + ");");
-    }
-
-    void Finish() {
-        if (m_journal) sqlite3_finalize(m_journal);
-        m_journal = nullptr;
-    }
-
-    StDATAINFO Connect() {
-        Finish();
-        EXPECT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* sets = books::GetSet<ClSetData>();
-        EXPECT_NE(sets, nullptr);
-        return sets != nullptr ? *sets->GetSelectedInfo() : StDATAINFO{};
+        m_books.FixedAsset(1, {.assetNo = static_cast<int>(++m_assetNo),
+                               .kind = kind,
+                               .cost = cost,
+                               .acquired = static_cast<int>(acquired),
+                               .category = category,
+                               .inherited = inherited});
+        ExpectWritten();
     }
 
     StSHOHIZEIINFO Settings() {
@@ -188,9 +108,6 @@ protected:
         });
     }
 
-    fs::path m_dir;
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_journal = nullptr;
     long long m_txn = 0;
     long long m_assetNo = 0;
     DataSetRow m_data;

@@ -8,6 +8,7 @@
 
 #include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "data_leaves.h"
 #include "link_test/AppSupport.h"
 
 namespace consumption_tax {
@@ -28,30 +29,14 @@ void Set(void* record, int offset, std::int64_t value) {
     std::memcpy(static_cast<BYTE*>(record) + offset, &value, sizeof value);
 }
 
-// Leaf name -> value of the written DATA block ("" for an empty leaf).
-std::map<std::string, std::string> Leaves(const std::string& text) {
-    std::map<std::string, std::string> leaves;
-    std::size_t at = 0;
-    while ((at = text.find("\t\t\t<", at)) != std::string::npos) {
-        const std::size_t nameEnd = text.find('>', at);
-        const std::string name = text.substr(at + 4, nameEnd - at - 4);
-        const std::size_t close = text.find("</", nameEnd);
-        // A name that two sections share is kept as name, then name#2.
-        const std::string key = leaves.count(name) ? name + "#2" : name;
-        leaves[key] = text.substr(nameEnd + 1, close - nameEnd - 1);
-        at = close;
-    }
-    return leaves;
-}
-
 class DataWriter : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_app.RateTotals().assign(15, StTAXREPORTRATEINFO{});
-        m_app.TypeTotals().assign(30, StTAXREPORTBUSINESSTYPEINFO{});
+        m_report.rates.assign(15, StTAXREPORTRATEINFO{});
+        m_report.types.assign(30, StTAXREPORTBUSINESSTYPEINFO{});
         m_path = fs::temp_directory_path() / ("ctax-writer-" + std::to_string(::getpid()) + ".xml");
         m_data.form = 0;
-        m_app.SetTaxation(2, 0);
+        Taxation(2, 0);
     }
     void TearDown() override { fs::remove(m_path); }
 
@@ -59,27 +44,31 @@ protected:
         CFile file;
         frame::ClXMLWriter writer;
         EXPECT_EQ(writer.Open(&file, m_path.c_str()), 0);
-        EXPECT_EQ(m_app.OutputDataBySum(&writer, &m_data, &m_settings, niwari, sales, purchase), 1);
+        EXPECT_EQ(m_app.OutputDataBySum(&writer, m_report, &m_data, niwari, sales, purchase), 1);
         EXPECT_TRUE(writer.Commit());
         m_text = link_test::ReadFile(m_path);
         return Leaves(m_text);
     }
 
+    void Taxation(BYTE type, BYTE rounding) {
+        m_report.settings.taxationType = type;
+        m_report.settings.roundingKind = rounding;
+    }
+
     ClControlZVA51 m_app;
+    TaxReport m_report;
     StDATAINFO m_data{};
-    StSHOHIZEIINFO m_settings{};
     fs::path m_path;
     std::string m_text;
 };
 
 TEST_F(DataWriter, EveryLeafOfARateTakesItsOwnOffset) {
     // Every amount of the 10 % record of group 0 distinct: offset o holds o yen.
+    for (int offset = 13; offset <= 445; offset += 8) Set(&m_report.rates[0], offset, o(offset));
+    Set(&m_report.rates[0], 481, o(481));
+    Set(&m_report.rates[0], 489, o(489));
     for (int offset = 13; offset <= 445; offset += 8)
-        Set(&m_app.RateTotals()[0], offset, o(offset));
-    Set(&m_app.RateTotals()[0], 481, o(481));
-    Set(&m_app.RateTotals()[0], 489, o(489));
-    for (int offset = 13; offset <= 445; offset += 8)
-        Set(&m_app.RateTotals()[5], offset, o(offset) * 10);
+        Set(&m_report.rates[5], offset, o(offset) * 10);
     std::map<std::string, std::string> s0 = Write(0, 0, 0);
     const std::map<std::string, int> offsets = {{"KAZEIURIAGEZEINUKI10_WARIMODOSHI", 13},
                                                 {"KAZEIURIAGEZEIKOMI10_WARIMODOSHI", 29},
@@ -127,25 +116,25 @@ TEST_F(DataWriter, EveryLeafOfARateTakesItsOwnOffset) {
     EXPECT_EQ(s1["SHIIREKAZEIZEIGAKU10_INVOICEIGAI_TSUMIAGE_GENSOKU"], "");
 
     // Simplified taxation and the 2割特例: the purchases follow the sales method.
-    m_app.SetTaxation(1, 0);
+    Taxation(1, 0);
     EXPECT_EQ(Write(0, 0, 1)["SHIIREKAZEIZEINUKI10_WARIMODOSHI"], "109");
-    m_app.SetTaxation(2, 0);
+    Taxation(2, 0);
     EXPECT_EQ(Write(1, 0, 1)["SHIIREKAZEIZEINUKI10_WARIMODOSHI"], "109");
     EXPECT_EQ(Write(0, 0, 2)["SHIIREKAZEIZEINUKI10_WARIMODOSHI"], "109");
     EXPECT_EQ(link_test::XmlCheck(m_path), "parsed");
 }
 
 TEST_F(DataWriter, ByTypeRemainderAndKanbenRounding) {
-    m_app.SetTaxation(2, 0);
+    Taxation(2, 0);
     // Sales of 100 yen, of which type 1 holds 60.4 and type 2 39.4: the exact remainder 0.2 yen
     // rounds to nothing.
-    Set(&m_app.RateTotals()[0], 13, 1000000);
-    m_app.TypeTotals()[0].salesExcl = 604000;
-    m_app.TypeTotals()[1].salesExcl = 394000;
-    m_app.TypeTotals()[2].returnTax = 77777;  // type 3 returns, 10 %: 7.7777 yen
+    Set(&m_report.rates[0], 13, 1000000);
+    m_report.types[0].salesExcl = 604000;
+    m_report.types[1].salesExcl = 394000;
+    m_report.types[2].returnTax = 77777;  // type 3 returns, 10 %: 7.7777 yen
     // Tax amounts of 0.5 yen in groups 1 and 2: each rounds to 1 before they are added.
-    Set(&m_app.RateTotals()[5], 117, 5000);
-    Set(&m_app.RateTotals()[10], 117, 5000);
+    Set(&m_report.rates[5], 117, 5000);
+    Set(&m_report.rates[10], 117, 5000);
     std::map<std::string, std::string> leaves = Write(0, 0, 1);
     EXPECT_EQ(leaves["KAZEIURIAGE1SHUZEINUKI10_WARIMODOSHI"], "60");
     EXPECT_EQ(leaves["KAZEIURIAGE2SHUZEINUKI10_WARIMODOSHI"], "39");
@@ -154,22 +143,22 @@ TEST_F(DataWriter, ByTypeRemainderAndKanbenRounding) {
     EXPECT_EQ(leaves["KAZEIHENKANZEROZEIGAKU10_WARIMODOSHI"], "-8");
     EXPECT_EQ(leaves["SHIIREKAZEIZEIGAKU10_INVOICEIGAI_TSUMIAGE_KANBEN"], "2");
     // A remainder below the types is negative: -99.8 yen.
-    m_app.TypeTotals()[0].salesExcl = 1604000;
+    m_report.types[0].salesExcl = 1604000;
     EXPECT_EQ(Write(0, 0, 1)["KAZEIURIAGEZEROZEINUKI10_WARIMODOSHI"], "-100");
     // An amount outside the fixed-point range fails the block.
-    Set(&m_app.RateTotals()[0], 13, 999999999999999999LL);
-    m_app.TypeTotals()[0].salesExcl = -999999999999999999LL;
+    Set(&m_report.rates[0], 13, 999999999999999999LL);
+    m_report.types[0].salesExcl = -999999999999999999LL;
     CFile file;
     frame::ClXMLWriter writer;
     writer.Open(&file, m_path.c_str());
-    EXPECT_EQ(m_app.OutputDataBySum(&writer, &m_data, &m_settings, 0, 0, 1), 0);
+    EXPECT_EQ(m_app.OutputDataBySum(&writer, m_report, &m_data, 0, 0, 1), 0);
 }
 
 TEST_F(DataWriter, RefundStatementsCodesAndCategories) {
-    m_app.HojinRows()[kShohinShiire] = {Y(100), Y(40)};
-    m_app.KoteiShisan() = 0;
-    m_app.KurinobeShisan() = 0;
-    m_settings.taxInclusive = 1;
+    m_report.hojin[kShohinShiire] = {Y(100), Y(40)};
+    m_report.koteiShisan = 0;
+    m_report.kurinobeShisan = 0;
+    m_report.settings.taxInclusive = 1;
     std::map<std::string, std::string> corp = Write(0, 0, 0);
     EXPECT_EQ(corp["SHOHINSHIIRE1"], "100");
     EXPECT_EQ(corp["SHOHINSHIIRE2"], "40");
@@ -177,9 +166,9 @@ TEST_F(DataWriter, RefundStatementsCodesAndCategories) {
     EXPECT_NE(m_text.find("<KESSANZEIKUBUN>1</KESSANZEIKUBUN>", hojin), std::string::npos);
     EXPECT_NE(m_text.find("<SHISANZEIKUBUN></SHISANZEIKUBUN>", hojin), std::string::npos);
     // Only assets: the first code empty, the second by the bookkeeping.
-    m_app.HojinRows()[kShohinShiire] = {};
-    m_app.KoteiShisan() = Y(5);
-    m_settings.taxInclusive = 0;
+    m_report.hojin[kShohinShiire] = {};
+    m_report.koteiShisan = Y(5);
+    m_report.settings.taxInclusive = 0;
     Write(0, 0, 0);
     EXPECT_NE(m_text.find("<KESSANZEIKUBUN></KESSANZEIKUBUN>"), std::string::npos);
     EXPECT_NE(m_text.find("<SHISANZEIKUBUN>2</SHISANZEIKUBUN>"), std::string::npos);
@@ -188,9 +177,9 @@ TEST_F(DataWriter, RefundStatementsCodesAndCategories) {
     // An individual of business kind 1: the business leaves carry their amounts, zero as "0".
     m_data.form = 3;
     m_data.businessKind = 1;
-    m_app.KojinRows()[kJigyoShiire] = {Y(7), 0};
-    m_app.KojinRows()[kJigyoKoteiShisan] = {Y(3), Y(9)};
-    m_app.KojinRows()[kFudousanHitsuyou] = {Y(11), 0};
+    m_report.kojin[kJigyoShiire] = {Y(7), 0};
+    m_report.kojin[kJigyoKoteiShisan] = {Y(3), Y(9)};
+    m_report.kojin[kFudousanHitsuyou] = {Y(11), 0};
     std::map<std::string, std::string> kojin = Write(0, 0, 0);
     EXPECT_EQ(kojin["JIGYOSHIIRE1"], "7");
     EXPECT_EQ(kojin["JIGYOSHIIRE2"], "0");
@@ -203,7 +192,7 @@ TEST_F(DataWriter, RefundStatementsCodesAndCategories) {
     kojin = Write(0, 0, 0);
     EXPECT_EQ(kojin["FUDOUSANHITSUYOU1"], "11");
     EXPECT_EQ(kojin["JIGYOSHIIRE1"], "");
-    m_app.SetTaxation(1, 0);
+    Taxation(1, 0);
     kojin = Write(0, 0, 0);
     EXPECT_EQ(kojin["FUDOUSANHITSUYOU1"], "");
     EXPECT_EQ(link_test::XmlCheck(m_path), "parsed");

@@ -5,6 +5,7 @@
 
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/ExchangeDocument.h"
 
 namespace depreciation_link {
 
@@ -94,23 +95,15 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
 
 int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
     if (!path || !data) return 0;
-    CFile file;
-    frame::ClXMLWriter writer;
-    // A path that cannot be opened fails at the first write of the SYSTEM block.
-    writer.Open(&file, path);
-    bool ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
-              writer.OpenTag("REPORT", 0);
-    Pulse();
-    ok = ok && OutputSystem(&writer, functionId);
-    if (ok) Pulse();
-    ok = ok && OutputBasic(&writer, data);
-    if (ok) Pulse();
-    ok = ok && OutputData(&writer);
-    if (ok) Pulse();
-    // Only a complete document replaces the previous file; anything less is discarded.
-    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
-    if (!ok) writer.Close();
-    return ok ? 1 : 0;
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_indicator,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w); },
+        .goOnAfterFailure = nullptr,
+    };
+    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 
 }  // namespace depreciation_link

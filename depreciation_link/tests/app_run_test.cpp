@@ -17,14 +17,6 @@ protected:
         return RunProgram(s_home->home(), m_work, args, script, options);
     }
 
-    // A copy of the demo home for this test, changed by `sql`.
-    fs::path HomeWith(const std::string& sql) {
-        fs::path copy = m_work / "home";
-        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
-        ExecSql(copy, sql);
-        return copy;
-    }
-
     std::vector<std::string> SettingsLines(const fs::path& home) const {
         return ReadLines(home / "settings" / "Quorvin24ToQb52_G.env");
     }
@@ -44,11 +36,6 @@ const std::string kProgressShown = U8(u8"caller setparent hwnd=12345 child=\"集
 std::vector<std::string> CallerEnd(int result) {
     return {"caller foreground hwnd=12345", "caller enable hwnd=12345",
             "caller post hwnd=12345 msg=1025 wparam=7 lparam=" + std::to_string(result)};
-}
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 // One straight-line asset in place of the demo register, and every business category offered.
@@ -119,7 +106,7 @@ TEST_F(DepreciationRun, CallerRunWritesTheFileAndPostsZero) {
         Run({"12345,1025,7,"}, "set 1014 " + Path("out.xml") + "\nclick 1011\nkey F12\n", options);
     EXPECT_EQ(run.status, 0) << run.stderrText;
     EXPECT_EQ(run.transcript, Join({kStarted, kProgressShown, kDone}, CallerEnd(0)));
-    EXPECT_EQ(run.captions.back(), "\"" + U8(u8"集計中 100％") + "\"");
+    EXPECT_TRUE(MovesForwardToTheEnd(run.captions));
 
     std::string text = cp932::ToUtf8(ReadFile(m_work / "out.xml"));
     EXPECT_NE(text.find("\t\t<GYOUMUPREFIX>QB52</GYOUMUPREFIX>\r\n"), std::string::npos);
@@ -277,12 +264,9 @@ TEST_F(DepreciationRun, FolderRulesMerrowDefBesideTheProgramSupportInfWhereStart
               std::string::npos);
 
     // Beside the program it counts, whatever the folder the run was started in.
-    fs::path folder = m_work / "bin";
-    fs::create_directories(folder);
-    fs::copy_file(BinDir() / "Quorvin24ToQb52_G", folder / "Quorvin24ToQb52_G");
-    std::ofstream(folder / "MerrowDef.ini") << "[ProgramLevel]\r\nQB52_G=2\r\n";
     ChildOptions copied;
-    copied.exe = folder / "Quorvin24ToQb52_G";
+    copied.exe =
+        OwnProgramFolder(m_work / "bin", "Quorvin24ToQb52_G", "[ProgramLevel]\r\nQB52_G=2\r\n");
     ChildOutcome refused = Run({"12345,1025,7,"}, "", copied);
     EXPECT_EQ(refused.status, 2);
     ASSERT_EQ(refused.transcript.size(), 5u);

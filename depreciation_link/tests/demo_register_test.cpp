@@ -1,45 +1,30 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 
-#include "books/BkrBCore.h"
-#include "books/BkrCmn.h"
-#include "books/BkrLink.h"
-#include "books/Vocabulary.h"
 #include "depreciation_link/ListofItems.h"
+#include "link_test/AppSupport.h"
 
 using namespace depreciation_link;
-namespace fs = std::filesystem;
+
+namespace {
+
+class DemoRegister : public link_test::ConnectedHome {
+protected:
+    static void SetUpTestSuite() { OpenHome("demo-blue"); }
+    static void TearDownTestSuite() { CloseHome(); }
+};
+
+}  // namespace
 
 // The demo blue-form individual's register, through the load and the conversion.
-TEST(DemoRegister, ExportsEveryMethodWithTheSmallAmountsMergedLast) {
-    const char* bin = std::getenv("LINK_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const fs::path home = fs::temp_directory_path() / ("demo-register-" + std::to_string(getpid()));
-    const std::string make = std::string(bin) + "/MakeDemoHome " + home.string() + " >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    setenv("QUORVIN_HOME", home.c_str(), 1);
-    setenv("LINK_USER", "demo-blue", 1);
-
-    ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-    auto* sets = books::GetSet<ClSetData>();
-    ASSERT_NE(sets, nullptr);
-    const StDATAINFO data = *sets->GetSelectedInfo();
+TEST_F(DemoRegister, ExportsEveryMethodWithTheSmallAmountsMergedLast) {
+    const StDATAINFO data = Selected();
     ClaListofItems items;
     FixedAssetList assets;
     SisanList records;
     ASSERT_EQ(items.LoadFixedAssets(assets, data, 7), 1);
     ASSERT_EQ(items.ConvertToSisanRecords(assets, records, data), 1)
         << items.LastFault().Describe();
-    ClBkrConnect::Inst()->Terminate();
-    ClBkrConnect::Inst()->Release();
-    fs::remove_all(home);
-    unsetenv("QUORVIN_HOME");
-    unsetenv("LINK_USER");
 
     // Twelve assets kept: the small-amount asset of 2023, the asset removed in 2023 and the
     // construction in progress leave; the two small-amount assets of 2024 become one record.

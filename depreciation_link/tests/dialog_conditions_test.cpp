@@ -10,6 +10,7 @@
 #include "classlib/classlib.h"
 #include "depreciation_link/ConditionEntry.h"
 #include "frame/OutputPathChecks.h"
+#include "link_test/DialogProbe.h"
 
 namespace {
 
@@ -23,78 +24,7 @@ const int kRadios[] = {IDC_GENERAL,
                        IDC_GENERAL_AGRICULTURE,
                        IDC_REAL_ESTATE_AGRICULTURE,
                        IDC_ALL_CATEGORIES};
-const int kWatched[] = {IDC_GENERAL,
-                        IDC_REAL_ESTATE,
-                        IDC_AGRICULTURE,
-                        IDC_GENERAL_REAL_ESTATE,
-                        IDC_GENERAL_AGRICULTURE,
-                        IDC_REAL_ESTATE_AGRICULTURE,
-                        IDC_ALL_CATEGORIES,
-                        IDC_CATEGORY_GROUP,
-                        IDC_OUTPUT_GROUP,
-                        IDC_OUTPUT_PATH,
-                        IDC_BROWSE,
-                        IDOK,
-                        IDCANCEL,
-                        IDC_COMPANY,
-                        IDC_PERIOD,
-                        IDC_MANUFACTURING};
-
-struct ControlSeen {
-    bool enabled = false;
-    bool visible = false;
-    int check = 0;
-    std::string text;  // UTF-8
-    RECT rect{};
-};
-
-struct Snapshot {
-    std::map<int, ControlSeen> controls;
-    int height = 0;
-    int focus = 0;
-
-    int Checked() const {
-        int checked = 0;
-        for (int id : kRadios) {
-            if (controls.at(id).check) checked = checked ? -1 : id;
-        }
-        return checked;
-    }
-};
-
-// Records the dialog as it opened and as it was when cancelled.
-class ProbeEntry : public ClConditionEntry {
-public:
-    using ClConditionEntry::ClConditionEntry;
-    Snapshot atInit, atCancel;
-
-protected:
-    BOOL OnInitDialog() override {
-        BOOL result = ClConditionEntry::OnInitDialog();
-        atInit = Take();
-        return result;
-    }
-    void OnCancel() override {
-        atCancel = Take();
-        ClConditionEntry::OnCancel();
-    }
-
-private:
-    Snapshot Take() {
-        Snapshot s;
-        for (int id : kWatched) {
-            const classlib::WndState* state = GetDlgItem(id)->State();
-            s.controls[id] = {state->enabled, state->visible, state->check,
-                              cp932::ToUtf8(state->text.view()), state->rect};
-        }
-        CRect window;
-        GetWindowRect(&window);
-        s.height = window.Height();
-        CWnd* focus = CWnd::GetFocus();
-        s.focus = focus ? focus->GetDlgCtrlID() : 0;
-        return s;
-    }
-};
+using ProbeEntry = link_test::ProbeEntry<ClConditionEntry>;
 
 struct Outcome {
     INT_PTR result = 0;
@@ -104,39 +34,26 @@ struct Outcome {
     std::string path;  // UTF-8
 };
 
-class DepreciationConditions : public ::testing::Test {
+class DepreciationConditions : public ConnectedHome {
 protected:
     static void SetUpTestSuite() {
-        s_home = new TempHome;
-        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
-        setenv("LINK_USER", "demo-blue", 1);
-        ClBkrConnect::Inst()->Initiate();
+        OpenHome("demo-blue");
         ClConditionEntry::RegisterResource();
     }
-    static void TearDownTestSuite() {
-        ClBkrConnect::Inst()->Terminate();
-        ClBkrConnect::Inst()->Release();
-        delete s_home;
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
+    static void TearDownTestSuite() { CloseHome(); }
     void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_work);
+        ConnectedHome::SetUp();
+        if (HasFatalFailure()) return;
         fs::remove(s_home->settings() / "Quorvin24ToQb52_G.env");
         auto* sets = books::GetSet<ClSetData>();
         ASSERT_NE(sets, nullptr);
         m_data = *sets->GetSelectedInfo();
     }
-    void TearDown() override { fs::remove_all(m_work); }
 
     Outcome Run(int kind, const std::string& script, const char* fixedPath = nullptr) {
         m_data.businessKind = static_cast<BYTE>(kind);
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr, &m_data, fixedPath);
             out.result = dialog.DoModal();
             out.atInit = dialog.atInit;
@@ -144,7 +61,6 @@ protected:
             out.code = dialog.GetCategoryCode();
             out.path = cp932::ToUtf8(dialog.GetOutputPath().view());
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
 
@@ -154,14 +70,8 @@ protected:
         ASSERT_EQ(entry.SaveLastCondition(code, path.c_str()), 1);
     }
 
-    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
-
-    static TempHome* s_home;
-    fs::path m_work;
     StDATAINFO m_data{};
 };
-
-TempHome* DepreciationConditions::s_home = nullptr;
 
 const std::string kCancelLine = DepBox("information", "ok", kCancelNotice, "ok");
 
@@ -200,7 +110,7 @@ TEST_F(DepreciationConditions, BusinessKindOffersItsCategoriesAndShrinksWithoutA
             bool offered = std::find(c.enabled.begin(), c.enabled.end(), id) != c.enabled.end();
             EXPECT_EQ(s.controls.at(id).enabled, offered) << id;
         }
-        EXPECT_EQ(s.Checked(), c.checked);
+        EXPECT_EQ(s.Checked(kRadios), c.checked);
         EXPECT_EQ(s.controls.at(IDC_AGRICULTURE).visible, !c.shrunk);
         EXPECT_EQ(s.height, full.height - (c.shrunk ? d : 0));
         const int up = c.shrunk ? d : 0;
@@ -244,7 +154,7 @@ TEST_F(DepreciationConditions, OpensWithTheDataSetAndTheLastOfferedChoice) {
         fs::remove(s_home->settings() / "Quorvin24ToQb52_G.env");
         if (c.stored >= 0) Store(c.stored, Drive(m_work / "last.xml"));
         Outcome run = Run(c.kind, "key ESC\n");
-        EXPECT_EQ(run.atInit.Checked(), c.checked);
+        EXPECT_EQ(run.atInit.Checked(kRadios), c.checked);
         if (c.stored >= 0) {
             EXPECT_EQ(run.atInit.controls.at(IDC_OUTPUT_PATH).text, Path("last.xml"));
         }
@@ -324,7 +234,7 @@ TEST_F(DepreciationConditions, KeysEnterAndTheDigitThree) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.keys);
         Outcome run = Run(c.kind, std::string("set 1014 Z:\\x.xml\n") + c.keys + "key ESC\n");
-        EXPECT_EQ(run.atCancel.Checked(), c.checked);
+        EXPECT_EQ(run.atCancel.Checked(kRadios), c.checked);
         EXPECT_EQ(run.atCancel.controls.at(IDC_OUTPUT_PATH).text,
                   std::string("Z:\\x.xml") + c.typed);
     }

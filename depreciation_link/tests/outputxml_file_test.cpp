@@ -73,11 +73,7 @@ protected:
             result = writer.OutputXml(Drive(m_dir / name).c_str(), 5, &m_data);
             indicator.Close();
         });
-        if (captions) {
-            for (const std::string& line : ReadLines(transcript)) {
-                if (line.rfind("progress caption=", 0) == 0) captions->push_back(line.substr(17));
-            }
-        }
+        if (captions) *captions = ProgressCaptions(transcript);
         return result;
     }
 

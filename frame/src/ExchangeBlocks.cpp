@@ -79,6 +79,10 @@ std::string ToFullWidthName(const char* name, std::size_t maxBytes) {
     return std::string(cp932::CutAt(text, maxBytes));
 }
 
+std::string ToFullWidth32(const char* name) {
+    return ToFullWidthName(name, kShortNameBytes);
+}
+
 std::string FullWidthCompanyName(const StDATAINFO& data, std::size_t maxBytes) {
     std::string company(data.companyName, strnlen(data.companyName, sizeof data.companyName));
     return ToFullWidthName(company.c_str(), maxBytes);

@@ -9,6 +9,12 @@ std::string YenText(long long tenThousandths) {
     return yen == 0 ? std::string() : std::to_string(yen);
 }
 
+std::string AmountText(long long tenThousandths) {
+    const long long yen = ToYen(tenThousandths);
+    if (yen < kLowestAmountYen || yen > kHighestAmountYen) return std::string();
+    return YenText(tenThousandths);
+}
+
 std::string RemoveNameTokens(std::string_view name, std::span<const std::string_view> tokens) {
     std::string cleaned;
     cleaned.reserve(name.size());

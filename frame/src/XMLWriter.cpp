@@ -1,6 +1,10 @@
 #include "frame/XMLWriter.h"
 
+#include <bitset>
 #include <cstring>
+#include <string_view>
+
+#include "win/mbcs.h"
 
 namespace frame {
 namespace {
@@ -13,10 +17,61 @@ void AppendIndent(std::string& line, int depth) {
     if (depth > 0) line.append(static_cast<std::size_t>(depth), '\t');
 }
 
+// The characters above ASCII that the code page defines; a reader converting the file refuses
+// any other, so a text holding one would make the whole file unreadable. Built once, on the
+// first such text.
+class DefinedCharacters {
+public:
+    static const DefinedCharacters& Get() {
+        static const DefinedCharacters table;
+        return table;
+    }
+    bool Single(unsigned char c) const { return m_single[c]; }
+    bool Double(unsigned char lead, unsigned char trail) const {
+        return m_double[static_cast<std::size_t>(lead) << 8 | trail];
+    }
+
+private:
+    DefinedCharacters() {
+        for (unsigned c = 0x80; c <= 0xFF; ++c) {
+            const char one[] = {static_cast<char>(c)};
+            if (cp932::IsLead(static_cast<unsigned char>(c))) {
+                for (unsigned t = 0x40; t <= 0xFC; ++t) {
+                    const char two[] = {static_cast<char>(c), static_cast<char>(t)};
+                    m_double[c << 8 | t] = cp932::IsTrail(static_cast<unsigned char>(t)) &&
+                                           cp932::IsWholeText(std::string_view(two, 2));
+                }
+            } else {
+                m_single[c] = cp932::IsWholeText(std::string_view(one, 1));
+            }
+        }
+    }
+    std::bitset<256> m_single;
+    std::bitset<65536> m_double;
+};
+
 void AppendEscaped(std::string& out, const char* value) {
     if (!value) return;
     for (const char* p = value; *p; ++p) {
         auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            // A character the code page does not define, or a lead byte without its second
+            // byte (a text cut in the middle of a character, which would swallow the next byte
+            // of the line, often the '<' of the closing tag), is left out.
+            const DefinedCharacters& defined = DefinedCharacters::Get();
+            if (!cp932::IsLead(c)) {
+                if (defined.Single(c)) out += *p;
+                continue;
+            }
+            const auto trail = static_cast<unsigned char>(p[1]);
+            if (!cp932::IsTrail(trail)) continue;
+            if (defined.Double(c, trail)) {
+                out += *p;
+                out += p[1];
+            }
+            ++p;
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -34,7 +89,6 @@ void AppendEscaped(std::string& out, const char* value) {
                 out += "&apos;";
                 break;
             default:
-                // A CP932 trail byte is 0x40 or above, so this never drops half a character.
                 if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') break;
                 out += static_cast<char>(c);
         }

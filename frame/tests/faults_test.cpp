@@ -60,22 +60,10 @@ TEST(OutputPathFaults, ControlCharactersAreRefused) {
     EXPECT_TRUE(frame::CheckPathChars(CString(Cp(u8"Z:\\表\\ソ.xml"))));
 }
 
-class ProtectedTargets : public ::testing::Test {
+class ProtectedTargets : public ConnectedHome {
 protected:
-    static void SetUpTestSuite() { s_home = new TempHome; }
-    static void TearDownTestSuite() { delete s_home; }
-    void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
-        setenv("LINK_USER", "demo-corp", 1);
-        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-    }
-    void TearDown() override {
-        ClBkrConnect::Inst()->Terminate();
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
-    static inline TempHome* s_home = nullptr;
+    static void SetUpTestSuite() { OpenHome("demo-corp"); }
+    static void TearDownTestSuite() { CloseHome(); }
 };
 
 TEST_F(ProtectedTargets, TheBooksTheSettingsAndTheProgramsAreNeverTargets) {

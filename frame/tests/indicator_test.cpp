@@ -5,6 +5,7 @@
 #include "frame/Indicator.h"
 #include "classlib/classlib.h"
 #include "link_test/AppSupport.h"
+#include "link_test/IndicatorWatch.h"
 
 namespace {
 
@@ -21,51 +22,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    struct Seen {
-        std::vector<std::string> captions;  // caption changes, UTF-8
-        std::string caption;                // the last caption, UTF-8
-        int mainPos = 0;
-        int mainMax = 0;
-        int activityPos = 0;
-    };
+    using Seen = link_test::IndicatorSeen;
 
-    // Creates the dialog of `layout`, initialises it, sets the main bar to `startPos` and runs
-    // `steps`.
     Seen Watch(const IndicatorLayout& layout, int startPos,
                const std::function<void(ClIndicator&)>& steps) {
-        ClIndicator::RegisterResource(layout);
-        fs::path transcript = m_dir / "transcript.txt";
-        fs::remove(transcript);
-        Seen seen;
-        Play("", transcript, [&] {
-            ClIndicator indicator(layout);
-            ASSERT_TRUE(indicator.Create());
-            indicator.InitProgress();
-            auto* main = static_cast<CProgressCtrl*>(indicator.GetDlgItem(layout.mainBarId));
-            auto* activity =
-                static_cast<CProgressCtrl*>(indicator.GetDlgItem(layout.activityBarId));
-            ASSERT_NE(main, nullptr);
-            ASSERT_NE(activity, nullptr);
-            main->SetPos(startPos);
-            steps(indicator);
-            seen.mainPos = main->GetPos();
-            int lower = 0;
-            main->GetRange(lower, seen.mainMax);
-            seen.activityPos = activity->GetPos();
-            CString text;
-            indicator.GetWindowText(text);
-            seen.caption = cp932::ToUtf8(text.view());
-            indicator.Close();
-        });
-        for (const std::string& line : ReadLines(transcript)) {
-            if (line.rfind("progress caption=", 0) == 0) seen.captions.push_back(line.substr(17));
-        }
-        return seen;
+        return WatchIndicator(layout, m_dir, startPos, steps);
     }
 
-    static std::string Caption(int percent) {
-        return "\"" + U8(u8"集計中 ") + std::to_string(percent) + U8(u8"％") + "\"";
-    }
+    static std::string Caption(int percent) { return PercentCaption(percent); }
 
     fs::path m_dir;
 };

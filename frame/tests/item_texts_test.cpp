@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "frame/ItemTexts.h"
 
@@ -14,6 +15,25 @@ TEST(ItemTexts, YenTruncatesTowardZeroAndLeavesLessThanAYenEmpty) {
     EXPECT_EQ(frame::YenText(-15000), "-1");
     EXPECT_EQ(frame::YenText(123456789), "12345");
     EXPECT_EQ(frame::ToYen(-9223372036854775807LL - 1), -922337203685477LL);
+}
+
+TEST(ItemTexts, AmountTextIsWholeYenWithinTwelveDigits) {
+    constexpr long long kYen = 10000;
+    const std::pair<long long, const char*> cases[] = {
+        {123456789, "12345"},
+        {-123456789, "-12345"},
+        {-5000, ""},
+        {9999, ""},
+        {0, ""},
+        {10000, "1"},
+        {999999999999LL * kYen, "999999999999"},
+        {999999999999LL * kYen + 9999, "999999999999"},
+        {1000000000000LL * kYen, ""},
+        {-99999999999LL * kYen, "-99999999999"},
+        {-99999999999LL * kYen - 9999, "-99999999999"},
+        {-100000000000LL * kYen, ""},
+    };
+    for (const auto& [amount, text] : cases) EXPECT_EQ(frame::AmountText(amount), text) << amount;
 }
 
 TEST(ItemTexts, TokensMatchOnlyWhereACharacterBegins) {

@@ -11,30 +11,21 @@ namespace {
 using namespace link_test;
 using frame::SettingsLineFile;
 
-class SettingsLine : public ::testing::Test {
+class SettingsLine : public ConnectedHome {
 protected:
-    static void SetUpTestSuite() { s_home = new TempHome; }
-    static void TearDownTestSuite() { delete s_home; }
+    static void SetUpTestSuite() { OpenHome("demo-corp"); }
+    static void TearDownTestSuite() { CloseHome(); }
     void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
-        setenv("LINK_USER", "demo-corp", 1);
-        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+        ConnectedHome::SetUp();
         fs::remove_all(s_home->settings());
     }
     void TearDown() override {
-        ClBkrConnect::Inst()->Terminate();
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
         fs::remove_all(s_home->settings());
         fs::create_directories(s_home->settings());
+        ConnectedHome::TearDown();
     }
     fs::path File() const { return s_home->settings() / "Test.env"; }
-
-    static TempHome* s_home;
 };
-
-TempHome* SettingsLine::s_home = nullptr;
 
 TEST_F(SettingsLine, FirstSaveCreatesTheFolderAndOneLine) {
     frame::SettingsLineFile file("Test.env");

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "classlib/CFile.h"
 #include "frame/XMLWriter.h"
+#include "link_test/AppSupport.h"
 
 using frame::ClXMLWriter;
 using frame_test::ScratchDrive;
@@ -55,6 +56,29 @@ TEST(XMLWriter, LineForms) {
          [](ClXMLWriter& w) { w.WriteElement("V", "a\x01\tb\x1f", 0); }, "<V>a\tb</V>\r\n"},
         {"double-byte text whole", [](ClXMLWriter& w) { w.WriteElement("V", "表ソ能", 0); },
          "<V>表ソ能</V>\r\n"},
+        // A text cut inside a character: its lead byte would take the '<' of the closing tag.
+        {"lead byte at the end cut", [](ClXMLWriter& w) { w.WriteElement("V", "組合\x91", 0); },
+         "<V>組合</V>\r\n"},
+        {"lead byte at the end of an attribute cut",
+         [](ClXMLWriter& w) { w.OpenTag("G", 0, "Label", "a\xE0"); }, "<G Label=\"a\">\r\n"},
+        {"lead byte before an escaped byte cut",
+         [](ClXMLWriter& w) { w.WriteElement("V", "a\x82<b", 0); }, "<V>a&lt;b</V>\r\n"},
+        {"lead byte before a control character cut",
+         [](ClXMLWriter& w) { w.WriteElement("V", "a\x9F\x01", 0); }, "<V>a</V>\r\n"},
+        // Characters the code page does not define, single or double, are left out; those it
+        // adds to strict Shift_JIS stay.
+        {"undefined characters dropped",
+         [](ClXMLWriter& w) {
+             w.WriteElement("V",
+                            "a\x80"
+                            "b\xA0"
+                            "c\xFD\x85\x40"
+                            "d\x81\x7F",
+                            0);
+         },
+         "<V>abcd\x7F</V>\r\n"},
+        {"code page additions kept", [](ClXMLWriter& w) { w.WriteElement("V", "㈱ｱ\x87\x40", 0); },
+         "<V>㈱ｱ\x87\x40</V>\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Written(drive, c.write), c.expected) << c.what;
@@ -115,26 +139,18 @@ TEST(XMLWriter, NothingReplacesTheTargetBeforeCommit) {
 TEST(XMLWriter, FailedWriteFailsTheWholeFileAndKeepsThePreviousOne) {
     ScratchDrive drive;
     ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int status = link_test::ExitStatusUnderFileLimit(4096, [] {
         CFile file;
         ClXMLWriter writer;
-        if (writer.Open(&file, "C:\\out.xml") != 0) _exit(10);
+        if (writer.Open(&file, "C:\\out.xml") != 0) return 10;
         std::string big(1000, 'x');
         bool allWritten = true;
         for (int i = 0; i < 200; ++i)
             allWritten = writer.WriteElement("V", big.c_str(), 1) && allWritten;
         bool later = writer.WriteElement("V", "after", 1);
         bool committed = writer.Commit();
-        _exit(allWritten ? 11 : later ? 12 : committed ? 13 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return allWritten ? 11 : later ? 12 : committed ? 13 : 0;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
 }

@@ -5,6 +5,7 @@
 
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/ExchangeDocument.h"
 #include "frame/ItemTexts.h"
 #include "frame/Texts.h"
 #include "win/mbcs.h"
@@ -518,23 +519,16 @@ bool ClOutPutXML::DeductionBase(int lineNo, long long* amount) const {
 
 BOOL ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data) {
     if (!path || !data) return FALSE;
-    CFile file;
-    frame::ClXMLWriter writer;
-    // A path that cannot be opened fails at the first write of the SYSTEM block.
-    writer.Open(&file, path);
-    bool ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
-              writer.OpenTag("REPORT", 0);
-    Pulse();
-    ok = ok && OutputSystem(&writer, static_cast<short>(functionId));
-    if (ok) Pulse();
-    ok = ok && OutputBasic(&writer, data);
-    if (ok) Pulse();
-    ok = ok && OutputData(&writer, data);
-    if (ok) Pulse();
-    // Only a complete document replaces the previous file.
-    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
-    if (!ok) writer.Close();
-    return ok ? TRUE : FALSE;
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_indicator,
+        .system =
+            [&](frame::ClXMLWriter& w) { return OutputSystem(&w, static_cast<short>(functionId)); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w, data); },
+        .goOnAfterFailure = nullptr,
+    };
+    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? TRUE : FALSE;
 }
 
 BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {

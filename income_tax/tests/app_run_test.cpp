@@ -33,14 +33,6 @@ protected:
                           m_work, args, script, options);
     }
 
-    // A copy of the demo home for this test, changed by `sql`.
-    fs::path HomeWith(const std::string& sql) {
-        fs::path copy = m_work / "home";
-        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
-        if (!sql.empty()) ExecSql(copy, sql);
-        return copy;
-    }
-
     // Overwrites bytes of a saved record of a home.
     static void Patch(const fs::path& home, int dataNo, int part, int record, std::size_t offset,
                       const std::string& bytes) {
@@ -109,7 +101,7 @@ TEST_F(IncomeRun, WholeFilesOfEveryKind) {
         ChildOutcome run = Run(c.user, {}, Script(c.radio));
         EXPECT_EQ(run.status, 0) << run.stderrText;
         EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
-        EXPECT_EQ(run.captions.back(), "\"" + U8(u8"集計中 100％") + "\"");
+        EXPECT_TRUE(MovesForwardToTheEnd(run.captions));
         EXPECT_EQ(ReadUtf8(m_work / "out.xml"), ReadFile(expected / c.expected));
         EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
     }
@@ -144,6 +136,21 @@ TEST_F(IncomeRun, CallerProtocolAndItsFixedPath) {
     lines = SettingsLines(s_home->home());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].ends_with("}:0/0/1/" + Drive(m_work / "out.xml"))) << lines[0];
+}
+
+TEST_F(IncomeRun, SavedTextsEndingInHalfACharacterStillMakeAFileThatParses) {
+    fs::path home = HomeWith("");
+    // The association name and the special-circumstances text, each ending in a lead byte whose
+    // second byte is missing; the text also holds a character the code page does not define.
+    Patch(home, 2, books::kSavedGeneral, 0, 349, Cp(u8"組合") + "\x91" + std::string(1, '\0'));
+    Patch(home, 2, books::kSavedGeneral, 5, 0,
+          std::string("Spe\x85\x40") + "cial\x88" + std::string(1, '\0'));
+    ChildOutcome run = Run("demo-blue", {}, Script(), {}, home);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+    const std::string written = ReadUtf8(m_work / "out.xml");
+    EXPECT_NE(written.find(U8(u8"<KANYUUDANTAIMEI>組合</KANYUUDANTAIMEI>")), std::string::npos);
+    EXPECT_NE(written.find(">Special</"), std::string::npos);
 }
 
 TEST_F(IncomeRun, WarningsBeforeTheCompletionMessage) {

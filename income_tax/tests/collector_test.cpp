@@ -18,27 +18,20 @@ constexpr long long Yen(long long yen) {
     return yen * 10000;
 }
 
-class IncomeCollector : public ::testing::Test {
+class IncomeCollector : public ConnectedHome {
 protected:
-    static void SetUpTestSuite() {
-        s_home = new TempHome;
-        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
-        setenv("LINK_USER", "demo-blue", 1);
-        ClBkrConnect::Inst()->Initiate();
-    }
-    static void TearDownTestSuite() {
-        ClBkrConnect::Inst()->Terminate();
-        ClBkrConnect::Inst()->Release();
-        delete s_home;
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
+    static void SetUpTestSuite() { OpenHome("demo-blue"); }
+    static void TearDownTestSuite() { CloseHome(); }
     void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
+        ConnectedHome::SetUp();
+        if (HasFatalFailure()) return;
         ClSetData* sets = nullptr;
         ASSERT_TRUE(frame::FindSelectedDataSet(&m_data, sets));
     }
-    void TearDown() override { FreeSavedBlocks(m_blocks); }
+    void TearDown() override {
+        FreeSavedBlocks(m_blocks);
+        ConnectedHome::TearDown();
+    }
 
     int Collect(short kind, int businessKind) {
         FreeSavedBlocks(m_blocks);
@@ -73,7 +66,6 @@ protected:
         return true;
     }
 
-    static inline TempHome* s_home = nullptr;
     StDATAINFO m_data{};
     ItemList m_items;
     StAOSUMINFO_TSUKIBETSU m_monthly{};

@@ -11,6 +11,7 @@
 #include "frame/SettingsLine.h"
 #include "income_tax/ConditionEntry.h"
 #include "link_test/AppSupport.h"
+#include "link_test/DialogProbe.h"
 
 namespace {
 
@@ -18,78 +19,11 @@ using namespace link_test;
 using namespace income_tax;
 
 const int kRadios[] = {IDC_BUSINESS, IDC_OTHER, IDC_REAL_ESTATE, IDC_AGRICULTURE};
-const int kWatched[] = {IDC_BUSINESS,
-                        IDC_OTHER,
-                        IDC_REAL_ESTATE,
-                        IDC_AGRICULTURE,
-                        IDC_CATEGORY_GROUP,
-                        IDC_OUTPUT_GROUP,
-                        IDC_OUTPUT_PATH,
-                        IDC_BROWSE,
-                        IDC_EXECUTE,
-                        IDC_CANCEL,
-                        1004,
-                        1005,
-                        1008};
-
 std::string Box(const char* icon, const std::string& cp932Text) {
     return MsgBoxLine(U8(u8"所得税"), icon, "ok", cp932Text, "ok");
 }
 
-struct ControlSeen {
-    bool enabled = false;
-    bool visible = false;
-    int check = 0;
-    std::string text;  // UTF-8
-    RECT rect{};
-};
-
-struct Snapshot {
-    std::map<int, ControlSeen> controls;
-    int height = 0;
-    int focus = 0;
-
-    int Checked() const {
-        int checked = 0;
-        for (int id : kRadios) {
-            if (controls.at(id).check) checked = checked ? -1 : id;
-        }
-        return checked;
-    }
-};
-
-class ProbeEntry : public ClConditionEntry {
-public:
-    using ClConditionEntry::ClConditionEntry;
-    Snapshot atInit, atCancel;
-
-protected:
-    BOOL OnInitDialog() override {
-        BOOL result = ClConditionEntry::OnInitDialog();
-        atInit = Take();
-        return result;
-    }
-    void OnCancel() override {
-        atCancel = Take();
-        ClConditionEntry::OnCancel();
-    }
-
-private:
-    Snapshot Take() {
-        Snapshot s;
-        for (int id : kWatched) {
-            const classlib::WndState* state = GetDlgItem(id)->State();
-            s.controls[id] = {state->enabled, state->visible, state->check,
-                              cp932::ToUtf8(state->text.view()), state->rect};
-        }
-        CRect window;
-        GetWindowRect(&window);
-        s.height = window.Height();
-        CWnd* focus = CWnd::GetFocus();
-        s.focus = focus ? focus->GetDlgCtrlID() : 0;
-        return s;
-    }
-};
+using ProbeEntry = link_test::ProbeEntry<ClConditionEntry>;
 
 struct Outcome {
     INT_PTR result = 0;
@@ -99,29 +33,18 @@ struct Outcome {
     std::string path;  // UTF-8
 };
 
-class IncomeConditions : public ::testing::Test {
+class IncomeConditions : public ConnectedHome {
 protected:
     static void SetUpTestSuite() {
-        s_home = new TempHome;
-        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
-        setenv("LINK_USER", "demo-blue", 1);
-        ClBkrConnect::Inst()->Initiate();
+        OpenHome("demo-blue");
         ClConditionEntry::RegisterResource();
     }
-    static void TearDownTestSuite() {
-        ClBkrConnect::Inst()->Terminate();
-        ClBkrConnect::Inst()->Release();
-        delete s_home;
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
+    static void TearDownTestSuite() { CloseHome(); }
     void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_work);
+        ConnectedHome::SetUp();
+        if (HasFatalFailure()) return;
         fs::remove(SettingsFile());
     }
-    void TearDown() override { fs::remove_all(m_work); }
 
     static fs::path SettingsFile() { return s_home->settings() / "Quorvin24ToQb52.env"; }
 
@@ -140,10 +63,8 @@ protected:
 
     Outcome Run(int businessKind, const std::string& script) {
         m_businessKind = businessKind;
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr);
             Fill(dialog);
             out.result = dialog.DoModal();
@@ -152,7 +73,6 @@ protected:
             out.kind = dialog.m_nIncomeKind;
             out.path = cp932::ToUtf8(dialog.m_strOutputPath.view());
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
 
@@ -162,10 +82,6 @@ protected:
         ASSERT_EQ(entry.SaveLastCondition(0, 0, kind, path.c_str()), 1);
     }
 
-    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
-
-    static inline TempHome* s_home = nullptr;
-    fs::path m_work;
     int m_businessKind = 6;
     int m_form = 3;
     int m_pastResults = 0;
@@ -204,7 +120,7 @@ TEST_F(IncomeConditions, BusinessKindTable) {
                 std::find(c.disabled.begin(), c.disabled.end(), id) != c.disabled.end();
             EXPECT_EQ(s.controls.at(id).enabled, !off) << id;
         }
-        EXPECT_EQ(s.Checked(), c.checked);
+        EXPECT_EQ(s.Checked(kRadios), c.checked);
         EXPECT_EQ(s.controls.at(IDC_AGRICULTURE).visible, c.agriculture);
         EXPECT_EQ(s.controls.at(IDC_AGRICULTURE).enabled, c.agriculture);
         const int up = c.agriculture ? 0 : d;
@@ -242,14 +158,14 @@ TEST_F(IncomeConditions, SavedKindRestoredOnlyOntoAnOfferedRadio) {
         fs::remove(SettingsFile());
         Store(c.stored, Drive(m_work / "last.xml"));
         Outcome run = Run(c.businessKind, "key ESC\n");
-        EXPECT_EQ(run.atInit.Checked(), c.checked);
+        EXPECT_EQ(run.atInit.Checked(kRadios), c.checked);
         EXPECT_EQ(run.atInit.controls.at(IDC_OUTPUT_PATH).text, Path("last.xml"));
     }
 
     // A line written by hand: "0/0/3/C:\out\a.xml" restores kind 3 and the path.
     std::ofstream(SettingsFile()) << "demo-blue/2/{ID}:0/0/3/C:\\out\\a.xml\n";
     Outcome run = Run(6, "key ESC\n");
-    EXPECT_EQ(run.atInit.Checked(), IDC_REAL_ESTATE);
+    EXPECT_EQ(run.atInit.Checked(kRadios), IDC_REAL_ESTATE);
     EXPECT_EQ(run.atInit.controls.at(IDC_OUTPUT_PATH).text, "C:\\out\\a.xml");
 }
 

@@ -4,6 +4,7 @@
 
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/ExchangeDocument.h"
 
 namespace overview_statement {
 
@@ -11,20 +12,12 @@ namespace {
 
 constexpr int kBlockUnits = 100;
 constexpr int kLastUnit = 1000;
-constexpr std::int64_t kLowestYen = -99999999999LL;
-constexpr std::int64_t kHighestYen = 999999999999LL;
 
 bool Written(const std::string& elementName) {
     return elementName.find('-') == std::string::npos;
 }
 
 }  // namespace
-
-std::string AmountText(std::int64_t tenThousandths) {
-    const std::int64_t yen = tenThousandths / 10000;
-    if (yen == 0 || yen < kLowestYen || yen > kHighestYen) return std::string();
-    return std::to_string(yen);
-}
 
 int CalendarMonth(int fromMonth, int nn) {
     const int e = fromMonth + nn;
@@ -48,7 +41,7 @@ int ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
 }
 
 int ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
-    const frame::BasicBlockOptions options{kCompanyNameBytes, false};
+    const frame::BasicBlockOptions options{frame::kShortNameBytes, false};
     if (!frame::OutputBasicBlock(
             writer, data, [this] { Pulse(); }, options))
         return 0;
@@ -110,23 +103,15 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
 int ClOutPutXML::OutputXml(const char* path, short functionId, int /*unused*/, short fromMonth,
                            const StDATAINFO* data) {
     if (!path || !data) return 0;
-    CFile file;
-    frame::ClXMLWriter writer;
-    // A path that cannot be opened fails at the first write.
-    writer.Open(&file, path);
-    bool ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
-              writer.OpenTag("REPORT", 0);
-    Pulse();
-    ok = ok && OutputSystem(&writer, functionId);
-    if (ok) Pulse();
-    ok = ok && OutputBasic(&writer, data);
-    if (ok) Pulse();
-    ok = ok && OutputData(&writer, fromMonth);
-    if (ok) Pulse();
-    // Only a complete document replaces the previous file.
-    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
-    if (!ok) writer.Close();
-    return ok ? 1 : 0;
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_pIndicator,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w, fromMonth); },
+        .goOnAfterFailure = nullptr,
+    };
+    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 
 }  // namespace overview_statement

@@ -29,11 +29,6 @@ std::vector<std::string> CallerEnd(int result) {
             "caller enable hwnd=12345"};
 }
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class OverviewRun : public DemoHomeRun {
 protected:
     ChildOutcome Run(const std::string& user, const std::vector<std::string>& args,
@@ -62,7 +57,7 @@ TEST_F(OverviewRun, BothEditionsWriteTheirWholeFiles) {
         ChildOutcome run = Run(c.user, {}, "set 1008 " + Path(c.expected) + "\nkey F12\n");
         EXPECT_EQ(run.status, 0) << run.stderrText;
         EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
-        EXPECT_EQ(run.captions.back(), "\"" + U8(u8"集計中 100％") + "\"");
+        EXPECT_TRUE(MovesForwardToTheEnd(run.captions));
         EXPECT_EQ(XmlCheck(out), "parsed");
         EXPECT_EQ(ReadUtf8(out), ReadFile(kSourceDir / "e2e" / c.expected)) << c.expected;
     }
@@ -149,9 +144,7 @@ TEST_F(OverviewRun, CallerRunWritesFunctionIdTwoToTheCallersPath) {
 }
 
 TEST_F(OverviewRun, PastResultsAreRefusedBeforeTheSheet) {
-    const fs::path home = m_work / "home";
-    fs::copy(s_home->home(), home, fs::copy_options::recursive);
-    ExecSql(home, "UPDATE data_sets SET intro_month = 99 WHERE data_no = 1");
+    const fs::path home = HomeWith("UPDATE data_sets SET intro_month = 99 WHERE data_no = 1");
     ChildOptions options;
     options.env = {"QUORVIN_HOME=" + home.string()};
     ChildOutcome run = Run("demo-corp", {"12345,1025,2,"}, "", options);
@@ -210,11 +203,9 @@ TEST_F(OverviewRun, MissingOrBrokenItemFileEndsTheRunWithTwo) {
 
 TEST_F(OverviewRun, AggregationFailureWritesNoFile) {
     // Cash and deposits, both on item 22, add up beyond the amount range.
-    const fs::path home = m_work / "home";
-    fs::copy(s_home->home(), home, fs::copy_options::recursive);
-    ExecSql(home,
-            "UPDATE opening_balances SET debit_amount = 900000000000000000 WHERE data_no = 1 AND "
-            "code IN (1110000, 1120001)");
+    const fs::path home = HomeWith(
+        "UPDATE opening_balances SET debit_amount = 900000000000000000 WHERE data_no = 1 "
+        "AND code IN (1110000, 1120001)");
     ChildOptions options;
     options.env = {"QUORVIN_HOME=" + home.string()};
     ChildOutcome run =

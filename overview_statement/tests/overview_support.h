@@ -20,32 +20,10 @@ inline std::string Box(const char* icon, const char* buttons, const std::string&
 }
 
 // The demo books opened in this process as `user`, for a whole suite.
-class InProcessBooks : public ::testing::Test {
+class InProcessBooks : public ConnectedHome {
 protected:
-    static void OpenBooks(const char* user) {
-        s_home = new TempHome;
-        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
-        setenv("LINK_USER", user, 1);
-        ClBkrConnect::Inst()->Initiate();
-    }
-    static void CloseBooks() {
-        ClBkrConnect::Inst()->Terminate();
-        ClBkrConnect::Inst()->Release();
-        delete s_home;
-        s_home = nullptr;
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
-    static void SetUpTestSuite() { OpenBooks("demo-corp"); }
-    static void TearDownTestSuite() { CloseBooks(); }
-    void SetUp() override { ASSERT_TRUE(s_home && s_home->ok()); }
-
-    static StDATAINFO Selected() {
-        auto* sets = books::GetSet<ClSetData>();
-        return sets ? *sets->GetSelectedInfo() : StDATAINFO{};
-    }
-
-    static inline TempHome* s_home = nullptr;
+    static void SetUpTestSuite() { OpenHome("demo-corp"); }
+    static void TearDownTestSuite() { CloseHome(); }
 };
 
 // The folder of the delivered files (beside the programs).

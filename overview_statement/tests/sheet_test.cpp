@@ -109,8 +109,7 @@ protected:
     }
     void SetUp() override {
         InProcessBooks::SetUp();
-        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_work);
+        if (HasFatalFailure()) return;
         fs::remove_all(s_home->settings());
         // The delivered files are read from the current directory, the program's folder.
         fs::current_path(BinDir());
@@ -162,7 +161,6 @@ protected:
     }
 
     static inline fs::path s_cwd;
-    fs::path m_work;
     StDATAINFO m_data{};
     AssignmentList m_assignments;
     ItemList m_items;

@@ -9,25 +9,6 @@ namespace {
 
 using namespace overview_test;
 
-TEST(OverviewAmounts, WholeYenWithinTwelveDigits) {
-    struct Case {
-        std::int64_t amount;
-        const char* text;
-    };
-    const Case cases[] = {
-        {-123456789, "-12345"},
-        {9999, ""},
-        {0, ""},
-        {-9999, ""},
-        {10000, "1"},
-        {999999999999LL * 10000, "999999999999"},
-        {1000000000000LL * 10000, ""},
-        {-99999999999LL * 10000, "-99999999999"},
-        {-100000000000LL * 10000, ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(AmountText(c.amount), c.text) << c.amount;
-}
-
 TEST(OverviewEdition, ChosenByThePeriodEnd) {
     EXPECT_EQ(EditionOf(20180331), kEditionQM55);
     EXPECT_EQ(EditionOf(20180401), kEditionQM59);

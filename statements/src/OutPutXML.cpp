@@ -6,6 +6,7 @@
 
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/ExchangeDocument.h"
 #include "statements/NotesXml.h"
 #include "statements/StatementTree.h"
 
@@ -87,25 +88,20 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
 
 BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data) {
     if (!path || !data) return FALSE;
-    CFile file;
-    frame::ClXMLWriter writer;
-    if (writer.Open(&file, path) != 0) return FALSE;
-    BOOL ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
-              writer.OpenTag("REPORT", 0);
-    Pulse();
-    ok = ok && OutputSystem(&writer, functionId);
-    if (ok) Pulse();
-    ok = ok && OutputBasic(&writer, data);
-    if (ok) Pulse();
-    ok = ok && OutputData(&writer, data);
-    if (ok) {
-        Advance(m_progressBase + 2 * BlockUnits(), Units());
-        Pulse();
-    }
-    // Only a complete document replaces the previous file; anything less is discarded.
-    ok = ok && writer.CloseTag("REPORT", 0) && writer.Commit();
-    if (!ok) writer.Close();
-    return ok;
+    const frame::ExchangeDocument document{
+        .path = path,
+        .progress = m_indicator,
+        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
+        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
+        .data =
+            [&](frame::ClXMLWriter& w) {
+                if (!OutputData(&w, data)) return FALSE;
+                Advance(m_progressBase + 2 * BlockUnits(), Units());
+                return TRUE;
+            },
+        .goOnAfterFailure = nullptr,
+    };
+    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written;
 }
 
 }  // namespace statements

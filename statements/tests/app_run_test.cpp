@@ -28,12 +28,8 @@ protected:
 
     // Options that run on a copy of the books changed by `sql`.
     Options CopyWith(const std::string& sql) const {
-        fs::path copy = m_work / "home";
-        fs::remove_all(copy);
-        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
-        ExecSql(copy, sql);
         Options options;
-        options.env = {"QUORVIN_HOME=" + copy.string()};
+        options.env = {"QUORVIN_HOME=" + HomeWith(sql).string()};
         return options;
     }
 
@@ -56,15 +52,6 @@ std::vector<std::string> CallerEnd(int result) {
     return {"caller foreground hwnd=12345", "caller enable hwnd=12345",
             "caller post hwnd=12345 msg=1025 wparam=7 lparam=" + std::to_string(result),
             "caller enable hwnd=12345"};
-}
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-bool Holds(const fs::path& file, const std::string& cp932Text) {
-    return ReadFile(file).find(cp932Text) != std::string::npos;
 }
 
 TEST_F(ProgramRun, CallerRunWritesTheFileAndPostsZero) {
@@ -147,12 +134,7 @@ TEST_F(ProgramRun, FailedWritePostsTwoAndLeavesNoFile) {
 }
 
 TEST_F(ProgramRun, BrokenBooksEndTheRunWithTwo) {
-    fs::path copy = m_work / "home";
-    fs::copy(s_home->home(), copy, fs::copy_options::recursive);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((copy / "books.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE journal_lines", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    const fs::path copy = HomeWith("DROP TABLE journal_lines");
     Options broken;
     broken.env = {"QUORVIN_HOME=" + copy.string()};
     Outcome run = Run({"12345,1025,7,"}, "set 1015 " + Path("x.xml") + "\nkey F12\n", broken);
@@ -211,12 +193,9 @@ TEST_F(ProgramRun, StopsBeforeTheDialog) {
 }
 
 TEST_F(ProgramRun, ProgramLevelFromMerrowDefBesideTheProgram) {
-    fs::path folder = m_work / "bin";
-    fs::create_directories(folder);
-    fs::copy_file(BinDir() / "Quorvin24ToQf54", folder / "Quorvin24ToQf54");
-    std::ofstream(folder / "MerrowDef.ini") << "[ProgramLevel]\r\nQF54=2\r\n";
     Options copied;
-    copied.exe = folder / "Quorvin24ToQf54";
+    copied.exe =
+        OwnProgramFolder(m_work / "bin", "Quorvin24ToQf54", "[ProgramLevel]\r\nQF54=2\r\n");
     Outcome run = Run({"12345,1025,7,"}, "", copied);
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(run.transcript.size(), 6u);
@@ -324,11 +303,7 @@ TEST_F(ProgramRun, NotesThatCannotBeReadEndTheRunWithTwo) {
 TEST_F(ProgramRun, ProgressCaptionsWithTheLedgerDetail) {
     Outcome run = Run({}, "set 1015 " + Path("ledger.xml") + "\ncheck 1021 1\nkey F12\n");
     EXPECT_EQ(run.status, 0) << run.stderrText;
-    std::vector<std::string> expected;
-    for (int percent = 0; percent <= 100; ++percent) {
-        expected.push_back("\"" + U8(u8"集計中 ") + std::to_string(percent) + U8(u8"％") + "\"");
-    }
-    EXPECT_EQ(run.captions, expected);
+    EXPECT_EQ(run.captions, PercentCaptions(0, 100));
     EXPECT_TRUE(Holds(m_work / "ledger.xml", "<QF00780S01>"));
 }
 

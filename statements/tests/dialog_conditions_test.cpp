@@ -10,6 +10,7 @@
 #include "classlib/classlib.h"
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
+#include "link_test/DialogProbe.h"
 #include "statements/ConditionEntry.h"
 
 namespace {
@@ -17,35 +18,7 @@ namespace {
 using namespace statements_test;
 using statements::ClConditionEntry;
 
-// Remembers where the focus was when the dialog was cancelled.
-class ProbeEntry : public ClConditionEntry {
-public:
-    using ClConditionEntry::ClConditionEntry;
-    int focusAtCancel = 0;
-    bool wholeTextSelected = false;
-    std::string groupCaption;  // CP932, as the dialog opened
-
-protected:
-    BOOL OnInitDialog() override {
-        BOOL focus = ClConditionEntry::OnInitDialog();
-        if (CWnd* group = GetDlgItem(statements::IDC_OUTPUT_GROUP)) {
-            CString text;
-            group->GetWindowText(text);
-            groupCaption = text.str();
-        }
-        return focus;
-    }
-    void OnCancel() override {
-        if (CWnd* focus = CWnd::GetFocus()) {
-            focusAtCancel = focus->GetDlgCtrlID();
-            if (const auto* state = focus->State(); state && state->kind == classlib::Kind::Edit) {
-                wholeTextSelected =
-                    state->selStart == 0 && state->selEnd == state->text.GetLength();
-            }
-        }
-        ClConditionEntry::OnCancel();
-    }
-};
+using ProbeEntry = link_test::ProbeEntry<ClConditionEntry>;
 
 struct Outcome {
     INT_PTR result = 0;
@@ -59,36 +32,24 @@ struct Outcome {
     std::string groupCaption;
 };
 
-class ConditionsDialog : public ::testing::Test {
+class ConditionsDialog : public ConnectedHome {
 protected:
     static void SetUpTestSuite() {
-        s_home = new TempHome;
-        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
-        setenv("LINK_USER", "demo-corp", 1);
-        ClBkrConnect::Inst()->Initiate();
+        OpenHome("demo-corp");
         ClConditionEntry::RegisterResource();
     }
-    static void TearDownTestSuite() {
-        ClBkrConnect::Inst()->Terminate();
-        delete s_home;
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
+    static void TearDownTestSuite() { CloseHome(); }
     void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_work);
+        ConnectedHome::SetUp();
+        if (HasFatalFailure()) return;
         fs::remove(s_home->settings() / "Test.env");
     }
-    void TearDown() override { fs::remove_all(m_work); }
 
     // The dialog of an April-to-March corporation in the Companies-Act form, changed by `setup`.
     Outcome Run(const std::string& script,
                 const std::function<void(ClConditionEntry&)>& setup = nullptr) {
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr, "Test.env");
             dialog.m_userId = "demo-corp";
             dialog.m_lFirstNo = 1;
@@ -99,32 +60,24 @@ protected:
             dialog.m_nCompaniesAct = 1;
             if (setup) setup(dialog);
             out.result = dialog.DoModal();
-            out.focusAtCancel = dialog.focusAtCancel;
-            out.wholeTextSelected = dialog.wholeTextSelected;
+            out.focusAtCancel = dialog.atCancel.focus;
+            out.wholeTextSelected = dialog.atCancel.wholeTextSelected;
             out.start = dialog.m_strStartMonth.str();
             out.end = dialog.m_strEndMonth.str();
             out.path = dialog.m_strOutputPath.str();
             out.statement = dialog.m_nStatement;
             out.ledger = dialog.m_bLedger;
             out.pathEnabled = dialog.m_bPathFixed == 0;
-            out.groupCaption = dialog.groupCaption;
+            out.groupCaption =
+                cp932::FromUtf8(dialog.atInit.controls[statements::IDC_OUTPUT_GROUP].text);
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
-
-    // A path in this test's folder, in drive form (UTF-8 for scripts).
-    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
 
     static std::string Months(int start, int end) {
         return "set 1016 " + std::to_string(start) + "\nset 1000 " + std::to_string(end) + "\n";
     }
-
-    static TempHome* s_home;
-    fs::path m_work;
 };
-
-TempHome* ConditionsDialog::s_home = nullptr;
 
 const std::string kCancelLine = Box("information", "ok", statements::kCancelNotice, "ok");
 

@@ -1,30 +1,21 @@
 // Small books for the collector, with sums worked out by hand in the tests.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/BkrLink.h"
-#include "books/Vocabulary.h"
-#include "books/home.h"
 #include "frame/FiscalMonths.h"
+#include "link_test/TestBooks.h"
 #include "statements/ListofItems.h"
 
 namespace listofitems_test {
 
 namespace fs = std::filesystem;
 
-constexpr long long Y(long long yen) {
-    return yen * 10000;
-}
+using link_test::Y;
 
 // Data set 1: April to March with interim closing, tax-exclusive, provisional tax accounts
 // 1190000 (paid) and 2140000 (received). Data set 2: a six-month year (April to September) with
@@ -66,36 +57,13 @@ INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit
   (2, 3, 1, 20240930, 18, 4310000, 70000, 0, 1110000, 70000, 0, '');
 )SQL";
 
-class CollectorBooks : public ::testing::Test {
+class CollectorBooks : public link_test::TestBooks {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("collector-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        ASSERT_EQ(sqlite3_open((m_dir / "books.db").c_str(), &m_db), SQLITE_OK);
-        std::string error;
-        ASSERT_TRUE(books::CreateSchema(m_db, &error)) << error;
-        Exec(reinterpret_cast<const char*>(kBooks));
-        setenv("QUORVIN_HOME", m_dir.c_str(), 1);
+        TestBooks::SetUp();
+        if (HasFatalFailure()) return;
+        Exec(kBooks);
     }
-
-    void TearDown() override {
-        ClBkrConnect::Inst()->Terminate();
-        ClBkrConnect::Inst()->Release();
-        sqlite3_close(m_db);
-        fs::remove_all(m_dir);
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
-
-    void Exec(const char* sql) {
-        char* message = nullptr;
-        ASSERT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "");
-    }
-    void Exec(const char8_t* sql) { Exec(reinterpret_cast<const char*>(sql)); }
 
     // Opens the books as `user` and keeps the data set that user works on.
     void Connect(const char* user) {
@@ -136,8 +104,6 @@ protected:
         return nullptr;
     }
 
-    fs::path m_dir;
-    sqlite3* m_db = nullptr;
     StDATAINFO m_data{};
     StFINDINFO m_window[frame::kMonthWindowSize]{};
     statements::ItemList m_items;

@@ -1,44 +1,61 @@
-// The aggregation's share of the progress scale: with the ledger detail the first phases take a
-// tenth of their units, so that the walk over the accounts, which collects the ledger, has room.
+// The aggregation's share of the progress bar as the user sees it: the bar only moves forward,
+// passing every percent; with the ledger detail the first phases take a tenth of their units, so
+// that the walk over the accounts, which collects the ledger, carries the bar through most of the
+// scale and still leaves the writer its room.
+#include "link_test/IndicatorWatch.h"
 #include "listofitems_fixture.h"
+#include "statements/Indicator.h"
 
 namespace listofitems_test {
 namespace {
 
+using link_test::IndicatorSeen;
+using link_test::PercentCaptions;
+
 class AggregationProgress : public CollectorBooks {
 protected:
-    // The records the walk visits for the window.
-    unsigned long Records() {
-        ClRuleKamoku rule;
-        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
-        rule.SetCurDataID(&m_data);
-        rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
-        EXPECT_EQ(rule.MoveReady(1, 0, 0, m_window, nullptr, 0), BKR_OK);
-        DWORD count = 0;
-        EXPECT_EQ(rule.GetSumCount(&count), BKR_OK);
-        rule.MoveFinish();
-        return count;
+    // Aggregates under the program's progress dialog.
+    IndicatorSeen Watch(int ledger) {
+        m_items.clear();
+        int result = 0;
+        IndicatorSeen seen = link_test::WatchIndicator(
+            statements::kIndicatorLayout, m_dir, 0, [&](statements::ClIndicator& indicator) {
+                statements::ClaListofItems collector;
+                collector.SetIndicator(&indicator);
+                collector.SetItemList(&m_items);
+                collector.SetLedgerOption(ledger);
+                result = collector.AggregateAccounts(0, m_window, &m_data);
+            });
+        EXPECT_EQ(result, 1);
+        return seen;
     }
 };
 
-TEST_F(AggregationProgress, LedgerDetailStartsTheWalkAtATenthAndStopsItAt7000) {
-    Connect("ichi");
-    Window(4, 3);
-    const unsigned long records = Records();
-    ASSERT_GT(records, 0u);
-
-    ASSERT_EQ(Collect(0, 0), 1);
-    EXPECT_EQ(m_position, 5000.0);
-
-    m_items.clear();
-    m_ledger.clear();
-    ASSERT_EQ(Collect(0, 1), 1);
-    const double step = static_cast<double>(7000u / records);
-    double expected = 400.0;
-    for (unsigned long i = 0; i < records; ++i) {
-        if (expected < 7000.0) expected += step;
+TEST_F(AggregationProgress, LedgerDetailGivesTheWalkMostOfTheScale) {
+    struct Case {
+        const char* user;
+        int ledger;
+        int lastFrom, lastTo;  // the range the last percent shown lies in
+    };
+    const Case cases[] = {
+        {"ichi", 0, 50, 50},
+        {"ichi", 1, 71, 99},
+        {"san", 0, 50, 50},
+        // No account to walk: only the tenth before the walk and the step after it.
+        {"san", 1, 14, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.ledger ? " with" : " without") + " the ledger");
+        ClBkrConnect::Inst()->Terminate();
+        Connect(c.user);
+        Window(4, 3);
+        const IndicatorSeen seen = Watch(c.ledger);
+        ASSERT_FALSE(seen.captions.empty());
+        const int last = static_cast<int>(seen.captions.size()) - 1;
+        EXPECT_EQ(seen.captions, PercentCaptions(0, last));
+        EXPECT_GE(last, c.lastFrom);
+        EXPECT_LE(last, c.lastTo);
     }
-    EXPECT_EQ(m_position, expected + 1000.0);
 }
 
 }  // namespace

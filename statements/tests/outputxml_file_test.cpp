@@ -149,62 +149,10 @@ TEST(OutputXmlFile, ProductInformationAndManufacturingPattern) {
     EXPECT_TRUE(ParsesAsXml(drive.Linux("out.xml")));
 }
 
-TEST(OutputXmlFile, FunctionIdIsSignedDecimal) {
-    ScratchDrive drive;
-    for (auto [id, text] :
-         {std::pair<short, const char*>{0, "0"}, {-12, "-12"}, {32767, "32767"}}) {
-        std::string out = Render(drive, [id](frame::ClXMLWriter* w) {
-            return frame::OutputSystemBlock(w, "QF54", id, nullptr);
-        });
-        EXPECT_NE(out.find(std::string("<FUNCTIONID>") + text + "</FUNCTIONID>"), std::string::npos)
-            << id;
-    }
-}
-
-TEST(OutputXmlFile, CompanyNameWidenedAndCutOnACharacterBoundary) {
-    std::string kanji31;
-    for (int i = 0; i < 31; ++i) kanji31 += "亜";
-    std::string kanji40 = kanji31 + "亜亜亜亜亜亜亜亜亜";
-    std::string long300(300, 'a');
-    struct Case {
-        std::string name;
-        std::string expected;
-    } cases[] = {
-        {kanji31, kanji31},    // 62 bytes, whole
-        {kanji40, kanji31},    // never 63 bytes ending in a lead byte
-        {"Ab1 ", "Ａｂ１　"},  // half-width Latin widened letter by letter
-        {"ｶﾞｲｱ", "ガイア"},    // voiced mark joins its kana
-        {long300,
-         [] {  // any length, cut to 31 full-width letters
-             std::string s;
-             for (int i = 0; i < 31; ++i) s += "ａ";
-             return s;
-         }()},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(frame::ToFullWidthName(c.name.c_str()), c.expected) << cp932::ToUtf8(c.name);
-    }
-    // The record's name field is read up to its end even without a NUL.
-    StDATAINFO data = Data("");
-    std::memset(data.companyName, 'k', sizeof data.companyName);
-    ScratchDrive drive;
-    std::string out =
-        Render(drive, [&](frame::ClXMLWriter* w) { return frame::OutputBasicBlock(w, &data, {}); });
-    std::string k31;
-    for (int i = 0; i < 31; ++i) k31 += "ｋ";
-    EXPECT_NE(out.find("<KOMONSAKINAME>" + k31 + "</KOMONSAKINAME>"), std::string::npos);
-}
-
 TEST(OutputXmlFile, FailedWriteKeepsThePreviousFile) {
     ScratchDrive drive;
     ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{2048, 2048};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int status = link_test::ExitStatusUnderFileLimit(2048, [] {
         WriterRun run;
         // Enough ledger lines that the document outgrows the limit.
         run.items.push_back(Item(1110000, "現金", 0x80880000, 0));
@@ -215,12 +163,9 @@ TEST(OutputXmlFile, FailedWriteKeepsThePreviousFile) {
             line.description = "売上入金";
             run.ledger.lines.push_back(line);
         }
-        _exit(run.Write(statements::kGyoumuPrefixQF54, "C:\\out.xml") ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "OutputXml reported success";
+        return run.Write(statements::kGyoumuPrefixQF54, "C:\\out.xml") ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0) << "OutputXml reported success";
     EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Linux("")),
                             std::filesystem::directory_iterator()),

@@ -17,64 +17,19 @@
 #include "books/records.h"
 #include "classlib/CFile.h"
 #include "frame/XMLWriter.h"
+#include "link_test/ScratchDrive.h"
+#include "link_test/XmlPart.h"
 #include "statements/Records.h"
 #include "win/paths.h"
 
 namespace outputxml_test {
 
-// A scratch folder reachable as drive C:, also the current directory (so no SUPPORT.INF is
-// found unless a test writes one).
-class ScratchDrive {
-public:
-    ScratchDrive() {
-        char pattern[] = "/tmp/outputxml-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) throw std::runtime_error("mkdtemp failed");
-        root_ = made;
-        previousDir_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_);
-        setenv("LINK_DRIVES", ("C=" + root_).c_str(), 1);
-        win::ReloadDriveTable();
-    }
-    ~ScratchDrive() {
-        std::error_code ignored;
-        std::filesystem::current_path(previousDir_, ignored);
-        std::filesystem::remove_all(root_, ignored);
-        unsetenv("LINK_DRIVES");
-        win::ReloadDriveTable();
-    }
-    std::string Linux(const std::string& name) const { return root_ + "/" + name; }
-    static void WriteFile(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-private:
-    std::string root_;
-    std::filesystem::path previousDir_;
-};
+using link_test::Render;
+using link_test::ScratchDrive;
 
 // Parses a written file as the target would (CP932 to UTF-8, then xmllint).
 inline bool ParsesAsXml(const std::string& linuxPath) {
-    std::filesystem::path script =
-        std::filesystem::path(__FILE__).parent_path() / "../../tools/sh/xmlcheck.sh";
-    std::string command = "bash '" + script.string() + "' '" + linuxPath + "'";
-    return std::system(command.c_str()) == 0;
-}
-
-// Writes with `body` into C:\part.xml, commits, parses and answers the text.
-inline std::string Render(const ScratchDrive& drive,
-                          const std::function<BOOL(frame::ClXMLWriter*)>& body) {
-    CFile file;
-    frame::ClXMLWriter writer;
-    EXPECT_EQ(writer.Open(&file, "C:\\part.xml"), 0);
-    EXPECT_TRUE(body(&writer));
-    EXPECT_TRUE(writer.Commit());
-    EXPECT_TRUE(ParsesAsXml(drive.Linux("part.xml")));
-    return ScratchDrive::ReadFile(drive.Linux("part.xml"));
+    return link_test::XmlCheck(linuxPath) == "parsed";
 }
 
 // Lines of expected output as (depth, text): TABs and CR LF are added.

@@ -7,6 +7,7 @@
 #include "classlib/classlib.h"
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
+#include "link_test/DialogProbe.h"
 #include "statements/BuildConstants.h"
 #include "statements/ConditionEntry.h"
 
@@ -25,49 +26,24 @@ struct Outcome {
     int ledger = -1;
 };
 
-// Remembers where the focus was when the dialog was cancelled.
-class ProbeEntry : public ClConditionEntry {
-public:
-    using ClConditionEntry::ClConditionEntry;
-    int focusAtCancel = 0;
-    bool hasLedgerControl = true;
+using ProbeEntry = link_test::ProbeEntry<ClConditionEntry>;
 
-protected:
-    BOOL OnInitDialog() override {
-        BOOL result = ClConditionEntry::OnInitDialog();
-        hasLedgerControl = GetDlgItem(statements::IDC_LEDGER) != nullptr;
-        return result;
-    }
-    void OnCancel() override {
-        if (CWnd* focus = CWnd::GetFocus()) focusAtCancel = focus->GetDlgCtrlID();
-        ClConditionEntry::OnCancel();
-    }
-};
-
-class ConsolidatedDialog : public ::testing::Test {
+class ConsolidatedDialog : public ConnectedHome {
 protected:
     static void SetUpTestSuite() {
-        s_home = new TempHome;
-        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
-        setenv("LINK_USER", "demo-corp", 1);
-        ClBkrConnect::Inst()->Initiate();
+        OpenHome("demo-corp");
         ClConditionEntry::RegisterResource(statements::kBuildQP58.ledgerChoice);
     }
     static void TearDownTestSuite() {
-        ClBkrConnect::Inst()->Terminate();
-        delete s_home;
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
+        CloseHome();
         // The other dialog tests of this binary expect the template with the ledger check box.
         ClConditionEntry::RegisterResource();
     }
     void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_work);
+        ConnectedHome::SetUp();
+        if (HasFatalFailure()) return;
         fs::remove(Settings());
     }
-    void TearDown() override { fs::remove_all(m_work); }
 
     static fs::path Settings() { return s_home->settings() / "Qp58Test.env"; }
 
@@ -75,10 +51,8 @@ protected:
     // month `intro`; `save` is called on it after DoModal.
     Outcome Run(const std::string& script, short intro = 1,
                 const std::function<void(ClConditionEntry&)>& save = nullptr) {
-        fs::path transcript = m_work / "transcript.txt";
-        fs::remove(transcript);
         Outcome out;
-        Play(script, transcript, [&] {
+        out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr, "Qp58Test.env", statements::kBuildQP58.ledgerChoice);
             dialog.m_userId = "demo-corp";
             dialog.m_lFirstNo = 1;
@@ -88,8 +62,8 @@ protected:
             dialog.m_nIntroPosition = intro;
             dialog.m_nCompaniesAct = 1;
             out.result = dialog.DoModal();
-            out.focusAtCancel = dialog.focusAtCancel;
-            out.hasLedgerControl = dialog.hasLedgerControl;
+            out.focusAtCancel = dialog.atCancel.focus;
+            out.hasLedgerControl = dialog.atInit.Has(statements::IDC_LEDGER);
             out.start = dialog.m_strStartMonth.str();
             out.end = dialog.m_strEndMonth.str();
             out.path = dialog.m_strOutputPath.str();
@@ -97,17 +71,9 @@ protected:
             out.ledger = dialog.m_bLedger;
             if (save) save(dialog);
         });
-        out.transcript = ReadLines(transcript);
         return out;
     }
-
-    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
-
-    static TempHome* s_home;
-    fs::path m_work;
 };
-
-TempHome* ConsolidatedDialog::s_home = nullptr;
 
 const std::string kCancelLine = Box("information", "ok", statements::kCancelNotice, "ok");
 

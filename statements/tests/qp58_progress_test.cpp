@@ -1,6 +1,7 @@
 // The consolidated-tax program's progress: the shared dialog on its 0..1000 scale, and the
 // collector taking the first half of that scale without bringing retained earnings forward.
 #include "app_support.h"
+#include "link_test/IndicatorWatch.h"
 #include "listofitems_fixture.h"
 #include "statements/BuildConstants.h"
 #include "statements/Indicator.h"
@@ -15,44 +16,13 @@ const frame::IndicatorLayout& Layout() {
 }
 
 std::vector<std::string> Percents(int first, int last) {
-    std::vector<std::string> captions;
-    for (int p = first; p <= last; ++p) {
-        captions.push_back("\"" + U8(u8"集計中 ") + std::to_string(p) + U8(u8"％") + "\"");
-    }
-    return captions;
+    return PercentCaptions(first, last);
 }
 
-struct Seen {
-    std::vector<std::string> captions;  // caption changes, UTF-8
-    int mainPos = 0, mainMax = 0, activityPos = 0;
-};
+using Seen = link_test::IndicatorSeen;
 
-// Runs `steps` on the program's dialog under the script host.
 Seen Watch(const fs::path& dir, const std::function<void(ClIndicator&)>& steps) {
-    ClIndicator::RegisterResource(Layout());
-    fs::path transcript = dir / "transcript.txt";
-    fs::remove(transcript);
-    Seen seen;
-    Play("", transcript, [&] {
-        ClIndicator indicator(Layout());
-        ASSERT_TRUE(indicator.Create());
-        indicator.InitProgress();
-        steps(indicator);
-        auto* main = static_cast<CProgressCtrl*>(indicator.GetDlgItem(statements::IDC_MAIN_BAR));
-        auto* activity =
-            static_cast<CProgressCtrl*>(indicator.GetDlgItem(statements::IDC_ACTIVITY_BAR));
-        ASSERT_NE(main, nullptr);
-        ASSERT_NE(activity, nullptr);
-        seen.mainPos = main->GetPos();
-        int lower = 0;
-        main->GetRange(lower, seen.mainMax);
-        seen.activityPos = activity->GetPos();
-        indicator.Close();
-    });
-    for (const std::string& line : ReadLines(transcript)) {
-        if (line.rfind("progress caption=", 0) == 0) seen.captions.push_back(line.substr(17));
-    }
-    return seen;
+    return WatchIndicator(Layout(), dir, 0, steps);
 }
 
 class ConsolidatedProgress : public ::testing::Test {
@@ -120,11 +90,7 @@ TEST_F(ConsolidatedCollector, FirstHalfOfTheScaleAndNothingBroughtForward) {
     });
     ASSERT_EQ(result, 1);
     EXPECT_EQ(position, 500.0);
-    std::vector<std::string> captions;
-    for (const std::string& line : ReadLines(transcript)) {
-        if (line.rfind("progress caption=", 0) == 0) captions.push_back(line.substr(17));
-    }
-    EXPECT_EQ(captions, Percents(0, 50));
+    EXPECT_EQ(ProgressCaptions(transcript), Percents(0, 50));
     ASSERT_NE(Item(7910000), nullptr);
     EXPECT_EQ(Item(7910000)->closing, 0);
     EXPECT_EQ(Item(1110000)->closing, listofitems_test::Y(2030));

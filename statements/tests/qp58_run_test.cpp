@@ -27,13 +27,9 @@ protected:
     }
 
     // A copy of the demo home changed by `sql`, as the run's home.
-    Options ChangedBooks(const std::string& sql) {
-        fs::path copy = m_work / "home";
-        fs::remove_all(copy);
-        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
-        ExecSql(copy, sql);
+    Options ChangedBooks(const std::string& sql) const {
         Options options;
-        options.env = {"QUORVIN_HOME=" + copy.string()};
+        options.env = {"QUORVIN_HOME=" + HomeWith(sql).string()};
         return options;
     }
 
@@ -70,20 +66,8 @@ std::vector<std::string> CallerEnd(const std::string& functionId, int result) {
             "caller enable hwnd=12345"};
 }
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-bool Holds(const fs::path& file, const std::string& cp932Text) {
-    return ReadFile(file).find(cp932Text) != std::string::npos;
-}
-
 TEST_F(ConsolidatedRun, CallerProtocolWithItsFunctionIdAndTheProgressToTheEnd) {
-    std::vector<std::string> percents;
-    for (int p = 0; p <= 100; ++p) {
-        percents.push_back("\"" + U8(u8"集計中 ") + std::to_string(p) + U8(u8"％") + "\"");
-    }
+    const std::vector<std::string> percents = PercentCaptions(0, 100);
     // The function id as given, or its low 16 bits; always signed.
     const std::pair<const char*, const char*> ids[] = {{"3", "3"}, {"-2", "-2"}, {"70000", "4464"}};
     for (const auto& [given, posted] : ids) {

@@ -52,15 +52,6 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// A copy of the program in a folder of its own with the files it reads beside it.
-fs::path OwnProgramFolder(const fs::path& folder) {
-    fs::create_directories(folder);
-    for (const char* name : {"Quorvin24ToQf54", "MerrowDef.ini", "SUPPORT.INF"}) {
-        fs::copy_file(BinDir() / name, folder / name, fs::copy_options::overwrite_existing);
-    }
-    return folder / "Quorvin24ToQf54";
-}
-
 class RunFaults : public DemoHomeRun {
 protected:
     Outcome Run(const std::vector<std::string>& args, const std::string& script,
@@ -100,7 +91,7 @@ TEST_F(RunFaults, TheBooksAndTheSettingsAreNeverAnOutputPath) {
 }
 
 TEST_F(RunFaults, RelativePathsAndTheProgramsFolderAreRefused) {
-    const fs::path exe = OwnProgramFolder(m_work / "programs");
+    const fs::path exe = OwnProgramFolder(m_work / "programs", "Quorvin24ToQf54");
     const auto before = ReadFile(exe);
     fs::create_directories(m_work / "start");
     ChildOptions options;
@@ -222,7 +213,7 @@ TEST_F(RunFaults, AFifoInPlaceOfTheSettingsFileDoesNotHoldTheRun) {
 }
 
 TEST_F(RunFaults, AMerrowDefIniThatCannotBeReadGivesTheProgramLevelMessage) {
-    const fs::path exe = OwnProgramFolder(m_work / "programs");
+    const fs::path exe = OwnProgramFolder(m_work / "programs", "Quorvin24ToQf54");
     fs::remove(m_work / "programs" / "MerrowDef.ini");
     fs::create_directories(m_work / "programs" / "MerrowDef.ini");
     ChildOptions options;
@@ -242,7 +233,7 @@ TEST_F(RunFaults, AMerrowDefIniThatCannotBeReadGivesTheProgramLevelMessage) {
 }
 
 TEST_F(RunFaults, ABrokenSupportInfStillGivesAFileEveryParserReads) {
-    const fs::path exe = OwnProgramFolder(m_work / "programs");
+    const fs::path exe = OwnProgramFolder(m_work / "programs", "Quorvin24ToQf54");
     std::ofstream(m_work / "programs" / "SUPPORT.INF", std::ios::binary)
         << Cp(u8"[=製品名=]") << "Books\x82\r\n"
         << Cp(u8"[=製品ﾊﾞｰｼﾞｮﾝ=]") << "1.\xff\r\n";
@@ -345,7 +336,7 @@ TEST_F(RunFaults, BooksLockedWhileTheLedgerIsWrittenFailTheRun) {
 }
 
 TEST_F(RunFaults, ARelativeHomeKeepsTheSettingsBesideTheBooks) {
-    const fs::path exe = OwnProgramFolder(m_work / "programs");
+    const fs::path exe = OwnProgramFolder(m_work / "programs", "Quorvin24ToQf54");
     ChildOptions options;
     options.exe = exe;
     options.cwd = s_home->dir();

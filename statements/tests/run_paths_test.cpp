@@ -106,7 +106,9 @@ TEST_F(RunPaths, ALinkWithNothingBehindItOrAFifoIsNoOutputFile) {
         Outcome run = CallerRun(path);
         EXPECT_NE(run.status, 0) << c.linkTo;
         EXPECT_TRUE(Contains(run.transcript, c.refusal)) << c.linkTo;
-        if (!c.linkTo.empty()) EXPECT_FALSE(fs::exists(c.linkTo)) << c.linkTo;
+        if (!c.linkTo.empty()) {
+            EXPECT_FALSE(fs::exists(c.linkTo)) << c.linkTo;
+        }
     }
 }
 

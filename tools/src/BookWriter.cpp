@@ -35,7 +35,7 @@ struct Statement {
 
 BookWriter::~BookWriter() {
     sqlite3_finalize(m_journal);
-    if (m_db != nullptr) sqlite3_close_v2(m_db);
+    if (m_db != nullptr && m_owned) sqlite3_close_v2(m_db);
     if (!m_tmpPath.empty()) {
         std::error_code ec;
         fs::remove(m_tmpPath, ec);
@@ -54,6 +54,7 @@ bool BookWriter::Create(const std::string& home, std::string* error) {
     m_home = home;
     m_tmpPath = home + "/books.db.new-" + std::to_string(::getpid());
     fs::remove(m_tmpPath, ec);
+    m_owned = true;
     if (sqlite3_open(m_tmpPath.c_str(), &m_db) != SQLITE_OK) {
         *error = "cannot create " + m_tmpPath;
         return false;
@@ -62,16 +63,19 @@ bool BookWriter::Create(const std::string& home, std::string* error) {
                  nullptr, nullptr, nullptr);
     if (!books::CreateSchema(m_db, error)) return false;
     Exec("BEGIN");
-    sqlite3_prepare_v2(m_db,
-                       "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos,"
-                       " debit_code, debit_dept, debit_amount, debit_tax, debit_tax_class,"
-                       " debit_tax_rate, debit_business_type, credit_code, credit_dept,"
-                       " credit_amount, credit_tax, credit_tax_class, credit_tax_rate,"
-                       " credit_business_type, description)"
-                       " VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,"
-                       "?19,?20)",
-                       -1, &m_journal, nullptr);
     return !Failed();
+}
+
+void BookWriter::Attach(sqlite3* db) {
+    Detach();
+    m_db = db;
+    m_owned = false;
+}
+
+void BookWriter::Detach() {
+    sqlite3_finalize(m_journal);
+    m_journal = nullptr;
+    if (!m_owned) m_db = nullptr;
 }
 
 bool BookWriter::Commit(std::string* error) {
@@ -223,8 +227,20 @@ void BookWriter::Opening(int dataNo, int code, std::int64_t debit, std::int64_t 
 
 void BookWriter::Journal(int dataNo, int txn, int line, int date, int monthPos,
                          const JournalSide& d, const JournalSide& c, std::string_view description) {
+    if (m_journal == nullptr &&
+        sqlite3_prepare_v2(m_db,
+                           "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date,"
+                           " month_pos, debit_code, debit_dept, debit_amount, debit_tax,"
+                           " debit_tax_class, debit_tax_rate, debit_business_type, credit_code,"
+                           " credit_dept, credit_amount, credit_tax, credit_tax_class,"
+                           " credit_tax_rate, credit_business_type, description)"
+                           " VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,"
+                           "?17,?18,?19,?20)",
+                           -1, &m_journal, nullptr) != SQLITE_OK) {
+        if (m_error.empty()) m_error = sqlite3_errmsg(m_db);
+        return;
+    }
     sqlite3_stmt* s = m_journal;
-    if (s == nullptr) return;
     sqlite3_reset(s);
     std::int64_t values[] = {dataNo,   txn,   line,       date,   monthPos,       d.code, d.dept,
                              d.amount, d.tax, d.taxClass, d.rate, d.businessType, c.code, c.dept,
@@ -248,6 +264,30 @@ void BookWriter::Compound(int dataNo, int txn, int code) {
     Statement s(m_db,
                 "UPDATE journal_lines SET compound_code = ?3 WHERE data_no = ?1 AND txn_no = ?2");
     s.Int(1, dataNo).Int(2, txn).Int(3, code);
+    Check(sqlite3_step(s.stmt), s.stmt);
+}
+
+void BookWriter::FixedAsset(int dataNo, const FixedAssetRow& r) {
+    Statement s(m_db,
+                "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, memo, kind_code,"
+                " method, useful_life, rate, acquisition_cost, compression_amount,"
+                " opening_book_value, base_amount, closing_book_value, accumulated_depreciation,"
+                " acquisition_date, service_date, retirement_kind, retirement_date,"
+                " business_ratio, months, income_category, uniform, limit_entered, limit_value,"
+                " revised_cost, inherited, inherited_book_value, year_depreciation, year_special,"
+                " year_increased, year_expense, sga_share, sga_amount, manufacturing_amount)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16,"
+                " ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32,"
+                " ?33, ?34, ?35, ?36)");
+    s.Int(1, dataNo).Int(2, r.assetNo).Text(3, r.code).Text(4, r.name).Text(5, r.quantity);
+    s.Text(6, r.memo).Int(7, r.kind).Int(8, r.method).Int(9, r.life).Int(10, r.rate);
+    s.Int(11, r.cost).Int(12, r.compression).Int(13, r.opening).Int(14, r.base);
+    s.Int(15, r.closing).Int(16, r.accumulated).Int(17, r.acquired).Int(18, r.service);
+    s.Int(19, r.retirementKind).Int(20, r.retired).Int(21, r.ratio).Int(22, r.months);
+    s.Int(23, r.category).Int(24, r.uniform).Int(25, r.limitEntered).Int(26, r.limitValue);
+    s.Int(27, r.revisedCost).Int(28, r.inherited).Int(29, r.inheritedValue);
+    s.Int(30, r.depreciation).Int(31, r.special).Int(32, r.increased).Int(33, r.expense);
+    s.Int(34, r.sgaShare).Int(35, r.sgaAmount).Int(36, r.manufacturingAmount);
     Check(sqlite3_step(s.stmt), s.stmt);
 }
 

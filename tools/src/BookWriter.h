@@ -50,6 +50,49 @@ struct ChartRow {
     std::uint32_t classCode;
 };
 
+// A row of the fixed-asset register; amounts are ten-thousandths, rates thousandths, the
+// business ratio hundredths of a percent. What is not given keeps the register's default.
+struct FixedAssetRow {
+    int assetNo = 0;
+    std::string code = {}, name = {}, quantity = {}, memo = {};  // UTF-8
+    int kind = 0, method = 0, life = 0, rate = 0;
+    std::int64_t cost = 0, compression = 0, opening = 0, base = 0, closing = 0, accumulated = 0;
+    int acquired = 0, service = 0;
+    int retirementKind = 0, retired = 0;
+    int ratio = 10000, months = 12, category = 1, uniform = 0;
+    int limitEntered = 0;
+    std::int64_t limitValue = 0, revisedCost = 0;
+    int inherited = 0;
+    std::int64_t inheritedValue = 0;
+    std::int64_t depreciation = 0, special = 0, increased = 0, expense = 0;
+    int sgaShare = 0;
+    std::int64_t sgaAmount = 0, manufacturingAmount = 0;
+};
+
+// A register row from a demo table's row, whose amounts are in yen and whose fields carry the
+// register's names (name, quantity, kind, method, life, rate, cost, opening, base, closing,
+// acquired, service, revisedCost, depreciation).
+template <class YenAsset>
+FixedAssetRow AssetInYen(int assetNo, const YenAsset& a) {
+    FixedAssetRow r;
+    r.assetNo = assetNo;
+    r.name = U(a.name);
+    r.quantity = U(a.quantity);
+    r.kind = a.kind;
+    r.method = a.method;
+    r.life = a.life;
+    r.rate = a.rate;
+    r.cost = Yen(a.cost);
+    r.opening = Yen(a.opening);
+    r.base = Yen(a.base);
+    r.closing = Yen(a.closing);
+    r.acquired = a.acquired;
+    r.service = a.service;
+    r.revisedCost = Yen(a.revisedCost);
+    r.depreciation = Yen(a.depreciation);
+    return r;
+}
+
 struct JournalSide {
     int code = 0;
     int dept = 0;
@@ -71,6 +114,10 @@ public:
     // file, so a failed build leaves what was there.
     bool Create(const std::string& home, std::string* error);
     bool Commit(std::string* error);
+    // Writes each row at once, without a transaction, into books the caller opened and keeps
+    // open, so that they can be read between rows.
+    void Attach(sqlite3* db);
+    void Detach();
 
     void Exec(const char* sql);
     void Eras();
@@ -106,6 +153,7 @@ public:
     // Marks every line of a transaction with the entry's compound code (0x12 several credit
     // lines, 0x21 several debit lines, 0x22 several on both sides).
     void Compound(int dataNo, int txn, int code);
+    void FixedAsset(int dataNo, const FixedAssetRow& row);
     // A saved financial-statement text: 0 general settings, 100 notes settings, 1000 notes.
     void SavedStatement(int dataNo, int kind, std::string_view text);
 
@@ -118,6 +166,7 @@ private:
     void NoteMissingAccount(int code);
 
     sqlite3* m_db = nullptr;
+    bool m_owned = false;
     std::string m_home, m_tmpPath;
     std::string m_error;
     sqlite3_stmt* m_journal = nullptr;

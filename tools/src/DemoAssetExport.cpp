@@ -80,24 +80,17 @@ std::string N(long long v) {
 }  // namespace
 
 void DemoAssetExport(BookWriter& w) {
-    std::string sql =
-        "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
-        " useful_life, rate, acquisition_cost, opening_book_value, base_amount,"
-        " year_depreciation, closing_book_value, accumulated_depreciation, acquisition_date,"
-        " service_date, sga_share, sga_amount, manufacturing_amount, revised_cost) VALUES ";
     int no = 0;
     for (const CorporateAsset& a : kCorporateAssets) {
-        ++no;
         const long long sga = a.depreciation * a.sgaShare / 100;
-        sql += std::string(no > 1 ? ", " : "") + "(1, " + N(no) + ", " + Q(a.code) + ", " +
-               Q(a.name) + ", " + Q(a.quantity) + ", " + N(a.kind) + ", " + N(a.method) + ", " +
-               N(a.life) + ", " + N(a.rate) + ", " + N(Yen(a.cost)) + ", " + N(Yen(a.opening)) +
-               ", " + N(Yen(a.base)) + ", " + N(Yen(a.depreciation)) + ", " + N(Yen(a.closing)) +
-               ", " + N(Yen(a.accumulated)) + ", " + N(a.acquired) + ", " + N(a.service) + ", " +
-               N(a.sgaShare) + ", " + N(Yen(sga)) + ", " + N(Yen(a.depreciation - sga)) + ", " +
-               N(Yen(a.revisedCost)) + ")";
+        FixedAssetRow row = AssetInYen(++no, a);
+        row.code = U(a.code);
+        row.accumulated = Yen(a.accumulated);
+        row.sgaShare = a.sgaShare;
+        row.sgaAmount = Yen(sga);
+        row.manufacturingAmount = Yen(a.depreciation - sga);
+        w.FixedAsset(1, row);
     }
-    w.Exec(sql.c_str());
 
     for (int dataNo : {1, 2}) {
         std::string kinds = "INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES ";

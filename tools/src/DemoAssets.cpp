@@ -1,7 +1,6 @@
 #include "DemoAssets.h"
 
 #include <string>
-#include <string_view>
 
 namespace tools {
 
@@ -63,48 +62,29 @@ const DemoAsset kAssets[] = {
 // Asset codes of letters and digits, as the export to the depreciation target needs them.
 std::string Code(int no) {
     std::string digits = std::to_string(no);
-    return "'D" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits + "'";
-}
-
-std::string Quoted(const char8_t* text) {
-    std::string out = "'";
-    for (char c : std::string_view(reinterpret_cast<const char*>(text))) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
+    return "D" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
 }
 
 }  // namespace
 
 void DemoAssets(BookWriter& w, int dataNo) {
-    std::string sql =
-        "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, memo, kind_code, method,"
-        " useful_life, rate, acquisition_cost, opening_book_value, base_amount, year_depreciation,"
-        " closing_book_value, acquisition_date, service_date, income_category, business_ratio,"
-        " months, retirement_kind, retirement_date, uniform, revised_cost, inherited,"
-        " inherited_book_value, year_expense) VALUES ";
     int no = 0;
     for (const DemoAsset& a : kAssets) {
-        ++no;
+        FixedAssetRow row = AssetInYen(++no, a);
+        row.code = Code(no);
+        row.memo = U(a.memo);
+        row.retirementKind = a.retirementKind;
+        row.retired = a.retired;
+        row.ratio = a.ratio;
+        row.months = a.months;
+        row.category = a.category;
+        row.uniform = a.uniform;
+        row.inherited = a.inherited;
+        row.inheritedValue = Yen(a.inheritedValue);
         // The year's depreciation reaches necessary expenses by the business-use share.
-        const long long expense = a.depreciation * a.ratio / 10000;
-        const long long amounts[] = {a.cost,    a.opening,     a.base,           a.depreciation,
-                                     a.closing, a.revisedCost, a.inheritedValue, expense};
-        std::string y[8];
-        for (int i = 0; i < 8; ++i) y[i] = std::to_string(Yen(amounts[i]));
-        sql += std::string(no > 1 ? ", " : "") + "(" + std::to_string(dataNo) + ", " +
-               std::to_string(no) + ", " + Code(no) + ", " + Quoted(a.name) + ", " +
-               Quoted(a.quantity) + ", " + Quoted(a.memo) + ", " + std::to_string(a.kind) + ", " +
-               std::to_string(a.method) + ", " + std::to_string(a.life) + ", " +
-               std::to_string(a.rate) + ", " + y[0] + ", " + y[1] + ", " + y[2] + ", " + y[3] +
-               ", " + y[4] + ", " + std::to_string(a.acquired) + ", " + std::to_string(a.service) +
-               ", " + std::to_string(a.category) + ", " + std::to_string(a.ratio) + ", " +
-               std::to_string(a.months) + ", " + std::to_string(a.retirementKind) + ", " +
-               std::to_string(a.retired) + ", " + std::to_string(a.uniform) + ", " + y[5] + ", " +
-               std::to_string(a.inherited) + ", " + y[6] + ", " + y[7] + ")";
+        row.expense = Yen(a.depreciation * a.ratio / 10000);
+        w.FixedAsset(dataNo, row);
     }
-    w.Exec(sql.c_str());
 }
 
 }  // namespace tools

@@ -58,13 +58,13 @@ JournalSide Side(int code, std::int64_t yen, int taxClass = 0, int rate = 0, int
 
 void Asset(BookWriter& w, int dataNo, int assetNo, int kind, int acquired, std::int64_t yen,
            int category) {
-    const std::string sql =
-        "INSERT INTO fixed_assets(data_no, asset_no, kind_code, name, acquisition_date, "
-        "service_date, acquisition_cost, income_category) VALUES (" +
-        std::to_string(dataNo) + ", " + std::to_string(assetNo) + ", " + std::to_string(kind) +
-        ", 'asset', " + std::to_string(acquired) + ", " + std::to_string(acquired) + ", " +
-        std::to_string(Yen(yen)) + ", " + std::to_string(category) + ")";
-    w.Exec(sql.c_str());
+    w.FixedAsset(dataNo, {.assetNo = assetNo,
+                          .name = "asset",
+                          .kind = kind,
+                          .cost = Yen(yen),
+                          .acquired = acquired,
+                          .service = acquired,
+                          .category = category});
 }
 
 // A saved consumption-tax return: the header the link's fit test reads, then amounts (yen) at

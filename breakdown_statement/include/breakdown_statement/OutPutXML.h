@@ -7,13 +7,14 @@
 #include "books/records.h"
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/Records.h"
+#include "frame/ExchangeBlocks.h"
+#include "frame/ItemTexts.h"
 #include "frame/XMLWriter.h"
 
 namespace breakdown_statement {
 
-// The balance as the file writes it: whole yen toward zero, empty for 0 and for amounts outside
-// -99,999,999,999 to 999,999,999,999.
-std::string AmountText(long long balance);
+using frame::AmountText;
+using frame::ToFullWidth32;
 
 class ClOutPutXML {
 public:
@@ -45,8 +46,5 @@ private:
     const ItemList* m_pItemList = nullptr;
     unsigned short m_progressBase = 0;
 };
-
-// The company name in full-width characters, cut to its first 32 bytes on a character boundary.
-std::string ToFullWidth32(const char* name);
 
 }  // namespace breakdown_statement

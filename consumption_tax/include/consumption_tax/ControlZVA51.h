@@ -2,7 +2,7 @@
 // connection, caller, program level, data set, saved return, conditions dialog, pre-output
 // checks, aggregation under the progress dialog, the exchange file block by block) and the
 // result reported to the caller in ExitInstance. The writers of the file are its members: they
-// read the totals the aggregation left here.
+// read the report value the run builds from the settings, the aggregation and the saved return.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "consumption_tax/AddTax.h"
+#include "consumption_tax/TaxReport.h"
 #include "frame/LinkRun.h"
 #include "frame/RunSteps.h"
 #include "frame/XMLWriter.h"
@@ -56,48 +57,41 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
-    // Reads the saved return into the buffer; TRUE when it fits the data set. `damaged` tells a
-    // saved return that cannot be taken apart from one that does not fit.
-    BOOL LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data, bool* damaged = nullptr);
-    BOOL GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data);
-    // One display text of the conditions dialog (kinds 0 to 4); kinds 2 to 4 also take the
-    // taxation type, main business type and rounding kind into the controller.
-    std::string GetDisplayText(int kind, const StDATAINFO* data);
+    // Reads the saved return into the buffer; TRUE when it fits the data set and its settings.
+    // `damaged` tells a saved return that cannot be taken apart from one that does not fit.
+    BOOL LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data, const StSHOHIZEIINFO& settings,
+                         bool* damaged = nullptr);
+    // One display text of the conditions dialog (kinds 0 to 4) for the data set and its
+    // consumption-tax settings.
+    static std::string GetDisplayText(int kind, const StDATAINFO* data,
+                                      const StSHOHIZEIINFO& settings);
 
-    // The writers, each 1 written or 0 at the first failed write.
+    // The writers read the report the run built; each answers 1 written or 0 at the first
+    // failed write or amount out of range.
     int OutputSystem(frame::ClXMLWriter* writer);
-    int OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data, int source, BYTE niwari);
-    int OutputDataBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
-                        const StSHOHIZEIINFO* settings, BYTE niwari, BYTE sales, BYTE purchase);
-    int OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
-                              const StSHOHIZEIINFO* settings);
-    int OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const StDATAINFO* data,
-                              const StSHOHIZEIINFO* settings);
-    // The saved-return method: the whole file (FALSE with the result 2 when the user stops after
-    // a failed block, or when the file could not be completed), its DATA block and statements.
-    BOOL OutputXmlBySave(CWnd* owner, const char* path, const StDATAINFO* data, BYTE niwari,
-                         BYTE sales, BYTE purchase);
-    int OutputDataBySave(frame::ClXMLWriter* writer, const StDATAINFO* data, BYTE niwari,
-                         BYTE sales, BYTE purchase);
-    int OutputKanpuHojinBySave(frame::ClXMLWriter* writer, const StDATAINFO* data);
-    int OutputKanpuKojinBySave(frame::ClXMLWriter* writer, const StDATAINFO* data);
-    std::int64_t RoundTaxAmount(std::int64_t amount) const;
-    int WriteAmountElement(frame::ClXMLWriter* writer, const char* name, std::int64_t amount,
-                           int suppress);
-    int HasTransitionalRateAmounts() const;
-
-    // What the aggregation fills (tests set them directly).
-    std::vector<StTAXREPORTRATEINFO>& RateTotals() { return m_rates; }
-    std::vector<StTAXREPORTBUSINESSTYPEINFO>& TypeTotals() { return m_types; }
-    KanpuRow* HojinRows() { return m_hojin; }
-    std::int64_t& KoteiShisan() { return m_koteiShisan; }
-    std::int64_t& KurinobeShisan() { return m_kurinobeShisan; }
-    KanpuRow* KojinRows() { return m_kojin; }
-    void SetTaxation(BYTE type, BYTE rounding) {
-        m_taxationType = type;
-        m_roundingKind = rounding;
-    }
-    std::vector<BYTE>& SavedReturn() { return m_saved; }
+    int OutputBasic(frame::ClXMLWriter* writer, const TaxReport& report, const StDATAINFO* data,
+                    int source, BYTE niwari);
+    int OutputDataBySum(frame::ClXMLWriter* writer, const TaxReport& report, const StDATAINFO* data,
+                        BYTE niwari, BYTE sales, BYTE purchase);
+    int OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const TaxReport& report,
+                              const StDATAINFO* data);
+    int OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const TaxReport& report,
+                              const StDATAINFO* data);
+    // The saved-return method: the whole file (FALSE when the user stops after a failed block,
+    // or when the file could not be opened or completed), its DATA block and statements.
+    BOOL OutputXmlBySave(CWnd* owner, const char* path, const TaxReport& report,
+                         const StDATAINFO* data, BYTE niwari, BYTE sales, BYTE purchase);
+    int OutputDataBySave(frame::ClXMLWriter* writer, const TaxReport& report,
+                         const StDATAINFO* data, BYTE niwari, BYTE sales, BYTE purchase);
+    int OutputKanpuHojinBySave(frame::ClXMLWriter* writer, const TaxReport& report,
+                               const StDATAINFO* data);
+    int OutputKanpuKojinBySave(frame::ClXMLWriter* writer, const TaxReport& report,
+                               const StDATAINFO* data);
+    // Writes the amount in whole yen by the report's rounding kind, empty when it is zero or
+    // when `suppress` is set.
+    static int WriteAmountElement(frame::ClXMLWriter* writer, const TaxReport& report,
+                                  const char* name, std::int64_t amount, int suppress);
+    static int HasTransitionalRateAmounts(const TaxReport& report);
 
     int GetResult() const { return m_run.result; }
 
@@ -107,35 +101,23 @@ protected:
 private:
     BOOL RunLink();
     // The pre-output checks; FALSE with the result set when the run stops.
-    BOOL RunChecks(ClAddTax& addTax, const StDATAINFO& data, short start, BYTE* niwari);
-    // The aggregation under the progress dialog; FALSE when the library failed.
-    bool Aggregate(ClAddTax& addTax, const StDATAINFO& data, const StSHOHIZEIINFO& settings,
-                   short start, short end);
+    BOOL RunChecks(ClAddTax& addTax, BYTE taxationType, short start, BYTE* niwari);
+    // The aggregation under the progress dialog into the report; FALSE when the library failed.
+    bool Aggregate(ClAddTax& addTax, const StDATAINFO& data, short start, short end,
+                   TaxReport& report);
     // The file block by block with a question after a failed block; TRUE only when every block
     // was written and the file replaced its target.
-    BOOL WriteBySum(ClAddTax& addTax, const char* path, const StDATAINFO& data,
-                    const StSHOHIZEIINFO& settings, BYTE niwari, BYTE sales, BYTE purchase);
-    // The frame both methods share: declaration, REPORT, the SYSTEM block, then `basic` and
+    BOOL WriteBySum(ClAddTax& addTax, const char* path, const TaxReport& report,
+                    const StDATAINFO& data, BYTE niwari, BYTE sales, BYTE purchase);
+    // The frame both methods share: the document with the SYSTEM block, then `basic` and
     // `dataBlock`, each failed block followed by the question whether to go on.
     BOOL WriteReport(CWnd* owner, const char* path,
                      const std::function<int(frame::ClXMLWriter&)>& basic,
                      const std::function<int(frame::ClXMLWriter&)>& dataBlock);
-    std::int64_t SavedAmount(int offset) const;
-    std::string SavedCode(int codeOffset, int first, int count) const;
     long MonthDate(short month, bool last) const;
 
     frame::LinkRunState m_run;
     ClSetData* m_sets = nullptr;
-    std::vector<StTAXREPORTRATEINFO> m_rates;
-    std::vector<StTAXREPORTBUSINESSTYPEINFO> m_types;
-    std::vector<BYTE> m_saved;
-    KanpuRow m_hojin[kHojinRows];
-    KanpuRow m_kojin[kKojinRows];
-    std::int64_t m_koteiShisan = 0;
-    std::int64_t m_kurinobeShisan = 0;
-    BYTE m_taxationType = 0;
-    BYTE m_mainBusinessType = 0;
-    BYTE m_roundingKind = 0;
 };
 
 }  // namespace consumption_tax

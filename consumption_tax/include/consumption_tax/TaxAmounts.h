@@ -7,6 +7,7 @@
 
 #include "books/BkrTax.h"
 #include "books/records.h"
+#include "frame/ExchangeBlocks.h"
 
 namespace consumption_tax {
 
@@ -35,8 +36,7 @@ long GetTargetRateLevel(long firstDate, long lastDate, BYTE taxationType);
 // record of the 8 %, 5 % and 3 % rates; else 0. `rates` holds 3 × n records, `types` 6 × n.
 int HasTransitionalRateAmounts(const StTAXREPORTRATEINFO* rates,
                                const StTAXREPORTBUSINESSTYPEINFO* types, long n);
-// The company name in full width, at most 32 bytes, never ending in half a character.
-std::string ToFullWidth32(const char* text);
+using frame::ToFullWidth32;
 
 // The amount at a byte offset of a record (records are packed: no field is read in place).
 std::int64_t AmountAt(const void* record, int offset);

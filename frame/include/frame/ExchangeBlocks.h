@@ -14,12 +14,16 @@
 
 namespace frame {
 
-// KOMONSAKINAME of the statement files holds 63 bytes; the consumption-tax and breakdown files 32.
+// KOMONSAKINAME of the statement files holds 63 bytes; the consumption-tax, overview and
+// breakdown files 32.
 inline constexpr std::size_t kStatementNameBytes = 63;
+inline constexpr std::size_t kShortNameBytes = 32;
 
 // The company name widened to full width, then cut to at most `maxBytes` bytes on a character
 // boundary.
 std::string ToFullWidthName(const char* name, std::size_t maxBytes = kStatementNameBytes);
+// The company name in full width, at most 32 bytes, never ending in half a character.
+std::string ToFullWidth32(const char* name);
 // The same for the name field of a data-set record, which need not end in a NUL.
 std::string FullWidthCompanyName(const StDATAINFO& data,
                                  std::size_t maxBytes = kStatementNameBytes);

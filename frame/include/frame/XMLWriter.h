@@ -30,8 +30,10 @@ public:
     BOOL WriteText(const char* text);
 
     // The escaped form of `value`: & < > " ' as entities, control characters other than TAB,
-    // CR and LF dropped (XML cannot carry them). The answer lives in one buffer that the next
-    // call overwrites.
+    // CR and LF dropped (XML cannot carry them), and so is every character the code page does
+    // not define and a lead byte without its second byte, so that no text from the books or a
+    // saved record makes a file a reader cannot convert. The answer lives in one buffer that
+    // the next call overwrites.
     static const char* Escape(const char* value);
 
     BOOL OpenTag(const char* name, int depth, const char* attr1Name = nullptr,

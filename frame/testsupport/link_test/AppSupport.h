@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "books/BkrBCore.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "ui/ScriptHost.h"
 #include "ui/Session.h"
 #include "win/mbcs.h"
@@ -106,31 +108,6 @@ inline void ExecSql(const fs::path& home, const std::string& sql) {
     sqlite3_close(db);
 }
 
-// Tests that run a program on one demo home shared by the suite, each in a work folder of its
-// own, with the settings folder emptied before every test.
-class DemoHomeRun : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_home = new TempHome; }
-    static void TearDownTestSuite() {
-        delete s_home;
-        s_home = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_home->ok());
-        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_work);
-        fs::remove_all(s_home->settings());
-        fs::create_directories(s_home->settings());
-    }
-    void TearDown() override { fs::remove_all(m_work); }
-
-    // The path of a file of this test, in drive form as UTF-8 (for scripts and command lines).
-    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
-
-    static inline TempHome* s_home = nullptr;
-    fs::path m_work;
-};
-
 // Runs `body` under the script host playing `script` (UTF-8), recording into `transcript`.
 inline void Play(const std::string& script, const fs::path& transcript,
                  const std::function<void()>& body) {
@@ -138,6 +115,137 @@ inline void Play(const std::string& script, const fs::path& transcript,
     ui::ScriptHost host(script, record);
     ui::Session session(host, record);
     body();
+}
+
+// Tests on one demo home shared by the suite, each in a work folder of its own.
+class SuiteHome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(s_home && s_home->ok());
+        m_work = s_home->dir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_work);
+    }
+    void TearDown() override { fs::remove_all(m_work); }
+
+    // The path of a file of this test, in drive form as UTF-8 (for scripts and command lines).
+    std::string Path(const std::string& name) const { return cp932::ToUtf8(Drive(m_work / name)); }
+
+    // Runs `body` in this process under the script host playing `script`; answers the lines of
+    // its transcript.
+    std::vector<std::string> PlayHere(const std::string& script,
+                                      const std::function<void()>& body) const {
+        const fs::path transcript = m_work / "transcript.txt";
+        fs::remove(transcript);
+        Play(script, transcript, body);
+        return ReadLines(transcript);
+    }
+
+    static inline TempHome* s_home = nullptr;
+    fs::path m_work;
+};
+
+// Tests that run a program on the suite's demo home, with the settings folder emptied before
+// every test.
+class DemoHomeRun : public SuiteHome {
+protected:
+    static void SetUpTestSuite() { s_home = new TempHome; }
+    static void TearDownTestSuite() {
+        delete s_home;
+        s_home = nullptr;
+    }
+    void SetUp() override {
+        SuiteHome::SetUp();
+        if (HasFatalFailure()) return;
+        fs::remove_all(s_home->settings());
+        fs::create_directories(s_home->settings());
+    }
+
+    // A copy of the demo home for this test, changed by `sql` (unchanged when it is empty).
+    fs::path HomeWith(const std::string& sql) const {
+        const fs::path copy = m_work / "home";
+        fs::remove_all(copy);
+        fs::copy(s_home->home(), copy, fs::copy_options::recursive);
+        if (!sql.empty()) ExecSql(copy, sql);
+        return copy;
+    }
+};
+
+// Tests that work in this process on the suite's demo home, its books opened as one user for the
+// whole suite (an in-process dialog, collector or writer).
+class ConnectedHome : public SuiteHome {
+protected:
+    static void OpenHome(const char* user) {
+        s_home = new TempHome;
+        setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
+        setenv("LINK_USER", user, 1);
+        ClBkrConnect::Inst()->Initiate();
+    }
+    static void CloseHome() {
+        ClBkrConnect::Inst()->Terminate();
+        ClBkrConnect::Inst()->Release();
+        delete s_home;
+        s_home = nullptr;
+        unsetenv("QUORVIN_HOME");
+        unsetenv("LINK_USER");
+    }
+    void SetUp() override {
+        SuiteHome::SetUp();
+        ASSERT_TRUE(ClBkrConnect::Inst()->IsConnected());
+    }
+
+    // The data set the user works on.
+    static StDATAINFO Selected() {
+        auto* sets = books::GetSet<ClSetData>();
+        return sets ? *sets->GetSelectedInfo() : StDATAINFO{};
+    }
+};
+
+// The lines of `a` followed by those of `b`.
+inline std::vector<std::string> Join(std::vector<std::string> a,
+                                     const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Whether a file holds the (CP932) text.
+inline bool Holds(const fs::path& file, const std::string& cp932Text) {
+    return ReadFile(file).find(cp932Text) != std::string::npos;
+}
+
+// The progress captions (UTF-8, quoted as the transcript writes them) in a transcript, in order.
+inline std::vector<std::string> ProgressCaptions(const fs::path& transcript) {
+    std::vector<std::string> captions;
+    for (const std::string& line : ReadLines(transcript)) {
+        if (line.rfind("progress caption=", 0) == 0) captions.push_back(line.substr(17));
+    }
+    return captions;
+}
+
+// The progress caption at `percent`, as the transcript writes it.
+inline std::string PercentCaption(int percent) {
+    return "\"" + U8(u8"集計中 ") + std::to_string(percent) + U8(u8"％") + "\"";
+}
+
+// The captions of every percent from `first` to `last`, each once and in order: the bar moving
+// only forward, passing every percent on its way.
+inline std::vector<std::string> PercentCaptions(int first, int last) {
+    std::vector<std::string> captions;
+    for (int p = first; p <= last; ++p) captions.push_back(PercentCaption(p));
+    return captions;
+}
+
+// The captions of a whole run as the user saw them: every percent once, in order, up to 100.
+inline ::testing::AssertionResult MovesForwardToTheEnd(const std::vector<std::string>& captions) {
+    if (captions.empty()) return ::testing::AssertionFailure() << "no progress shown";
+    std::vector<std::string> forward = PercentCaptions(0, 100);
+    auto first = std::find(forward.begin(), forward.end(), captions.front());
+    if (first == forward.end() ||
+        !std::equal(captions.begin(), captions.end(), first, forward.end())) {
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        for (const std::string& caption : captions) failure << caption << " ";
+        return failure;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The transcript line of a message box captioned `captionUtf8`.
@@ -168,6 +276,39 @@ struct ChildOptions {
     // Called with the child's process id while it runs, before it is waited for.
     std::function<void(pid_t)> whileRunning;
 };
+
+// A copy of `program` in `folder`, a folder of its own, and beside it either a MerrowDef.ini of
+// `merrowDef` (CP932 text) or, when that is empty, the delivered files the program reads there.
+inline fs::path OwnProgramFolder(const fs::path& folder, const std::string& program,
+                                 const std::string& merrowDef = {}) {
+    fs::create_directories(folder);
+    fs::copy_file(BinDir() / program, folder / program, fs::copy_options::overwrite_existing);
+    if (!merrowDef.empty()) {
+        std::ofstream(folder / "MerrowDef.ini", std::ios::binary) << merrowDef;
+    } else {
+        for (const char* name : {"MerrowDef.ini", "SUPPORT.INF"}) {
+            fs::copy_file(BinDir() / name, folder / name, fs::copy_options::overwrite_existing);
+        }
+    }
+    return folder / program;
+}
+
+// Runs `body` in a child process whose writes fail past `limit` bytes of a file (with EFBIG, the
+// signal ignored) and answers the child's exit status, the value `body` returned; -1 when it did
+// not exit.
+inline int ExitStatusUnderFileLimit(rlim_t limit, const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        _exit(body());
+    }
+    if (child < 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // Runs `exe` as `user` on the books of `home` with `args`, playing `script` (UTF-8); the script,
 // transcript and stderr of the run go to `work`.
@@ -220,12 +361,9 @@ inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const 
     out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     out.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     for (const std::string& line : ReadLines(transcriptPath)) {
-        if (line.rfind("progress caption=", 0) == 0) {
-            out.captions.push_back(line.substr(17));
-        } else {
-            out.transcript.push_back(line);
-        }
+        if (line.rfind("progress caption=", 0) != 0) out.transcript.push_back(line);
     }
+    out.captions = ProgressCaptions(transcriptPath);
     out.stderrText = ReadFile(errPath);
     return out;
 }

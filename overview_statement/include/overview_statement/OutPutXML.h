@@ -7,6 +7,7 @@
 #include <string>
 
 #include "books/records.h"
+#include "frame/ItemTexts.h"
 #include "frame/XMLWriter.h"
 #include "overview_statement/Indicator.h"
 #include "overview_statement/Records.h"
@@ -15,10 +16,8 @@ namespace overview_statement {
 
 // The target takes the same program prefix for both editions.
 inline constexpr const char* kGyoumuPrefix = "QM55";
-inline constexpr std::size_t kCompanyNameBytes = 32;
 
-// The amount text: whole yen truncated toward zero, empty for 0 and outside the 12-digit range.
-std::string AmountText(std::int64_t tenThousandths);
+using frame::AmountText;
 // The calendar month of fiscal month nn (1..12) of a year that opens with `fromMonth`.
 int CalendarMonth(int fromMonth, int nn);
 

@@ -1,58 +1,23 @@
 // A small home with hand-made books, built fresh for each test.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 
-#include "books/BkrBCore.h"
-#include "books/BkrLink.h"
-#include "books/home.h"
+#include "link_test/TestBooks.h"
 
 namespace fs = std::filesystem;
 
-// Yen to the ten-thousandths the books store.
-constexpr long long Y(long long yen) {
-    return yen * 10000;
-}
+using link_test::Y;
 
-class BooksHome : public ::testing::Test {
+class BooksHome : public link_test::TestBooks {
 protected:
+    BooksHome() : TestBooks("tanaka") {}
+
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("books-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "output");
-        fs::create_directories(m_dir / "settings");
-        ASSERT_EQ(sqlite3_open((m_dir / "books.db").c_str(), &m_db), SQLITE_OK);
-        std::string error;
-        ASSERT_TRUE(books::CreateSchema(m_db, &error)) << error;
-        Exec(reinterpret_cast<const char*>(kFixture));
-        setenv("QUORVIN_HOME", m_dir.c_str(), 1);
-        setenv("LINK_USER", "tanaka", 1);
+        TestBooks::SetUp();
+        if (HasFatalFailure()) return;
+        Exec(kFixture);
     }
-
-    void TearDown() override {
-        ClBkrConnect::Inst()->Terminate();
-        ClBkrConnect::Inst()->Release();
-        sqlite3_close(m_db);
-        fs::remove_all(m_dir);
-        unsetenv("QUORVIN_HOME");
-        unsetenv("LINK_USER");
-    }
-
-    void Exec(const char* sql) {
-        char* message = nullptr;
-        ASSERT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "");
-    }
-
-    fs::path m_dir;
-    sqlite3* m_db = nullptr;
 
     // Test SQL is UTF-8, as the books' text is. One corporation, April to March with interim
     // closing; provisional tax accounts 1190000 (paid) and 2140000 (received). Amounts are

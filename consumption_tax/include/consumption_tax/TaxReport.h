@@ -1,0 +1,29 @@
+// What the writers of the consumption-tax file read: the data set's consumption-tax settings,
+// read once per run, the totals the aggregation produced and the saved return.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "books/BkrTax.h"
+#include "books/records.h"
+#include "consumption_tax/AddTax.h"
+
+namespace consumption_tax {
+
+struct TaxReport {
+    // The taxation type, rounding kind and tax-inclusive flag the file follows.
+    StSHOHIZEIINFO settings{};
+    // kRateGroups × kRateCount rate records and kBusinessTypes × kRateCount business-type
+    // records; empty until the aggregation ran.
+    std::vector<StTAXREPORTRATEINFO> rates;
+    std::vector<StTAXREPORTBUSINESSTYPEINFO> types;
+    KanpuRow hojin[kHojinRows]{};
+    KanpuRow kojin[kKojinRows]{};
+    std::int64_t koteiShisan = 0;
+    std::int64_t kurinobeShisan = 0;
+    // The saved return, kSaveTaxInfoSize bytes when it was read.
+    std::vector<BYTE> saved;
+};
+
+}  // namespace consumption_tax
