@@ -90,13 +90,8 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 }
 
 void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
-    m_strCompany = CString(facts.company);
-    m_strPeriod = CString(facts.period);
-    m_strUserId = facts.owner.userId;
-    m_lFirstNo = facts.owner.firstNo;
-    m_lSecondNo = facts.owner.selectedNo;
-    m_strDataId = facts.owner.dataIdText;
-    m_nPastResults = facts.pastResults ? 1 : 0;
+    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_strUserId, m_lFirstNo, m_lSecondNo,
+                               m_strDataId, &m_nPastResults});
 }
 
 std::string ClConditionEntry::Key() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link_test/AppSupport.h"
+#include "link_test/RunEnd.h"
 
 using namespace link_test;
 namespace fs = std::filesystem;
@@ -173,9 +174,8 @@ TEST_F(AssetExportRun, CancelAndPastResultsStoreNothing) {
 TEST_F(AssetExportRun, UnreadableDataListEndsWithTwo) {
     ChildOutcome run =
         Run("", OwnHome("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved"));
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_EQ(run.transcript, std::vector<std::string>{kFailed});
-    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+    link_test::ExpectRunStopped(run, 2, std::vector<std::string>{kFailed},
+                                "the data sets cannot be read");
 }
 
 // A dialog that cannot be created is an error, not a cancel.

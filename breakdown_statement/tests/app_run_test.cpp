@@ -10,6 +10,7 @@
 
 #include "BookWriter.h"
 #include "link_test/AppSupport.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -301,9 +302,8 @@ TEST_F(ProgramRun, UnreadableDataListEndsWithTwo) {
     ChildOptions options;
     options.env = {"QUORVIN_HOME=" + home.string()};
     ChildOutcome run = Run("bd-corp", {"12345,1025,7,"}, "", options);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345", kFailed}, CallerEnd(2)));
-    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+    link_test::ExpectRunStopped(run, 2, Join({"caller disable hwnd=12345", kFailed}, CallerEnd(2)),
+                                "the data sets cannot be read");
 }
 
 // A dialog that cannot be created is an error, not a cancel.
@@ -311,9 +311,8 @@ TEST_F(ProgramRun, DialogThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;
     missing.env = {"LINK_MISSING_DIALOGS=130"};
     ChildOutcome run = Run("bd-corp", {"12345,1025,7,"}, "", missing);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345"}, CallerEnd(2)));
-    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+    link_test::ExpectRunStopped(run, 2, Join({"caller disable hwnd=12345"}, CallerEnd(2)),
+                                "the conditions dialog cannot be created");
     EXPECT_TRUE(SettingsLines().empty());
 }
 

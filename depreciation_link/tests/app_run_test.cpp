@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "app_support_dep.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -165,18 +166,16 @@ TEST_F(DepreciationRun, UnreadableDataListEndsWithTwoAndNoMessage) {
         HomeWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved")
             .string()};
     ChildOutcome run = Run({"12345,1025,7,"}, "", options);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_EQ(run.transcript, Join({kStarted}, CallerEnd(2)));
-    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+    link_test::ExpectRunStopped(run, 2, Join({kStarted}, CallerEnd(2)),
+                                "the data sets cannot be read");
 }
 
 TEST_F(DepreciationRun, DialogThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;
     missing.env = {"LINK_MISSING_DIALOGS=130"};
     ChildOutcome run = Run({"12345,1025,7,"}, "", missing);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_EQ(run.transcript, Join({kStarted}, CallerEnd(2)));
-    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+    link_test::ExpectRunStopped(run, 2, Join({kStarted}, CallerEnd(2)),
+                                "the conditions dialog cannot be created");
 }
 
 TEST_F(DepreciationRun, FailedWritePostsTwoAndLeavesNoFile) {

@@ -87,6 +87,17 @@ ConditionFacts MakeConditionFacts(const StDATAINFO& data, ClSetData* sets,
     return facts;
 }
 
+void AssignFacts(const ConditionFacts& facts, const FactsFields& fields) {
+    fields.company = CString(facts.company);
+    fields.period = CString(facts.period);
+    fields.userId = facts.owner.userId;
+    fields.firstNo = facts.owner.firstNo;
+    fields.selectedNo = facts.owner.selectedNo;
+    fields.dataIdText = facts.owner.dataIdText;
+    if (fields.pastResults) *fields.pastResults = facts.pastResults ? 1 : 0;
+    if (fields.fixedPath) *fields.fixedPath = CString(facts.fixedPath);
+}
+
 bool DialogGoesOn(INT_PTR answer, INT_PTR execute, LinkRunState& run) {
     if (answer == execute) return true;
     if (answer == -1) {

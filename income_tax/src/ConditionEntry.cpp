@@ -115,14 +115,8 @@ ClConditionEntry::ClConditionEntry(CWnd* parent)
 ClConditionEntry::~ClConditionEntry() = default;
 
 void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
-    m_strCompany = CString(facts.company);
-    m_strPeriod = CString(facts.period);
-    m_userId = facts.owner.userId;
-    m_nFirstNo = facts.owner.firstNo;
-    m_nSecondNo = facts.owner.selectedNo;
-    m_dataIdText = facts.owner.dataIdText;
-    m_nPastResults = facts.pastResults ? 1 : 0;
-    m_strFixedPath = CString(facts.fixedPath);
+    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_userId, m_nFirstNo, m_nSecondNo,
+                               m_dataIdText, &m_nPastResults, &m_strFixedPath});
 }
 
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {

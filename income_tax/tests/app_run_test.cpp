@@ -7,7 +7,7 @@
 
 #include "books/BkrAoSiro.h"
 #include "link_test/AppSupport.h"
-#include "link_test/CallerLines.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -224,11 +224,9 @@ TEST_F(IncomeRun, UnreadableDataListEndsWithTwo) {
     ChildOutcome run =
         Run("demo-blue", {"12345,1025,7,"}, "", {},
             HomeWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved"));
-    EXPECT_EQ(run.status, 2) << run.stderrText;
     std::vector<std::string> expected = {"caller disable hwnd=12345", kFailed};
     for (const std::string& line : link_test::CallerEndLines(2)) expected.push_back(line);
-    EXPECT_EQ(run.transcript, expected);
-    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+    link_test::ExpectRunStopped(run, 2, expected, "the data sets cannot be read");
 }
 
 // A dialog that cannot be created is an error, not a cancel.
@@ -236,11 +234,9 @@ TEST_F(IncomeRun, DialogThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;
     missing.env = {"LINK_MISSING_DIALOGS=130"};
     ChildOutcome run = Run("demo-blue", {"12345,1025,7,"}, "", missing);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
     std::vector<std::string> expected = {"caller disable hwnd=12345"};
     for (const std::string& line : link_test::CallerEndLines(2)) expected.push_back(line);
-    EXPECT_EQ(run.transcript, expected);
-    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+    link_test::ExpectRunStopped(run, 2, expected, "the conditions dialog cannot be created");
     EXPECT_FALSE(fs::exists(s_home->settings() / "Quorvin24ToQb52.env"));
 }
 

@@ -1,6 +1,7 @@
 // The program run as a caller or a user runs it on the demo books: both editions' whole files,
 // an assignment changed in the selection dialog and restored on the next run, cancels, refused
 // data, a missing item file, a failed write and the caller protocol.
+#include "link_test/RunEnd.h"
 #include "overview_support.h"
 
 namespace {
@@ -116,9 +117,9 @@ TEST_F(OverviewRun, UnreadableDataListGoesOnToTheSheet) {
     ChildOptions options;
     options.env = {"QUORVIN_HOME=" + home.string()};
     ChildOutcome run = Run("demo-corp", {"12345,1025,2,"}, "key ESC\nanswer no\n", options);
-    EXPECT_EQ(run.status, 1) << run.stderrText;
-    EXPECT_EQ(run.transcript, Join({kStarted, SaveQuestion("no"), kCancelNotice}, CallerEnd(1)));
-    EXPECT_NE(run.stderrText.find("the data sets cannot be read"), std::string::npos);
+    link_test::ExpectRunStopped(run, 1,
+                                Join({kStarted, SaveQuestion("no"), kCancelNotice}, CallerEnd(1)),
+                                "the data sets cannot be read");
 }
 
 // A sheet whose first page cannot be created is an error, not a cancel.
@@ -126,9 +127,8 @@ TEST_F(OverviewRun, SheetThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;
     missing.env = {"LINK_MISSING_DIALOGS=130"};
     ChildOutcome run = Run("demo-corp", {"12345,1025,2,"}, "", missing);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_EQ(run.transcript, Join({kStarted}, CallerEnd(2)));
-    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+    link_test::ExpectRunStopped(run, 2, Join({kStarted}, CallerEnd(2)),
+                                "the conditions dialog cannot be created");
     EXPECT_TRUE(SettingsFile().empty());
 }
 

@@ -109,14 +109,8 @@ ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile, bool 
 ClConditionEntry::~ClConditionEntry() = default;
 
 void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
-    m_strCompany = CString(facts.company);
-    m_strPeriod = CString(facts.period);
-    m_userId = facts.owner.userId;
-    m_lFirstNo = facts.owner.firstNo;
-    m_lSelectedNo = facts.owner.selectedNo;
-    m_dataIdText = facts.owner.dataIdText;
-    m_bPastResults = facts.pastResults ? 1 : 0;
-    m_strFixedPath = CString(facts.fixedPath);
+    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_userId, m_lFirstNo, m_lSelectedNo,
+                               m_dataIdText, &m_bPastResults, &m_strFixedPath});
 }
 
 BOOL ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {

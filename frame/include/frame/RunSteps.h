@@ -64,6 +64,18 @@ struct ConditionFacts {
     bool pastResults = false;
 };
 ConditionFacts MakeConditionFacts(const StDATAINFO& data, ClSetData* sets, const LinkRunState& run);
+// The members of a conditions dialog that hold the facts; a null member is one the dialog has not.
+struct FactsFields {
+    CString& company;
+    CString& period;
+    std::string& userId;
+    long& firstNo;
+    long& selectedNo;
+    std::string& dataIdText;
+    int* pastResults = nullptr;  // 1 for past-results data
+    CString* fixedPath = nullptr;
+};
+void AssignFacts(const ConditionFacts& facts, const FactsFields& fields);
 
 // The conditions dialog's answer: TRUE for `execute`; otherwise the run ends with 1 for a cancel
 // and 2 when the dialog could not be created (-1).

@@ -150,13 +150,9 @@ public:
 
     // The company, period, settings owner and caller's path it shows.
     void TakeFacts(const frame::ConditionFacts& facts) {
-        m_page1.m_strCompany = CString(facts.company);
-        m_page1.m_strPeriod = CString(facts.period);
-        m_strUserId = facts.owner.userId;
-        m_lFirstNo = facts.owner.firstNo;
-        m_lSelectedNo = facts.owner.selectedNo;
-        m_strDataId = facts.owner.dataIdText;
-        m_strOutputPath = CString(facts.fixedPath);
+        frame::AssignFacts(facts,
+                           {m_page1.m_strCompany, m_page1.m_strPeriod, m_strUserId, m_lFirstNo,
+                            m_lSelectedNo, m_strDataId, nullptr, &m_strOutputPath});
     }
 
     int LoadLastCondition();
