@@ -204,11 +204,12 @@ TEST_F(Lines, CurrentPeriodDepreciationByMethodAndDates) {
     };
     const Case cases[] = {
         {5, 20070401, 20120401, 0, false}, {5, 20070331, 20120401, 0, true},
-        {5, 20070401, 20130401, 0, true},  {1, 20070401, 20070401, 0, true},
-        {1, 20070331, 20070331, 0, false}, {6, 20070331, 20070331, 0, true},
-        {6, 20070401, 20070401, 0, false}, {8, 20070401, 20130331, 0, true},
-        {8, 20070401, 20130401, 0, false}, {7, 20070331, 20070331, 5, false},
-        {6, 20200101, 20200101, 5, true},
+        {5, 20070401, 20130401, 0, true},  {5, 20070401, 20130331, 0, false},
+        {1, 20070401, 20070401, 0, true},  {2, 20070401, 20070401, 0, true},
+        {2, 20070331, 20070331, 0, false}, {1, 20070331, 20070331, 0, false},
+        {6, 20070331, 20070331, 0, true},  {6, 20070401, 20070401, 0, false},
+        {8, 20070401, 20130331, 0, true},  {8, 20070401, 20130401, 0, false},
+        {7, 20070331, 20070331, 5, false}, {6, 20200101, 20200101, 5, true},
     };
     for (const Case& c : cases) {
         AssetBuilder b;
@@ -227,6 +228,76 @@ TEST_F(Lines, CurrentPeriodDepreciationByMethodAndDates) {
         EXPECT_EQ(lines[i][67], cases[i].written ? "*" : "") << i;
         EXPECT_EQ(lines[i][68], cases[i].written ? "130" : "") << i;
     }
+}
+
+TEST_F(Lines, InheritedValueAndDatesOfService) {
+    // An inherited asset shows the taken-over value only when its service began in the period
+    // (January to December 2024); kind 11 shows its acquisition date as the date of service.
+    struct Case {
+        int kind;
+        long service;
+        const char* opening;
+        const char* serviceColumn;
+    };
+    const Case cases[] = {
+        {4, 20231231, "333", "20231231"},  {4, 20240101, "222", "20240101"},
+        {4, 20241231, "222", "20241231"},  {4, 20250101, "333", "20250101"},
+        {11, 20240601, "222", "20190702"},
+    };
+    for (const Case& c : cases) {
+        AssetBuilder b;
+        b.a.kindCode = c.kind;
+        b.a.acquisitionDate = 20190702;
+        b.a.serviceDate = c.service;
+        b.a.inherited = 1;
+        b.a.inheritedBookValue = 222 * 10000LL;
+        b.a.openingBookValue = 333 * 10000LL;
+        SetText(b.a.code, "I" + std::to_string(&c - cases));
+        Write(b);
+    }
+    auto lines = Finish();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(lines[i][13], "20190702") << i;
+        EXPECT_EQ(lines[i][14], cases[i].serviceColumn) << i;
+        EXPECT_EQ(lines[i][42], "*") << i;
+        EXPECT_EQ(lines[i][43], cases[i].opening) << i;
+    }
+}
+
+TEST_F(Lines, DeclarationColumnByKind) {
+    const std::pair<int, std::string> cases[] = {
+        {1, U8(u8"申告なし")},  {2, U8(u8"構築物")},           {3, U8(u8"機械及び装置")},
+        {4, U8(u8"申告なし")},  {5, U8(u8"工具器具及び備品")}, {6, U8(u8"申告なし")},
+        {10, U8(u8"申告なし")}, {11, U8(u8"申告なし")},
+    };
+    for (const auto& [kind, text] : cases) {
+        AssetBuilder b;
+        b.a.kindCode = kind;
+        SetText(b.a.code, "D" + std::to_string(kind));
+        Write(b);
+    }
+    auto lines = Finish();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(lines[i][94], cases[i].second) << cases[i].first;
+    }
+}
+
+TEST_F(Lines, YearFiguresEachInTheirOwnColumn) {
+    AssetBuilder b;
+    b.y.depreciation = 123 * 10000LL;
+    b.y.increasedDepreciation = 45 * 10000LL;
+    b.y.specialDepreciation = 67 * 10000LL;
+    b.a.revisedCost = 89 * 10000LL;
+    b.a.baseAmount = 91 * 10000LL;
+    b.a.method = 8;
+    const std::vector<std::string> line = One(b);
+    EXPECT_EQ(line[49], "89");
+    EXPECT_EQ(line[52], "91");
+    EXPECT_EQ(line[54], "123");
+    EXPECT_EQ(line[58], "45");
+    EXPECT_EQ(line[64], "67");
 }
 
 TEST_F(Lines, ZeroAndOverflowingCurrentPeriodSums) {

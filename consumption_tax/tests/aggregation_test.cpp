@@ -262,20 +262,34 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
     Department(2, 0, 3);        // real estate
     Department(3, 1, 1);        // stands for others, code 3: business and other
     Department(4, 2, 1);        // calculation department: other
+    // Below the calculation department, whose totals take it in.
+    Exec(
+        "INSERT INTO departments(data_no, code, name, parent_code, kind, income_category) "
+        "VALUES (1, 5, 'd', 4, 0, 1);");
     struct Booked {
         int dept;
         int code;
         long long yen;
         int taxClass;
     };
-    const Booked booked[] = {{1, 5110, 1000, 0},  {2, 6110, 2000, 24}, {3, 6110, 4000, 0},
-                             {4, 5110, 8000, 30}, {2, 5110, 16000, 0}, {1, 6120, 32000, 21},
-                             {99, 6110, 64000, 0}};
+    const Booked booked[] = {{1, 5110, 1000, 0},   {2, 6110, 2000, 24},   {3, 6110, 4000, 0},
+                             {4, 5110, 8000, 30},  {2, 5110, 16000, 0},   {1, 6120, 32000, 21},
+                             {99, 6110, 64000, 0}, {1, 6110, 512000, 20}, {1, 6110, 1024000, 29}};
     for (const Booked& b : booked) {
         Side debit = S(b.code, b.yen, b.taxClass);
         debit.dept = b.dept;
         Post({3, debit, S(kBank, b.yen)});
     }
+    // A credit on the real-estate department against a debit on the business one: each side
+    // goes by its own department.
+    Side refund = S(6110, 128000);
+    refund.dept = 2;
+    Side bank = S(kBank, 128000);
+    bank.dept = 1;
+    Post({4, bank, refund});
+    Side child = S(6110, 256000);
+    child.dept = 5;
+    Post({5, child, S(kBank, 256000)});
     Asset(1, 20240301, Y(100), 1);
     Asset(1, 20240302, Y(200), 2);
     Asset(1, 20240303, Y(400), 3);
@@ -286,13 +300,14 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
         // Account totals by department: department 99 does not exist, so its line belongs to
         // no department's totals; its journal line counts as without a department (business).
         EXPECT_EQ(rows[kJigyoShiire].book, Y(1000));
-        EXPECT_EQ(rows[kJigyoHitsuyou].book, Y(32000 + 4000));
-        EXPECT_EQ(rows[kFudousanHitsuyou].book, Y(2000));
+        EXPECT_EQ(rows[kJigyoHitsuyou].book, Y(32000 + 4000 + 256000 + 512000 + 1024000));
+        EXPECT_EQ(rows[kFudousanHitsuyou].book, Y(2000 - 128000));
         EXPECT_EQ(rows[kSonotaShiire].book, Y(8000));
-        EXPECT_EQ(rows[kSonotaHitsuyou].book, Y(4000));
+        EXPECT_EQ(rows[kSonotaHitsuyou].book, Y(4000 + 256000));
         EXPECT_EQ(rows[kJigyoShiire].nonPurchase, Y(1000));
-        EXPECT_EQ(rows[kJigyoHitsuyou].nonPurchase, Y(4000 + 64000));
-        EXPECT_EQ(rows[kFudousanHitsuyou].nonPurchase, Y(2000));
+        // Tax classes 20 and 30 mark no taxable purchase, 21 to 29 (but 24) do.
+        EXPECT_EQ(rows[kJigyoHitsuyou].nonPurchase, Y(4000 + 64000 + 256000 + 512000));
+        EXPECT_EQ(rows[kFudousanHitsuyou].nonPurchase, Y(2000 - 128000));
         EXPECT_EQ(rows[kSonotaShiire].nonPurchase, Y(8000));
         EXPECT_EQ(rows[kSonotaHitsuyou].nonPurchase, Y(4000));
         EXPECT_EQ(rows[kJigyoKoteiShisan].book, Y(100 + 400));
@@ -383,7 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Its first five months take neither closing.
         ShortYear{20240401, 20240930, 1, 4, 8, 1},
         // A whole year to the sixth month with interim closing takes slot 14, not 13.
-        ShortYear{20240401, 20250331, 1, 4, 9, 1 + 10 + 100}));
+        ShortYear{20240401, 20250331, 1, 4, 9, 1 + 10 + 100},
+        // The month before the sixth takes no interim closing; the month after takes it in the
+        // sixth month, where the books put it when the window runs past.
+        ShortYear{20240401, 20250331, 1, 4, 8, 1},
+        ShortYear{20240401, 20250331, 1, 4, 10, 1 + 10 + 100}));
 
 TEST_F(Aggregation, DisplayTextsOfTheDialog) {
     using link_test::Cp;

@@ -59,7 +59,7 @@ TEST(GetTargetRateLevel, EdgeDates) {
         {20150401, 20150930, 2, 800},  {20150401, 20151031, 2, 800},  {20151001, 20160331, 1, 800},
         {20151001, 20160331, 2, 800},  {20190401, 20191001, 1, 1000}, {20230401, 20231001, 2, 1000},
         {20130401, 20140331, 2, 500},  {20130401, 20140401, 2, 800},  {20130401, 20140331, 1, 500},
-        {20200101, 20200331, 2, 1000}, {20150301, 20150331, 1, 800},
+        {20200101, 20200331, 2, 1000}, {20150301, 20150331, 1, 800},  {20190401, 20190930, 2, 800},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetTargetRateLevel(c.first, c.last, c.type), c.level)
@@ -180,6 +180,10 @@ TEST(KojinRules, IncomeKindOfAnAmount) {
         {5, true, dept(0, 7, 2), false, false, true},  // other only
         {6, true, dept(2, 9, 1), false, false, true},  // calculation department
         {3, true, dept(1, 0, 4), true, false, false},  // mark A
+        {3, true, dept(1, 5, 4), false, false, true},  // mark B without a business category
+        {4, true, dept(0, 6, 8), true, false, false},  // business category 8
+        {5, true, dept(2, 9, 3), false, false, true},  // calculation department of real estate
+        {4, true, dept(0, 6, 2), false, false, true},  // no business category
     };
     for (const Case& c : cases) {
         const KojinRules r = RulesFor(c.businessKind, c.hasDept ? &c.d : nullptr);

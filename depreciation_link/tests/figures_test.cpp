@@ -119,6 +119,45 @@ TEST(GuaranteeAmount, TablesHoldTheStatutoryRates) {
     EXPECT_FALSE(GuaranteeRate(GuaranteeTable::kDecliningBalance200, 102));
 }
 
+TEST(RateTables, EveryTableHoldsTheStatutoryRowsFromFirstToLast) {
+    // Lives 1 to 10, 50, 100 and 101 (which repeats 100).
+    const int lives[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 50, 100, 101};
+    struct Row {
+        RateTable table;
+        double values[std::size(lives)];
+    };
+    const Row rows[] = {
+        {RateTable::kGuarantee200,
+         {0, 0, 1108.9, 1249.9, 1080, 991.1, 868, 790.9, 712.6, 655.2, 144, 74.2, 74.2}},
+        {RateTable::kGuarantee250,
+         {0, 0, 278.9, 527.4, 624.9, 577.6, 549.6, 511.1, 473.1, 444.8, 107.2, 54.6, 54.6}},
+        {RateTable::kRevised200,
+         {0, 0, 1, 1, 0.5, 0.334, 0.334, 0.334, 0.25, 0.25, 0.042, 0.02, 0.02}},
+        {RateTable::kRevised250,
+         {0, 0, 1, 1, 1, 0.5, 0.5, 0.334, 0.334, 0.334, 0.053, 0.026, 0.026}},
+        {RateTable::kStraightLine,
+         {0, 0.5, 0.334, 0.25, 0.2, 0.167, 0.143, 0.125, 0.112, 0.1, 0.02, 0.01, 0.01}},
+        {RateTable::kOldStraightLine,
+         {0, 0.5, 0.333, 0.25, 0.2, 0.166, 0.142, 0.125, 0.111, 0.1, 0.02, 0.01, 0.01}},
+        {RateTable::kDecliningBalance200,
+         {0, 1, 0.667, 0.5, 0.4, 0.333, 0.286, 0.25, 0.222, 0.2, 0.04, 0.02, 0.02}},
+        {RateTable::kDecliningBalance250,
+         {0, 1, 0.833, 0.625, 0.5, 0.417, 0.357, 0.313, 0.278, 0.25, 0.05, 0.025, 0.025}},
+        {RateTable::kOldDecliningBalance,
+         {0, 0.684, 0.536, 0.438, 0.369, 0.319, 0.28, 0.25, 0.226, 0.206, 0.045, 0.023, 0.023}},
+    };
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < std::size(lives); ++i) {
+            const std::optional<_CDecimal> rate = StatutoryRate(row.table, lives[i]);
+            ASSERT_TRUE(rate) << static_cast<int>(row.table) << " life " << lives[i];
+            EXPECT_DOUBLE_EQ(rate->ToDouble(), row.values[i])
+                << "table " << static_cast<int>(row.table) << " life " << lives[i];
+        }
+        EXPECT_FALSE(StatutoryRate(row.table, 0));
+        EXPECT_FALSE(StatutoryRate(row.table, 102));
+    }
+}
+
 TEST(UnadjustedDepreciation, AppliesTheRateToTheBase) {
     struct Case {
         const char* what;

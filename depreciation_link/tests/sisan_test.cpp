@@ -199,6 +199,41 @@ TEST_F(Sisan, TransitionalFlagForTheDecliningBalanceOf2012) {
     }
 }
 
+TEST_F(Sisan, AnInheritedValueCountsOnlyWhenServiceBeganInThePeriod) {
+    // Revised: the depreciation before adjustment (100,000 x 0.5) is below the guarantee. The
+    // revised base and its remark need a book value above one yen, which an asset inherited
+    // outside the period (opening 0) does not have.
+    struct Case {
+        long service;
+        const char* base;
+        const char* remark;
+    };
+    const Case cases[] = {
+        {20231231, "250000", "相続により取得"},
+        {20240101, "375000", "改定償却"},
+        {20241231, "375000", "改定償却"},
+        {20250101, "250000", "相続により取得"},
+    };
+    for (const Case& c : cases) {
+        Add({.method = 8,
+             .life = 4,
+             .rate = 500,
+             .opening = 0,
+             .base = Y(250000),
+             .acquired = 19990101,
+             .service = c.service,
+             .revisedCost = Y(375000),
+             .inherited = 1,
+             .inheritedValue = Y(100000)});
+    }
+    const SisanList records = Convert();
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(records[i][SYOUKYAKUKISOKINGAKU], cases[i].base) << cases[i].service;
+        EXPECT_EQ(records[i][TEKIYOU_JYOUDAN], cases[i].remark) << cases[i].service;
+    }
+}
+
 TEST_F(Sisan, RatesLivesAndRemarksByKindOfAsset) {
     // A uniformly depreciated asset shows neither life nor rate and has the uniform base.
     Add({.rate = 334, .cost = Y(200000), .opening = Y(40000), .uniform = 1});

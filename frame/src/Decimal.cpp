@@ -249,4 +249,8 @@ BOOL operator>(const _CDecimal& a, const _CDecimal& b) {
     return a.Exact() > b.Exact();
 }
 
+BOOL operator!=(long long tenThousandths, const _CDecimal& b) {
+    return static_cast<__int128>(tenThousandths) != b.Exact() ? TRUE : FALSE;
+}
+
 }  // namespace frame

@@ -58,6 +58,11 @@ bool FindSelectedDataSet(StDATAINFO& data, ClSetData*& sets, const DataSetPolicy
     bool walkFailed = false;
     const bool isThere = FindSelectedDataSet(&data, sets, &walkFailed) == TRUE;
     if (found) *found = isThere;
+    return ApplyDataSetPolicy(policy, walkFailed, isThere, run);
+}
+
+bool ApplyDataSetPolicy(const DataSetPolicy& policy, bool walkFailed, bool found,
+                        LinkRunState& run) {
     if (walkFailed) {
         Explain("the data sets cannot be read");
         if (policy.unreadableBox) {
@@ -69,7 +74,7 @@ bool FindSelectedDataSet(StDATAINFO& data, ClSetData*& sets, const DataSetPolicy
             return false;
         }
     }
-    if (!isThere && policy.missingStops) {
+    if (!found && policy.missingStops) {
         run.result = kResultError;
         return false;
     }

@@ -7,15 +7,19 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iostream>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrFileMgr.h"
+#include "books/BkrLink.h"
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
 #include "frame/PathHelpers.h"
 #include "frame/SettingsFile.h"
+#include "win/mbcs.h"
 #include "win/paths.h"
+#include "win/window.h"
 
 namespace frame {
 namespace {
@@ -50,6 +54,8 @@ private:
 };
 
 }  // namespace
+
+const char* const kSettingsNotSavedMessage = "前回の条件を保存できませんでした。";
 
 std::string MakeSettingsKey(const char* userId, long firstNo, const char* dataIdText) {
     return std::string(userId ? userId : "") + "/" + std::to_string(firstNo) + "/" +
@@ -103,20 +109,36 @@ std::optional<std::string> SettingsLineFile::Read(const std::string& key) const 
 }
 
 BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) const {
-    std::string folder = SettingsFolder();
-    if (!MakeSettingsFolder(folder)) return FALSE;
-    std::string path = folder + m_fileName;
+    const std::string folder = SettingsFolder();
+    const std::string path = folder.empty() ? m_fileName : folder + m_fileName;
+    const char* why = Store(folder, path, key, values);
+    if (!why) return TRUE;
+    // The run's own result stands (its file is written), but the user learns that the next run
+    // will not offer these conditions.
+    std::cerr << (program_invocation_short_name ? program_invocation_short_name : "link")
+              << ": the settings line cannot be saved in " << cp932::ToUtf8(path) << ": " << why
+              << std::endl;
+    ClBkrConnect* link = ClBkrConnect::Inst();
+    const std::string text = std::string(kSettingsNotSavedMessage) + "\n\n" + path;
+    ::MessageBoxA(link->GetOwner(), text.c_str(), link->GetCaption(), MB_ICONWARNING | MB_OK);
+    return FALSE;
+}
+
+const char* SettingsLineFile::Store(const std::string& folder, const std::string& path,
+                                    const std::string& key, const std::string& values) const {
+    if (!MakeSettingsFolder(folder)) return "the settings folder cannot be made";
     FolderLock lock(folder);
-    if (!lock.held()) return FALSE;
+    if (!lock.held()) return "the settings folder cannot be locked";
     std::string before;
     if (PathFileExistsA(path.c_str())) {
         // A file that cannot be read is left alone: rewriting it would lose other users' lines.
         std::optional<std::string> text = ReadWholeFile(path);
-        if (!text) return FALSE;
+        if (!text) return "the settings file cannot be read";
         before = std::move(*text);
     }
     const std::string kept = RewriteSettingsText(before, key, values);
-    return ReplaceWholeFile(path, kept);
+    if (!ReplaceWholeFile(path, kept)) return "the settings file cannot be written";
+    return nullptr;
 }
 
 short SettingsShort(const SettingsValues& values, std::size_t i, short fallback) {

@@ -197,6 +197,17 @@ TEST(Decimal, Compare) {
     EXPECT_FALSE(half > half);
     EXPECT_FALSE(half < half);
     EXPECT_TRUE(_CDecimal(LLONG_MAX) < HugeWhole());
+
+    // An amount in ten-thousandths against a value.
+    EXPECT_FALSE(0LL != _CDecimal(0.0));
+    EXPECT_TRUE(1LL != _CDecimal(0.0));
+    EXPECT_TRUE(-1LL != _CDecimal(0.0));
+    EXPECT_FALSE(5000LL != half);
+    EXPECT_FALSE(-10000LL != minusOne);
+    EXPECT_TRUE(10000LL != minusOne);
+    EXPECT_FALSE(LLONG_MIN != _CDecimal(LLONG_MIN));
+    // A whole part beyond 64 bits of ten-thousandths never equals a wrapped amount.
+    EXPECT_TRUE(static_cast<long long>(HugeWhole().ToScaled()) != HugeWhole());
 }
 
 TEST(Decimal, Round) {

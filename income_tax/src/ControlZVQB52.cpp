@@ -56,12 +56,21 @@ BOOL ClControlZVQB52::InitInstance() {
     return CWinApp::InitInstance();
 }
 
+int ClControlZVQB52::GetSelectedDataInfo(StDATAINFO* data, bool* walkFailed) {
+    if (walkFailed) *walkFailed = false;
+    if (!data) return 0;
+    // A selection that matches no data set leaves the record zeroed, which no form accepts.
+    frame::FindSelectedDataSet(data, m_sets, walkFailed);
+    return 1;
+}
+
 BOOL ClControlZVQB52::RunLink() {
     StDATAINFO data{};
-    bool found = false;
-    if (!frame::FindSelectedDataSet(data, m_sets, kDataSetPolicy, m_run, &found)) return FALSE;
+    bool walkFailed = false;
+    GetSelectedDataInfo(&data, &walkFailed);
+    if (!frame::ApplyDataSetPolicy(kDataSetPolicy, walkFailed, true, m_run)) return FALSE;
     // Only an individual's books hold the statements this file carries.
-    if (!found || (data.form != 3 && data.form != 4)) {
+    if (data.form != 3 && data.form != 4) {
         ::MessageBoxA(m_run.caller.window, kNotIndividualMessage, kFormName, MB_ICONWARNING);
         m_run.result = frame::kResultCancelled;
         return FALSE;

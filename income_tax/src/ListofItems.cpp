@@ -106,10 +106,9 @@ int ClaListofItems::CollectAoSiroData(const StDATAINFO* data, short incomeKind) 
     if (!data || !m_items || !m_monthly || !m_blocks || !m_figures) {
         return Fail("the collector has no buffers");
     }
-    if (!MakeSave()) return Fail("the saved return cannot be opened");
-    if (m_save->GetDataIppan(&m_blocks->general) != 0 ||
-        m_save->GetDataFudousan(&m_blocks->realEstate) != 0 ||
-        m_save->GetDataNougyou(&m_blocks->agriculture) != 0) {
+    if (!LoadSavedIppan(data, &m_blocks->general) ||
+        !LoadSavedFudousan(data, &m_blocks->realEstate) ||
+        !LoadSavedNougyou(data, &m_blocks->agriculture)) {
         return Fail("a saved part of the return cannot be read");
     }
     const int kind = data->businessKind;
@@ -118,9 +117,7 @@ int ClaListofItems::CollectAoSiroData(const StDATAINFO* data, short incomeKind) 
             case 1:
             case 2:
                 if (!CollectAoIppan(data)) return 0;
-                if (!m_aoReady && !ReadyAo())
-                    return Fail("the blue-form statements cannot be read");
-                if (m_ruleAo->GetTsukibetsuUriageShiire(m_monthly) != 0) {
+                if (!LoadMonthlySales(data)) {
                     return Fail("the monthly sales and purchases cannot be read");
                 }
                 if ((kind == 3 || kind == 6) && !ReadOtherIncome(2, data)) return 0;
@@ -149,6 +146,24 @@ int ClaListofItems::CollectAoSiroData(const StDATAINFO* data, short incomeKind) 
         }
     }
     return Fail("the data set is neither a blue-form nor a white-form individual");
+}
+
+int ClaListofItems::LoadSavedIppan(const StDATAINFO*, StAOSIROSAVEINFO_IPPAN* block) {
+    return block && MakeSave() && m_save->GetDataIppan(block) == 0 ? 1 : 0;
+}
+
+int ClaListofItems::LoadSavedFudousan(const StDATAINFO*, StAOSIROSAVEINFO_FUDOUSAN* block) {
+    return block && MakeSave() && m_save->GetDataFudousan(block) == 0 ? 1 : 0;
+}
+
+int ClaListofItems::LoadSavedNougyou(const StDATAINFO*, StAOSIROSAVEINFO_NOUGYOU* block) {
+    return block && MakeSave() && m_save->GetDataNougyou(block) == 0 ? 1 : 0;
+}
+
+int ClaListofItems::LoadMonthlySales(const StDATAINFO*) {
+    if (!m_monthly || !MakeRuleAo()) return 0;
+    if (!m_aoReady && !ReadyAo()) return 0;
+    return m_ruleAo->GetTsukibetsuUriageShiire(m_monthly) == 0 ? 1 : 0;
 }
 
 int ClaListofItems::CollectAoIppan(const StDATAINFO*) {

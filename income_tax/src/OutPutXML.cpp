@@ -420,7 +420,7 @@ void FormatAmountText(long long tenThousandths, char* destination, std::size_t m
 }
 
 std::string AreaText(long long tenThousandths, int decimals) {
-    if (tenThousandths == 0) return std::string();
+    if (!(tenThousandths != frame::_CDecimal(0.0))) return std::string();
     char text[kAmountTextMax] = {};
     FormatAmountText(tenThousandths, text, sizeof text, decimals);
     return text;

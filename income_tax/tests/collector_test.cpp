@@ -6,6 +6,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "frame/LinkRun.h"
+#include "income_tax/ControlZVQB52.h"
 #include "income_tax/ListofItems.h"
 #include "link_test/AppSupport.h"
 
@@ -113,6 +114,56 @@ TEST_F(IncomeCollector, StatementsAndOtherIncomesByKind) {
     EXPECT_EQ(m_items[45].line.lineNo, 46);
     EXPECT_EQ(m_figures[1], Yen(1220000));
     EXPECT_EQ(RealEstateIncome(), 0);
+}
+
+TEST_F(IncomeCollector, OtherIncomesOfEachBusinessKind) {
+    // Which other statements the blue-form deduction reads, by income kind and business kind.
+    struct Case {
+        short incomeKind;
+        int businessKind;
+        long long realEstate, general, agriculture;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, 0},           {1, 2, 0, 0, 0},
+        {1, 3, Yen(200000), 0, 0}, {1, 4, 0, 0, Yen(400000)},
+        {1, 5, 0, 0, 0},           {1, 6, Yen(200000), 0, Yen(400000)},
+        {4, 3, 0, 0, 0},           {4, 4, 0, Yen(1220000), 0},
+        {4, 5, Yen(200000), 0, 0}, {4, 6, Yen(200000), Yen(1220000), 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Collect(c.incomeKind, c.businessKind), 1) << m_fault;
+        EXPECT_EQ(RealEstateIncome(), c.realEstate) << c.incomeKind << "/" << c.businessKind;
+        EXPECT_EQ(m_figures[1], c.general) << c.incomeKind << "/" << c.businessKind;
+        EXPECT_EQ(m_figures[4], c.agriculture) << c.incomeKind << "/" << c.businessKind;
+    }
+}
+
+TEST_F(IncomeCollector, LoadersReadOnePartEachOnAFreshCollector) {
+    ClaListofItems collector;
+    EXPECT_EQ(collector.LoadSavedIppan(&m_data, nullptr), 0);
+    EXPECT_EQ(collector.LoadMonthlySales(&m_data), 0);  // no monthly block given
+    ASSERT_EQ(collector.LoadSavedFudousan(&m_data, &m_blocks.realEstate), 1);
+    EXPECT_NE(m_blocks.realEstate.records[0], nullptr);
+    EXPECT_EQ(m_blocks.general.records[0], nullptr);
+    ASSERT_EQ(collector.LoadSavedNougyou(&m_data, &m_blocks.agriculture), 1);
+    EXPECT_NE(m_blocks.agriculture.records[3], nullptr);
+    ASSERT_EQ(collector.LoadSavedIppan(&m_data, &m_blocks.general), 1);
+    EXPECT_NE(m_blocks.general.records[0], nullptr);
+    collector.SetMonthly(&m_monthly);
+    ASSERT_EQ(collector.LoadMonthlySales(&m_data), 1);
+    EXPECT_EQ(m_monthly.amounts[0], Yen(550000));
+    EXPECT_EQ(m_monthly.amounts[15], Yen(220000));
+}
+
+TEST_F(IncomeCollector, SelectedDataInfoIsTheSelectedSet) {
+    ClControlZVQB52 app;
+    EXPECT_EQ(app.GetSelectedDataInfo(nullptr), 0);
+    StDATAINFO data;
+    std::memset(&data, 0x5A, sizeof data);
+    bool walkFailed = true;
+    ASSERT_EQ(app.GetSelectedDataInfo(&data, &walkFailed), 1);
+    EXPECT_FALSE(walkFailed);
+    EXPECT_EQ(std::memcmp(&data, &m_data, sizeof data), 0);
 }
 
 TEST_F(IncomeCollector, OtherIncomeOnTheFirstLineIsFound) {

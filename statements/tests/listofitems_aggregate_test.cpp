@@ -61,6 +61,15 @@ TEST_F(Aggregate, TaxInclusiveBookkeepingReadsTheSecondSet) {
     Window(4, 3);
     ASSERT_EQ(Collect(1), 1);
     ExpectItems({{4010000, 0, 1600}, {4310000, 70, 500}, {2140000, 0, 0}, {1190000, 0, 0}});
+    // Brought forward into a mid-year window: the tax accounts open with the first months' tax
+    // only when the books keep it apart.
+    m_items.clear();
+    Window(7, 3);
+    ASSERT_EQ(Collect(0), 1);
+    ExpectItems({{2140000, 100, 100}, {1190000, 30, 30}});
+    m_items.clear();
+    ASSERT_EQ(Collect(1), 1);
+    ExpectItems({{2140000, 0, 0}, {1190000, 0, 0}});
 }
 
 TEST_F(Aggregate, MidYearWindowBringsForwardAndAddsTheInterimClosing) {
@@ -77,6 +86,25 @@ TEST_F(Aggregate, MidYearWindowBringsForwardAndAddsTheInterimClosing) {
                  {3020000, 6000, 6000},
                  {7910000, 0, 6000}});
     EXPECT_EQ(Item(7910000)->change, 0);
+}
+
+TEST_F(Aggregate, ProfitAndLossOpensUpToTheIntroductionMonth) {
+    Connect("ichi");
+    // Supplies is brought forward with 70; the window starts at fiscal position from - 3.
+    struct Case {
+        short intro, fromMonth;
+        long long opening;
+    };
+    const Case cases[] = {{3, 5, 70}, {3, 6, 70}, {3, 7, 0}, {0, 4, 70}, {0, 5, 0}};
+    for (const Case& c : cases) {
+        m_items.clear();
+        m_data.introMonth = c.intro;
+        Window(c.fromMonth, 3);
+        ASSERT_EQ(Collect(), 1);
+        const statements::StKESSANITEM* supplies = Item(4310000);
+        ASSERT_NE(supplies, nullptr);
+        EXPECT_EQ(supplies->opening, Y(c.opening)) << c.intro << "/" << c.fromMonth;
+    }
 }
 
 TEST_F(Aggregate, FourConditionWindowKeepsTheYearEnd) {

@@ -13,6 +13,7 @@
 #include "app_support.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/ProgramLevel.h"
+#include "frame/SettingsLine.h"
 
 namespace {
 
@@ -210,6 +211,13 @@ TEST_F(RunFaults, AFifoInPlaceOfTheSettingsFileDoesNotHoldTheRun) {
     EXPECT_EQ(run.status, 0) << run.stderrText;
     EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
     EXPECT_TRUE(fs::is_fifo(s_home->settings() / "Quorvin24ToQF54.env"));
+    // The line that could not be saved is shown before the run ends as written.
+    ASSERT_GE(run.transcript.size(), 2u);
+    EXPECT_EQ(run.transcript[run.transcript.size() - 2],
+              Box("exclamation", "ok",
+                  std::string(frame::kSettingsNotSavedMessage) + "\n\n" +
+                      Drive(s_home->settings() / "Quorvin24ToQF54.env"),
+                  "ok"));
 }
 
 TEST_F(RunFaults, AMerrowDefIniThatCannotBeReadGivesTheProgramLevelMessage) {

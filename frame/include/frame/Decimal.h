@@ -47,6 +47,7 @@ private:
     friend _CDecimal operator/(const _CDecimal& a, const _CDecimal& b);
     friend BOOL operator<(const _CDecimal& a, const _CDecimal& b);
     friend BOOL operator>(const _CDecimal& a, const _CDecimal& b);
+    friend BOOL operator!=(long long tenThousandths, const _CDecimal& b);
 
     std::uint64_t Magnitude() const;
     __int128 Exact() const;
@@ -67,5 +68,7 @@ _CDecimal operator/(const _CDecimal& a, const _CDecimal& b);
 _CDecimal operator/(const _CDecimal& a, double b);
 BOOL operator<(const _CDecimal& a, const _CDecimal& b);
 BOOL operator>(const _CDecimal& a, const _CDecimal& b);
+// An amount in ten-thousandths against a fixed-point value, whatever the value's whole part.
+BOOL operator!=(long long tenThousandths, const _CDecimal& b);
 
 }  // namespace frame

@@ -50,6 +50,10 @@ struct DataSetPolicy {
     bool missingStops = false;
 };
 
+// What `policy` makes of a walk of the data list that failed or did not find the selected data
+// set: FALSE when the run stops, with its result set.
+bool ApplyDataSetPolicy(const DataSetPolicy& policy, bool walkFailed, bool found,
+                        LinkRunState& run);
 // The selected data set into `data` (zeroed when not found), under `policy`. FALSE when the run
 // stops, with its result set; `found` tells whether the set was found.
 bool FindSelectedDataSet(StDATAINFO& data, ClSetData*& sets, const DataSetPolicy& policy,

@@ -16,6 +16,9 @@ class ClSetData;
 
 namespace frame {
 
+// The warning shown when a settings line cannot be saved; the file's path follows it.
+extern const char* const kSettingsNotSavedMessage;
+
 // "%s/%d/%s:" of the user ID, the first data number and the data-ID text.
 std::string MakeSettingsKey(const char* userId, long firstNo, const char* dataIdText);
 
@@ -69,10 +72,15 @@ public:
     // is not part of it); nothing when the file or the line is missing or cannot be read.
     std::optional<std::string> Read(const std::string& key) const;
     // Stores key + values as the file's last line. FALSE, leaving the file as it was, when the
-    // settings folder cannot be made or the file cannot be read or written.
+    // settings folder cannot be made or the file cannot be read or written; the failure is then
+    // shown in a warning box of the connection's caption and said on standard error.
     BOOL Write(const std::string& key, const std::string& values) const;
 
 private:
+    // Nothing when stored, else why not.
+    const char* Store(const std::string& folder, const std::string& path, const std::string& key,
+                      const std::string& values) const;
+
     std::string m_fileName;
 };
 

@@ -35,6 +35,10 @@ public:
 
     int GetResult() const { return m_run.result; }
 
+    // The selected data set's record: 0 when out is null, otherwise 1, the record zeroed when no
+    // data set matches; walkFailed tells a walk that could not be finished.
+    int GetSelectedDataInfo(StDATAINFO* out, bool* walkFailed = nullptr);
+
 protected:
     DECLARE_MESSAGE_MAP()
 

@@ -29,6 +29,15 @@ public:
     // not be read (LastFault says what); what was read stays in the buffers.
     int CollectAoSiroData(const StDATAINFO* data, short incomeKind);
 
+    // Each reads one saved part of the return into the given block (the saved return opened
+    // on first use); 1 when it was read.
+    int LoadSavedIppan(const StDATAINFO* data, StAOSIROSAVEINFO_IPPAN* block);
+    int LoadSavedFudousan(const StDATAINFO* data, StAOSIROSAVEINFO_FUDOUSAN* block);
+    int LoadSavedNougyou(const StDATAINFO* data, StAOSIROSAVEINFO_NOUGYOU* block);
+    // The monthly sales and purchases into the monthly block, the blue-form statements opened and
+    // made ready on first use; 1 when they were read.
+    int LoadMonthlySales(const StDATAINFO* data);
+
     int CollectAoIppan(const StDATAINFO* data);
     int CollectAoFudousan(const StDATAINFO* data);
     int CollectAoNougyou(const StDATAINFO* data);
