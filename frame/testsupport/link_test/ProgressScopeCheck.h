@@ -1,5 +1,5 @@
-// The check every program's tests make of its progress dialog through the run's progress scope:
-// shown with the wait cursor while the work runs; closed with the cursor restored when the work
+// A program's progress dialog through the run's progress scope, as the user sees it: shown with
+// the wait cursor while the work runs; closed with the cursor restored when the work
 // ends, whether it ends by leaving the scope, by closing it before the completion message, or by
 // a failure (which shows the run's failure message over the dialog and sets the result 2).
 #pragma once
