@@ -55,7 +55,7 @@ constexpr short kDone = 1000;
 
 // A data list that cannot be read ends the run with 2 and no message; a data set that is not
 // found goes on to the dialog.
-const frame::DataSetPolicy kDataSetPolicy{false, false, false, false};
+const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false};
 
 std::int32_t Long32(const std::vector<BYTE>& record, int offset) {
     std::int32_t value = 0;

@@ -29,7 +29,7 @@ constexpr short kConvertedUnits = 400;
 constexpr short kWrittenUnits = 700;
 
 // The selected data set must be found; a data list that cannot be read ends the run as silently.
-const frame::DataSetPolicy kDataSetPolicy{false, false, false, true};
+const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false, .missingStops = true};
 
 }  // namespace
 

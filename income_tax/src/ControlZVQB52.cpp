@@ -30,7 +30,7 @@ constexpr unsigned short kWriterBase = 500;
 
 // A data list that cannot be read is a failure shown over the caller's window; a data set that is
 // not found is refused as not an individual's.
-const frame::DataSetPolicy kDataSetPolicy{true, true, false, false};
+const frame::DataSetPolicy kDataSetPolicy{.boxOwnedByCaller = true};
 
 }  // namespace
 

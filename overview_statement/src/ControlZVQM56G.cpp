@@ -27,7 +27,7 @@ constexpr short kAggregatedUnits = 500;
 
 // A data set that is not found, or a data list that cannot be read, runs on a zeroed record, as
 // the older edition.
-const frame::DataSetPolicy kDataSetPolicy{false, false, true, false};
+const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false, .unreadableGoesOn = true};
 
 }  // namespace
 
