@@ -42,7 +42,7 @@ public:
     // The company, period, settings owner and past-results mark it shows.
     void TakeFacts(const frame::ConditionFacts& facts);
 
-    // Filled by the controller before the dialog runs.
+    // What the dialog shows and the settings line it keeps.
     CString m_strCompany;
     CString m_strPeriod;
     CString m_strOutputPath;

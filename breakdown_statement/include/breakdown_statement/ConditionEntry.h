@@ -56,7 +56,7 @@ public:
     // The company, period, settings owner, past-results mark and caller's path it shows.
     void TakeFacts(const frame::ConditionFacts& facts);
 
-    // Filled by the run before DoModal.
+    // What the dialog shows of the data set and the run.
     CString m_strPeriod;
     CString m_strCompany;
     long m_lFirstNo = 0;
@@ -68,7 +68,7 @@ public:
     CString m_strCallerPath;
     std::string m_userId;
 
-    // The choice, read by the run after DoModal answered kExecuteResult.
+    // The choice, valid once DoModal answered kExecuteResult.
     CString m_strOutputPath;
     CString m_strToMonth;
     CString m_strFromMonth;

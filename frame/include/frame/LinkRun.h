@@ -28,12 +28,13 @@ struct LinkRunSetup {
     int levelRefusedResult = kResultError;  // the result when the program level refuses the run
 };
 
-// The run's state that the frame fills and the controller reads.
+// The state of one run: the caller, its window, the result, and the caption and failure message
+// of the program.
 struct LinkRunState {
     CallerLine caller;
     CWnd* callerWnd = nullptr;
     int result = kResultWritten;
-    // The setup's caption and failure message, for the steps of the run.
+    // Taken from the setup when the run starts.
     const char* formName = "";
     const char* failureMessage = "";
 };

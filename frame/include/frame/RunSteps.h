@@ -98,7 +98,7 @@ public:
 
     ClIndicator& Dialog() { return m_indicator; }
     // The failure: `text` (the run's failure message when null) over the progress dialog, then the
-    // dialog closed and the result 2. Always FALSE, for the run to return.
+    // dialog closed and the result 2. Always FALSE.
     BOOL Fail(const char* text = nullptr);
     // Closes the dialog and restores the cursor now; a later close does nothing.
     void Close();

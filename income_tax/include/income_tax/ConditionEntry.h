@@ -38,7 +38,7 @@ public:
     explicit ClConditionEntry(CWnd* parent);
     ~ClConditionEntry() override;
 
-    // Filled by the run before DoModal.
+    // What the dialog shows of the data set and the run.
     CString m_strCompany;
     CString m_strPeriod;
     CString m_strManufacturing;

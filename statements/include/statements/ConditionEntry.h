@@ -62,7 +62,7 @@ public:
     // The template of the dialog with or without the ledger check box.
     static void RegisterResource(bool ledgerChoice = true);
 
-    // Filled by the run before DoModal.
+    // What the dialog shows of the data set and the run.
     CString m_strPeriod;
     CString m_strCompany;
     short m_nIntroPosition = 0;
@@ -76,7 +76,7 @@ public:
     CString m_strFixedPath;
     std::string m_userId;
 
-    // The choice, read by the run after DoModal answered kExecuteResult.
+    // The choice, valid once DoModal answered kExecuteResult.
     CString m_strOutputPath;
     CString m_strStartMonth;
     CString m_strEndMonth;
