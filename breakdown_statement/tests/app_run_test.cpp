@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "BookWriter.h"
+#include "books/Vocabulary.h"
 #include "link_test/AppSupport.h"
 #include "link_test/RunEnd.h"
 
@@ -93,7 +94,7 @@ std::string MakeBooks(const fs::path& home) {
     w.User("bd-past", "", 4, 4);
 
     const std::vector<ChartRow> chart = {
-        {100, 0, nullptr, D, 0x80800000},
+        {100, 0, nullptr, D, books::cls::kAssets},
         {111, 0, u8"現金", D, 0x80888010},
         {112, 0, u8"普通預金", D, 0x80888020},
         {112, 1, u8"さくら銀行", D, 0},
@@ -105,9 +106,9 @@ std::string MakeBooks(const fs::path& home) {
         {114, 2, u8"旧口座Ｂ", D, 0},
         {115, 0, u8"長い名前の勘定科目", D, 0x80888040},
         {116, 0, u8"R&D<試作>品", D, 0x80888050},
-        {119, 0, u8"仮払消費税", D, 0x80880810},
+        {119, 0, u8"仮払消費税", D, books::cls::kTaxPaid},
         {211, 0, u8"未払金", C, 0x80480020},
-        {214, 0, u8"仮受消費税", C, 0x80484010},
+        {214, 0, u8"仮受消費税", C, books::cls::kTaxReceived},
         {221, 0, u8"長期借入金", C, 0x80440010},
         {401, 0, u8"売上高", C, 0x40888100},
         {431, 0, u8"旅費交通費", D, 0x40882010},

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "books/Vocabulary.h"
 #include "frame/ExchangeBlocks.h"
 #include "outputxml_support.h"
 #include "statements/OutPutXML.h"
@@ -155,7 +156,7 @@ TEST(OutputXmlFile, FailedWriteKeepsThePreviousFile) {
     const int status = link_test::ExitStatusUnderFileLimit(2048, [] {
         WriterRun run;
         // Enough ledger lines that the document outgrows the limit.
-        run.items.push_back(Item(1110000, "現金", 0x80880000, 0));
+        run.items.push_back(Item(1110000, "現金", books::cls::kCurrentAssets, 0));
         for (int i = 0; i < 3000; ++i) {
             statements::StMOTOCHOLINE line;
             line.code = 1110000;
