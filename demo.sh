@@ -105,6 +105,7 @@ esac
 export LINK_TRANSCRIPT="$(cd "$build" && pwd)/demo-transcript.txt"
 : > "$LINK_TRANSCRIPT"
 if [ "$gui" = 1 ]; then
+  link_japanese_locale
   export LINK_UI=gui
   echo "Name an output file in the dialog, for example Z:${out//\//\\}, then press F12." >&2
 else

@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/sh/deps.sh
 link_install_deps "${LINK_BUILD_PACKAGES[@]}"
+# The GUI tests check the file chooser's Japanese buttons.
+link_japanese_locale
 
 build=build-test
 jobs=$(nproc)

@@ -3,7 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
+#include "classlib/CFileSet.h"
+#include "frame/OutputPathChecks.h"
 #include "win/localtime.h"
 #include "win/mbcs.h"
 
@@ -185,6 +188,9 @@ int ClCSVEdit::OpenFile(int index, const char* outputPath) {
     if (index == kKindFile) target = CompanionPath(path, kKindFileName);
     if (index == kErrorFile) target = CompanionPath(path, kErrorListName);
     m_files[index].Close();
+    // The companions get the checks the chosen file passed in the dialog, links followed, so a
+    // link planted under their names cannot carry them over the books, settings or programs.
+    if (frame::IsProtectedOutputTarget(CString(target))) return 0;
     return m_files[index].Open(target.c_str(), TF_WRITE | TF_TRUNCATE) == 0 ? 1 : 0;
 }
 
@@ -200,6 +206,32 @@ int ClCSVEdit::CloseFile(int index) {
 int ClCSVEdit::CommitFile(int index) {
     if (index < 0 || index > 2) return 1;
     return m_files[index].Commit() == 0 ? 1 : 0;
+}
+
+int ClCSVEdit::CommitSet(const char* outputPath) {
+    const std::string path = outputPath ? outputPath : "";
+    CFileSet set;
+    for (int index : {kAssetFile, kKindFile}) {
+        CFile* file = m_files[index].PendingFile();
+        if (file == nullptr) return 0;
+        set.Replace(*file);
+    }
+    const std::string errorList = CompanionPath(path, kErrorListName);
+    if (m_errorCount > 0) {
+        CFile* file = m_files[kErrorFile].PendingFile();
+        if (file == nullptr) return 0;
+        set.Replace(*file);
+    } else {
+        m_files[kErrorFile].Close();
+        set.Remove(errorList.c_str());
+    }
+    try {
+        set.Commit(CompanionPath(path, ".").c_str());
+    } catch (const CFileException&) {
+        return 0;
+    }
+    for (ClTextFile& file : m_files) file.Close();
+    return 1;
 }
 
 int ClCSVEdit::WriteLine(ClTextAccessor& record, int file) {
@@ -392,13 +424,26 @@ int ClCSVEdit::CheckCharClass(int mode, const char* text) const {
 
 int ClCSVEdit::CheckDuplicateCode(const char* code) {
     const std::string c = code ? code : "";
-    for (const std::string& entry : m_codes) {
-        if (entry == c) return 1;
-        // An asset code and a breakdown code that begins with it clash in either order.
-        if (c.size() > 6 && entry == c.substr(0, 6)) return 2;
-        if (c.size() == 6 && entry.size() > 6 && entry.compare(0, 6, c) == 0) return 2;
-    }
-    m_codes.push_back(c);
+    // Of the entries that clash, the earliest written decides, as a walk of the written codes
+    // in order would find. An asset code and a breakdown code that begins with it clash in
+    // either order.
+    std::size_t earliest = std::numeric_limits<std::size_t>::max();
+    int result = 0;
+    auto consider = [&](const std::unordered_map<std::string, std::size_t>& codes,
+                        const std::string& key, int clash) {
+        auto found = codes.find(key);
+        if (found != codes.end() && found->second < earliest) {
+            earliest = found->second;
+            result = clash;
+        }
+    };
+    consider(m_codes, c, 1);
+    if (c.size() > 6) consider(m_codes, c.substr(0, 6), 2);
+    if (c.size() == 6) consider(m_longCodeHeads, c, 2);
+    if (result != 0) return result;
+    const std::size_t place = m_codes.size();
+    m_codes.emplace(c, place);
+    if (c.size() > 6) m_longCodeHeads.emplace(c.substr(0, 6), place);
     return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "asset_export/ControlZVN57.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "asset_export/CSVEdit.h"
@@ -8,9 +11,11 @@
 #include "asset_export/Depreciation.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "classlib/Messages.h"
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
 #include "frame/Texts.h"
+#include "win/paths.h"
 #include "win/winsys.h"
 
 namespace asset_export {
@@ -30,6 +35,12 @@ constexpr int kUseDataType = 3;
 // failure, not a data set that is missing.
 const frame::DataSetPolicy kDataSetPolicy{};
 
+double Seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 std::string Fill(const char* format, const std::string& a, const std::string& b) {
     const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
     std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
@@ -44,6 +55,39 @@ END_MESSAGE_MAP()
 
 ClControlZVN57::ClControlZVN57() = default;
 ClControlZVN57::~ClControlZVN57() = default;
+
+int ClControlZVN57::GetSelectedDataInfo(StDATAINFO* data) {
+    if (data == nullptr) return 0;
+    frame::FindSelectedDataSet(data, m_pSetData);
+    return 1;
+}
+
+int ClControlZVN57::RunProcess(const char* commandLine, const char* folder, BYTE wait) {
+    const std::vector<std::string> argv = win::CommandLineArgv(commandLine ? commandLine : "");
+    std::string linuxFolder;
+    if (folder != nullptr && *folder != '\0') {
+        auto mapped = win::ToLinuxPath(folder);
+        if (!mapped) return 0;
+        linuxFolder = *mapped;
+    }
+    const long pid = win::StartProcessIn(argv, linuxFolder);
+    if (pid < 0) return 0;
+    MSG msg;
+    const double start = Seconds();
+    while (Seconds() - start < 1.0 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (wait != 1) return 1;
+    while (!win::ProcessEnded(pid)) {
+        while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
+        ::usleep(10 * 1000);
+    }
+    // Input given while the program ran is dropped rather than acted on after it.
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    return 1;
+}
 
 BOOL ClControlZVN57::InitInstance() {
     AfxEnableControlContainer();
@@ -69,6 +113,7 @@ BOOL ClControlZVN57::RunExport() {
     const std::string outputPath = dialog.m_strOutputPath.str();
 
     bool written = false;
+    long errors = 0;
     std::string fault;
     {
         CWaitCursor wait;
@@ -77,6 +122,7 @@ BOOL ClControlZVN57::RunExport() {
         written = driver.OutputHeader(&data) && driver.OutputAssets(&data) &&
                   driver.OutputAssetKinds(&data) && driver.Commit();
         fault = driver.Fault();
+        errors = driver.Writer().ErrorCount();
     }
     // The path is stored after every export, before its outcome is shown.
     dialog.SaveLastCondition(outputPath.c_str());
@@ -87,19 +133,15 @@ BOOL ClControlZVN57::RunExport() {
         m_run.result = kResultError;
         return TRUE;
     }
+    // This run's own entries decide, not the folder, which another export may since have
+    // filled; the set commit already removed an earlier error list when there are none.
     const std::string errorList = ClCSVEdit::CompanionPath(outputPath, kErrorListName);
-    CFileStatus status;
-    if (CFile::GetStatus(errorList.c_str(), status) && status.m_size > 0) {
+    if (errors > 0) {
         if (!win::OpenInTextViewer(errorList.c_str()))
             frame::Explain("the text viewer cannot be started");
         ::MessageBoxA(nullptr, kOutputWithErrorsMessage, kFormName, MB_ICONINFORMATION);
         m_run.result = kResultWrittenWithErrors;
         return TRUE;
-    }
-    try {
-        CFile::Remove(errorList.c_str());
-    } catch (const CFileException&) {
-        // An empty error list left behind says nothing wrong.
     }
     const std::string kinds = ClCSVEdit::CompanionPath(outputPath, kKindFileName);
     ::MessageBoxA(nullptr, Fill(kOutputDoneMessage, outputPath, kinds).c_str(), kFormName,

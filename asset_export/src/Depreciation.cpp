@@ -128,19 +128,7 @@ int ClDepreciation::OutputAssetKinds(const StDATAINFO* data) {
 }
 
 int ClDepreciation::Commit() {
-    // A folder in a file's place would refuse its rename after the others were replaced.
-    for (const char* name : {kKindFileName, kErrorListName}) {
-        CFileStatus status;
-        const std::string path = ClCSVEdit::CompanionPath(m_path, name);
-        if (CFile::GetStatus(path.c_str(), status) && (status.m_attribute & CFile::directory)) {
-            return Fail(path + " is a folder");
-        }
-    }
-    if (!m_edit.CommitFile(ClCSVEdit::kAssetFile)) return Fail("the asset file cannot be stored");
-    if (!m_edit.CommitFile(ClCSVEdit::kKindFile)) {
-        return Fail("the asset-kind file cannot be stored");
-    }
-    if (!m_edit.CommitFile(ClCSVEdit::kErrorFile)) return Fail("the error list cannot be stored");
+    if (!m_edit.CommitSet(m_path.c_str())) return Fail("the asset files cannot be stored");
     return 1;
 }
 

@@ -116,6 +116,11 @@ int ClTextFile::Commit() {
     return Close();
 }
 
+CFile* ClTextFile::PendingFile() {
+    if (!m_open || !m_writeBuf || Flush() != 0) return nullptr;
+    return &m_writeBuf->File();
+}
+
 int ClTextFile::Close() {
     if (!m_open) return 0;
     bool failed = false;

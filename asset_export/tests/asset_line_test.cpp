@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,6 +165,38 @@ TEST(CheckDuplicateCode, FindsBothOrders) {
     EXPECT_EQ(edit.CheckCharClass(3, "\xB1"), 0) << "a half-width katakana is no letter";
     EXPECT_EQ(edit.CheckCharClass(2, "a1"), 0);
     EXPECT_EQ(edit.CheckCharClass(1, "a-1"), 1);
+}
+
+// Processor time of checking n distinct codes, asset codes with a breakdown code after each
+// (the lookups a register of n/2 lump-sum assets makes); the best of five runs.
+double DuplicateCheckSeconds(int n) {
+    double best = 1e9;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ClCSVEdit edit;
+        std::vector<std::string> codes;
+        for (int i = 0; i < n / 2; ++i) {
+            char six[16];
+            std::snprintf(six, sizeof six, "%06d", i);
+            codes.push_back(six);
+            codes.push_back(std::string("B") + (six + 1) + "01");
+        }
+        timespec start{}, end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        int clashes = 0;
+        for (const std::string& code : codes) clashes += edit.CheckDuplicateCode(code.c_str());
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        EXPECT_EQ(clashes, 0);
+        best = std::min(best,
+                        double(end.tv_sec - start.tv_sec) + 1e-9 * (end.tv_nsec - start.tv_nsec));
+    }
+    return best;
+}
+
+TEST(CheckDuplicateCode, TimeGrowsWithTheCodesNotTheirSquare) {
+    const double small = DuplicateCheckSeconds(5000);
+    const double large = DuplicateCheckSeconds(20000);
+    // Four times the codes: a walk of every earlier code takes about sixteen times as long.
+    EXPECT_LT(large, 8 * std::max(small, 1e-3)) << small << " s, then " << large << " s";
 }
 
 TEST_F(Lines, KindCodesAndTheTransitionalMeasure) {

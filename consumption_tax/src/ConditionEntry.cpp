@@ -120,7 +120,7 @@ void ClConditionEntry::RegisterResource() {
             DialogItem{IDC_METHOD_SAVED, WC_BUTTON,
                        "連動元製品の[消費税申告書作成]で入力した値を使用する(&P)", 13, 115, 193, 10,
                        kRadio | WS_TABSTOP},
-            DialogItem{IDC_TOOLTIP_ANCHOR, WC_STATIC, "", 210, 114, 13, 14, SS_LEFT},
+            DialogItem{IDC_TOOLTIP_ANCHOR, WC_STATIC, "", 210, 114, 13, 14, SS_ICON},
             DialogItem{1004, WC_STATIC, "集計期間", 7, 141, 56, 12, kLabel | WS_GROUP},
             DialogItem{-1, WC_STATIC, "：", 65, 141, 9, 12, kColon},
             DialogItem{IDC_START_MONTH, WC_EDIT, "", 79, 141, 18, 12, kMonth},

@@ -157,6 +157,33 @@ TEST_F(ConsumptionTaxRun, DialogThatCannotBeCreatedEndsWithTwo) {
     EXPECT_TRUE(SettingsLines().empty());
 }
 
+// The picture beside the saved-return method explains it under general taxation, the only
+// taxation that offers the method; a hover elsewhere shows nothing.
+TEST_F(ConsumptionTaxRun, TheSavedReturnPictureExplainsTheMethod) {
+    const std::string tip = U8(
+        u8"tooltip id=1032 text=\"連動元製品にて入力・保存した消費税申告書の情報を使用します。"
+        u8"\\n仕訳から集計できない以下の金額を連動元製品にて入力済みの場合、\\nこちらを選択すること"
+        u8"で連動できます。\\n\\n・特定課税仕入れ\\n・納税義務の免除を受けない(受ける)こととなった"
+        u8"場合における消費税の調整額\\n・課税売上割合変動時調整対象固定資産に係る消費税額の調整額"
+        u8"\\n・調整対象固定資産を課税業務用に転用した場合の調整額\\n\\n※選択データにて[消費税"
+        u8"申告書作成]を起動したことがない場合は選択できません。\"");
+    const struct {
+        const char* user;
+        const char* control;
+        std::string shown;
+    } cases[] = {
+        {"demo-corp", "1032", tip},
+        {"demo-corp", "1031", "tooltip id=1031 text=\"\""},
+        {"demo-simple", "1032", "tooltip id=1032 text=\"\""},
+    };
+    for (const auto& c : cases) {
+        ChildOutcome run = Run(c.user, {}, std::string("hover ") + c.control + "\nkey ESC\n");
+        EXPECT_EQ(run.status, 1) << c.user << " " << run.stderrText;
+        ASSERT_FALSE(run.transcript.empty()) << c.user;
+        EXPECT_EQ(run.transcript.front(), c.shown) << c.user << " " << c.control;
+    }
+}
+
 TEST_F(ConsumptionTaxRun, RefusedDataSets) {
     HomeWith("UPDATE data_sets SET intro_month = 99, taxation_type = 0 WHERE data_no = 6;");
     ChildOutcome run = Run("demo-corp2", {}, "");

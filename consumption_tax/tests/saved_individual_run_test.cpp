@@ -48,6 +48,7 @@ std::string SavedReturnSql(const std::vector<std::pair<int, long long>>& amounts
 class SavedIndividualRun : public TaxBooks {
 protected:
     ChildOutcome Run(const std::string& script) {
+        ExpectWritten();
         return RunProgram(BinDir() / "Quorvin24ToQa51", m_dir, "tester", m_dir, {}, script);
     }
     std::string Execute() const {

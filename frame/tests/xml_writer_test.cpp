@@ -79,6 +79,16 @@ TEST(XMLWriter, LineForms) {
          "<V>abcd\x7F</V>\r\n"},
         {"code page additions kept", [](ClXMLWriter& w) { w.WriteElement("V", "㈱ｱ\x87\x40", 0); },
          "<V>㈱ｱ\x87\x40</V>\r\n"},
+        // The reader takes the IBM extensions, the NEC-selected ones and the user-defined area
+        // too; each edge of them is kept and the code just past it left out.
+        {"extensions and user-defined characters kept",
+         [](ClXMLWriter& w) {
+             w.WriteElement("V",
+                            "\xEA\xA4\xEA\xA5\xED\x40\xEE\xEC\xEE\xED\xF0\x40\xF9\xFC"
+                            "\xFA\x40\xFC\x4B\xFC\x4C",
+                            0);
+         },
+         "<V>\xEA\xA4\xED\x40\xEE\xEC\xF0\x40\xF9\xFC\xFA\x40\xFC\x4B</V>\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Written(drive, c.write), c.expected) << c.what;

@@ -177,10 +177,7 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
             } catch (const std::bad_alloc&) {
                 return 0;
             }
-            if (m_dProgressPos < walkUnits) {
-                Advance(m_dProgressPos, m_dProgressPos + m_dProgressStep);
-                m_dProgressPos += m_dProgressStep;
-            }
+            // The ledger is read while the file is written; the writer shows its progress.
         }
     }
     if (result != BKR_OK && result != BKR_NO_RECORD) return 0;

@@ -337,7 +337,8 @@ bool WriteLedgerLine(frame::ClXMLWriter* writer, const StMOTOCHOLINE& line) {
 
 }  // namespace
 
-BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source) {
+BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source,
+                        const std::function<void(std::size_t done)>& accountDone) {
     if (!writer) return FALSE;
     // The block and each account's part open with their first line: books without ledger lines
     // write nothing, as the list form does.
@@ -358,6 +359,7 @@ BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, Ledge
         };
         if (!source.WalkLedger(item, sink)) return FALSE;
         if (accountOpen && !writer->CloseTag("QF00780S01", 3)) return FALSE;
+        if (accountDone) accountDone(static_cast<std::size_t>(&item - items.data()) + 1);
     }
     return !blockOpen || writer->CloseTag("QF00780S", 2);
 }

@@ -16,6 +16,9 @@ namespace {
 // The writer's share of the progress scale: a tenth for SYSTEM, a tenth for BASIC, then DATA up
 // to the end.
 constexpr int kBlockShare = 10;
+// With the ledger detail, the part of the scale kept for the file's completion after the ledger:
+// a hundredth, so that 100 % shows only once the file has replaced its target.
+constexpr int kCompletionShare = 100;
 
 short ToShort(int unit) {
     return static_cast<short>(unit > 32767 ? 32767 : unit);
@@ -82,26 +85,43 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
         ClNotesWriter notes(*m_noteLines, m_noteFlags, m_noteFlagCount);
         if (!notes.OutputNotes(writer)) return FALSE;
     }
-    if (m_ledgerSource && !OutputLedgerDetail(writer, *m_items, *m_ledgerSource)) return FALSE;
+    if (m_ledgerSource) {
+        // The ledger is most of the work: the bar and caption follow it account by account up
+        // to the completion's share.
+        const int from = m_dataReached;
+        const int to = Units() - Units() / kCompletionShare;
+        const std::size_t accounts = m_items->size();
+        auto accountDone = [&](std::size_t done) {
+            const int reached = from + static_cast<int>(static_cast<long long>(to - from) *
+                                                        static_cast<long long>(done) /
+                                                        static_cast<long long>(accounts));
+            if (reached > m_dataReached) {
+                Advance(m_dataReached + 1, reached);
+                m_dataReached = reached;
+            }
+        };
+        if (!OutputLedgerDetail(writer, *m_items, *m_ledgerSource, accountDone)) return FALSE;
+    }
     return writer->CloseTag("DATA", 1);
 }
 
 BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data) {
     if (!path || !data) return FALSE;
+    m_dataReached = m_progressBase + 2 * BlockUnits();
+    const int dataStart = m_dataReached;
     const frame::ExchangeDocument document{
         .path = path,
         .progress = m_indicator,
         .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
         .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
-        .data =
-            [&](frame::ClXMLWriter& w) {
-                if (!OutputData(&w, data)) return FALSE;
-                Advance(m_progressBase + 2 * BlockUnits(), Units());
-                return TRUE;
-            },
+        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w, data); },
         .goOnAfterFailure = nullptr,
     };
-    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written;
+    if (frame::WriteExchangeDocument(document) != frame::DocumentOutcome::Written) return FALSE;
+    // The end of the scale is shown once the file is in place.
+    Advance(m_dataReached == dataStart ? dataStart : m_dataReached + 1, Units());
+    Pulse();
+    return TRUE;
 }
 
 }  // namespace statements

@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 
 #include "app_support.h"
@@ -144,6 +146,18 @@ TEST_F(RunFaults, AWritePastTheFileSizeLimitFailsLikeAFullDisk) {
               (std::vector<std::string>{"out.xml", "script.txt", "stderr.txt", "transcript.txt"}));
 }
 
+// Books whose ledger is most of the run: every demo journal line sixty times over.
+void SixtyfoldJournal(const fs::path& home) {
+    ExecSql(home,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+            "INSERT INTO journal_lines SELECT data_no, txn_no + 1000000 * i, line_no, "
+            "entry_date, month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
+            "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_dept, "
+            "credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
+            "credit_business_type, compound_code, description FROM journal_lines, n "
+            "WHERE data_no = 1");
+}
+
 // Whether the process has a file open in `folder` (a pending write).
 bool WritesInto(pid_t pid, const fs::path& folder) {
     std::error_code error;
@@ -163,14 +177,7 @@ TEST_F(RunFaults, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
     // Enough ledger lines that the write lasts while the test watches for it.
     TempHome big;
     ASSERT_TRUE(big.ok());
-    ExecSql(big.home(),
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
-            "INSERT INTO journal_lines SELECT data_no, txn_no + 1000000 * i, line_no, "
-            "entry_date, month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
-            "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_dept, "
-            "credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
-            "credit_business_type, compound_code, description FROM journal_lines, n "
-            "WHERE data_no = 1");
+    SixtyfoldJournal(big.home());
     const fs::path out = m_work / "out";
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         fs::remove_all(out);
@@ -302,14 +309,7 @@ TEST_F(RunFaults, BooksLockedWhileTheLedgerIsWrittenFailTheRun) {
     // Enough ledger lines that the write lasts while the test takes the books away.
     TempHome big;
     ASSERT_TRUE(big.ok());
-    ExecSql(big.home(),
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
-            "INSERT INTO journal_lines SELECT data_no, txn_no + 1000000 * i, line_no, "
-            "entry_date, month_pos, debit_code, debit_dept, debit_amount, debit_tax, "
-            "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_dept, "
-            "credit_amount, credit_tax, credit_tax_class, credit_tax_rate, "
-            "credit_business_type, compound_code, description FROM journal_lines, n "
-            "WHERE data_no = 1");
+    SixtyfoldJournal(big.home());
     const fs::path out = m_work / "out";
     fs::create_directories(out);
     std::ofstream(out / "big.xml") << "earlier";
@@ -341,6 +341,84 @@ TEST_F(RunFaults, BooksLockedWhileTheLedgerIsWrittenFailTheRun) {
     EXPECT_TRUE(Contains(run.transcript, kFailed));
     EXPECT_EQ(NamesIn(out), std::vector<std::string>{"big.xml"});
     EXPECT_EQ(ReadFile(out / "big.xml"), "earlier");
+}
+
+// The percentage of each progress caption the transcript holds so far; a line still being
+// written is left for the next look.
+std::vector<int> PercentsSoFar(const fs::path& transcript) {
+    std::ifstream in(transcript);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int> percents;
+    const std::string head = "progress caption=\"" + U8(u8"集計中 ");
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        if (text.compare(at, head.size(), head) == 0)
+            percents.push_back(std::atoi(text.c_str() + at + head.size()));
+    }
+    return percents;
+}
+
+TEST_F(RunFaults, TheProgressFollowsTheLedgerToTheEndOfTheFile) {
+    TempHome big;
+    ASSERT_TRUE(big.ok());
+    SixtyfoldJournal(big.home());
+    const fs::path out = m_work / "out";
+    fs::create_directories(out);
+    // What the user saw while the file was being written: how far the file had grown, and the
+    // last caption shown by then.
+    struct Look {
+        std::uintmax_t written;
+        int percent;
+    };
+    std::vector<Look> looks;
+    ChildOptions options;
+    options.timeoutSeconds = 240;
+    options.whileRunning = [&](pid_t pid) {
+        auto running = [pid] {
+            siginfo_t info{};
+            return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   info.si_pid == 0;
+        };
+        for (; running(); usleep(2000)) {
+            // The file being written is open in the process, before it has a name of its own.
+            std::optional<std::uintmax_t> written;
+            std::error_code error;
+            for (const auto& fd :
+                 fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+                std::string target = fs::read_symlink(fd.path(), error).string();
+                struct stat info {};
+                if (!error && target.rfind(out.string() + "/", 0) == 0 &&
+                    stat(fd.path().c_str(), &info) == 0) {
+                    written = static_cast<std::uintmax_t>(info.st_size);
+                }
+            }
+            std::vector<int> percents = PercentsSoFar(m_work / "transcript.txt");
+            if (written && !percents.empty()) looks.push_back({*written, percents.back()});
+        }
+    };
+    std::string path = cp932::ToUtf8(Drive(out / "big.xml"));
+    Outcome run = RunProgram(BinDir() / "Quorvin24ToQf54", big.home(), "demo-corp", m_work,
+                             {"12345,1025,7," + path}, "check 1021 1\nkey F12\n", options);
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const std::uintmax_t size = fs::file_size(out / "big.xml");
+
+    // Every percent once, in order, 100 last.
+    std::vector<int> percents = PercentsSoFar(m_work / "transcript.txt");
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end());
+    EXPECT_EQ(percents.back(), 100);
+
+    // While the second half of the file (the ledger) was written the caption moved on, and it
+    // never read 100 before the file was complete.
+    std::set<int> duringLedger;
+    std::size_t fullBeforeTheEnd = 0;
+    for (const Look& look : looks) {
+        if (look.written < size && look.percent >= 100) ++fullBeforeTheEnd;
+        if (look.written > size / 2 && look.written < size) duringLedger.insert(look.percent);
+    }
+    EXPECT_EQ(fullBeforeTheEnd, 0u) << "looks at 100 % while the file was incomplete";
+    EXPECT_GE(duringLedger.size(), 5u)
+        << "captions seen while the ledger was written: " << ::testing::PrintToString(duringLedger);
 }
 
 TEST_F(RunFaults, ARelativeHomeKeepsTheSettingsBesideTheBooks) {

@@ -2,6 +2,8 @@
 // folders: an output folder that points above the home, a dangling link as the path, the
 // folder swapped for a link between the check and the commit, and the hidden temporary files a
 // killed run left behind.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +145,11 @@ TEST_F(RunPaths, StaleTemporaryFilesOfAKilledRunAreRemoved) {
     }
     // Made while the run goes on: another run's file, however it is named.
     const fs::path fresh = s_home->settings() / ".~link-zzzzzzzzzz";
+    // Older than the run but still written by a run that holds its lock.
+    const fs::path live = out / ".~link-livelivel1";
+    std::ofstream(live) << "live";
+    const int liveLock = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(liveLock, LOCK_EX), 0);
     usleep(20000);
     ChildOptions options = HoldingCommits(m_work / "hold", [&](int held) {
         if (held == 0) std::ofstream(fresh) << "fresh";
@@ -154,6 +161,8 @@ TEST_F(RunPaths, StaleTemporaryFilesOfAKilledRunAreRemoved) {
         for (const auto& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << folder / name;
     }
     EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(live));
+    close(liveLock);
 }
 
 }  // namespace

@@ -16,6 +16,18 @@ link_install_deps() {
   fi
 }
 
+# A Japanese locale, so that the toolkit's standard dialogs (the file chooser) speak Japanese.
+link_japanese_locale() {
+  if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    return 0
+  fi
+  link_install_deps locales
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "generating the locale ja_JP.UTF-8" >&2
+  $sudo localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8 >&2
+}
+
 LINK_BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev googletest libsqlite3-dev sqlite3
   libxml2-utils libbenchmark-dev libwxgtk3.2-dev xvfb openbox fonts-ipafont-gothic libxtst-dev
   clang libclang-rt-dev)

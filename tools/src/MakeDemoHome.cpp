@@ -242,8 +242,10 @@ void CorporateBooks(BookWriter& w) {
         post(day + 25, pos, Code(812), Code(111), 80000, 0, 0, u8"パート賃金", 3);
         post(day + 26, pos, Code(433), Code(112, 1), 330000, 0, 0, u8"社会保険料", 1);
         post(day + 27, pos, Code(112, 1), Code(113, 1 + pos % 2), 52000 * f, 0, 0, u8"売掛金回収");
-        post(day + 28, pos, Code(211, 1), Code(112, 2), 10000 * f, 0, 0, u8"買掛金支払");
-        post(day + 28, pos, Code(211, 2), Code(112, 2), 4200 * f, 0, 0, u8"買掛金支払");
+        // Suppliers are paid from the account the customers pay into, so that no deposit runs
+        // below zero.
+        post(day + 28, pos, Code(211, 1), Code(112, 1), 10000 * f, 0, 0, u8"買掛金支払");
+        post(day + 28, pos, Code(211, 2), Code(112, 1), 4200 * f, 0, 0, u8"買掛金支払");
         post(day + 28, pos, Code(511), Code(112, 1), 20000, 0, 0, u8"借入金利息");
         post(day + 28, pos, Code(221), Code(112, 1), 150000, 0, 0, u8"借入金返済");
     }
@@ -365,7 +367,8 @@ void IndividualBooks(BookWriter& w, int no, const char8_t* name, int form, int b
         post(day + 12, pos, Code(433), Code(112), 16500, 'd', 10, u8"電気代");
         post(day + 20, pos, Code(112), Code(113), 50000 * scale, 0, 0, u8"売掛金回収");
         post(day + 25, pos, Code(211), Code(112), 20000 * scale, 0, 0, u8"買掛金支払");
-        post(day + 27, pos, Code(118), Code(112), 150000, 0, 0, u8"生活費");
+        // The household draws in step with the business, so that the deposit stays above zero.
+        post(day + 27, pos, Code(118), Code(112), 20000 * scale, 0, 0, u8"生活費");
     }
     post(20241231, 18, Code(437), Code(122), 120000, 0, 0, u8"減価償却");
 }

@@ -40,8 +40,10 @@ constexpr Leaf kLeaves[] = {
 };
 
 constexpr const char* kUsage =
-    "usage: MakeSyntheticBooks [--lines N] [--accounts N] [--departments N] [--seed N] HOME\n"
-    "  defaults: 1000000 journal lines, 1000 accounts and sub-accounts, 50 departments, seed 1\n"
+    "usage: MakeSyntheticBooks [--lines N] [--accounts N] [--departments N] [--assets N]"
+    " [--seed N] HOME\n"
+    "  defaults: 1000000 journal lines, 1000 accounts and sub-accounts, 50 departments,"
+    " no fixed assets, seed 1\n"
     "  the books have one data set, worked by the user bench (and the builder's login)\n";
 
 struct Options {
@@ -49,6 +51,7 @@ struct Options {
     long lines = 1000000;
     long accounts = 1000;
     long departments = 50;
+    long assets = 0;
     long seed = 1;
 };
 
@@ -59,6 +62,7 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help) {
         {"--lines", &Options::lines},
         {"--accounts", &Options::accounts},
         {"--departments", &Options::departments},
+        {"--assets", &Options::assets},
         {"--seed", &Options::seed},
     };
     for (int i = 1; i < argc; ++i) {
@@ -100,7 +104,8 @@ int main(int argc, char** argv) {
     const long accounts = options.accounts;
     const long departments = options.departments;
     const long seed = options.seed;
-    if (lines < 1 || accounts < 10 || accounts > 8000 || departments < 1) {
+    if (lines < 1 || accounts < 10 || accounts > 8000 || departments < 1 || options.assets < 0 ||
+        options.assets > 999999) {
         std::fprintf(stderr, "MakeSyntheticBooks: sizes out of range\n");
         return 2;
     }
@@ -188,11 +193,28 @@ int main(int argc, char** argv) {
                   "");
         if (w.Failed()) break;
     }
+    if (options.assets > 0) {
+        // Straight-line assets with distinct six-digit codes, each filling the columns of an
+        // ordinary line of the asset export.
+        const std::string sql =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(options.assets) +
+            ") INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, memo, kind_code,"
+            " method, useful_life, rate, acquisition_date, service_date, acquisition_cost,"
+            " opening_book_value, base_amount, year_depreciation, closing_book_value,"
+            " accumulated_depreciation, sga_share, sga_amount, manufacturing_amount)"
+            " SELECT 1, i, printf('%06d', i), 'Synthetic asset ' || i, '1', 'memo ' || i,"
+            " 1 + i % 8, 6, 2 + i % 20, 100 + i % 400, 20200401 + i % 28, 20200401 + i % 28,"
+            " (100000 + i) * 10000, (80000 + i) * 10000, (100000 + i) * 10000, 20000 * 10000,"
+            " (60000 + i) * 10000, (40000 + i) * 10000, 70, 14000 * 10000, 6000 * 10000 FROM n";
+        w.Exec(sql.c_str());
+    }
     if (!w.Commit(&error)) {
         std::fprintf(stderr, "MakeSyntheticBooks: %s\n", error.c_str());
         return 2;
     }
-    std::printf("synthetic books: %s (%ld journal lines, %ld accounts, %ld departments)\n",
-                options.home.c_str(), lines, accounts, departments);
+    std::printf(
+        "synthetic books: %s (%ld journal lines, %ld accounts, %ld departments, %ld assets)\n",
+        options.home.c_str(), lines, accounts, departments, options.assets);
     return 0;
 }

@@ -20,6 +20,7 @@ namespace {
 struct Closing {
     std::map<std::uint32_t, std::int64_t> byClass;  // first record of each class
     std::map<std::uint32_t, int> linesByClass;
+    std::map<std::int32_t, std::int64_t> byCode;  // every account and sub-account
     std::size_t records = 0;
 };
 
@@ -48,6 +49,7 @@ Closing WalkYear() {
         std::memcpy(c, r.creditExcl, sizeof c);
         for (int i = 0; i < 14; ++i) sum += r.side == 1 ? d[i] - c[i] : c[i] - d[i];
         out.byClass.emplace(r.classCode, sum);
+        out.byCode.emplace(r.code, sum);
         if (r.totalLine == 1) ++out.linesByClass[r.classCode];
     }
     return out;
@@ -89,6 +91,25 @@ TEST_F(DemoHome, EveryDemoUserHasBooksThatBalance) {
                   year.byClass.at(books::cls::kLiabilitiesAndNetAssets))
             << user;
         EXPECT_NE(year.byClass.at(books::cls::kNetIncome), 0) << user;
+        ClBkrConnect::Inst()->Terminate();
+    }
+}
+
+// An accountant queries a cash or deposit account that ends the year below zero.
+TEST_F(DemoHome, NoCashOrDepositEndsTheYearBelowZero) {
+    // The consumption-tax demo data sets keep no cash or deposit accounts.
+    for (const char* user : {"demo-corp", "demo-blue", "demo-white", "demo-corp-2017"}) {
+        setenv("LINK_USER", user, 1);
+        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0) << user;
+        Closing year = WalkYear();
+        int seen = 0;
+        for (const auto& [code, balance] : year.byCode) {
+            const std::int32_t account = code / 10000;
+            if (account != 111 && account != 112) continue;
+            ++seen;
+            EXPECT_GE(balance, 0) << user << " " << code;
+        }
+        EXPECT_GT(seen, 0) << user;
         ClBkrConnect::Inst()->Terminate();
     }
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "asset_export/TextAccessor.h"
@@ -84,9 +85,12 @@ public:
     // 1 opened, 0 not. The companions of index 1 and 2 lie beside the CSV.
     int OpenFile(int index, const char* outputPath);
     // Ends the writing of a file: 1, or 0 when a write to it failed. The file replaces its
-    // target only through CommitFile.
+    // target only through CommitFile or CommitSet.
     int CloseFile(int index);
     int CommitFile(int index);
+    // The three files replace their targets as one set in the folder of `outputPath`; an error
+    // list without entries removes the earlier one instead. 1, or 0 with every target as it was.
+    int CommitSet(const char* outputPath);
 
     // Each 1 written, 0 when a write failed.
     int WriteAssetHeader(const StDATAINFO* data);
@@ -130,7 +134,10 @@ private:
     ClG_HEADER m_header;
     ClG_SSC m_ssc;
     ClTextFile m_files[3];
-    std::vector<std::string> m_codes;  // the codes written in this run
+    // The codes written in this run, each with its place in the written order; the codes longer
+    // than six characters also under their first six, at the earliest place.
+    std::unordered_map<std::string, std::size_t> m_codes;
+    std::unordered_map<std::string, std::size_t> m_longCodeHeads;
     std::string m_amountText;
     long m_errorCount = 0;
     bool m_writeFailed = false;

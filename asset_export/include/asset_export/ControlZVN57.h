@@ -30,6 +30,12 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
+    // The selected data set; 1 found or not (the record then stays zeroed), 0 for NULL.
+    int GetSelectedDataInfo(StDATAINFO* data);
+    // Starts `commandLine` in `folder` (Windows paths) and dispatches what is queued for at most
+    // a second; with `wait` 1 it then waits for the program to end, painting meanwhile. 1
+    // started, 0 when the program cannot be started.
+    static int RunProcess(const char* commandLine, const char* folder, BYTE wait);
     int GetResult() const { return m_run.result; }
 
 protected:

@@ -153,6 +153,9 @@ public:
     int Flush();
     // Flushes, replaces the target and closes: 0, or -1000 (the target kept).
     int Commit();
+    // The written file, flushed, for a commit together with others; NULL when it is not open
+    // for writing or a write failed.
+    CFile* PendingFile();
     // 0; -1000 when the stream had failed.
     int Close();
     int Attach(ClTextAccessor* accessor);

@@ -34,7 +34,9 @@ inline void ExpectProgressScopeCloses(const frame::IndicatorLayout& layout,
                 EXPECT_TRUE(indicator.IsWindowVisible()) << name;
                 EXPECT_EQ(classlib::WaitCursorDepth(), 1) << name;
                 if (end == End::Close) scope.Close();
-                if (end == End::Fail) EXPECT_FALSE(scope.Fail());
+                if (end == End::Fail) {
+                    EXPECT_FALSE(scope.Fail());
+                }
                 if (end != End::Leave) {
                     EXPECT_FALSE(indicator.IsWindowVisible()) << name;
                     EXPECT_EQ(classlib::WaitCursorDepth(), 0) << name;

@@ -1,7 +1,9 @@
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 
+#include "asset_walk.h"
 #include "books/BkrAsset.h"
 #include "session.h"
 
@@ -19,7 +21,7 @@ constexpr const char* kSelect =
     " manufacturing_amount, accumulated_depreciation, closing_book_value, retirement_date,"
     " sale_price, income_category, months_input, uniform, revised_cost, inherited,"
     " inherited_book_value, year_depreciation, year_special, year_increased, year_expense,"
-    " asset_no FROM fixed_assets WHERE data_no = ?1 ORDER BY asset_no";
+    " asset_no FROM fixed_assets WHERE data_no = ?1 AND asset_no >= ?2 ORDER BY asset_no";
 
 // Hands out the columns of one row in order; a number that its record field cannot hold marks
 // the row as bad instead of being cut.
@@ -64,7 +66,62 @@ int RegisterState(sqlite3* db) {
     return s.Step();
 }
 
+// One row of kSelect into the records; false when a value does not fit its field.
+bool ReadRow(const Stmt& s, long dataNo, StKOTEISHISANINFO& m, StKOTEINENINFO& y,
+             std::int64_t& assetNo) {
+    Columns c(s);
+    c.Blob(m.assetId);
+    c.Text(m.code);
+    m.kindCode = c.Num<std::int32_t>();
+    c.Text(m.name);
+    c.Text(m.quantity);
+    c.Text(m.memo);
+    m.retirementKind = c.Num<std::int16_t>();
+    c.Text(m.capexText);
+    m.acquisitionDate = c.Num<std::int32_t>();
+    m.serviceDate = c.Num<std::int32_t>();
+    m.acquisitionCost = c.Num<std::int64_t>();
+    m.compressionAmount = c.Num<std::int64_t>();
+    m.openingBookValue = c.Num<std::int64_t>();
+    m.method = c.Num<std::int16_t>();
+    m.usefulLife = c.Num<std::int16_t>();
+    m.rate = c.Num<std::int32_t>();
+    m.residualRate = c.Num<std::int32_t>();
+    m.limitEntered = c.Num<BYTE>();
+    m.limitValue = c.Num<std::int64_t>();
+    m.businessRatio = c.Num<std::int16_t>();
+    m.sgaShare = c.Num<std::int16_t>();
+    m.months = c.Num<std::int16_t>();
+    m.monthsDivisor = c.Num<std::int16_t>();
+    m.residualValue = c.Num<std::int64_t>();
+    m.baseAmount = c.Num<std::int64_t>();
+    m.sgaAmount = c.Num<std::int64_t>();
+    m.manufacturingAmount = c.Num<std::int64_t>();
+    m.accumulatedDepreciation = c.Num<std::int64_t>();
+    m.closingBookValue = c.Num<std::int64_t>();
+    m.retirementDate = c.Num<std::int32_t>();
+    m.salePrice = c.Num<std::int64_t>();
+    m.incomeCategory = c.Num<std::int16_t>();
+    m.monthsInput = c.Num<BYTE>();
+    m.uniform = c.Num<BYTE>();
+    m.revisedCost = c.Num<std::int64_t>();
+    m.inherited = c.Num<BYTE>();
+    m.inheritedBookValue = c.Num<std::int64_t>();
+    y.depreciation = c.Num<std::int64_t>();
+    y.specialDepreciation = c.Num<std::int64_t>();
+    y.increasedDepreciation = c.Num<std::int64_t>();
+    y.expenseAmount = c.Num<std::int64_t>();
+    assetNo = c.Num<std::int64_t>();
+    if (c.Bad()) return false;
+    if (s.IsNull(0)) books::MakeAssetId(dataNo, assetNo, m.assetId);
+    return true;
+}
+
 }  // namespace
+
+ClRuleGenkashokyaku::ClRuleGenkashokyaku() = default;
+
+ClRuleGenkashokyaku::~ClRuleGenkashokyaku() = default;
 
 long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
     MoveFinish();
@@ -74,59 +131,16 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
     if (state == SQLITE_DONE) return BKR_NO_RECORD;
     if (state != SQLITE_ROW) return BKR_ERR_IO;
 
+    // A first pass checks every row and picks the assets of the walk; Move reads them again.
     Stmt s(session.Db(), kSelect);
-    s.Bind(1, m_dataNo);
-    std::vector<Asset> assets;
+    s.Bind(1, m_dataNo).Bind(2, std::numeric_limits<std::int64_t>::min());
+    auto walk = std::make_unique<Walk>();
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
-        Asset a{};
-        StKOTEISHISANINFO& m = a.master;
-        StKOTEINENINFO& y = a.year;
-        Columns c(s);
-        c.Blob(m.assetId);
-        c.Text(m.code);
-        m.kindCode = c.Num<std::int32_t>();
-        c.Text(m.name);
-        c.Text(m.quantity);
-        c.Text(m.memo);
-        m.retirementKind = c.Num<std::int16_t>();
-        c.Text(m.capexText);
-        m.acquisitionDate = c.Num<std::int32_t>();
-        m.serviceDate = c.Num<std::int32_t>();
-        m.acquisitionCost = c.Num<std::int64_t>();
-        m.compressionAmount = c.Num<std::int64_t>();
-        m.openingBookValue = c.Num<std::int64_t>();
-        m.method = c.Num<std::int16_t>();
-        m.usefulLife = c.Num<std::int16_t>();
-        m.rate = c.Num<std::int32_t>();
-        m.residualRate = c.Num<std::int32_t>();
-        m.limitEntered = c.Num<BYTE>();
-        m.limitValue = c.Num<std::int64_t>();
-        m.businessRatio = c.Num<std::int16_t>();
-        m.sgaShare = c.Num<std::int16_t>();
-        m.months = c.Num<std::int16_t>();
-        m.monthsDivisor = c.Num<std::int16_t>();
-        m.residualValue = c.Num<std::int64_t>();
-        m.baseAmount = c.Num<std::int64_t>();
-        m.sgaAmount = c.Num<std::int64_t>();
-        m.manufacturingAmount = c.Num<std::int64_t>();
-        m.accumulatedDepreciation = c.Num<std::int64_t>();
-        m.closingBookValue = c.Num<std::int64_t>();
-        m.retirementDate = c.Num<std::int32_t>();
-        m.salePrice = c.Num<std::int64_t>();
-        m.incomeCategory = c.Num<std::int16_t>();
-        m.monthsInput = c.Num<BYTE>();
-        m.uniform = c.Num<BYTE>();
-        m.revisedCost = c.Num<std::int64_t>();
-        m.inherited = c.Num<BYTE>();
-        m.inheritedBookValue = c.Num<std::int64_t>();
-        y.depreciation = c.Num<std::int64_t>();
-        y.specialDepreciation = c.Num<std::int64_t>();
-        y.increasedDepreciation = c.Num<std::int64_t>();
-        y.expenseAmount = c.Num<std::int64_t>();
-        a.assetNo = c.Num<std::int64_t>();
-        if (c.Bad()) return BKR_ERR_FAILED;
-        if (s.IsNull(0)) books::MakeAssetId(m_dataNo, a.assetNo, m.assetId);
+        StKOTEISHISANINFO m{};
+        StKOTEINENINFO y{};
+        std::int64_t assetNo = 0;
+        if (!ReadRow(s, m_dataNo, m, y, assetNo)) return BKR_ERR_FAILED;
         if (conditions != nullptr) {
             std::optional<bool> ok =
                 books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
@@ -137,21 +151,20 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
             if (!ok) return BKR_ERR_ARGUMENT;
             if (!*ok) continue;
         }
-        assets.push_back(a);
+        walk->assetNos.push_back(assetNo);
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;
-    if (assets.empty()) return BKR_NO_RECORD;
-    m_assets = std::move(assets);
-    m_ready = true;
+    if (walk->assetNos.empty()) return BKR_NO_RECORD;
+    m_walk = std::move(walk);
     return BKR_OK;
 }
 
 long ClRuleGenkashokyaku::GetCount(long* count) const {
     if (count == nullptr) return BKR_ERR_ARGUMENT;
     *count = 0;
-    if (!m_ready) return BKR_ERR_NO_OBJECT;
-    *count = static_cast<long>(m_assets.size());
-    return m_assets.empty() ? BKR_NO_RECORD : BKR_OK;
+    if (!m_walk) return BKR_ERR_NO_OBJECT;
+    *count = static_cast<long>(m_walk->assetNos.size());
+    return m_walk->assetNos.empty() ? BKR_NO_RECORD : BKR_OK;
 }
 
 long ClRuleGenkashokyaku::Move(long index, StKOTEISHISANINFO* asset, StKOTEINENINFO* year,
@@ -159,19 +172,49 @@ long ClRuleGenkashokyaku::Move(long index, StKOTEISHISANINFO* asset, StKOTEINENI
     if (asset == nullptr || year == nullptr || month == nullptr || index < 0) {
         return BKR_ERR_ARGUMENT;
     }
-    if (!m_ready) return BKR_ERR_NO_OBJECT;
-    if (static_cast<std::size_t>(index) >= m_assets.size()) return BKR_NO_RECORD;
-    const Asset& a = m_assets[static_cast<std::size_t>(index)];
-    *asset = a.master;
-    *year = a.year;
+    if (!m_walk) return BKR_ERR_NO_OBJECT;
+    Walk& w = *m_walk;
+    if (static_cast<std::size_t>(index) >= w.assetNos.size()) return BKR_NO_RECORD;
+    const std::int64_t wanted = w.assetNos[static_cast<std::size_t>(index)];
+    Session& session = Session::Get();
+    if (!session.IsOpen()) return BKR_ERR_NO_OBJECT;
+    // A walk in order steps one cursor on; any other index starts it again at its asset.
+    if (!w.cursor || index != w.next) {
+        w.cursor = std::make_unique<Stmt>(session.Db(), kSelect);
+        w.cursor->Bind(1, m_dataNo).Bind(2, wanted);
+    }
+    StKOTEISHISANINFO m{};
+    StKOTEINENINFO y{};
+    std::int64_t assetNo = 0;
+    do {
+        // A row missing or changed since the first pass: the books changed under the walk.
+        if (w.cursor->Step() != SQLITE_ROW) {
+            w.cursor.reset();
+            return BKR_ERR_IO;
+        }
+        m = StKOTEISHISANINFO{};
+        y = StKOTEINENINFO{};
+        if (!ReadRow(*w.cursor, m_dataNo, m, y, assetNo)) {
+            w.cursor.reset();
+            return BKR_ERR_FAILED;
+        }
+    } while (assetNo < wanted);
+    if (assetNo != wanted) {
+        w.cursor.reset();
+        return BKR_ERR_IO;
+    }
+    w.next = index + 1;
+    std::memcpy(w.lastId, m.assetId, sizeof w.lastId);
+    w.lastNo = assetNo;
+    w.handedOut = true;
+    *asset = m;
+    *year = y;
     *month = StKOTEITSUKIINFO{};
     return BKR_OK;
 }
 
 long ClRuleGenkashokyaku::MoveFinish() {
     MoveFinishIkkatsu();
-    m_assets.clear();
-    m_assets.shrink_to_fit();
-    m_ready = false;
+    m_walk.reset();
     return BKR_OK;
 }

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "asset_walk.h"
 #include "books/BkrAsset.h"
 #include "session.h"
 #include "win/comalloc.h"
@@ -29,14 +31,38 @@ bool Fits(std::int64_t v) {
 long ClRuleGenkashokyaku::MoveReadyIkkatsu(const BYTE* assetId) {
     MoveFinishIkkatsu();
     if (assetId == nullptr) return BKR_ERR_ARGUMENT;
-    if (!m_ready) return BKR_ERR_NO_OBJECT;
-    const Asset* asset = nullptr;
-    for (const Asset& a : m_assets) {
-        if (std::memcmp(a.master.assetId, assetId, sizeof a.master.assetId) == 0) asset = &a;
-    }
-    if (asset == nullptr) return BKR_ERR_NO_OBJECT;
+    if (!m_walk) return BKR_ERR_NO_OBJECT;
     Session& session = Session::Get();
     if (!session.IsOpen()) return BKR_ERR_NO_OBJECT;
+    // The asset handed out last is the one asked about in a walk; any other is looked up.
+    std::int64_t assetNo = 0;
+    if (m_walk->handedOut && std::memcmp(m_walk->lastId, assetId, sizeof m_walk->lastId) == 0) {
+        assetNo = m_walk->lastNo;
+    } else {
+        Stmt ids(session.Db(),
+                 "SELECT asset_id, asset_no FROM fixed_assets WHERE data_no = ?1"
+                 " ORDER BY asset_no");
+        ids.Bind(1, m_dataNo);
+        bool found = false;
+        while (!found && ids.Step() == SQLITE_ROW) {
+            BYTE id[16] = {};
+            int size = 0;
+            const void* stored = ids.Blob(0, &size);
+            if (stored != nullptr && size == static_cast<int>(sizeof id)) {
+                std::memcpy(id, stored, sizeof id);
+            } else {
+                books::MakeAssetId(m_dataNo, ids.Int(1), id);
+            }
+            if (std::memcmp(id, assetId, sizeof id) == 0) {
+                assetNo = ids.Int(1);
+                found = true;
+            }
+        }
+        const auto& walked = m_walk->assetNos;
+        if (!found || !std::binary_search(walked.begin(), walked.end(), assetNo)) {
+            return BKR_ERR_NO_OBJECT;
+        }
+    }
     const int state = TableState(session.Db(), "asset_breakdowns");
     if (state == SQLITE_DONE) return BKR_NO_RECORD;
     if (state != SQLITE_ROW) return BKR_ERR_IO;
@@ -44,7 +70,7 @@ long ClRuleGenkashokyaku::MoveReadyIkkatsu(const BYTE* assetId) {
     Stmt s(session.Db(),
            "SELECT number, name, acquisition_date, acquisition_cost, quantity FROM"
            " asset_breakdowns WHERE data_no = ?1 AND asset_no = ?2 ORDER BY seq");
-    s.Bind(1, m_dataNo).Bind(2, asset->assetNo);
+    s.Bind(1, m_dataNo).Bind(2, assetNo);
     std::vector<StIKKATSUINFO> rows;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {

@@ -139,3 +139,33 @@ TEST_F(AssetRegister, LongTextIsCutOnACharacterBoundary) {
     EXPECT_EQ(std::strlen(m_asset.name), 192u);
     EXPECT_EQ(cp932::ToUtf8(m_asset.quantity), reinterpret_cast<const char*>(u8"12345台"));
 }
+
+// The register is read as it is walked: any index can be asked for in any order, and the
+// breakdowns of any asset of the walk can be asked for, not only of the last one handed out.
+TEST_F(AssetRegister, WalksInAnyOrderAndFindsBreakdownsOfAnyWalkedAsset) {
+    Exec(
+        "INSERT INTO fixed_assets(data_no, asset_no, code, method) VALUES (7, 30, 'C', 6),"
+        " (7, 10, 'A', 4), (7, 20, 'B', 6), (8, 15, 'OTHER', 4);"
+        "INSERT INTO asset_breakdowns(data_no, asset_no, seq, number, name) VALUES"
+        " (7, 10, 1, '01', 'first'), (7, 10, 2, '02', 'second'), (8, 15, 1, '01', 'x');");
+    ASSERT_EQ(m_rule.MoveReady(nullptr, 0, 0), 0);
+    for (const auto& [index, code] : {std::pair{2L, "C"}, {0L, "A"}, {1L, "B"}, {2L, "C"}}) {
+        ASSERT_EQ(m_rule.Move(index, &m_asset, &m_year, &m_month), 0) << index;
+        EXPECT_STREQ(m_asset.code, code);
+    }
+    ASSERT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), 0);
+    BYTE first[16];
+    std::memcpy(first, m_asset.assetId, sizeof first);
+    ASSERT_EQ(m_rule.Move(1, &m_asset, &m_year, &m_month), 0);
+    ASSERT_EQ(m_rule.MoveReadyIkkatsu(first), 0);
+    long count = 0;
+    ASSERT_EQ(m_rule.GetIkkatsuCount(&count), 0);
+    EXPECT_EQ(count, 2);
+    StIKKATSUINFO line{};
+    ASSERT_EQ(m_rule.MoveIkkatsu(1, &line), 0);
+    EXPECT_STREQ(line.name, "second");
+    // An asset of other books is not part of the walk.
+    BYTE other[16];
+    books::MakeAssetId(8, 15, other);
+    EXPECT_EQ(m_rule.MoveReadyIkkatsu(other), BKR_ERR_NO_OBJECT);
+}

@@ -358,4 +358,19 @@ std::string RightClick(HWND control) {
     return {};
 }
 
+CString ToolTipOf(HWND control) {
+    std::vector<HWND> pending{Model().TopLevelOf(control)};
+    while (!pending.empty()) {
+        const WndState* s = Model().Find(pending.back());
+        pending.pop_back();
+        if (!s) continue;
+        pending.insert(pending.end(), s->children.begin(), s->children.end());
+        if (s->kind != Kind::ToolTip || !s->active) continue;
+        for (const Tool& tool : s->tools) {
+            if (tool.window == control) return tool.text;
+        }
+    }
+    return CString();
+}
+
 }  // namespace classlib

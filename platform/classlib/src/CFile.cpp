@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,11 +128,16 @@ void RemoveStaleTempFiles(int folder) {
     }
     while (struct dirent* entry = ::readdir(dir)) {
         if (!IsTempName(entry->d_name)) continue;
+        int file = ::openat(folder, entry->d_name,
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (file < 0) continue;
         struct stat st {};
-        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode) && Before(st.st_mtim, kRunStart) && Before(st.st_ctim, kRunStart)) {
+        // A run still writing its file holds the lock on it, however long ago it wrote last.
+        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && Before(st.st_mtim, kRunStart) &&
+            Before(st.st_ctim, kRunStart) && ::flock(file, LOCK_EX | LOCK_NB) == 0) {
             ::unlinkat(folder, entry->d_name, 0);
         }
+        ::close(file);
     }
     ::closedir(dir);
 }
@@ -146,6 +152,7 @@ struct OpenedTarget {
     int error = 0;
 };
 
+// Where an open file or folder stands now.
 std::string FolderPathOf(int fd) {
     std::string link = "/proc/self/fd/" + std::to_string(fd);
     std::string out(PATH_MAX + 1, '\0');
@@ -295,6 +302,8 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
             }
             AddPending(TempPath());
         }
+        // Held until the file is closed, so that no other run takes it for a killed run's.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         fchmod(fd, mode);
         m_fd = fd;
         m_atomic = true;
@@ -303,6 +312,12 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     int flags = O_CLOEXEC;
     flags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
     if (create) flags |= O_CREAT;
+    // A file written in place passes the same guards: before the open, so that nothing is
+    // created in a guarded place, and on the file opened, wherever its path led.
+    const bool writes = access != modeRead;
+    if (writes && win::GuardedPlaceOf(m_linuxPath) != win::GuardedPlace::None) {
+        return fail(CFileException::accessDenied, EPERM);
+    }
     // Not blocking on a FIFO or device put where a file belongs: only regular files are ours.
     int fd = ::open(m_linuxPath.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return fail(CauseOf(errno), errno);
@@ -310,6 +325,13 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return fail(CFileException::accessDenied, S_ISDIR(st.st_mode) ? EISDIR : EPERM);
+    }
+    if (writes) {
+        const std::string opened = FolderPathOf(fd);
+        if (opened.empty() || win::GuardedPlaceOf(opened) != win::GuardedPlace::None) {
+            ::close(fd);
+            return fail(CFileException::accessDenied, EPERM);
+        }
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;

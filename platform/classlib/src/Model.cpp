@@ -221,14 +221,29 @@ void WindowModel::DispatchPosted() {
     while (!m_posted.empty()) {
         MSG msg = m_posted.front();
         m_posted.pop_front();
-        WndState* state = Find(msg.hwnd);
-        if (!state || !state->object) continue;
-        if (msg.message == WM_COMMAND) {
-            state->object->OnCommand(msg.wParam, msg.lParam);
-        } else {
-            LRESULT ignored = 0;
-            state->object->OnWndMsg(msg.message, msg.wParam, msg.lParam, &ignored);
-        }
+        DispatchOne(msg);
+    }
+}
+
+bool WindowModel::PeekPosted(MSG* msg, HWND window, UINT first, UINT last, bool remove) {
+    for (auto at = m_posted.begin(); at != m_posted.end(); ++at) {
+        if (window != nullptr && at->hwnd != window) continue;
+        if ((first != 0 || last != 0) && (at->message < first || at->message > last)) continue;
+        if (msg != nullptr) *msg = *at;
+        if (remove) m_posted.erase(at);
+        return true;
+    }
+    return false;
+}
+
+void WindowModel::DispatchOne(const MSG& msg) {
+    WndState* state = Find(msg.hwnd);
+    if (!state || !state->object) return;
+    if (msg.message == WM_COMMAND) {
+        state->object->OnCommand(msg.wParam, msg.lParam);
+    } else {
+        LRESULT ignored = 0;
+        state->object->OnWndMsg(msg.message, msg.wParam, msg.lParam, &ignored);
     }
 }
 

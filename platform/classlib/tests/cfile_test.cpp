@@ -2,7 +2,10 @@
 // symbolic link, a read-only file, a name at the file-name limit, a protected file, and a FIFO
 // where a file to read belongs. A pending write shows no file beside the target.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,27 +15,15 @@
 #include <vector>
 
 #include "classlib/CFile.h"
+#include "folder_files.h"
 #include "win/paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using classlib_test::Names;
+using classlib_test::Slurp;
 
 class AtomicWrite : public ::testing::Test {
 protected:
@@ -128,6 +119,90 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
     EXPECT_FALSE(Write(m_dir / "alias.xml", "xml"));
     EXPECT_EQ(Slurp(books), "books");
     EXPECT_TRUE(Write(m_dir / "other.xml", "xml"));
+    // Nor written in place, nor through the link, nor created in a guarded folder; reading
+    // stays open.
+    fs::create_directories(m_dir / "settings");
+    win::GuardFromWrites((m_dir / "settings").string(), win::GuardedPlace::Settings);
+    const struct {
+        fs::path path;
+        UINT flags;
+        bool opened;
+    } inPlace[] = {
+        {books, CFile::modeWrite, false},
+        {books, CFile::modeReadWrite, false},
+        {m_dir / "alias.xml", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite, false},
+        {m_dir / "settings" / "new.env",
+         CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite, false},
+        {books, CFile::modeRead, true},
+        {m_dir / "other.xml", CFile::modeReadWrite, true},
+    };
+    for (const auto& c : inPlace) {
+        CFile file;
+        const std::string drive = win::ToDrivePath(c.path.string());
+        EXPECT_EQ(file.Open(drive.c_str(), c.flags) != FALSE, c.opened) << c.path << " " << c.flags;
+        if (file.IsOpen() && c.flags != CFile::modeRead) {
+            EXPECT_NO_THROW(file.Write("in place", 8));
+        }
+    }
+    EXPECT_EQ(Slurp(books), "books");
+    EXPECT_FALSE(fs::exists(m_dir / "settings" / "new.env"));
+    win::ClearWriteGuards();
+}
+
+// A folder of the home reached by a second name (a bind mount here; a file system that ignores
+// case gives the same) is still the folder it is.
+TEST_F(AtomicWrite, TheHomeReachedByAnotherNameStaysGuarded) {
+    const fs::path home = m_dir / "home";
+    fs::create_directories(home / "settings");
+    fs::create_directories(home / "output");
+    fs::create_directories(m_dir / "alias");
+    std::ofstream(home / "books.db") << "books";
+    std::ofstream(home / "settings" / "a.env") << "settings";
+    win::ClearWriteGuards();
+    win::GuardFromWrites((home / "books.db").string(), win::GuardedPlace::Books);
+    win::GuardFromWrites(home.string(), win::GuardedPlace::Home);
+    win::GuardFromWrites((home / "settings").string(), win::GuardedPlace::Settings);
+    win::OpenToWrites((home / "output").string());
+    const fs::path alias = m_dir / "alias";
+    const struct {
+        fs::path path;
+        bool written;
+    } cases[] = {
+        {alias / "books.db", false},
+        {alias / "settings" / "a.env", false},
+        {alias / "new.xml", false},
+        {alias / "output" / "a.xml", true},
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWNS) != 0) {
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << uid << ' ' << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << gid << ' ' << gid << " 1";
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(home.c_str(), alias.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            _exit(77);
+        }
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            if (Write(cases[i].path, "xml") != cases[i].written) _exit(static_cast<int>(i) + 1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    win::ClearWriteGuards();
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace to bind the home in";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "case " << WEXITSTATUS(status) << " went the wrong way";
+    EXPECT_EQ(Slurp(home / "books.db"), "books");
+    EXPECT_EQ(Slurp(home / "settings" / "a.env"), "settings");
+    EXPECT_FALSE(fs::exists(home / "new.xml"));
+    EXPECT_EQ(Slurp(home / "output" / "a.xml"), "xml");
 }
 
 TEST_F(AtomicWrite, OnlyRegularFilesAreOpenedToRead) {

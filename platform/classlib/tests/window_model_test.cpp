@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/Messages.h"
 #include "classlib/classlib.h"
 #include "win/winsys.h"
 
@@ -116,6 +117,27 @@ TEST(WindowModel, MessageMapsRouteClicksAndChangesAndDataExchangeBindsControls) 
 
     // The bound member sees the same window as GetDlgItem.
     EXPECT_EQ(dialog.GetDlgItem(1016), &dialog.pathEdit);
+}
+
+// Posted messages are looked at by range, taken only with PM_REMOVE, and dispatched one by one.
+TEST(WindowModel, PostedMessagesArePeekedByRangeAndDispatchedOneByOne) {
+    RegisterDialog();
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.Create(kDialogId));
+    dialog.calls.clear();
+    ASSERT_TRUE(PostMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0));
+    ASSERT_TRUE(PostMessageA(dialog.m_hWnd, WM_PAINT, 0, 0));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_PAINT);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_COMMAND);
+    EXPECT_TRUE(dialog.calls.empty()) << "nothing is dispatched before DispatchMessageA";
+    DispatchMessageA(&msg);
+    EXPECT_EQ(dialog.calls, (std::vector<std::string>{"OnOK"}));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
 }
 
 TEST(WindowModel, ProgressBarMovesRelativelyAndStaysInItsRange) {

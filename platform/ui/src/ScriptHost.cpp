@@ -227,6 +227,15 @@ void ScriptHost::Execute(HWND top, const Line& line) {
         m_menuChoice = 0;
         done(why);
         if (!m_menuShown) Fail(&line, "no pop-up menu opened");
+    } else if (verb == "hover" && words.size() == 2) {
+        // The pointer rests on a disabled control as well; a hidden one cannot be pointed at.
+        auto id = Number(words[1]);
+        if (!id) Fail(&line, "not a control id: " + words[1]);
+        HWND control = classlib::FindControl(top, *id);
+        const auto* state = classlib::WindowModel::Get().Find(control);
+        if (!state) Fail(&line, "no control " + words[1]);
+        if (!state->visible) Fail(&line, "control " + words[1] + " is hidden");
+        m_transcript.ToolTip(*id, classlib::ToolTipOf(control).view());
     } else if (verb == "answer") {
         Fail(&line, "no message box is open");
     } else if (verb == "file") {
@@ -255,8 +264,8 @@ int ScriptHost::MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
         default:
             break;
     }
-    m_lastBox = "[" + cp932::ToUtf8(caption ? caption : "") + "] " +
-                cp932::ToUtf8(text ? text : "");
+    m_lastBox =
+        "[" + cp932::ToUtf8(caption ? caption : "") + "] " + cp932::ToUtf8(text ? text : "");
     auto unanswered = [&](const Line* line, const std::string& reason) {
         m_transcript.MessageBox(caption ? caption : "", text ? text : "", type, 0);
         Fail(line, reason);

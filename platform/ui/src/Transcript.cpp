@@ -158,6 +158,10 @@ void Transcript::ProgressCaption(std::string_view caption) {
     Write("progress caption=" + Quote(cp932::ToUtf8(caption)));
 }
 
+void Transcript::ToolTip(int id, std::string_view text) {
+    Write("tooltip id=" + std::to_string(id) + " text=" + Quote(cp932::ToUtf8(text)));
+}
+
 void Transcript::ScriptError(int line, std::string_view action, std::string_view reason,
                              std::string_view window) {
     std::string text =

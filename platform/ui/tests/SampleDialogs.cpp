@@ -51,7 +51,8 @@ void RegisterTemplates() {
     classlib::RegisterDialog(page2);
 
     DialogTemplate progress{
-        kProgressId, "集計中", 221, 45, font, 9, WS_POPUP | WS_CAPTION | DS_MODALFRAME, {}};
+        kProgressId, "集計中", 221, 45, font, 9, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SYSMODAL,
+        {}};
     progress.items = {
         {1018, PROGRESS_CLASS, "", 5, 5, 211, 22, PBS_SMOOTH | WS_BORDER},
         {1019, PROGRESS_CLASS, "", 5, 29, 211, 10, WS_BORDER},

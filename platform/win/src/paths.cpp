@@ -397,10 +397,46 @@ void OpenToWrites(const std::string& linuxFolder) {
     openFolders.push_back(*resolved);
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The target as the registered places name it: a place reached by a second name (a bind mount,
+// or another case on a file system that ignores case) is still that place, so the target is
+// taken from its nearest folder that is one, guarded places before open ones.
+std::string AsRegistered(const std::string& target) {
+    std::vector<std::pair<std::string, struct stat>> places;
+    auto add = [&](const std::string& path) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0) places.emplace_back(path, st);
+    };
+    for (const Guard& guard : guards) add(guard.path);
+    for (const std::string& folder : openFolders) add(folder);
+    std::string path = target;
+    std::string rest;
+    for (;;) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0) {
+            for (const auto& [place, id] : places) {
+                if (SameFile(st, id)) return place + rest;
+            }
+        }
+        std::size_t slash = path.rfind('/');
+        if (path == "/" || slash == std::string::npos) return target;
+        rest = path.substr(slash) + rest;
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+}
+
+}  // namespace
+
 GuardedPlace GuardedPlaceOf(const std::string& linuxPath) {
     std::optional<std::string> target = ResolvedTarget(linuxPath);
     std::lock_guard lock(guardMutex);
     if (!target) return guards.empty() ? GuardedPlace::None : GuardedPlace::Home;
+    target = AsRegistered(*target);
     for (const Guard& guard : guards) {
         if (guard.place == GuardedPlace::Books && *target == guard.path) return guard.place;
     }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,15 +42,76 @@ void SetModifierState(bool shift, bool ctrl, bool alt) {
     g_alt = alt;
 }
 
-bool StartProcess(const std::vector<std::string>& argv) {
-    if (argv.empty()) return false;
-    if (g_observer && !g_observer->ProcessStart(argv)) return true;
+long StartProcessIn(const std::vector<std::string>& argv, const std::string& folder) {
+    if (argv.empty() || argv[0].empty()) return -1;
+    if (g_observer && !g_observer->ProcessStart(argv)) return 0;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? static_cast<long>(pid) : -1;
+}
+
+bool StartProcess(const std::vector<std::string>& argv) {
+    return StartProcessIn(argv, "") >= 0;
+}
+
+bool ProcessEnded(long pid) {
+    if (pid <= 0) return true;
+    int status = 0;
+    pid_t rc;
+    while ((rc = waitpid(static_cast<pid_t>(pid), &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return rc != 0;
+}
+
+std::vector<std::string> CommandLineArgv(std::string_view line) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string arg;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            if (line[i] == '\\') {
+                std::size_t slashes = 0;
+                while (i < line.size() && line[i] == '\\') ++slashes, ++i;
+                if (i < line.size() && line[i] == '"') {
+                    arg.append(slashes / 2, '\\');
+                    if (slashes % 2 == 1) {
+                        arg += '"';
+                        ++i;
+                    }
+                } else {
+                    arg.append(slashes, '\\');
+                }
+            } else if (line[i] == '"') {
+                quoted = !quoted;
+                ++i;
+            } else {
+                // A double-byte character is taken whole: its second byte may be a backslash.
+                const std::size_t n = cp932::CharLength(line, i);
+                arg.append(line.substr(i, n));
+                i += n;
+            }
+        }
+        args.push_back(std::move(arg));
+    }
+    if (args.empty()) return args;
+    if (auto program = ToLinuxPath(args[0]); program && args[0].find('\\') != std::string::npos) {
+        args[0] = *program;
+    } else {
+        args[0] = cp932::ToUtf8(args[0]);
+    }
+    for (std::size_t a = 1; a < args.size(); ++a) args[a] = cp932::ToUtf8(args[a]);
+    return args;
 }
 
 bool OpenInTextViewer(LPCSTR winPath) {

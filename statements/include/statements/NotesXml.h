@@ -2,6 +2,8 @@
 // (ListNotesNonConsolidated) from the saved notes text, and the general-ledger detail (QF00780S).
 #pragma once
 
+#include <functional>
+
 #include <cstddef>
 
 #include "frame/XMLWriter.h"
@@ -46,7 +48,9 @@ private:
 
 // QF00780S: per account with ledger lines its label, class, opening and closing, then its lines,
 // each account's lines read from `source` as they are written, in the order of the item list.
-// Nothing is written for books without ledger lines.
-BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source);
+// Nothing is written for books without ledger lines. `accountDone` (may be empty) is told after
+// each account how many of `items` are written.
+BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source,
+                        const std::function<void(std::size_t done)>& accountDone = {});
 
 }  // namespace statements

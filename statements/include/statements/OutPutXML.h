@@ -70,6 +70,8 @@ private:
     const BYTE* m_noteFlags = nullptr;
     std::size_t m_noteFlagCount = 0;
     short m_progressBase = 0;
+    // The last unit the DATA block reached: the ledger detail moves it account by account.
+    int m_dataReached = 0;
 };
 
 }  // namespace statements

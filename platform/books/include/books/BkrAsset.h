@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,8 +166,8 @@ static_assert(offsetof(StSHISANKUBUNINFO, residualShare) == 104);
 // Walks the fixed-asset register of the bound data set in register order (asset number).
 class ClRuleGenkashokyaku : public ClRuleBase {
 public:
-    ClRuleGenkashokyaku() = default;
-    ~ClRuleGenkashokyaku() override = default;
+    ClRuleGenkashokyaku();
+    ~ClRuleGenkashokyaku() override;
 
     // Reads the register, the assets that meet `conditions` (items 203 acquisition date, 211 the
     // inheritance flag with value type 11) when given: 0 ready, 5000 no asset (also for books
@@ -198,13 +199,9 @@ public:
     long LoadShisanKubunInfo(StSHISANKUBUNINFO** rows, long* count);
 
 private:
-    struct Asset {
-        StKOTEISHISANINFO master;
-        StKOTEINENINFO year;
-        std::int64_t assetNo = 0;
-    };
-    std::vector<Asset> m_assets;
-    bool m_ready = false;
+    // The register is read as it is walked: only the asset numbers of the walk stay in memory.
+    struct Walk;
+    std::unique_ptr<Walk> m_walk;
     std::vector<StIKKATSUINFO> m_breakdowns;
     bool m_breakdownsReady = false;
 };

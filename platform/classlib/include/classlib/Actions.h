@@ -27,5 +27,8 @@ std::string ActivatePage(HWND sheet, int index);
 std::string CheckRow(HWND list, int row, bool checked);
 // Right click: a list view notifies its parent (NM_RCLICK).
 std::string RightClick(HWND control);
+// The text an active tooltip of the control's window shows while the pointer rests on the
+// control; empty when it shows none.
+CString ToolTipOf(HWND control);
 
 }  // namespace classlib

@@ -130,6 +130,10 @@ public:
     // Messages posted to our windows, delivered by the host between actions.
     void PostLocal(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void DispatchPosted();
+    // The oldest posted message within `first`..`last` (both 0: any) for `window` (NULL: any),
+    // taken off the queue when `remove`; false when there is none.
+    bool PeekPosted(MSG* msg, HWND window, UINT first, UINT last, bool remove);
+    void DispatchOne(const MSG& msg);
 
     // A lasting wrapper object for a foreign handle (CWnd::FromHandle).
     CWnd* ForeignWrapper(HWND window);

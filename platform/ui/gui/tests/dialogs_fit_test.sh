@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Every program's first dialog on a real display: each label, radio, check box, button and edit
-# shows its whole text in one line inside its rectangle, as the GUI host reports it. Runs under
+# shows its whole text in one line inside its rectangle, as the GUI host reports it; the frame has
+# the close box only; the toolkit prints no complaint; the consumption-tax dialog shows its
+# picture with the saved-return method's tooltip. Runs under
 # run_under_xvfb.sh (a display and a window manager of its own).
 #   dialogs_fit_test.sh BIN_DIR PROGRAM:USER...
 set -uo pipefail
@@ -9,11 +11,15 @@ shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bin/MakeDemoHome" "$work/home" >/dev/null || { echo "no demo home" >&2; exit 1; }
+# The consumption-tax dialog's tooltip on its picture 1032 (general taxation, as demo-corp keeps).
+tip1032='tip id=1032 text="連動元製品にて入力・保存した消費税申告書の情報を使用します。\n仕訳から集計できない以下の金額を連動元製品にて入力済みの場合、\nこちらを選択することで連動できます。\n\n・特定課税仕入れ\n・納税義務の免除を受けない(受ける)こととなった場合における消費税の調整額\n・課税売上割合変動時調整対象固定資産に係る消費税額の調整額\n・調整対象固定資産を課税業務用に転用した場合の調整額\n\n※選択データにて[消費税申告書作成]を起動したことがない場合は選択できません。"'
 status=0
 for entry in "$@"; do
   program=${entry%%:*}
   user=${entry#*:}
   report="$work/$program.report"
+  frame=close
+  [ "$program" = Quorvin24ToQm55_G ] && frame=
   (cd "$bin" && QUORVIN_HOME="$work/home" LINK_USER="$user" LINK_UI=gui LINK_GUI_REPORT="$report" \
      LINK_TRANSCRIPT="$work/$program.transcript" ASAN_OPTIONS=detect_leaks=0 \
      exec "./$program" >"$work/$program.out" 2>&1) &
@@ -33,6 +39,20 @@ for entry in "$@"; do
   elif grep -q ' fits=0' "$report"; then
     echo "$program: text that does not fit:" >&2
     grep ' fits=0' "$report" >&2
+    status=1
+  elif grep -q 'Gtk-' "$work/$program.out"; then
+    echo "$program: the toolkit complained:" >&2
+    grep 'Gtk-' "$work/$program.out" >&2
+    status=1
+  elif ! grep -m1 '^window ' "$report" | grep -q " frame=\"$frame\" above=0\$"; then
+    # A modal frame: no minimise or maximise button; the close box comes with the system menu,
+    # which the overview's property sheet takes away.
+    echo "$program: its dialog's frame is not the template's:" >&2
+    grep -m1 '^window ' "$report" >&2
+    status=1
+  elif [ "$program" = Quorvin24ToQa51 ] && ! { grep -q '^control id=1032 kind=picture ' "$report" &&
+       grep -qF "$tip1032" "$report"; }; then
+    echo "$program: the saved-return method's picture or its tooltip is missing" >&2
     status=1
   else
     echo "$program: $(grep -c '^control ' "$report") controls, every text whole"

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <chrono>
@@ -161,6 +162,7 @@ struct Outcome {
     int status = -1;
     std::vector<std::string> output;
     std::vector<std::string> transcript;
+    std::vector<std::string> report;  // LINK_GUI_REPORT
 };
 
 class GuiHostTest : public ::testing::Test {
@@ -199,6 +201,9 @@ protected:
         std::string out = m_dir + "/out.txt";
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+        std::string err = m_dir + "/err.txt";
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         ASSERT_EQ(posix_spawn(&m_pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -218,6 +223,11 @@ protected:
         }
         run.output = Lines(m_dir + "/out.txt");
         run.transcript = Lines(m_dir + "/transcript.txt");
+        run.report = Lines(m_dir + "/report.txt");
+        // The toolkit found nothing to complain about in any window the program showed.
+        for (const std::string& line : Lines(m_dir + "/err.txt")) {
+            EXPECT_EQ(line.find("Gtk-"), std::string::npos) << line;
+        }
         return run;
     }
 
@@ -226,6 +236,14 @@ protected:
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
+    }
+
+    // The first line that starts with `prefix`, or empty.
+    static std::string Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+        for (const std::string& line : lines) {
+            if (line.rfind(prefix, 0) == 0) return line;
+        }
+        return std::string();
     }
 
     static bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -288,6 +306,10 @@ TEST_F(GuiHostTest, ConditionsDialogTakesTypingEnterF12AndEsc) {
                                   U8(u8"msgbox caption=\"サンプル\" icon=information buttons=ok "
                                      u8"text=\"｢サンプル｣の集計を中止します。\" answer=ok"),
                               }));
+    // The system's plain OK, not the toolkit's translated stock button.
+    EXPECT_TRUE(Has(run.report, U8(u8"msgbox caption=\"サンプル\" icon=information buttons=\"OK\" "
+                                   u8"frame=\"close\" above=0")))
+        << ::testing::PrintToString(run.report);
 }
 
 // What the host draws, read back from its report: every label in one line inside its
@@ -337,10 +359,13 @@ TEST_F(GuiHostTest, ConditionsDialogShowsWhatItHolds) {
     m_keyboard.Press(XK_F12);
     Answer(dialog, XK_y);
     Outcome run = Finish();
-    EXPECT_TRUE(
-        Has(Lines(m_dir + "/report.txt"), U8(u8"msgbox caption=\"サンプル\" icon=wxART_QUESTION "
-                                             u8"buttons=\"はい(Y)|いいえ(N)\"")))
-        << ::testing::PrintToString(Lines(m_dir + "/report.txt"));
+    // A modal frame with a system menu: a close box and no other button; the system's box
+    // the same, with the question icon.
+    EXPECT_TRUE(Has(run.report, U8(u8"msgbox caption=\"サンプル\" icon=question "
+                                   u8"buttons=\"はい(Y)|いいえ(N)\" frame=\"close\" above=0")))
+        << ::testing::PrintToString(run.report);
+    const std::string window = Starting(run.report, U8(u8"window caption=\"サンプル - 集計条件\""));
+    EXPECT_NE(window.find(" frame=\"close\" above=0"), std::string::npos) << window;
     ASSERT_FALSE(run.transcript.empty());
     EXPECT_EQ(run.transcript.front(),
               U8(u8"msgbox caption=\"サンプル\" icon=question buttons=yesno "
@@ -377,6 +402,52 @@ TEST_F(GuiHostTest, ProgressDialogRunsToTheEndWhileShown) {
     // Every caption change is recorded, however rarely the screen was painted.
     ASSERT_EQ(run.transcript.size(), 101u);
     EXPECT_EQ(run.transcript.back(), U8(u8"progress caption=\"集計中 100％\""));
+    // No system menu, so no close box; system-modal, so above the other windows.
+    const std::string window = Starting(run.report, U8(u8"window caption=\"集計中"));
+    EXPECT_NE(window.find(" frame=\"\" above=1"), std::string::npos)
+        << ::testing::PrintToString(run.report);
+}
+
+// Whether the machine has a Japanese locale the toolkit can speak.
+bool JapaneseInstalled() {
+    for (const char* name : {"ja_JP.UTF-8", "ja_JP.utf8"}) {
+        if (locale_t locale = newlocale(LC_MESSAGES_MASK, name, nullptr)) {
+            freelocale(locale);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The save dialog of 参照 is the toolkit's own; with a Japanese locale installed its buttons are
+// Japanese whatever the locale of the session (the tests run in the C locale).
+TEST_F(GuiHostTest, SaveDialogSpeaksJapanese) {
+    Start("conditions");
+    Window dialog = m_keyboard.WaitWindow(U8(u8"サンプル - 集計条件"));
+    ASSERT_NE(dialog, 0u) << "the conditions dialog did not open";
+    m_keyboard.Focus(dialog);
+    m_keyboard.Press(XK_d, false, false, true);
+    std::string chooser;
+    for (auto deadline = Clock::now() + 10s; chooser.empty() && Clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        chooser = Starting(Lines(m_dir + "/report.txt"), "filedialog ");
+    }
+    ASSERT_FALSE(chooser.empty()) << "no file dialog opened";
+    // Esc cancels the chooser once it is on screen.
+    const std::size_t from = chooser.find('"') + 1;
+    Window files = m_keyboard.WaitWindow(chooser.substr(from, chooser.find('"', from) - from));
+    ASSERT_NE(files, 0u) << chooser;
+    m_keyboard.Focus(files);
+    m_keyboard.Press(XK_Escape);
+    ASSERT_TRUE(m_keyboard.WaitGone(files)) << "the file dialog stayed open";
+    m_keyboard.Focus(dialog);
+    m_keyboard.Press(XK_Escape);
+    Answer(dialog, XK_Return);
+    Outcome run = Finish();
+    EXPECT_EQ(run.status, 0);
+    if (!JapaneseInstalled()) GTEST_SKIP() << "no Japanese locale here: " << chooser;
+    EXPECT_NE(chooser.find(U8(u8" buttons=\"キャンセル(C)|保存(S)\"")), std::string::npos)
+        << chooser;
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ public:
     // Arguments in UTF-8.
     void Process(const std::vector<std::string>& argv);
     void ProgressCaption(std::string_view caption);
+    // The tooltip a script's hover over control `id` shows (CP932; empty when none).
+    void ToolTip(int id, std::string_view text);
     // `line` 0 means the end of the script; `action` and `window` may be empty (UTF-8).
     void ScriptError(int line, std::string_view action, std::string_view reason,
                      std::string_view window);

@@ -35,7 +35,8 @@ void GuardFromWrites(const std::string& linuxPath, GuardedPlace place);
 // nothing when it resolves to the home itself or outside it.
 void OpenToWrites(const std::string& linuxFolder);
 // Where the path lands, every link followed (a dangling one to the file it would create) and
-// ".." taken after the part that exists; a path that cannot be resolved counts as the home.
+// ".." taken after the part that exists; a place reached by a second name (a bind mount, another
+// case) counts as that place; a path that cannot be resolved counts as the home.
 GuardedPlace GuardedPlaceOf(const std::string& linuxPath);
 // The same path resolved, or nothing when it cannot be.
 std::optional<std::string> ResolvedTarget(const std::string& linuxPath);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/types.h"
@@ -95,6 +96,7 @@ constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
@@ -192,6 +194,8 @@ constexpr DWORD BS_TYPEMASK = 0x000F;
 constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
+constexpr DWORD SS_ICON = 0x0003;
+constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD SS_SUNKEN = 0x1000;
 constexpr DWORD PBS_SMOOTH = 0x0001;
 constexpr DWORD LVS_REPORT = 0x0001;
@@ -283,6 +287,16 @@ void SetModifierState(bool shift, bool ctrl, bool alt);
 
 // Starts a program with an argument vector (UTF-8), never through a shell, without waiting.
 bool StartProcess(const std::vector<std::string>& argv);
+// A command line (CP932) as the argument vector (UTF-8) a process is started with, split by the
+// Windows rules: blanks separate arguments, double quotes group them, backslashes escape a
+// double quote. A program named by a Windows path is mapped to its Linux path.
+std::vector<std::string> CommandLineArgv(std::string_view commandLine);
+// Starts a program with an argument vector (UTF-8), never through a shell, in `folder` (a Linux
+// path; empty: the current folder). The process id; 0 when a scripted run recorded the start
+// instead; -1 when the program cannot be started.
+long StartProcessIn(const std::vector<std::string>& argv, const std::string& folder);
+// Whether a process started by StartProcessIn has ended; an ended process is reaped.
+bool ProcessEnded(long pid);
 // Opens a text file (Windows path, CP932) in the text viewer: LINK_TEXT_VIEWER, else the desktop's
 // default opener (xdg-open).
 bool OpenInTextViewer(LPCSTR winPath);

@@ -1,0 +1,238 @@
+// Compiled with a UTF-8 execution character set: every literal here is UTF-8 for wxWidgets, and
+// the model's CP932 text is converted explicitly where it crosses into a window and back.
+#include "GuiHostImpl.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "win/paths.h"
+#include "win/winsys.h"
+
+// The few calls on the toolkit's own file chooser that the report needs, which wxWidgets does not
+// wrap: the chooser's buttons by their response, and the label a stock button draws.
+extern "C" {
+struct GtkStockItemRecord {
+    char* stockId;
+    char* label;
+    int modifier;
+    unsigned keyval;
+    char* translationDomain;
+};
+void* gtk_dialog_get_widget_for_response(void* dialog, int response);
+const char* gtk_button_get_label(void* button);
+int gtk_button_get_use_stock(void* button);
+int gtk_stock_lookup(const char* stockId, GtkStockItemRecord* item);
+}
+
+namespace ui::gui {
+namespace {
+
+// A button's label as the toolkit draws it (a stock button's translated label), without its
+// mnemonic mark.
+std::string DrawnLabel(void* button) {
+    const char* label = button ? gtk_button_get_label(button) : nullptr;
+    GtkStockItemRecord stock{};
+    if (label && gtk_button_get_use_stock(button) && gtk_stock_lookup(label, &stock))
+        label = stock.label;
+    std::string text = label ? label : "";
+    text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+    return text;
+}
+
+// The labels of the file chooser's cancel and accept buttons as drawn.
+std::string ChooserButtons(wxFileDialog& dialog) {
+    constexpr int kResponseCancel = -6;
+    constexpr int kResponseAccept = -3;
+    return DrawnLabel(gtk_dialog_get_widget_for_response(dialog.GetHandle(), kResponseCancel)) +
+           "|" +
+           DrawnLabel(gtk_dialog_get_widget_for_response(dialog.GetHandle(), kResponseAccept));
+}
+
+}  // namespace
+
+// ---- Message boxes, the file dialog and pop-up menus
+// ----------------------------------------------------------------------------
+
+int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    Flush();
+    wxWindow* parent = TopWidgetOf(owner);
+    if (!parent && !m_frames.empty()) parent = m_frames.back().dialog;
+    if (parent && !parent->IsShown()) parent = nullptr;
+    // The system's own box: its icon, its Japanese buttons with their mnemonics, and Y and N
+    // answering a question as the keys do on the system's boxes.
+    struct Choice {
+        const char* label;  // UTF-8
+        int answer;
+        int key;  // a plain letter that presses it, or 0
+    };
+    std::vector<Choice> choices;
+    UINT buttons = type & MB_TYPEMASK;
+    switch (buttons) {
+        case MB_OKCANCEL:
+            choices = {{"OK", IDOK, 0}, {"キャンセル", IDCANCEL, 0}};
+            break;
+        case MB_YESNO:
+            choices = {{"はい(&Y)", IDYES, 'Y'}, {"いいえ(&N)", IDNO, 'N'}};
+            break;
+        case 0x3:
+            choices = {
+                {"はい(&Y)", IDYES, 'Y'}, {"いいえ(&N)", IDNO, 'N'}, {"キャンセル", IDCANCEL, 0}};
+            break;
+        default:
+            buttons = MB_OK;
+            choices = {{"OK", IDOK, 0}};
+            break;
+    }
+    // Esc and the close box: a question without Cancel answers No, a box with only OK answers OK.
+    const int escape = buttons == MB_YESNO ? IDNO : buttons == MB_OK ? IDOK : IDCANCEL;
+    const SystemIcon icon = SystemIconOf(type);
+
+    // The system's boxes have a close box and nothing else in their frame.
+    const FrameLook look{true, false};
+    wxDialog box(parent, wxID_ANY, W(caption ? caption : ""), wxDefaultPosition, wxDefaultSize,
+                 FrameStyle(look));
+    box.SetFont(FontFor(WndState{}));
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    if (icon != SystemIcon::None) {
+        body->Add(new wxStaticBitmap(&box, wxID_ANY, DrawSystemIcon(icon, 32)), 0, wxALL, 12);
+    }
+    body->Add(new wxStaticText(&box, wxID_ANY, W(text ? text : "")), 1,
+              wxALIGN_CENTER_VERTICAL | wxALL, 12);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    wxButton* first = nullptr;
+    for (const Choice& choice : choices) {
+        // Not the stock ids: the toolkit would draw its own translated label ("OK(O)") instead.
+        auto* button =
+            new wxButton(&box, wxID_HIGHEST + choice.answer, wxString::FromUTF8(choice.label));
+        button->Bind(wxEVT_BUTTON,
+                     [&box, answer = choice.answer](wxCommandEvent&) { box.EndModal(answer); });
+        row->Add(button, 0, wxLEFT, 8);
+        if (!first) first = button;
+    }
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(body, 1, wxEXPAND);
+    column->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    box.SetSizerAndFit(column);
+    if (first) {
+        first->SetDefault();
+        first->SetFocus();
+    }
+    box.SetEscapeId(wxID_NONE);
+    box.Bind(wxEVT_CLOSE_WINDOW, [&box, escape](wxCloseEvent&) { box.EndModal(escape); });
+    box.Bind(wxEVT_CHAR_HOOK, [&box, &choices, escape](wxKeyEvent& event) {
+        const int code = event.GetKeyCode();
+        if (code == WXK_ESCAPE) {
+            box.EndModal(escape);
+            return;
+        }
+        if (!event.HasAnyModifiers() || event.GetModifiers() == wxMOD_ALT) {
+            for (const Choice& choice : choices) {
+                if (choice.key != 0 && (code == choice.key || code == choice.key + 32)) {
+                    box.EndModal(choice.answer);
+                    return;
+                }
+            }
+        }
+        event.Skip();
+    });
+    if (parent) {
+        box.CentreOnParent();
+    } else {
+        box.CentreOnScreen();
+    }
+    std::string drawn;
+    for (wxWindow* child : box.GetChildren()) {
+        if (auto* button = dynamic_cast<wxButton*>(child)) {
+            drawn += (drawn.empty() ? "" : "|") + DrawnLabel(button->GetHandle());
+        }
+    }
+    ReportLine("msgbox caption=\"" + cp932::ToUtf8(caption ? caption : "") + "\" icon=" +
+               SystemIconName(icon) + " buttons=\"" + drawn + "\" frame=" + FrameReport(box));
+    ++m_nativeModal;
+    int answer = box.ShowModal();
+    --m_nativeModal;
+    Flush();
+    return answer;
+}
+
+bool GuiHost::ChooseFile(const classlib::FileRequest& request, CString& path) {
+    Flush();
+    wxWindow* parent = TopWidgetOf(request.owner);
+    if (!parent && !m_frames.empty()) parent = m_frames.back().dialog;
+    std::string dir;
+    if (!request.initialDir.IsEmpty()) {
+        if (auto folder = win::ToLinuxPath(request.initialDir.view())) dir = *folder;
+    }
+    std::string name = request.fileName.str();
+    if (std::size_t slash = cp932::ReverseFind(name, '\\'); slash != cp932::npos) {
+        if (dir.empty()) {
+            if (auto folder = win::ToLinuxPath(std::string_view(name).substr(0, slash + 1)))
+                dir = *folder;
+        }
+        name = name.substr(slash + 1);
+    }
+    // "Text (*.x)|*.x||": pairs of description and pattern; the empty pair ends the list.
+    wxString wildcard = W(request.filter.view());
+    while (wildcard.EndsWith("|")) wildcard.RemoveLast();
+    if (wildcard.empty()) wildcard = "*";
+    long style = request.open ? wxFD_OPEN : wxFD_SAVE;
+    if (!request.open && (request.flags & OFN_OVERWRITEPROMPT)) style |= wxFD_OVERWRITE_PROMPT;
+    if (request.open && (request.flags & OFN_FILEMUSTEXIST)) style |= wxFD_FILE_MUST_EXIST;
+    wxFileDialog dialog(parent, W(request.title.view()), wxString::FromUTF8(dir), W(name), wildcard,
+                        style);
+    ReportLine("filedialog caption=\"" + dialog.GetMessage().utf8_string() + "\" buttons=\"" +
+               ChooserButtons(dialog) + "\"");
+    ++m_nativeModal;
+    int answer = dialog.ShowModal();
+    --m_nativeModal;
+    Flush();
+    if (answer != wxID_OK) return false;
+    std::string chosen = win::ToDrivePath(dialog.GetPath().utf8_string());
+    if (chosen.empty()) {
+        // Said through the system's message box, so it reaches the transcript as every box does.
+        const WndState* top = Model().Find(Model().TopLevelOf(request.owner));
+        const std::string caption = top ? top->text.str() : std::string();
+        ::MessageBoxA(request.owner,
+                      cp932::FromUtf8("選んだ場所はどのドライブにもありません。").c_str(),
+                      caption.c_str(), MB_ICONEXCLAMATION);
+        return false;
+    }
+    path = CString(chosen);
+    return true;
+}
+
+int GuiHost::ChooseMenuItem(HWND owner, const std::vector<classlib::MenuItem>& items) {
+    Flush();
+    wxWindow* window = WidgetOf(owner);
+    if (!window) window = TopWidgetOf(owner);
+    if (!window) return -1;
+    wxMenu menu;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        if (item.flags & MF_SEPARATOR) {
+            menu.AppendSeparator();
+            continue;
+        }
+        int id = wxID_HIGHEST + 1 + static_cast<int>(i);
+        wxMenuItem* entry = (item.flags & MF_CHECKED)
+                                ? menu.AppendCheckItem(id, W(item.text.view()))
+                                : menu.Append(id, W(item.text.view()));
+        if (item.flags & MF_CHECKED) entry->Check(true);
+        if (item.flags & (MF_GRAYED | MF_DISABLED)) entry->Enable(false);
+    }
+    ++m_nativeModal;
+    int chosen = window->GetPopupMenuSelectionFromUser(menu);
+    --m_nativeModal;
+    if (chosen == wxID_NONE) return -1;
+    int index = chosen - wxID_HIGHEST - 1;
+    return index >= 0 && index < static_cast<int>(items.size()) ? index : -1;
+}
+
+}  // namespace ui::gui
