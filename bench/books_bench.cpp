@@ -9,6 +9,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 
 int main() {
     // <chrono> cannot be compiled with the CP932 execution character set.
@@ -17,7 +18,7 @@ int main() {
     clock_gettime(CLOCK_MONOTONIC, &start);
     ClBkrConnect* link = ClBkrConnect::Inst();
     if (link->Initiate() != 0) return 2;
-    auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    auto* sets = books::GetSet<ClSetData>();
     if (sets == nullptr) return 2;
 
     // The whole year: (>= 1 and), (<= 12 or), (= 18).

@@ -155,7 +155,7 @@ TEST_F(BkrUtyHome, MissingScreenCodes) {
 }
 
 TEST_F(BkrUtyHome, ScreenIsLookedUpOnlyWhenItsNumberChanges) {
-    auto* cards = dynamic_cast<ClSetKensakuCardS*>(ClSetMgr::Inst()->GetSetObject(19, 1));
+    auto* cards = books::GetSet<ClSetKensakuCardS>(ClSetMgr::Inst());
     ASSERT_NE(cards, nullptr);
     ClDBProcHpr helper(0);
     StKENSAKUCARDSINFO card = CardS("c");

@@ -66,7 +66,8 @@ TEST_F(BkrUtyHome, CopiedDataSetIsOpenedAndClosed) {
             EXPECT_EQ(end, 20230331);
             EXPECT_EQ(U8(helper.FormatDate(20190501, 5, 0)), U8("令和元年5月1日"));
             // The copy's own sets: the account only data set 1 holds.
-            auto* accounts = dynamic_cast<ClSetKamoku*>(helper.GetSetMgr()->GetSetObject(1, 0));
+            auto* accounts =
+                dynamic_cast<ClSetKamoku*>(helper.GetSetMgr()->GetSetObject(BkrUty::kSetKamoku, 0));
             ASSERT_NE(accounts, nullptr);
             ASSERT_EQ(accounts->Entries().size(), 1u);
             EXPECT_EQ(+accounts->Entries()[0].code, 1110000);

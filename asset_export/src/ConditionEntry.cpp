@@ -12,8 +12,6 @@ namespace asset_export {
 
 const char* const kFormName = "減価償却";
 const char* const kSettingsFile = "Quorvin24ToQn57.env";
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
 const char* const kCancelNotice = "｢減価償却｣の集計を中止します。";
 // Our own: the asset CSV must not take the place of one of its companions.
 const char* const kCompanionNameMessage =
@@ -89,6 +87,11 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_COMPANY, m_strCompany);
     DDX_Text(dx, IDC_PERIOD, m_strPeriod);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
+}
+
+void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
+    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_strUserId, m_lFirstNo, m_lSecondNo,
+                               m_strDataId, &m_nPastResults});
 }
 
 std::string ClConditionEntry::Key() const {

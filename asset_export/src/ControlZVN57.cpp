@@ -31,11 +31,9 @@ const char* const kOutputWithErrorsMessage =
 namespace {
 
 constexpr int kUseDataType = 3;
-constexpr short kPastResultsMark = 99;
-
-void Explain(const std::string& why) {
-    std::fprintf(stderr, "Quorvin24ToQn57: %s\n", why.c_str());
-}
+// A data set that is not found runs on the zeroed record; a data list that cannot be read is a
+// failure, not a data set that is missing.
+const frame::DataSetPolicy kDataSetPolicy{};
 
 double Seconds() {
     timespec now{};
@@ -106,31 +104,12 @@ BOOL ClControlZVN57::InitInstance() {
 
 BOOL ClControlZVN57::RunExport() {
     StDATAINFO data{};
-    bool walkFailed = false;
-    frame::FindSelectedDataSet(&data, m_pSetData, &walkFailed);
-    if (walkFailed) {
-        // A data list that cannot be read is a failure, not a data set that is missing.
-        Explain("the data sets cannot be read");
-        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = kResultError;
-        return FALSE;
-    }
+    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return FALSE;
 
     ClConditionEntry dialog(nullptr);
-    const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_pSetData);
-    dialog.m_lFirstNo = owner.firstNo;
-    dialog.m_lSecondNo = owner.selectedNo;
-    dialog.m_strUserId = owner.userId.c_str();
-    dialog.m_strDataId = owner.dataIdText.c_str();
-    dialog.m_nPastResults = data.introMonth == kPastResultsMark ? 1 : 0;
-    dialog.m_strCompany = CString(frame::GetCaptionText(0, &data));
-    dialog.m_strPeriod = CString(frame::GetCaptionText(1, &data));
-
+    dialog.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
     // Only the execute result goes on; a cancel and a refusal end the run.
-    if (dialog.DoModal() != IDC_EXECUTE) {
-        m_run.result = kResultCancelled;
-        return FALSE;
-    }
+    if (!frame::DialogGoesOn(dialog.DoModal(), IDC_EXECUTE, m_run)) return FALSE;
     const std::string outputPath = dialog.m_strOutputPath.str();
 
     bool written = false;
@@ -149,7 +128,7 @@ BOOL ClControlZVN57::RunExport() {
     dialog.SaveLastCondition(outputPath.c_str());
 
     if (!written) {
-        Explain(fault);
+        frame::Explain(fault);
         ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         m_run.result = kResultError;
         return TRUE;
@@ -158,7 +137,8 @@ BOOL ClControlZVN57::RunExport() {
     // filled; the set commit already removed an earlier error list when there are none.
     const std::string errorList = ClCSVEdit::CompanionPath(outputPath, kErrorListName);
     if (errors > 0) {
-        if (!win::OpenInTextViewer(errorList.c_str())) Explain("the text viewer cannot be started");
+        if (!win::OpenInTextViewer(errorList.c_str()))
+            frame::Explain("the text viewer cannot be started");
         ::MessageBoxA(nullptr, kOutputWithErrorsMessage, kFormName, MB_ICONINFORMATION);
         m_run.result = kResultWrittenWithErrors;
         return TRUE;

@@ -4,13 +4,12 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "win/comalloc.h"
 
 namespace asset_export {
 
 namespace {
-
-constexpr int kSetKindData = 5;
 
 bool WalkFailed(long result) {
     return result != BKR_OK && result != BKR_NO_RECORD;
@@ -42,8 +41,7 @@ bool ClDepreciation::BindRule() {
     m_rule.reset(new (std::nothrow) ClRuleGenkashokyaku);
     if (!m_rule) return false;
     m_rule->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
-    if (auto* sets =
-            dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindData, 1))) {
+    if (auto* sets = books::GetSet<ClSetData>()) {
         m_rule->SetCurDataID(sets->GetSelectedInfo());
     }
     m_rule->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link_test/AppSupport.h"
+#include "link_test/RunEnd.h"
 
 using namespace link_test;
 namespace fs = std::filesystem;
@@ -167,6 +168,25 @@ TEST_F(AssetExportRun, CancelAndPastResultsStoreNothing) {
                                            u8"\n\nアプリケーションを終了します。",
                                            "ok")});
     EXPECT_FALSE(fs::exists(m_own->settings() / "Quorvin24ToQn57.env"));
+}
+
+// A data list that cannot be read is the export's failure, never a missing data set.
+TEST_F(AssetExportRun, UnreadableDataListEndsWithTwo) {
+    ChildOutcome run =
+        Run("", OwnHome("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved"));
+    link_test::ExpectRunStopped(run, 2, std::vector<std::string>{kFailed},
+                                "the data sets cannot be read");
+}
+
+// A dialog that cannot be created is an error, not a cancel.
+TEST_F(AssetExportRun, DialogThatCannotBeCreatedEndsWithTwo) {
+    ChildOptions missing;
+    missing.env = {"LINK_MISSING_DIALOGS=130"};
+    ChildOutcome run = Run("", missing);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_TRUE(run.transcript.empty());
+    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+    EXPECT_FALSE(fs::exists(s_home->settings() / "Quorvin24ToQn57.env"));
 }
 
 TEST_F(AssetExportRun, ProgramLevelRefusesWithoutOwner) {

@@ -10,6 +10,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
 #include "books/BkrTextIO.h"
+#include "books/Vocabulary.h"
 #include "link_test/AppSupport.h"
 #include "win/comalloc.h"
 
@@ -33,7 +34,7 @@ protected:
     }
     StDATAINFO Connect() {
         EXPECT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         return sets != nullptr ? *sets->GetSelectedInfo() : StDATAINFO{};
     }
 

@@ -4,6 +4,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "frame/ConditionCore.h"
 #include "frame/FiscalMonths.h"
 #include "frame/MonthChecks.h"
@@ -14,8 +15,6 @@ namespace breakdown_statement {
 
 const char* const kFormName = "科目内訳書";
 const char* const kSettingsFile = "Quorvin24ToQm56_U.env";
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
 const char* const kCancelNotice = "｢科目内訳書｣の集計を中止します。";
 
 namespace {
@@ -24,8 +23,6 @@ constexpr int kMonthChars = 2;
 constexpr int kPathChars = 255;
 // The settings line holds the tax flag and the to month before the path.
 constexpr std::size_t kLineNumbers = 2;
-constexpr int kSetKindShohizei = 4;
-constexpr int kSetKindData = 5;
 
 bool NoModifier() {
     return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
@@ -86,6 +83,11 @@ ClConditionEntry::ClConditionEntry(CWnd* parent)
 
 ClConditionEntry::~ClConditionEntry() = default;
 
+void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
+    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_userId, m_lFirstNo, m_lSelectedNo,
+                               m_dataIdText, &m_bPastResults, &m_strCallerPath});
+}
+
 short ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
     short first = 0;
     short last = 0;
@@ -138,8 +140,8 @@ int ClConditionEntry::SaveLastCondition(short taxIncluded, short toMonth, const 
 
 short ClConditionEntry::TaxIncludedByDefault() const {
     ClDataMgr* manager = ClDataMgr::Inst(nullptr);
-    auto* tax = dynamic_cast<ClSetShohizei*>(manager->GetSetObject(kSetKindShohizei, 1));
-    auto* sets = dynamic_cast<ClSetData*>(manager->GetSetObject(kSetKindData, 1));
+    auto* tax = books::GetSet<ClSetShohizei>(manager);
+    auto* sets = books::GetSet<ClSetData>(manager);
     if (!tax || !sets) return 0;
     tax->AttachSetMgr(manager->GetSetMgr());
     tax->SetCurDataID(sets->GetSelectedInfo());

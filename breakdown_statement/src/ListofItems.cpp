@@ -6,6 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "frame/Amounts.h"
 #include "frame/FiscalMonths.h"
 #include "win/mbcs.h"
@@ -22,8 +23,6 @@ constexpr short kInterimMonth = 6;
 // Special accounts (clearing accounts) and accounts kept out of every total.
 constexpr std::uint32_t kSpecialClass = 0x10000000;
 constexpr std::uint32_t kExcludedClass = 0x08000000;
-constexpr int kSetKindKamoku = 1;
-constexpr int kSetKindData = 5;
 constexpr int kItemAccountCode = 2;
 constexpr int kCompareEqual = 1;
 constexpr int kValue32 = 3;
@@ -89,8 +88,7 @@ bool ClaListofItems::BalanceOf(const StKAMOKUSUMINFO& total, int taxInclusive,
 }
 
 short ClaListofItems::GetKamokuKind(long code) {
-    auto* master =
-        dynamic_cast<ClSetKamoku*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindKamoku, 1));
+    auto* master = books::GetSet<ClSetKamoku>();
     if (!master) return -2;
     StFINDINFO find{};
     find.item = kItemAccountCode;
@@ -145,8 +143,7 @@ int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const 
         m_pRuleKamoku.reset(new (std::nothrow) ClRuleKamoku());
         if (!m_pRuleKamoku) return 0;
         m_pRuleKamoku->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
-        auto* sets =
-            dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindData, 1));
+        auto* sets = books::GetSet<ClSetData>();
         m_pRuleKamoku->SetCurDataID(sets ? sets->GetSelectedInfo() : data);
         m_pRuleKamoku->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "books/Vocabulary.h"
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
 #include "frame/ExchangeDocument.h"
@@ -67,8 +68,8 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
     };
     for (const auto& item : *m_pItemList) {
         Pulse();
-        const long account = item->code / 10000;
-        const long sub = item->code % 10000;
+        const long account = books::AccountOf(item->code);
+        const long sub = books::SubAccountOf(item->code);
         const std::string amount = AmountText(item->balance);
         if (sub == 0) {
             if (open && account == openAccount) {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 #include "BookWriter.h"
+#include "books/Vocabulary.h"
 #include "link_test/AppSupport.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ std::string MakeBooks(const fs::path& home) {
     w.User("bd-past", "", 4, 4);
 
     const std::vector<ChartRow> chart = {
-        {100, 0, nullptr, D, 0x80800000},
+        {100, 0, nullptr, D, books::cls::kAssets},
         {111, 0, u8"現金", D, 0x80888010},
         {112, 0, u8"普通預金", D, 0x80888020},
         {112, 1, u8"さくら銀行", D, 0},
@@ -104,9 +106,9 @@ std::string MakeBooks(const fs::path& home) {
         {114, 2, u8"旧口座Ｂ", D, 0},
         {115, 0, u8"長い名前の勘定科目", D, 0x80888040},
         {116, 0, u8"R&D<試作>品", D, 0x80888050},
-        {119, 0, u8"仮払消費税", D, 0x80880810},
+        {119, 0, u8"仮払消費税", D, books::cls::kTaxPaid},
         {211, 0, u8"未払金", C, 0x80480020},
-        {214, 0, u8"仮受消費税", C, 0x80484010},
+        {214, 0, u8"仮受消費税", C, books::cls::kTaxReceived},
         {221, 0, u8"長期借入金", C, 0x80440010},
         {401, 0, u8"売上高", C, 0x40888100},
         {431, 0, u8"旅費交通費", D, 0x40882010},
@@ -291,6 +293,28 @@ TEST_F(ProgramRun, CallerProtocolAndTheStoredPath) {
     EXPECT_EQ(XmlCheck(m_work / "ind.xml"), "parsed");
     EXPECT_NE(ReadUtf8(m_work / "ind.xml").find("<KANJYOKAMOKU_ZANDAKA>100</KANJYOKAMOKU_ZANDAKA>"),
               std::string::npos);
+}
+
+// A data list that cannot be read is a failure, never a missing data set.
+TEST_F(ProgramRun, UnreadableDataListEndsWithTwo) {
+    const fs::path home = m_work / "home";
+    fs::copy(Home(), home, fs::copy_options::recursive);
+    ExecSql(home, "ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved");
+    ChildOptions options;
+    options.env = {"QUORVIN_HOME=" + home.string()};
+    ChildOutcome run = Run("bd-corp", {"12345,1025,7,"}, "", options);
+    link_test::ExpectRunStopped(run, 2, Join({"caller disable hwnd=12345", kFailed}, CallerEnd(2)),
+                                "the data sets cannot be read");
+}
+
+// A dialog that cannot be created is an error, not a cancel.
+TEST_F(ProgramRun, DialogThatCannotBeCreatedEndsWithTwo) {
+    ChildOptions missing;
+    missing.env = {"LINK_MISSING_DIALOGS=130"};
+    ChildOutcome run = Run("bd-corp", {"12345,1025,7,"}, "", missing);
+    link_test::ExpectRunStopped(run, 2, Join({"caller disable hwnd=12345"}, CallerEnd(2)),
+                                "the conditions dialog cannot be created");
+    EXPECT_TRUE(SettingsLines().empty());
 }
 
 TEST_F(ProgramRun, FailuresEndWithTwoAndKeepWhatWasThere) {

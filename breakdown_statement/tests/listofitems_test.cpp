@@ -10,6 +10,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "books/home.h"
 #include "breakdown_statement/ListofItems.h"
 #include "frame/Amounts.h"
@@ -181,8 +182,9 @@ TEST_F(CollectorBooks, FiltersOnDeliveredRecords) {
         {"an account", 1110000, 0, 0, 0x80888010, 1},
         {"a sub-account", 1120001, 0, 0, 0x80888020, 1},
         {"an account the books do not use", 1110000, 1, 0, 0x80888010, 0},
-        {"a group or total line", 1000000, 0, 1, 0x80880000, 0},
-        {"a line without the line byte: the master kind drops it", 1000000, 0, 0, 0x80880000, 0},
+        {"a group or total line", 1000000, 0, 1, books::cls::kCurrentAssets, 0},
+        {"a line without the line byte: the master kind drops it", 1000000, 0, 0,
+         books::cls::kCurrentAssets, 0},
         {"a special account", 1110000, 0, 0, 0x10000000, 0},
         {"an account kept out of the totals", 1110000, 0, 0, 0x08000000, 0},
         {"a code the master does not hold", 1130000, 0, 0, 0x80888010, 0},

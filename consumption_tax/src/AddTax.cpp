@@ -6,6 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/AccountMovement.h"
 #include "frame/Amounts.h"
@@ -30,10 +31,8 @@ constexpr std::uint32_t kPurchaseClasses[] = {
     0x80881010, 0x80881008, 0x20400008, 0x20400004, 0x20200000, 0x20200040};
 constexpr std::uint32_t kSellingAdminClasses[] = {0x40882000, 0x40882040, 0x40882020,
                                                   0x40882010, 0x40882008, 0x40882004};
-constexpr std::uint32_t kNonOperatingClass = 0x40844000;
 constexpr std::uint32_t kNonOperatingOther = 0x40844080;  // an individual's expense class only
 constexpr std::uint32_t kExtraordinaryLossClasses[] = {0x40440000, 0x40440040, 0x40440080};
-constexpr std::uint32_t kGoodsPurchaseTotal = 0x40884400;
 
 constexpr int kAssetKindDeferred = 9;
 
@@ -80,7 +79,7 @@ std::int64_t SideAmount(std::int64_t amount, std::int64_t tax, bool taxInclusive
 }
 
 ClSetData* DataSets() {
-    return dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1));
+    return books::GetSet<ClSetData>();
 }
 
 }  // namespace
@@ -88,7 +87,7 @@ ClSetData* DataSets() {
 KanpuClass ClassOfCode(std::uint32_t classCode) {
     if (In(kPurchaseClasses, classCode)) return KanpuClass::Purchase;
     if (In(kSellingAdminClasses, classCode)) return KanpuClass::SellingAdmin;
-    if (classCode == kNonOperatingClass) return KanpuClass::NonOperating;
+    if (classCode == books::cls::kNonOperatingExpenses) return KanpuClass::NonOperating;
     if (In(kExtraordinaryLossClasses, classCode)) return KanpuClass::ExtraordinaryLoss;
     return KanpuClass::None;
 }
@@ -187,7 +186,7 @@ long ClAddTax::LoadAccountList(short kind) {
         conditions[i].connector = i + 1 < count ? 2 : 0;
     }
     m_accounts.clear();
-    auto* accounts = dynamic_cast<ClSetKamoku*>(ClDataMgr::Inst(nullptr)->GetSetObject(1, 1));
+    auto* accounts = books::GetSet<ClSetKamoku>();
     if (accounts == nullptr) return BKR_ERR_NO_OBJECT;
     long cursor = 0;
     long rc = accounts->GetCursor(&cursor);
@@ -245,7 +244,7 @@ long ClAddTax::CheckOldZeiRate(int* found, int mode) {
 
 int ClAddTax::SumShohizei(StTAXREPORTRATEINFO* rates, StTAXREPORTBUSINESSTYPEINFO* types,
                           long level) {
-    auto* setting = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(4, 1));
+    auto* setting = books::GetSet<ClSetShohizei>();
     if (setting == nullptr) return 0;
     StSHOHIZEIINFO info{};
     if (setting->Get(&info) != BKR_OK) return 0;
@@ -384,13 +383,13 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
             const std::uint32_t code = record.classCode;
             const bool total = record.totalLine == 1;
             const KanpuClass kind = ClassOfCode(code);
-            if (kind == KanpuClass::Purchase && total == (code == kGoodsPurchaseTotal)) {
+            if (kind == KanpuClass::Purchase && total == (code == books::cls::kPurchases)) {
                 Add(rows[kShohinShiire].book, frame::AccountMovement(record, window, taxInclusive));
-            } else if (total && code == 0x40882000) {
+            } else if (total && code == books::cls::kSellingAdmin) {
                 rows[kHanbaiIppan].book = frame::AccountMovement(record, window, taxInclusive);
-            } else if (total && code == kNonOperatingClass) {
+            } else if (total && code == books::cls::kNonOperatingExpenses) {
                 rows[kEigyogaiHiyou].book = frame::AccountMovement(record, window, taxInclusive);
-            } else if (total && code == 0x40440000) {
+            } else if (total && code == books::cls::kExtraordinaryLoss) {
                 rows[kSonotaSoneki].book = frame::AccountMovement(record, window, taxInclusive);
             }
         }
@@ -453,7 +452,7 @@ int ClAddTax::SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data,
                             const StSHOHIZEIINFO* settings) {
     if (data->form != 3 && data->form != 4) return 1;
     ResetActivity();
-    auto* departments = dynamic_cast<ClSetBumon*>(ClDataMgr::Inst(nullptr)->GetSetObject(2, 1));
+    auto* departments = books::GetSet<ClSetBumon>();
     if (departments == nullptr) return 0;
     long count = 0;
     if (departments->GetBmnCount(&count, 0) != BKR_OK) return 0;
@@ -516,7 +515,7 @@ long ClAddTax::SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,
     for (const StKAMOKUINFO& account : m_accounts) {
         listed.emplace(std::int32_t{account.code}, std::uint32_t{account.classCode});
     }
-    auto* departments = dynamic_cast<ClSetBumon*>(ClDataMgr::Inst(nullptr)->GetSetObject(2, 1));
+    auto* departments = books::GetSet<ClSetBumon>();
     if (departments == nullptr) return BKR_ERR_NO_OBJECT;
     long departmentCount = 0;
     rc = departments->GetBmnCount(&departmentCount, 0);

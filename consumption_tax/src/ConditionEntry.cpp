@@ -6,6 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "frame/ConditionCore.h"
 #include "frame/FiscalMonths.h"
 #include "frame/OutputPathChecks.h"
@@ -438,7 +439,7 @@ void ClConditionEntry::OnExecute() {
     if (IsDlgButtonChecked(IDC_NIWARI) == BST_CHECKED &&
         IsDlgButtonChecked(IDC_METHOD_JOURNAL) == BST_CHECKED) {
         long monthStart = 0, monthEnd = 0;
-        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         std::unique_ptr<ClBkrPeriod> period(sets ? sets->GetBkrPeriod() : nullptr);
         if (period) period->GetPeriodByAMonth(end, &monthStart, &monthEnd, 0);
         if (monthEnd < kNiwariFirstEnd) {

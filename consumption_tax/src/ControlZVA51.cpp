@@ -11,6 +11,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
+#include "books/Vocabulary.h"
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/ExchangeDocument.h"
@@ -23,8 +24,6 @@
 
 namespace consumption_tax {
 
-const char* const kOutputFailedMessage =
-    "XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。";
 const char* const kOutputDoneMessage =
     "消費税情報の出力が終了しました。\n\nアプリケーションを終了します。";
 const char* const kSystemBlockQuestion = "システム情報の出力に失敗しました。\n\n出力を続けますか？";
@@ -46,7 +45,6 @@ const char* const kOldRateQuestion =
 namespace {
 
 constexpr int kUseDataType = 3;
-constexpr short kPastResultsMark = 99;
 constexpr long kJigyo6FirstDay = 20150401;
 constexpr const char* kProductName = "Ledomar２４ VUD";
 constexpr int kExecuteResult = IDC_EXECUTE;
@@ -55,9 +53,9 @@ constexpr short kChecked = 250;
 constexpr short kSummed = 750;
 constexpr short kDone = 1000;
 
-void Explain(const std::string& why) {
-    std::fprintf(stderr, "Quorvin24ToQa51: %s\n", why.c_str());
-}
+// A data list that cannot be read ends the run with 2 and no message; a data set that is not
+// found goes on to the dialog.
+const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false};
 
 std::int32_t Long32(const std::vector<BYTE>& record, int offset) {
     std::int32_t value = 0;
@@ -87,17 +85,6 @@ ClControlZVA51::ClControlZVA51() {
 }
 
 ClControlZVA51::~ClControlZVA51() = default;
-
-BOOL ClControlZVA51::CheckProgramLevel(BOOL show) {
-    return frame::CheckProgramLevelWithLink(frame::kLevelQA51, show, m_run.caller.window);
-}
-
-BOOL ClControlZVA51::GetSelectedDataInfo(StDATAINFO* data, bool* unreadable) {
-    bool walkFailed = false;
-    const BOOL found = frame::FindSelectedDataSet(data, m_sets, &walkFailed);
-    if (unreadable) *unreadable = walkFailed;
-    return found;
-}
 
 BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data,
                                      const StSHOHIZEIINFO& settings, bool* damaged) {
@@ -178,13 +165,7 @@ BOOL ClControlZVA51::InitInstance() {
 
 BOOL ClControlZVA51::RunLink() {
     StDATAINFO data{};
-    bool unreadable = false;
-    GetSelectedDataInfo(&data, &unreadable);
-    if (unreadable) {
-        Explain("the data sets cannot be read");
-        m_run.result = frame::kResultError;
-        return FALSE;
-    }
+    if (!frame::FindSelectedDataSet(data, m_sets, kDataSetPolicy, m_run)) return FALSE;
     // The settings are read once; a data set whose settings cannot be read goes on with zeros,
     // which the dialog refuses or restricts.
     TaxReport report;
@@ -195,7 +176,7 @@ BOOL ClControlZVA51::RunLink() {
     bool damaged = false;
     const BOOL usable = LoadTaxSaveInfo(report.saved.data(), &data, report.settings, &damaged);
     if (damaged) {
-        Explain("the saved return is damaged");
+        frame::Explain("the saved return is damaged");
         // Every message box of the run carries the form's name, this one too.
         ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         m_run.result = frame::kResultError;
@@ -203,14 +184,7 @@ BOOL ClControlZVA51::RunLink() {
     }
 
     ConditionInputs in;
-    {
-        const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_sets);
-        in.userId = owner.userId;
-        in.firstNo = owner.firstNo;
-        in.selectedNo = owner.selectedNo;
-        in.dataIdText = owner.dataIdText;
-    }
-    in.fixedPath = m_run.caller.started ? m_run.caller.outputPath : "";
+    in.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
     in.fiscalStart = data.periodStart;
     in.fiscalEnd = data.periodEnd;
     if (m_sets) {
@@ -221,18 +195,14 @@ BOOL ClControlZVA51::RunLink() {
         }
     }
     in.savedUsable = usable ? 1 : 0;
-    in.pastResults = data.introMonth == kPastResultsMark ? 1 : 0;
-    for (int k = 0; k < 5; ++k) in.texts[k] = GetDisplayText(k, &data, report.settings);
+    for (int k = 2; k < 5; ++k) in.texts[k] = GetDisplayText(k, &data, report.settings);
     in.taxationType = taxationType;
     in.savedNiwari = saved[save::kNiwari];
     in.savedSales = saved[save::kSalesMethod];
     in.savedPurchase = saved[save::kPurchaseMethod];
 
     ClConditionEntry dialog(m_run.callerWnd, in);
-    if (dialog.DoModal() != kExecuteResult) {
-        m_run.result = frame::kResultCancelled;
-        return FALSE;
-    }
+    if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return FALSE;
     const short start = static_cast<short>(std::atoi(dialog.GetStartMonthText().str().c_str()));
     const short end = static_cast<short>(std::atoi(dialog.GetEndMonthText().str().c_str()));
     const std::string path = dialog.GetOutputPath().str();
@@ -257,14 +227,14 @@ BOOL ClControlZVA51::RunLink() {
         addTax.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
         return TRUE;
     }
-    auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst(nullptr)->GetSetObject(4, 1));
+    auto* tax = books::GetSet<ClSetShohizei>();
     if (tax == nullptr) {
         m_run.result = frame::kResultError;
         return FALSE;
     }
     const long n = tax->GetTaxRateCount();
     if (n != kRateCount) {
-        Explain("the books report " + std::to_string(n) + " tax rates instead of 5");
+        frame::Explain("the books report " + std::to_string(n) + " tax rates instead of 5");
         addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
         m_run.result = frame::kResultError;
         return FALSE;
@@ -277,20 +247,14 @@ BOOL ClControlZVA51::RunLink() {
     frame::MakeFindInfo(addTax.FindInfo(), &data, start, end);
     if (!RunChecks(addTax, taxationType, start, &niwari)) return FALSE;
 
-    addTax.ShowWindow(SW_SHOW);
-    CWaitCursor wait;
-    addTax.InitProgress();
-    if (!Aggregate(addTax, data, start, end, report)) {
-        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = frame::kResultError;
-        return FALSE;
-    }
-    addTax.Close();
+    // The dialog already owned the checks' boxes; it stays a window of its own.
+    frame::ProgressScope progress(addTax, m_run, false);
+    if (!Aggregate(addTax, data, start, end, report)) return progress.Fail();
+    progress.Close();
     if (!WriteBySum(addTax, path.c_str(), report, data, niwari, sales, purchase)) {
         m_run.result = frame::kResultError;
         return FALSE;
     }
-    wait.Restore();
     dialog.SaveLastCondition(start, end, m_run.caller.started ? nullptr : path.c_str(), method,
                              niwari, sales, purchase);
     addTax.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
@@ -338,14 +302,14 @@ bool ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data, short s
     const long level = GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true),
                                           report.settings.taxationType);
     if (!addTax.SumShohizei(report.rates.data(), report.types.data(), level)) {
-        Explain("the consumption-tax totals cannot be summed");
+        frame::Explain("the consumption-tax totals cannot be summed");
         return false;
     }
     addTax.Advance(kChecked, kSummed);
     if (!addTax.SumKanpuHojin(report.hojin, &report.koteiShisan, &report.kurinobeShisan, &data,
                               &report.settings) ||
         !addTax.SumKanpuKojin(report.kojin, &data, &report.settings)) {
-        Explain("the refund statements cannot be summed");
+        frame::Explain("the refund statements cannot be summed");
         return false;
     }
     addTax.Advance(kSummed, kDone);

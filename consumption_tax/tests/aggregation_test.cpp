@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "books/Vocabulary.h"
 #include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/TaxSettings.h"
@@ -70,8 +71,8 @@ TEST_F(Aggregation, RatesGroupsAndBusinessTypes) {
     DataSet({});
     Exec("UPDATE data_sets SET tax_paid_code = 11900000, tax_received_code = 21900000");
     Account(kBank, 0x80880010);
-    Account(4110, 0x40888000, 0, 2);
-    Account(5110, 0x40884400);
+    Account(4110, books::cls::kNetSales, 0, 2);
+    Account(5110, books::cls::kPurchases);
     struct Sale {
         int rate, reduced, type;
         long long yen, tax;
@@ -172,16 +173,17 @@ TEST_P(KanpuHojin, ClassTotalsOrdinaryRecordsJournalAndAssets) {
     Account(kBank, 0x80880010);
     Account(kTaxPaid, 0x80880020);
     Account(2190, 0x80480010, 0, 2);
-    Account(5100, 0x40884400, 2);  // the class total of goods purchases
-    Account(5110, 0x40884400);     // an ordinary record of that class: only through the total
-    Account(5200, 0x20400000);     // labour cost: ordinary records count
-    Account(5210, 0x20400000, 2);  // its summary record does not
-    Account(6100, 0x40882000, 2);
+    Account(5100, books::cls::kPurchases, 2);  // the class total of goods purchases
+    Account(5110,
+            books::cls::kPurchases);  // an ordinary record of that class: only through the total
+    Account(5200, books::cls::kLaborCost);     // labour cost: ordinary records count
+    Account(5210, books::cls::kLaborCost, 2);  // its summary record does not
+    Account(6100, books::cls::kSellingAdmin, 2);
     Account(6110, 0x40882040);
-    Account(6120, 0x40882000);
-    Account(7100, 0x40844000, 2);
-    Account(7110, 0x40844000);
-    Account(8100, 0x40440000, 2);
+    Account(6120, books::cls::kSellingAdmin);
+    Account(7100, books::cls::kNonOperatingExpenses, 2);
+    Account(7110, books::cls::kNonOperatingExpenses);
+    Account(8100, books::cls::kExtraordinaryLoss, 2);
     Account(8110, 0x40440080);
     Account(9110, 0x80881040);  // a purchase class among the current assets
     Post({1, S(5110, 110000, 21, 10000, 10), S(kBank, 110000)});
@@ -231,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Bookkeeping, KanpuHojin,
 TEST_F(Aggregation, KanpuHojinReadsEveryJournalLine) {
     DataSet({});
     Account(kBank, 0x80880010);
-    Account(7100, 0x40844000, 2);
-    Account(7110, 0x40844000);
+    Account(7100, books::cls::kNonOperatingExpenses, 2);
+    Account(7110, books::cls::kNonOperatingExpenses);
     Exec("BEGIN");
     constexpr int kLines = 40000;
     for (int i = 0; i < kLines; ++i) Line(i % 12 + 1, 20240415, S(7110, 3), S(kBank, 3));
@@ -255,13 +257,13 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
     d.businessKind = 3;
     DataSet(d);
     Account(kBank, 0x80880010);
-    Account(5110, 0x40884400);  // purchases
-    Account(6110, 0x40882040);  // expenses
-    Account(6120, 0x40844080);  // an individual's expense class only
-    Department(1, 0, 1);        // business
-    Department(2, 0, 3);        // real estate
-    Department(3, 1, 1);        // stands for others, code 3: business and other
-    Department(4, 2, 1);        // calculation department: other
+    Account(5110, books::cls::kPurchases);  // purchases
+    Account(6110, 0x40882040);              // expenses
+    Account(6120, 0x40844080);              // an individual's expense class only
+    Department(1, 0, 1);                    // business
+    Department(2, 0, 3);                    // real estate
+    Department(3, 1, 1);                    // stands for others, code 3: business and other
+    Department(4, 2, 1);                    // calculation department: other
     // Below the calculation department, whose totals take it in.
     Exec(
         "INSERT INTO departments(data_no, code, name, parent_code, kind, income_category) "
@@ -374,7 +376,7 @@ TEST_P(ClosingSlots, YearEndAndInterimClosing) {
     d.interim = y.interim;
     DataSet(d);
     Account(kBank, 0x80880010);
-    Account(5200, 0x20400000);
+    Account(5200, books::cls::kLaborCost);
     Post({1, S(5200, 1), S(kBank, 1)});
     Post({6, S(5200, 10), S(kBank, 10)});
     Post({15, S(5200, 100), S(kBank, 100)});
@@ -443,7 +445,7 @@ TEST_F(Aggregation, DisplayTextsOfTheDialog) {
 TEST_F(Aggregation, ForwardJournalWalkAnswersAsTheOrdinaryOne) {
     DataSet({});
     Account(kBank, 0x80880010);
-    Account(5110, 0x40884400);
+    Account(5110, books::cls::kPurchases);
     for (int i = 0; i < 30; ++i) {
         Post({i % 12 + 1, S(5110, 100 + i, i % 3 == 0 ? 24 : 21), S(kBank, 100 + i)});
     }

@@ -11,6 +11,7 @@
 
 #include "books/BkrTax.h"
 #include "link_test/AppSupport.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -133,6 +134,26 @@ TEST_F(ConsumptionTaxRun, CancelEndsWithOne) {
     run = Run("demo-corp", {}, "key ENTER 1006\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+    EXPECT_TRUE(SettingsLines().empty());
+}
+
+// A data list that cannot be read ends the run with 2 and no message of its own.
+TEST_F(ConsumptionTaxRun, UnreadableDataListEndsWithTwo) {
+    HomeWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved");
+    ChildOutcome run = Run("demo-corp", {"12345,1025,7,"}, "");
+    std::vector<std::string> expected = {"caller disable hwnd=12345"};
+    for (const std::string& line : link_test::CallerEndLines(2)) expected.push_back(line);
+    link_test::ExpectRunStopped(run, 2, expected, "the data sets cannot be read");
+}
+
+// A dialog that cannot be created is an error, not a cancel.
+TEST_F(ConsumptionTaxRun, DialogThatCannotBeCreatedEndsWithTwo) {
+    ChildOptions missing;
+    missing.env = {"LINK_MISSING_DIALOGS=130"};
+    ChildOutcome run = Run("demo-corp", {"12345,1025,7,"}, "", missing);
+    std::vector<std::string> expected = {"caller disable hwnd=12345"};
+    for (const std::string& line : link_test::CallerEndLines(2)) expected.push_back(line);
+    link_test::ExpectRunStopped(run, 2, expected, "the conditions dialog cannot be created");
     EXPECT_TRUE(SettingsLines().empty());
 }
 

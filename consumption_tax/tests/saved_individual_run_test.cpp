@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "books/Vocabulary.h"
 #include "tax_books.h"
 
 namespace consumption_tax::test {
@@ -71,7 +72,7 @@ TEST_F(SavedIndividualRun, DepartmentRefundStatementIsTheSavedOneWhole) {
     // aggregation; the departments would split the journal lines by income.
     DataSet({.start = 20240101, .end = 20241231, .form = 3, .businessKind = 1, .taxation = 2});
     Account(1110, 0x80880010);
-    Account(5110, 0x40884400);
+    Account(5110, books::cls::kPurchases);
     Account(6110, 0x40882040);
     Department(1, 0, 1);
     Department(2, 0, 3);

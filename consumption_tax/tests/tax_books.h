@@ -86,7 +86,7 @@ protected:
 
     StSHOHIZEIINFO Settings() {
         StSHOHIZEIINFO s{};
-        auto* tax = dynamic_cast<ClSetShohizei*>(ClDataMgr::Inst()->GetSetObject(4, 1));
+        auto* tax = books::GetSet<ClSetShohizei>();
         EXPECT_NE(tax, nullptr);
         if (tax) {
             EXPECT_EQ(tax->Get(&s), 0);

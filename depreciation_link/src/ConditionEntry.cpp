@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "books/BkrBCore.h"
@@ -16,14 +17,11 @@ namespace depreciation_link {
 
 const char* const kFormName = "所得税(減価償却)";
 const char* const kSettingsFile = "Quorvin24ToQb52_G.env";
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
 const char* const kCancelNotice = "｢所得税(減価償却)｣の集計を中止します。";
 
 namespace {
 
 constexpr int kPathChars = 255;
-constexpr short kPastResultsMark = 99;
 constexpr std::size_t kLeadingValues = 3;  // two reserved numbers, then the code
 
 // The radios in the order of their codes 1..7.
@@ -68,6 +66,10 @@ bool Held(int key) {
 
 bool IsCategoryRadio(int id) {
     return std::find(std::begin(kCodeRadios), std::end(kCodeRadios), id) != std::end(kCodeRadios);
+}
+
+const char* WithoutLeadingBlank(const std::string& caption) {
+    return caption.c_str() + (!caption.empty() && caption[0] == ' ' ? 1 : 0);
 }
 
 frame::ConditionRules Rules() {
@@ -132,11 +134,20 @@ BEGIN_MESSAGE_MAP(ClConditionEntry, CDialog)
 ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
 
-ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO* data, const char* fixedPath)
+ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO* data,
+                                   frame::ConditionFacts facts)
     : CDialog(IDD_CONDITION_ENTRY, parent),
       m_pData(data),
-      m_fixedPath(fixedPath ? fixedPath : ""),
+      m_facts(std::move(facts)),
       m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
+
+ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO* data, const char* fixedPath)
+    : ClConditionEntry(parent, data, [&] {
+          frame::LinkRunState run;
+          run.caller.started = fixedPath != nullptr;
+          run.caller.outputPath = fixedPath ? fixedPath : "";
+          return frame::MakeConditionFacts(*data, nullptr, run);
+      }()) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
 
@@ -171,7 +182,7 @@ int ClConditionEntry::SaveLastCondition(short code, const char* path, short firs
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
     const StDATAINFO& data = *m_pData;
-    if (data.introMonth == kPastResultsMark) {
+    if (m_facts.pastResults) {
         MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
         EndDialog(IDCANCEL);
         return FALSE;
@@ -181,14 +192,9 @@ BOOL ClConditionEntry::OnInitDialog() {
     short loaded = 0;
     LoadLastCondition(&loaded, &m_strLastPath);
 
-    std::string company(data.companyName, strnlen(data.companyName, sizeof data.companyName));
-    SetDlgItemText(IDC_COMPANY, company.c_str());
-    const long start = data.periodStart;
-    const long end = data.periodEnd;
-    char period[64] = {};
-    std::snprintf(period, sizeof period, "%04ld/%02ld/%02ld～%04ld/%02ld/%02ld", start / 10000,
-                  start / 100 % 100, start % 100, end / 10000, end / 100 % 100, end % 100);
-    SetDlgItemText(IDC_PERIOD, period);
+    // This dialog shows the captions without the blank that leads them in the other dialogs.
+    SetDlgItemText(IDC_COMPANY, WithoutLeadingBlank(m_facts.company));
+    SetDlgItemText(IDC_PERIOD, WithoutLeadingBlank(m_facts.period));
     SetDlgItemText(IDC_MANUFACTURING, data.manufacturingCost != 0 ? "あり" : "なし");
 
     const int kind = data.businessKind;
@@ -205,8 +211,8 @@ BOOL ClConditionEntry::OnInitDialog() {
     }
     CheckCategoryRadios(code);
 
-    if (!m_fixedPath.empty()) {
-        m_strOutputPath = CString(m_fixedPath);
+    if (!m_facts.fixedPath.empty()) {
+        m_strOutputPath = CString(m_facts.fixedPath);
         SetDlgItemText(IDC_OUTPUT_GROUP, "出力先");
         m_pathEdit.EnableWindow(FALSE);
         GetDlgItem(IDC_BROWSE)->EnableWindow(FALSE);
@@ -300,7 +306,7 @@ void ClConditionEntry::OnOK() {
     for (short code = 1; code <= 7; ++code) {
         if (IsDlgButtonChecked(CategoryRadio(code))) m_nCategoryCode = code;
     }
-    m_core.SetPathFixed(!m_fixedPath.empty());
+    m_core.SetPathFixed(!m_facts.fixedPath.empty());
     if (!m_core.ConfirmOutputPath()) return;
     CDialog::OnOK();
 }

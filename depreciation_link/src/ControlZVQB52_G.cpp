@@ -17,8 +17,6 @@
 
 namespace depreciation_link {
 
-const char* const kOutputFailedMessage =
-    "XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。";
 const char* const kOutputDoneMessage = "減価償却の集計結果を正常に出力しました。";
 
 namespace {
@@ -30,10 +28,8 @@ constexpr short kLoadedUnits = 200;
 constexpr short kConvertedUnits = 400;
 constexpr short kWrittenUnits = 700;
 
-// Why a run stopped, for standard error: the message box says only that it failed.
-void Explain(const std::string& why) {
-    std::fprintf(stderr, "Quorvin24ToQb52_G: %s\n", why.c_str());
-}
+// The selected data set must be found; a data list that cannot be read ends the run as silently.
+const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false, .missingStops = true};
 
 }  // namespace
 
@@ -45,23 +41,6 @@ ClControlZVQB52_G::ClControlZVQB52_G() {
 }
 
 ClControlZVQB52_G::~ClControlZVQB52_G() = default;
-
-BOOL ClControlZVQB52_G::ParseCommandLine(const char* commandLine) {
-    m_run.caller = frame::ParseCallerLine(commandLine ? commandLine : "", kDefaultFunctionId);
-    return m_run.caller.started ? TRUE : FALSE;
-}
-
-BOOL ClControlZVQB52_G::CheckProgramLevel(BOOL show) {
-    return frame::CheckProgramLevelWithLink(frame::kLevelQB52_G, show, m_run.caller.window);
-}
-
-BOOL ClControlZVQB52_G::GetSelectedDataInfo(StDATAINFO* data) {
-    ClSetData* sets = nullptr;
-    bool walkFailed = false;
-    BOOL found = frame::FindSelectedDataSet(data, sets, &walkFailed);
-    if (walkFailed) Explain("the data sets cannot be read");
-    return found;
-}
 
 BOOL ClControlZVQB52_G::InitInstance() {
     AfxEnableControlContainer();
@@ -79,49 +58,29 @@ BOOL ClControlZVQB52_G::InitInstance() {
 
 BOOL ClControlZVQB52_G::RunLink() {
     StDATAINFO data{};
-    if (!GetSelectedDataInfo(&data)) {
-        m_run.result = frame::kResultError;
-        return FALSE;
-    }
+    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return FALSE;
     ClConditionEntry dialog(m_run.callerWnd, &data,
-                            m_run.caller.started ? m_run.caller.outputPath.c_str() : nullptr);
-    const INT_PTR answer = dialog.DoModal();
-    if (answer == -1) {
-        Explain("the conditions dialog cannot be created");
-        m_run.result = frame::kResultError;
-        return FALSE;
-    }
-    if (answer != IDOK) {
-        m_run.result = frame::kResultCancelled;
-        return FALSE;
-    }
+                            frame::MakeConditionFacts(data, m_pSetData, m_run));
+    if (!frame::DialogGoesOn(dialog.DoModal(), IDOK, m_run)) return FALSE;
     const short categoryCode = dialog.GetCategoryCode();
     const std::string outputPath = dialog.GetOutputPath().str();
 
     ClIndicator indicator(kIndicatorLayout);
-    indicator.Create(nullptr);
-    if (m_run.callerWnd) ::SetParent(indicator.m_hWnd, m_run.caller.window);
-    indicator.ShowWindow(SW_SHOW);
-    CWaitCursor wait;
-    indicator.InitProgress();
-
-    if (Export(indicator, data, categoryCode, outputPath.c_str())) {
-        indicator.Advance(kWrittenUnits, kProgressUnits);
-        // The user learns of the file first; the settings line follows. A path the caller
-        // fixed is never stored: the dialog keeps the one it read at start.
-        indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
-        dialog.SaveLastCondition(categoryCode, m_run.caller.started ? nullptr : outputPath.c_str());
-    } else {
+    frame::ProgressScope progress(indicator, m_run);
+    if (!Export(indicator, data, categoryCode, outputPath.c_str())) {
         // A user started from the accounting product never sees standard error: the box names
         // the asset whose figure could not be written.
         std::string text = kOutputFailedMessage;
         if (!m_failedAsset.empty()) text += "\n\n" + m_failedAsset;
-        indicator.MessageBox(text.c_str(), kFormName, MB_ICONEXCLAMATION);
-        m_run.result = frame::kResultError;
+        progress.Fail(text.c_str());
+        // Once the progress dialog was shown, the outcome travels in the result code alone.
+        return TRUE;
     }
-    indicator.Close();
-    wait.Restore();
-    // Once the progress dialog was shown, the outcome travels in the result code alone.
+    indicator.Advance(kWrittenUnits, kProgressUnits);
+    // The user learns of the file first; the settings line follows. A path the caller fixed is
+    // never stored: the dialog keeps the one it read at start.
+    indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
+    dialog.SaveLastCondition(categoryCode, m_run.caller.started ? nullptr : outputPath.c_str());
     return TRUE;
 }
 
@@ -130,12 +89,12 @@ bool ClControlZVQB52_G::Export(ClIndicator& indicator, const StDATAINFO& data, s
     try {
         ClaListofItems items;
         if (!items.LoadFixedAssets(m_assets, data, categoryCode)) {
-            Explain(items.LastFault().Describe());
+            frame::Explain(items.LastFault().Describe());
             return false;
         }
         indicator.Advance(0, kLoadedUnits);
         if (!items.ConvertToSisanRecords(m_assets, m_records, data)) {
-            Explain(items.LastFault().Describe());
+            frame::Explain(items.LastFault().Describe());
             m_failedAsset = items.LastFault().AssetText();
             return false;
         }
@@ -147,16 +106,16 @@ bool ClControlZVQB52_G::Export(ClIndicator& indicator, const StDATAINFO& data, s
         writer.SetIndicator(&indicator);
         writer.SetIndicatorWindow(indicator.m_hWnd);
         if (!writer.OutputXml(outputPath, m_run.caller.functionId, &data)) {
-            Explain("the exchange file cannot be written");
+            frame::Explain("the exchange file cannot be written");
             return false;
         }
         return true;
     } catch (int) {
-        Explain("a figure overflows the fixed-point amount");
+        frame::Explain("a figure overflows the fixed-point amount");
     } catch (const std::exception& e) {
-        Explain(e.what());
+        frame::Explain(e.what());
     } catch (...) {
-        Explain("the export failed");
+        frame::Explain("the export failed");
     }
     // Nothing of an interrupted write may stand as the exchange file.
     CFile::DiscardPendingFiles();

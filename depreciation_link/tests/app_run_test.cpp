@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "app_support_dep.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -157,13 +158,24 @@ TEST_F(DepreciationRun, CancelPostsOneAndStoresNothing) {
     }
 }
 
+// A data list that cannot be read ends the run as silently as a data set that is not found.
+TEST_F(DepreciationRun, UnreadableDataListEndsWithTwoAndNoMessage) {
+    ChildOptions options;
+    options.env = {
+        "QUORVIN_HOME=" +
+        HomeWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved")
+            .string()};
+    ChildOutcome run = Run({"12345,1025,7,"}, "", options);
+    link_test::ExpectRunStopped(run, 2, Join({kStarted}, CallerEnd(2)),
+                                "the data sets cannot be read");
+}
+
 TEST_F(DepreciationRun, DialogThatCannotBeCreatedEndsWithTwo) {
     ChildOptions missing;
     missing.env = {"LINK_MISSING_DIALOGS=130"};
     ChildOutcome run = Run({"12345,1025,7,"}, "", missing);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_EQ(run.transcript, Join({kStarted}, CallerEnd(2)));
-    EXPECT_NE(run.stderrText.find("the conditions dialog cannot be created"), std::string::npos);
+    link_test::ExpectRunStopped(run, 2, Join({kStarted}, CallerEnd(2)),
+                                "the conditions dialog cannot be created");
 }
 
 TEST_F(DepreciationRun, FailedWritePostsTwoAndLeavesNoFile) {

@@ -6,6 +6,7 @@
 #include "app_support_dep.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "classlib/classlib.h"
 #include "depreciation_link/ConditionEntry.h"
 #include "frame/OutputPathChecks.h"
@@ -44,7 +45,7 @@ protected:
         ConnectedHome::SetUp();
         if (HasFatalFailure()) return;
         fs::remove(s_home->settings() / "Quorvin24ToQb52_G.env");
-        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         ASSERT_NE(sets, nullptr);
         m_data = *sets->GetSelectedInfo();
     }

@@ -9,6 +9,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 #include "win/winsys.h"
@@ -16,7 +17,6 @@
 namespace frame {
 namespace {
 constexpr int kAppType = 3;
-constexpr int kSetKindData = 5;
 constexpr long kNoFurtherRecord = 5000;
 }  // namespace
 
@@ -32,7 +32,7 @@ BOOL FindSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed) {
     std::memset(data, 0, sizeof *data);
     if (walkFailed) *walkFailed = false;
     if (!sets) {
-        sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindData, 1));
+        sets = books::GetSet<ClSetData>();
     }
     ClSysUser* user = ClDataMgr::Inst(nullptr)->GetSysUserObject();
     if (!sets || !user) {
@@ -88,6 +88,8 @@ BOOL RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
     // the signals that end a run take its uncommitted temporary files with them.
     std::signal(SIGXFSZ, SIG_IGN);
     CFile::DiscardPendingFilesOnSignals();
+    state.formName = setup.formName;
+    state.failureMessage = setup.failureMessage;
     ClBkrConnect* link = ClBkrConnect::Inst();
     link->SetCaption(setup.formName);
     link->SetAppType(static_cast<ClSysEnvMgr::_AppType>(kAppType));

@@ -13,6 +13,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrFileMgr.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "classlib/CFile.h"
 #include "frame/PathHelpers.h"
 #include "frame/SettingsFile.h"
@@ -155,7 +156,7 @@ SettingsOwner CurrentSettingsOwner(ClSetData* sets) {
         user->GetSelectedNo(userId, &owner.firstNo, &owner.selectedNo);
     }
     owner.userId = userId;
-    if (!sets) sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1));
+    if (!sets) sets = books::GetSet<ClSetData>();
     if (sets) owner.dataIdText = ClUtyDBHpr::Inst()->MakeIDStr(sets->GetSelectedInfo()->dataId);
     return owner;
 }

@@ -18,9 +18,8 @@ BOOL CSpInfRead::Load() {
     try {
         m_block.clear();
         m_loaded = true;
-        std::string path = m_folder + "SUPPORT.INF";
         CFile file;
-        if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
+        if (!file.Open("SUPPORT.INF", CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
             // A missing file counts as loaded: every later question finds no marker.
             m_block.push_back('\0');
             return FALSE;

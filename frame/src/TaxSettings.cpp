@@ -2,12 +2,9 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 
 namespace frame {
-
-namespace {
-constexpr int kSetKindShohizei = 4;
-}
 
 BOOL ReadShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data, long* answer) {
     long ignored = 0;
@@ -16,8 +13,7 @@ BOOL ReadShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data, long
     if (!settings || !data) return FALSE;
     got = BKR_ERR_NO_OBJECT;
     ClDataMgr* mgr = ClDataMgr::Inst(nullptr);
-    auto* tax =
-        mgr ? dynamic_cast<ClSetShohizei*>(mgr->GetSetObject(kSetKindShohizei, 1)) : nullptr;
+    auto* tax = books::GetSet<ClSetShohizei>(mgr);
     if (!tax) return FALSE;
     tax->AttachSetMgr(mgr->GetSetMgr());
     tax->SetCurDataID(data);

@@ -11,8 +11,6 @@ namespace income_tax {
 
 const char* const kFormName = "所得税";
 const char* const kSettingsFile = "Quorvin24ToQb52.env";
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
 const char* const kCancelNotice = "｢所得税｣の集計を中止します。";
 const char* const kWhiteAgricultureMessage =
     "白色申告のデータでは、農業所得用は出力できません。\n\n他の事業区分を選択してください。";
@@ -115,6 +113,11 @@ ClConditionEntry::ClConditionEntry(CWnd* parent)
       m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
+
+void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
+    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_userId, m_nFirstNo, m_nSecondNo,
+                               m_dataIdText, &m_nPastResults, &m_strFixedPath});
+}
 
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);

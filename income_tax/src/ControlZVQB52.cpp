@@ -17,8 +17,6 @@
 
 namespace income_tax {
 
-const char* const kOutputFailedMessage =
-    "XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。";
 const char* const kOutputDoneMessage =
     "所得税情報の出力が終了しました。\n\nアプリケーションを終了します。";
 const char* const kNotIndividualMessage =
@@ -29,11 +27,10 @@ namespace {
 
 constexpr int kUseDataType = 2;
 constexpr unsigned short kWriterBase = 500;
-constexpr short kPastResultsMark = 99;
 
-void Explain(const std::string& why) {
-    std::fprintf(stderr, "Quorvin24ToQb52: %s\n", why.c_str());
-}
+// A data list that cannot be read is a failure shown over the caller's window; a data set that is
+// not found is refused as not an individual's.
+const frame::DataSetPolicy kDataSetPolicy{.boxOwnedByCaller = true};
 
 }  // namespace
 
@@ -68,16 +65,10 @@ int ClControlZVQB52::GetSelectedDataInfo(StDATAINFO* data, bool* walkFailed) {
 }
 
 BOOL ClControlZVQB52::RunLink() {
-    ClConditionEntry dialog(m_run.callerWnd);
     StDATAINFO data{};
     bool walkFailed = false;
     GetSelectedDataInfo(&data, &walkFailed);
-    if (walkFailed) {
-        Explain("the data sets cannot be read");
-        ::MessageBoxA(m_run.caller.window, kOutputFailedMessage, kFormName, MB_ICONWARNING);
-        m_run.result = frame::kResultError;
-        return FALSE;
-    }
+    if (!frame::ApplyDataSetPolicy(kDataSetPolicy, walkFailed, true, m_run)) return FALSE;
     // Only an individual's books hold the statements this file carries.
     if (data.form != 3 && data.form != 4) {
         ::MessageBoxA(m_run.caller.window, kNotIndividualMessage, kFormName, MB_ICONWARNING);
@@ -85,34 +76,17 @@ BOOL ClControlZVQB52::RunLink() {
         return FALSE;
     }
 
-    dialog.m_strCompany = CString(frame::GetCaptionText(0, &data));
-    dialog.m_strPeriod = CString(frame::GetCaptionText(1, &data));
+    ClConditionEntry dialog(m_run.callerWnd);
+    dialog.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
     dialog.m_strManufacturing = CString(data.manufacturingCost != 0 ? "あり" : "なし");
-    const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_sets);
-    dialog.m_nFirstNo = owner.firstNo;
-    dialog.m_nSecondNo = owner.selectedNo;
-    dialog.m_userId = owner.userId;
-    dialog.m_dataIdText = owner.dataIdText;
-    dialog.m_nPastResults = data.introMonth == kPastResultsMark ? 1 : 0;
     dialog.m_nBusinessKind = data.businessKind;
     dialog.m_nForm = data.form;
-    dialog.m_strFixedPath.Empty();
-    if (m_run.caller.started) dialog.m_strFixedPath = CString(m_run.caller.outputPath);
-
-    const INT_PTR answer = dialog.DoModal();
-    if (answer != IDC_EXECUTE) {
-        m_run.result = answer == IDC_CANCEL ? frame::kResultCancelled : frame::kResultError;
-        return FALSE;
-    }
+    if (!frame::DialogGoesOn(dialog.DoModal(), IDC_EXECUTE, m_run)) return FALSE;
     const std::string outputPath = dialog.m_strOutputPath.str();
     const short incomeKind = dialog.m_nIncomeKind;
 
     frame::ClIndicator indicator(kIndicatorLayout);
-    indicator.Create(nullptr);
-    if (m_run.callerWnd) ::SetParent(indicator.m_hWnd, m_run.caller.window);
-    indicator.ShowWindow(SW_SHOW);
-    CWaitCursor wait;
-    indicator.InitProgress();
+    frame::ProgressScope progress(indicator, m_run);
     m_flags.fill(0);
 
     bool written = false;
@@ -133,35 +107,30 @@ BOOL ClControlZVQB52::RunLink() {
         writer.SetIncomeKind(incomeKind);
         // Nothing is written from a collection that stopped short.
         if (!collector.CollectAoSiroData(&data, incomeKind)) {
-            Explain(collector.LastFault());
+            frame::Explain(collector.LastFault());
         } else {
             writer.SetProgressBase(kWriterBase);
             written = writer.OutputXml(outputPath.c_str(),
                                        static_cast<unsigned short>(m_run.caller.functionId),
                                        &data) == TRUE;
-            if (!written) Explain("the exchange file cannot be written");
+            if (!written) frame::Explain("the exchange file cannot be written");
         }
     } catch (int) {
-        Explain("a figure overflows the fixed-point amount");
+        frame::Explain("a figure overflows the fixed-point amount");
     } catch (const std::exception& e) {
-        Explain(e.what());
+        frame::Explain(e.what());
     } catch (...) {
-        Explain("the output failed");
+        frame::Explain("the output failed");
     }
 
     if (!written) {
         CFile::DiscardPendingFiles();
-        indicator.MessageBox(kOutputFailedMessage, kFormName, MB_ICONWARNING);
-        indicator.Close();
-        wait.Restore();
-        m_run.result = frame::kResultError;
-        return FALSE;
+        return progress.Fail();
     }
     ShowWarnings(indicator.m_hWnd, incomeKind, data.form, m_flags);
     // A path the caller fixed is never stored: the dialog keeps the one it read at start.
     dialog.SaveLastCondition(0, 0, incomeKind, m_run.caller.started ? nullptr : outputPath.c_str());
-    indicator.Close();
-    wait.Restore();
+    progress.Close();
     // The completion box belongs to the caller's window, whichever handle the command line gave.
     ::MessageBoxA(m_run.caller.window, kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
     return TRUE;

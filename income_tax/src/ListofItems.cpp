@@ -5,6 +5,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "win/comalloc.h"
 
 namespace income_tax {
@@ -12,12 +13,11 @@ namespace income_tax {
 namespace {
 
 constexpr long kNoFurtherRecord = 5000;
-constexpr int kSetKindData = 5;
 
 enum Part { kProfitAndLoss = 0, kAssets = 1, kLiabilities = 2, kManufacturing = 3 };
 
 const StDATAINFO* SelectedInfo() {
-    auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetKindData, 1));
+    auto* sets = books::GetSet<ClSetData>();
     return sets ? sets->GetSelectedInfo() : nullptr;
 }
 

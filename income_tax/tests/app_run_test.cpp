@@ -7,6 +7,7 @@
 
 #include "books/BkrAoSiro.h"
 #include "link_test/AppSupport.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -216,6 +217,27 @@ TEST_F(IncomeRun, CancelAndPastResultsStoreNothing) {
                                         u8"プリケーションを終了します。"))});
     EXPECT_FALSE(fs::exists(s_home->settings() / "Quorvin24ToQb52.env"));
     EXPECT_FALSE(fs::exists(home / "settings" / "Quorvin24ToQb52.env"));
+}
+
+// A data list that cannot be read is a failure, not a data set that is not an individual's.
+TEST_F(IncomeRun, UnreadableDataListEndsWithTwo) {
+    ChildOutcome run =
+        Run("demo-blue", {"12345,1025,7,"}, "", {},
+            HomeWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved"));
+    std::vector<std::string> expected = {"caller disable hwnd=12345", kFailed};
+    for (const std::string& line : link_test::CallerEndLines(2)) expected.push_back(line);
+    link_test::ExpectRunStopped(run, 2, expected, "the data sets cannot be read");
+}
+
+// A dialog that cannot be created is an error, not a cancel.
+TEST_F(IncomeRun, DialogThatCannotBeCreatedEndsWithTwo) {
+    ChildOptions missing;
+    missing.env = {"LINK_MISSING_DIALOGS=130"};
+    ChildOutcome run = Run("demo-blue", {"12345,1025,7,"}, "", missing);
+    std::vector<std::string> expected = {"caller disable hwnd=12345"};
+    for (const std::string& line : link_test::CallerEndLines(2)) expected.push_back(line);
+    link_test::ExpectRunStopped(run, 2, expected, "the conditions dialog cannot be created");
+    EXPECT_FALSE(fs::exists(s_home->settings() / "Quorvin24ToQb52.env"));
 }
 
 TEST_F(IncomeRun, RefusedOrFailedRunsWriteNothing) {

@@ -7,6 +7,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "frame/Amounts.h"
 #include "frame/FiscalMonths.h"
 #include "overview_statement/OverviewFiles.h"
@@ -15,7 +16,6 @@ namespace overview_statement {
 
 namespace {
 
-constexpr int kAccountsKind = 1;
 constexpr int kSlotYearEnd = 13;
 constexpr int kSlotInterim = 14;
 
@@ -47,16 +47,16 @@ struct TotalRow {
 };
 
 constexpr TotalRow kTotals[kTotalCount] = {
-    {0x40888000, Feed::Sum, true, true, "URIAGEDAKA"},
-    {0x40884000, Feed::Sum, true, true, "URIAGEGENKA"},
-    {0x40880008, Feed::Last, false, true, "URIAGESOURIEKI"},
-    {0x40880000, Feed::Last, false, true, "EIGYOUSONEKI"},
-    {0x40480000, Feed::Sum, true, true, "TOKUBETURIEKI"},
-    {0x40440000, Feed::Sum, true, true, "TOKUBETUSONSITU"},
-    {0x40200080, Feed::Last, false, false, "ZEIBIKIMAE"},
-    {0x80200000, Feed::Last, false, true, "SIHON"},
-    {0x80800000, Feed::Last, false, true, "SISAN"},
-    {0x80400000, Feed::Last, false, true, "FUSAI"},
+    {books::cls::kNetSales, Feed::Sum, true, true, "URIAGEDAKA"},
+    {books::cls::kCostOfSales, Feed::Sum, true, true, "URIAGEGENKA"},
+    {books::cls::kGrossProfit, Feed::Last, false, true, "URIAGESOURIEKI"},
+    {books::cls::kOperatingIncome, Feed::Last, false, true, "EIGYOUSONEKI"},
+    {books::cls::kExtraordinaryIncome, Feed::Sum, true, true, "TOKUBETURIEKI"},
+    {books::cls::kExtraordinaryLoss, Feed::Sum, true, true, "TOKUBETUSONSITU"},
+    {books::cls::kIncomeBeforeTaxes, Feed::Last, false, false, "ZEIBIKIMAE"},
+    {books::cls::kNetAssets, Feed::Last, false, true, "SIHON"},
+    {books::cls::kAssets, Feed::Last, false, true, "SISAN"},
+    {books::cls::kLiabilities, Feed::Last, false, true, "FUSAI"},
 };
 constexpr int kAssetsTotal = 8;
 constexpr int kLiabilitiesTotal = 9;
@@ -272,8 +272,7 @@ int ClCalGeneralCondition::Calc(int taxInclusive, const StFINDINFO* window,
     if (!window || !data) return Fail("no month window or data set"), 0;
     Advance(0, 100);
     ClDataMgr* mgr = ClDataMgr::Inst(nullptr);
-    auto* accounts =
-        mgr ? dynamic_cast<ClSetKamoku*>(mgr->GetSetObject(kAccountsKind, 1)) : nullptr;
+    auto* accounts = books::GetSet<ClSetKamoku>(mgr);
     if (!accounts) return Fail("the accounts cannot be had"), 0;
     std::vector<StKAMOKUINFO> master;
     long handle = 0;

@@ -6,6 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "overview_statement/OverviewFiles.h"
 #include "win/mbcs.h"
 
@@ -13,8 +14,6 @@ namespace overview_statement {
 
 namespace {
 
-constexpr int kAccountsKind = 1;
-constexpr long kSubAccountUnit = 10000;
 constexpr std::size_t kNameBytes = 50;
 
 bool Held(int key) {
@@ -22,13 +21,13 @@ bool Held(int key) {
 }
 
 bool IsMainAccount(const StKAMOKUINFO& account) {
-    return account.code != 0 && account.code % kSubAccountUnit == 0 && account.notListed == 0 &&
+    return account.code != 0 && !books::IsSubAccount(account.code) && account.notListed == 0 &&
            account.kind == 0;
 }
 
 ClSetKamoku* Accounts() {
     ClDataMgr* mgr = ClDataMgr::Inst(nullptr);
-    return mgr ? dynamic_cast<ClSetKamoku*>(mgr->GetSetObject(kAccountsKind, 1)) : nullptr;
+    return books::GetSet<ClSetKamoku>(mgr);
 }
 
 }  // namespace
@@ -132,7 +131,7 @@ int ClCollectDlg::FillAccountList(const std::array<std::uint32_t, kClassCodeCoun
     }
     int row = 0;
     for (const StKAMOKUINFO& account : m_accounts) {
-        m_list.InsertItem(row, std::to_string(account.code / kSubAccountUnit).c_str());
+        m_list.InsertItem(row, std::to_string(books::AccountOf(account.code)).c_str());
         const std::string name = std::string(cp932::CutAt(
             TrimAccountName(account.formalName, sizeof account.formalName), kNameBytes));
         m_list.SetItemText(row, 1, name.c_str());
@@ -146,7 +145,7 @@ void ClCollectDlg::SyncCheckedCodes(int mode) {
         case 1:
             for (int row = 0; row < m_list.GetItemCount(); ++row) {
                 const long number =
-                    m_accounts[static_cast<std::size_t>(row)].code / kSubAccountUnit;
+                    books::AccountOf(m_accounts[static_cast<std::size_t>(row)].code);
                 std::erase(m_checked, number);
                 if (m_list.GetCheck(row)) m_checked.push_back(number);
             }
@@ -157,7 +156,7 @@ void ClCollectDlg::SyncCheckedCodes(int mode) {
                 for (const AssignmentRecord& record : *m_pDefaults) {
                     if (record.itemCode != m_nItemCode) continue;
                     const long code = FindAccountByKey(record.key.c_str(), nullptr);
-                    if (code > 0) m_checked.push_back(code / kSubAccountUnit);
+                    if (code > 0) m_checked.push_back(books::AccountOf(code));
                 }
             }
             break;
@@ -166,7 +165,7 @@ void ClCollectDlg::SyncCheckedCodes(int mode) {
             ClSetKamoku* accounts = Accounts();
             if (!accounts) break;
             for (const StKAMOKUINFO& account : accounts->Entries()) {
-                if (IsMainAccount(account)) m_checked.push_back(account.code / kSubAccountUnit);
+                if (IsMainAccount(account)) m_checked.push_back(books::AccountOf(account.code));
             }
             break;
         }
@@ -178,7 +177,7 @@ void ClCollectDlg::SyncCheckedCodes(int mode) {
 
 void ClCollectDlg::CheckRowsOfCheckedCodes() {
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        const long number = m_accounts[static_cast<std::size_t>(row)].code / kSubAccountUnit;
+        const long number = books::AccountOf(m_accounts[static_cast<std::size_t>(row)].code);
         if (std::find(m_checked.begin(), m_checked.end(), number) != m_checked.end()) {
             m_list.SetCheck(row, TRUE);
         }
@@ -284,7 +283,7 @@ void ClCollectDlg::OnSet() {
     SyncCheckedCodes(1);
     for (long number : m_checked) {
         StKAMOKUINFO account{};
-        if (m_pAssignments && FindAccountByCode(0, number * kSubAccountUnit, &account)) {
+        if (m_pAssignments && FindAccountByCode(0, books::CodeOfAccount(number), &account)) {
             m_pAssignments->push_back({m_nItemCode, MakeAccountKey(account.accountId)});
         }
     }

@@ -8,6 +8,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrFileMgr.h"
+#include "books/Vocabulary.h"
 #include "frame/ConditionCore.h"
 #include "frame/FiscalMonths.h"
 #include "frame/MonthChecks.h"
@@ -206,7 +207,7 @@ std::string ClConditionEntrySheet::GetItemTipText(short itemCode) const {
 int ClConditionEntrySheet::GetShohizeiSettings(StSHOHIZEIINFO* settings) const {
     const StDATAINFO* data = m_pData;
     if (!data) {
-        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         if (!sets) return 0;
         data = sets->GetSelectedInfo();
     }

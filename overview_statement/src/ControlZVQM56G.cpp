@@ -17,22 +17,17 @@
 
 namespace overview_statement {
 
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
-const char* const kOutputFailedMessage =
-    "XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。";
 const char* const kOutputDoneMessage =
     "事業概況情報の出力が終了しました。\n\nアプリケーションを終了します。";
 
 namespace {
 
 constexpr int kUseDataType = 1;
-constexpr short kPastResultsMark = 99;
 constexpr short kAggregatedUnits = 500;
 
-void Explain(const std::string& why) {
-    std::fprintf(stderr, "Quorvin24ToQm55_G: %s\n", why.c_str());
-}
+// A data set that is not found, or a data list that cannot be read, runs on a zeroed record, as
+// the older edition.
+const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false, .unreadableGoesOn = true};
 
 }  // namespace
 
@@ -59,12 +54,9 @@ BOOL ClControlZVQM56G::InitInstance() {
 }
 
 BOOL ClControlZVQM56G::RunLink() {
-    // A data set that is not found runs on a zeroed record, as the older edition.
     StDATAINFO data{};
-    bool walkFailed = false;
-    frame::FindSelectedDataSet(&data, m_pSetData, &walkFailed);
-    if (walkFailed) Explain("the data sets cannot be read");
-    if (data.introMonth == kPastResultsMark) {
+    frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run);
+    if (frame::IsPastResults(data)) {
         ::MessageBoxA(nullptr, kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
         m_run.result = frame::kResultCancelled;
         return FALSE;
@@ -72,44 +64,30 @@ BOOL ClControlZVQM56G::RunLink() {
     const int edition = EditionOf(data.periodEnd);
 
     ClConditionEntrySheet sheet(kSheetCaption, m_run.callerWnd, 0, edition);
-    const frame::SettingsOwner owner = frame::CurrentSettingsOwner(m_pSetData);
-    sheet.m_lFirstNo = owner.firstNo;
-    sheet.m_lSelectedNo = owner.selectedNo;
-    sheet.m_strUserId = owner.userId.c_str();
-    sheet.m_strDataId = owner.dataIdText.c_str();
-    if (m_run.caller.started) sheet.m_strOutputPath = CString(m_run.caller.outputPath);
+    sheet.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
     sheet.m_lPeriodStart = data.periodStart;
     sheet.m_lPeriodEnd = data.periodEnd;
     sheet.m_nIntroMonth = data.introMonth;
     sheet.m_nCompaniesAct = data.companiesAct;
     sheet.m_nBusinessKind = 0;
-    sheet.m_page1.m_strCompany = frame::GetCaptionText(0, &data);
-    sheet.m_page1.m_strPeriod = frame::GetCaptionText(1, &data);
     sheet.m_pData = &data;
     sheet.m_pAssignments = &m_assignments;
     sheet.m_pItems = &m_items;
 
     const INT_PTR ended = sheet.DoModal();
     if (ended == kSheetFilesFailed) {
-        Explain(sheet.m_strFileFault);
+        frame::Explain(sheet.m_strFileFault);
         m_run.result = frame::kResultError;
         return FALSE;
     }
-    if (ended != IDC_SHEET_EXECUTE) {
-        m_run.result = frame::kResultCancelled;
-        return FALSE;
-    }
+    if (!frame::DialogGoesOn(ended, IDC_SHEET_EXECUTE, m_run)) return FALSE;
     const int taxInclusive = sheet.m_nTaxInclusive != 0 ? 1 : 0;
     const short fromMonth = sheet.m_nFromMonth;
     const short toMonth = sheet.m_nToMonth;
     const std::string outputPath = sheet.m_strOutputPath.str();
 
     ClIndicator indicator(kIndicatorLayout);
-    indicator.Create(nullptr);
-    if (m_run.callerWnd) ::SetParent(indicator.m_hWnd, m_run.caller.window);
-    indicator.ShowWindow(SW_SHOW);
-    CWaitCursor wait;
-    indicator.InitProgress();
+    frame::ProgressScope progress(indicator, m_run);
 
     StFINDINFO window[frame::kMonthWindowSize]{};
     frame::MakeFindInfo(window, &data, fromMonth, toMonth);
@@ -118,25 +96,20 @@ BOOL ClControlZVQM56G::RunLink() {
     calc.m_pAssignments = &m_assignments;
     calc.m_pItems = &m_items;
     calc.m_edition = edition;
-    bool ok = calc.Calc(taxInclusive, window, &data) == 1;
-    if (!ok) Explain(calc.LastFault());
-    if (ok) {
-        ClOutPutXML writer;
-        writer.m_pIndicator = &indicator;
-        writer.m_pItems = &m_items;
-        writer.m_edition = edition;
-        writer.SetProgressBase(kAggregatedUnits);
-        ok =
-            writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, 0, fromMonth, &data) == 1;
-        if (!ok) Explain("the exchange file cannot be written");
+    if (calc.Calc(taxInclusive, window, &data) != 1) {
+        frame::Explain(calc.LastFault());
+        return progress.Fail();
     }
-    indicator.Close();
-    wait.Restore();
-    if (!ok) {
-        indicator.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = frame::kResultError;
-        return FALSE;
+    ClOutPutXML writer;
+    writer.m_pIndicator = &indicator;
+    writer.m_pItems = &m_items;
+    writer.m_edition = edition;
+    writer.SetProgressBase(kAggregatedUnits);
+    if (writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, 0, fromMonth, &data) != 1) {
+        frame::Explain("the exchange file cannot be written");
+        return progress.Fail();
     }
+    progress.Close();
     indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
     return TRUE;
 }

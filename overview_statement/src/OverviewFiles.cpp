@@ -6,6 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "frame/SettingsFile.h"
 #include "win/paths.h"
 
@@ -17,9 +18,6 @@ const char* const kKeyWords[12] = {"URIAGEDAKA",   "URIAGEGENKA",   "URIAGESOURI
                                    "SIHON",        "SISAN",         "FUSAI"};
 
 namespace {
-
-constexpr int kAccountsKind = 1;
-constexpr long kSubAccountUnit = 10000;
 
 const char* const kSectionMarker = "[共通様式]";
 const char* const kEndMarker = "[終了]";
@@ -126,13 +124,13 @@ namespace {
 
 ClSetKamoku* Accounts() {
     ClDataMgr* mgr = ClDataMgr::Inst(nullptr);
-    return mgr ? dynamic_cast<ClSetKamoku*>(mgr->GetSetObject(kAccountsKind, 1)) : nullptr;
+    return books::GetSet<ClSetKamoku>(mgr);
 }
 
 }  // namespace
 
 bool FindAccountByCode(long code, StKAMOKUINFO* out) {
-    if (code < kSubAccountUnit) code *= kSubAccountUnit;
+    if (code < books::kSubAccountUnit) code = books::CodeOfAccount(code);
     ClSetKamoku* accounts = Accounts();
     if (!accounts) return false;
     StFINDINFO find[1]{};
@@ -159,7 +157,7 @@ long FindAccountByKey(std::string_view key, StKAMOKUINFO* out) {
     if (accounts->ReadyCursor(handle) == BKR_OK) {
         StKAMOKUINFO account{};
         while (accounts->Walk(&account, handle) == BKR_OK) {
-            if (account.code < 1 || account.code % kSubAccountUnit != 0 || account.notListed == 1) {
+            if (account.code < 1 || books::IsSubAccount(account.code) || account.notListed == 1) {
                 continue;
             }
             if (MakeAccountKey(account.accountId) == key) {

@@ -2,6 +2,7 @@
 // representatives of the totals and the key words.
 #include <cstring>
 
+#include "books/Vocabulary.h"
 #include "frame/FiscalMonths.h"
 #include "overview_statement/CalGeneralCondition.h"
 #include "overview_statement/OverviewFiles.h"
@@ -14,7 +15,8 @@ constexpr std::int64_t Y(std::int64_t yen) {
     return yen * 10000;
 }
 
-StKAMOKUSUMINFO Account(BYTE id, int side, std::uint32_t classCode = 0x40882000, short seq = 50) {
+StKAMOKUSUMINFO Account(BYTE id, int side, std::uint32_t classCode = books::cls::kSellingAdmin,
+                        short seq = 50) {
     StKAMOKUSUMINFO r{};
     r.accountId[0] = id;
     r.code = id * 10000;
@@ -191,14 +193,14 @@ TEST(OverviewAggregation, IntroductionMonthAndOpeningAmounts) {
 
 TEST(OverviewAggregation, RepresentativeOnlyTotalsAndKeyWords) {
     std::vector<StKAMOKUINFO> master(2);
-    master[0].classCode = 0x40888000;
+    master[0].classCode = books::cls::kNetSales;
     master[0].seq = 40;
     master[1].classCode = 0x40888100;
     master[1].seq = 41;
-    const StKAMOKUSUMINFO sales = Line(0x40888000, 40, 2, 5000);
-    const StKAMOKUSUMINFO sales2 = Line(0x40888000, 42, 2, 7);  // not the representative
-    const StKAMOKUSUMINFO assets = Line(0x80800000, 10, 1, 9000);
-    StKAMOKUSUMINFO hiddenAssets = Line(0x80800000, 11, 1, 1);
+    const StKAMOKUSUMINFO sales = Line(books::cls::kNetSales, 40, 2, 5000);
+    const StKAMOKUSUMINFO sales2 = Line(books::cls::kNetSales, 42, 2, 7);  // not the representative
+    const StKAMOKUSUMINFO assets = Line(books::cls::kAssets, 10, 1, 9000);
+    StKAMOKUSUMINFO hiddenAssets = Line(books::cls::kAssets, 11, 1, 1);
     hiddenAssets.hidden = 1;  // not taken
 
     Walk run;
@@ -224,18 +226,18 @@ TEST(OverviewAggregation, RepresentativeOnlyTotalsAndKeyWords) {
 
     // Sequences of 9999 and above still have their representative.
     std::vector<StKAMOKUINFO> high(1);
-    high[0].classCode = 0x40888000;
+    high[0].classCode = books::cls::kNetSales;
     high[0].seq = 12000;
     Walk highRun;
     highRun.Item(1, 2);
     highRun.Assign(1, "URIAGEDAKA");
-    ASSERT_TRUE(highRun.Take({Line(0x40888000, 12000, 2, 3)}, 0, high));
+    ASSERT_TRUE(highRun.Take({Line(books::cls::kNetSales, 12000, 2, 3)}, 0, high));
     EXPECT_EQ(highRun.Value(1), Y(3));
 }
 
 TEST(OverviewAggregation, DifferencesByPosition) {
-    const StKAMOKUSUMINFO assets = Line(0x80800000, 10, 1, 9000);
-    const StKAMOKUSUMINFO debts = Line(0x80400000, 11, 2, 500);
+    const StKAMOKUSUMINFO assets = Line(books::cls::kAssets, 10, 1, 9000);
+    const StKAMOKUSUMINFO debts = Line(books::cls::kLiabilities, 11, 2, 500);
     StKAMOKUSUMINFO cash = Account(1, 1, 0x80888010);
     cash.debitExcl[1] = Y(1000);
     StKAMOKUSUMINFO payable = Account(2, 2, 0x80480010);
@@ -272,7 +274,7 @@ TEST(OverviewAggregation, KeyWordsReplaceAccountAmounts) {
     run.Item(20, 1);
     run.Assign(20, KeyOf(cash));
     run.Assign(20, "SISAN");
-    ASSERT_TRUE(run.Take({cash, Line(0x80800000, 10, 1, 42)}));
+    ASSERT_TRUE(run.Take({cash, Line(books::cls::kAssets, 10, 1, 42)}));
     EXPECT_EQ(run.Value(20), Y(42));
 }
 
@@ -292,9 +294,9 @@ TEST(OverviewAggregation, SumsBeyondTheAmountLimitFail) {
 TEST(OverviewAggregation, ClassGroups) {
     EXPECT_EQ(ClassifyCode(0x80888010), 0);
     EXPECT_EQ(ClassifyCode(0x40848010), 14);
-    EXPECT_EQ(ClassifyCode(0x40844000), 14);
-    EXPECT_EQ(ClassifyCode(0x20040000), 20);
-    EXPECT_EQ(ClassifyCode(0x80800000), -1);
+    EXPECT_EQ(ClassifyCode(books::cls::kNonOperatingExpenses), 14);
+    EXPECT_EQ(ClassifyCode(books::cls::kSubcontractCost), 20);
+    EXPECT_EQ(ClassifyCode(books::cls::kAssets), -1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program run as a caller or a user runs it on the demo books: both editions' whole files,
 // an assignment changed in the selection dialog and restored on the next run, cancels, refused
 // data, a missing item file, a failed write and the caller protocol.
+#include "link_test/RunEnd.h"
 #include "overview_support.h"
 
 namespace {
@@ -107,6 +108,30 @@ TEST_F(OverviewRun, CancelPostsOneAndSavesOnlyWhenAsked) {
     EXPECT_EQ(ReadLines(olderFile)[1].rfind("3/1/0/", 0), 0u);
 }
 
+// A data list that cannot be read is reported on standard error and the run goes on with a
+// zeroed data set, as the older edition does.
+TEST_F(OverviewRun, UnreadableDataListGoesOnToTheSheet) {
+    const fs::path home = m_work / "home";
+    fs::copy(s_home->home(), home, fs::copy_options::recursive);
+    ExecSql(home, "ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved");
+    ChildOptions options;
+    options.env = {"QUORVIN_HOME=" + home.string()};
+    ChildOutcome run = Run("demo-corp", {"12345,1025,2,"}, "key ESC\nanswer no\n", options);
+    link_test::ExpectRunStopped(run, 1,
+                                Join({kStarted, SaveQuestion("no"), kCancelNotice}, CallerEnd(1)),
+                                "the data sets cannot be read");
+}
+
+// A sheet whose first page cannot be created is an error, not a cancel.
+TEST_F(OverviewRun, SheetThatCannotBeCreatedEndsWithTwo) {
+    ChildOptions missing;
+    missing.env = {"LINK_MISSING_DIALOGS=130"};
+    ChildOutcome run = Run("demo-corp", {"12345,1025,2,"}, "", missing);
+    link_test::ExpectRunStopped(run, 2, Join({kStarted}, CallerEnd(2)),
+                                "the conditions dialog cannot be created");
+    EXPECT_TRUE(SettingsFile().empty());
+}
+
 TEST_F(OverviewRun, CallerRunWritesFunctionIdTwoToTheCallersPath) {
     ChildOutcome run =
         Run("demo-corp", {"12345,1025,2," + cp932::FromUtf8(Path("caller.xml"))}, "key F12\n");
@@ -165,6 +190,12 @@ TEST_F(OverviewRun, MissingOrBrokenItemFileEndsTheRunWithTwo) {
                  CallerEnd(2)))
             << damage;
         EXPECT_NE(run.stderrText.find("Quorvin24ToQm59_G_GaiKmk.dat"), std::string::npos);
+        // The reason reaches the console in its own encoding, not as Shift_JIS bytes.
+        if (std::string(damage) == "broken") {
+            EXPECT_NE(run.stderrText.find(U8(u8"no section [共通様式] ending in [終了]")),
+                      std::string::npos)
+                << run.stderrText;
+        }
         EXPECT_FALSE(fs::exists(m_work / "x.xml"));
         EXPECT_TRUE(SettingsFile().empty());
     }

@@ -6,6 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "link_test/AppSupport.h"
 #include "overview_statement/Records.h"
 

@@ -10,8 +10,6 @@
 
 namespace statements {
 
-const char* const kPastResultsMessage =
-    "過去実績データは、連携の対象として使用できません。\n\nアプリケーションを終了します。";
 const char* const kCompaniesActMessage =
     "選択された会計データは会社法(H18.5施行)に対応していないため、\n連携の対象として使用できま"
     "せん。\n(Ledomarを起動し、[事業所・消費税情報設定]にて会社法対応データへ   \n変換することで"
@@ -109,6 +107,11 @@ ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile, bool 
       m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
+
+void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
+    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_userId, m_lFirstNo, m_lSelectedNo,
+                               m_dataIdText, &m_bPastResults, &m_strFixedPath});
+}
 
 BOOL ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
     return frame::GetPeriodMonths(start, end, firstMonth, lastMonth);

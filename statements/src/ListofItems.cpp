@@ -6,6 +6,7 @@
 #include "ListofItemsInternal.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLedger.h"
+#include "books/Vocabulary.h"
 #include "frame/AccountMovement.h"
 #include "frame/FiscalMonths.h"
 #include "statements/Indicator.h"
@@ -15,9 +16,6 @@ namespace statements {
 
 namespace {
 
-constexpr std::uint32_t kBalanceSheet = 0x80000000;
-constexpr std::uint32_t kRetainedEarnings = 0x80202010;
-constexpr std::uint32_t kBroughtForwardLine = 0x40200020;
 constexpr BYTE kKindNoItem = 1;
 constexpr BYTE kDebitSide = 1;
 constexpr int kSlots = 15;
@@ -40,7 +38,7 @@ bool OpeningOf(const StKAMOKUSUMINFO& total, int taxInclusive, const StDATAINFO&
     std::memcpy(credit, taxInclusive ? total.creditIncl : total.creditExcl, sizeof credit);
     const std::uint32_t classCode = total.classCode;
     int last = -1;  // the last opening slot
-    if ((classCode & kBalanceSheet) != 0) {
+    if ((classCode & books::cls::kBalanceSheet) != 0) {
         last = std::min<int>(from - 1, 12);
     } else if (PlOpeningCounts(data, from)) {
         last = 0;
@@ -96,9 +94,8 @@ ClSetMgr* ClaListofItems::SetMgr() const {
 
 int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data) {
     if (window == nullptr || data == nullptr || m_pItemList == nullptr) return 0;
-    if (m_nLedgerOption != 0 && m_pLedgerList == nullptr && !m_bLedgerStreamed) return 0;
     SetData(data);
-    if (m_nLedgerOption != 0 && m_bLedgerStreamed) {
+    if (m_nLedgerOption != 0) {
         m_pLedger->streamed.clear();
         m_pLedger->window.assign(window, window + frame::kMonthWindowSize);
         m_pLedger->taxInclusive = taxInclusive;
@@ -145,7 +142,7 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         long long opening = 0;
         if (!detail::OpeningOf(total, taxInclusive, *data, from, &opening)) return 0;
         const std::uint32_t classCode = total.classCode;
-        if (classCode == kRetainedEarnings) broughtForward = opening;
+        if (classCode == books::cls::kBroughtForward) broughtForward = opening;
 
         // The window's debits less credits, turned to the account's own side.
         long long closing = opening;
@@ -175,28 +172,19 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         }
 
         if (m_nLedgerOption != 0) {
-            if (m_bLedgerStreamed) {
-                try {
-                    m_pLedger->streamed.emplace(long{total.code}, total);
-                } catch (const std::bad_alloc&) {
-                    return 0;
-                }
-            } else if (CollectLedgerDetail(taxInclusive, data, window, total) == 0) {
+            try {
+                m_pLedger->streamed.emplace(long{total.code}, total);
+            } catch (const std::bad_alloc&) {
                 return 0;
             }
-            // A streamed ledger is read while the file is written, and the writer shows its
-            // progress there; the held list is read here.
-            if (!m_bLedgerStreamed && m_dProgressPos < walkUnits) {
-                Advance(m_dProgressPos, m_dProgressPos + m_dProgressStep);
-                m_dProgressPos += m_dProgressStep;
-            }
+            // The ledger is read while the file is written; the writer shows its progress.
         }
     }
     if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
 
     if (m_bBroughtForward && !plOpening) {
         for (auto it = m_pItemList->rbegin(); it != m_pItemList->rend(); ++it) {
-            if (it->classCode != kBroughtForwardLine) continue;
+            if (it->classCode != books::cls::kProfitBroughtForward) continue;
             long long closing = it->closing;
             if (!detail::AddAmount(closing, broughtForward)) return 0;
             it->closing = closing;

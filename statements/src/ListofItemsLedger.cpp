@@ -6,6 +6,7 @@
 #include "BkrUty/CmnProcHpr.h"
 #include "ListofItemsInternal.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "frame/FiscalMonths.h"
 #include "statements/Indicator.h"
 #include "win/mbcs.h"
@@ -16,9 +17,6 @@ namespace {
 
 constexpr std::uint32_t kExcludedClass1 = 0x08000000;
 constexpr std::uint32_t kExcludedClass2 = 0x08000080;
-// The two accounts that collect consumption tax.
-constexpr std::uint32_t kTaxReceivedClass = 0x80484010;
-constexpr std::uint32_t kTaxPaidClass = 0x80880810;
 constexpr BYTE kSideCredited = 1;
 constexpr BYTE kSideDebited = 2;
 constexpr BYTE kDebitSide = 1;
@@ -143,7 +141,7 @@ BOOL ClaListofItems::FindAccount(long code, StKAMOKUINFO* out) {
 
 bool ClaListofItems::LoadAccountNames() {
     LedgerState& state = *m_pLedger;
-    auto* set = dynamic_cast<ClSetKamoku*>(ClDataMgr::Inst()->GetSetObject(1, 1));
+    auto* set = books::GetSet<ClSetKamoku>();
     // An account master that cannot be read fails the ledger: its names would all be empty.
     if (set == nullptr || set->LoadError() != 0) return false;
     for (const StKAMOKUINFO& a : set->Entries()) state.accounts.emplace(long{a.code}, a);
@@ -171,7 +169,7 @@ void ClaListofItems::PrepareLedgerDisplay(long code, const StFINDINFO* window) {
     std::memset(m_pLedger->selection, 0, sizeof m_pLedger->selection);
     display.code = static_cast<std::int32_t>(code);
     display.interim = frame::WindowTakesClosing(window, frame::kInterimClosingMonth) ? 1 : 0;
-    auto* set = dynamic_cast<ClSetData*>(SetMgr()->GetSetObject(5, 1));
+    auto* set = books::GetSet<ClSetData>(SetMgr());
     if (set == nullptr) return;
     std::unique_ptr<ClBkrPeriod> period(set->GetBkrPeriod());
     if (!period) return;
@@ -180,19 +178,6 @@ void ClaListofItems::PrepareLedgerDisplay(long code, const StFINDINFO* window) {
     period->GetPeriodByMonthKind(frame::WindowLastPosition(window), &unused, &last, 0);
     display.firstDay = static_cast<std::int32_t>(first);
     display.lastDay = static_cast<std::int32_t>(last);
-}
-
-int ClaListofItems::CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
-                                        StKAMOKUSUMINFO total) {
-    if (m_pLedgerList == nullptr) return 0;
-    return WalkLedgerLines(taxInclusive, data, window, total, [this](const StMOTOCHOLINE& line) {
-        try {
-            m_pLedgerList->push_back(line);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    });
 }
 
 bool ClaListofItems::WalkLedger(const StKESSANITEM& item, const Sink& sink) {
@@ -237,7 +222,8 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
         return 0;
     }
     const bool debitAccount = total.side == kDebitSide;
-    const bool taxAccount = accountClass == kTaxReceivedClass || accountClass == kTaxPaidClass;
+    const bool taxAccount =
+        accountClass == books::cls::kTaxReceived || accountClass == books::cls::kTaxPaid;
     const long accountNo = accountCode / 10000;
     BkrUty::ClCmnProcHpr dates(0);
     std::int32_t lastDate = 0;

@@ -7,6 +7,7 @@
 #include "ListofItemsInternal.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "classlib/classlib.h"
 #include "win/comalloc.h"
 #include "win/mbcs.h"
@@ -131,7 +132,7 @@ void ShowUnsupportedNotesWarning(CWnd* owner, const BYTE flags[kNoteFlagCount]) 
 
 const StDATAINFO* ClaListofItems::NotesData() {
     if (m_pData) return m_pData.get();
-    auto* set = dynamic_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    auto* set = books::GetSet<ClSetData>();
     return set != nullptr ? set->GetSelectedInfo() : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "books/Vocabulary.h"
 #include "statements/StatementTree.h"
 #include "win/mbcs.h"
 
@@ -32,12 +33,11 @@ constexpr RowCode kRowCodes[] = {
     {4, 0x80281040, NameTest::Reserve}, {5, 0x80281040, NameTest::NotReserve},
     {6, 0x80281048, NameTest::Any},     {7, 0x80280800, NameTest::Any},
     {8, 0x80248000, NameTest::Any},     {9, 0x80244000, NameTest::Any},
-    {10, 0x80242000, NameTest::Any},    {11, 0x80220000, NameTest::Any},
+    {10, 0x80242000, NameTest::Any},    {11, books::cls::kStockAcquisitionRights, NameTest::Any},
 };
 
 // Retained earnings brought forward carry the period's net income as a change item.
 constexpr int kRetainedEarningsRow = 6;
-constexpr std::uint32_t kNetIncomeCode = 0x40200040;
 
 bool Passes(NameTest test, const StKESSANITEM& item) {
     if (test == NameTest::Any) return true;
@@ -74,7 +74,7 @@ BOOL ClStatementWriter::OutputStatementChangesNetAssets(frame::ClXMLWriter* writ
 
         long long netIncome = 0;
         if (row == kRetainedEarningsRow) {
-            const StKESSANITEM* total = FindItemByCode(m_items, kNetIncomeCode);
+            const StKESSANITEM* total = FindItemByCode(m_items, books::cls::kNetIncome);
             if (!total) return FALSE;
             netIncome = ToYen(total->change);
         }

@@ -337,26 +337,6 @@ bool WriteLedgerLine(frame::ClXMLWriter* writer, const StMOTOCHOLINE& line) {
 
 }  // namespace
 
-BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items,
-                        const LedgerList& ledger) {
-    if (!writer) return FALSE;
-    if (ledger.empty()) return TRUE;
-    if (!writer->OpenTag("QF00780S", 2)) return FALSE;
-    std::size_t cursor = 0;
-    for (const StKESSANITEM& item : items) {
-        if (cursor >= ledger.size()) break;
-        if (ledger[cursor].code != item.code) continue;
-        if (!WriteLedgerHead(writer, item)) return FALSE;
-        for (; cursor < ledger.size() && ledger[cursor].code == item.code; ++cursor) {
-            if (!WriteLedgerLine(writer, ledger[cursor])) return FALSE;
-        }
-        if (!writer->CloseTag("QF00780S01", 3)) return FALSE;
-    }
-    // Ledger lines that pair with no account would be lost silently: the file fails instead.
-    if (cursor < ledger.size()) return FALSE;
-    return writer->CloseTag("QF00780S", 2);
-}
-
 BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source,
                         const std::function<void(std::size_t done)>& accountDone) {
     if (!writer) return FALSE;

@@ -85,7 +85,6 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
         ClNotesWriter notes(*m_noteLines, m_noteFlags, m_noteFlagCount);
         if (!notes.OutputNotes(writer)) return FALSE;
     }
-    if (m_ledger && !OutputLedgerDetail(writer, *m_items, *m_ledger)) return FALSE;
     if (m_ledgerSource) {
         // The ledger is most of the work: the bar and caption follow it account by account up
         // to the completion's share.

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "books/Vocabulary.h"
 #include "win/mbcs.h"
 #include "win/window.h"
 
@@ -22,26 +23,51 @@ struct ClassName {
 
 // The first mask whose bits are all set names the class.
 constexpr ClassName kClassNames[] = {
-    {0x80880000, "流動資産"},         {0x80840000, "固定資産"},   {0x80820000, "繰延資産"},
-    {0x80800008, "流動資産"},         {0x80800000, "資産の部"},   {0x80480000, "流動負債"},
-    {0x80440000, "固定負債"},         {0x80400000, "負債の部"},   {0x80280000, "株主資本"},
-    {0x80240000, "評価･換算差額等"},  {0x80220000, "新株予約権"}, {0x80200000, "純資産の部"},
-    {0x80100000, "負債・純資産合計"}, {0x80000000, "貸借対照表"}, {0x40888000, "売上高"},
-    {0x40884000, "売上原価"},         {0x40882000, "販管費"},     {0x40880000, "営業損益"},
-    {0x40848000, "営業外収益"},       {0x40844000, "営業外費用"}, {0x40840000, "営業外損益"},
-    {0x40480000, "特別利益"},         {0x40440000, "特別損失"},   {0x40800000, "経常損益"},
-    {0x40400000, "特別損益"},         {0x40200000, "差引損益"},   {0x40000000, "損益計算書"},
-    {0x20800000, "材料費"},           {0x20400000, "労務費"},     {0x20200000, "製造経費"},
-    {0x20100000, "仕掛品"},           {0x20080000, "製造原価"},   {0x20000000, "製造原価報告書"},
-    {0x10000000, "特別勘定"},         {0x08000000, "集計対象外"},
+    {books::cls::kCurrentAssets, "流動資産"},
+    {books::cls::kNoncurrentAssets, "固定資産"},
+    {books::cls::kDeferredAssets, "繰延資産"},
+    {0x80800008, "流動資産"},
+    {books::cls::kAssets, "資産の部"},
+    {books::cls::kCurrentLiabilities, "流動負債"},
+    {books::cls::kNoncurrentLiabilities, "固定負債"},
+    {books::cls::kLiabilities, "負債の部"},
+    {books::cls::kShareholdersEquity, "株主資本"},
+    {books::cls::kValuationDifferences, "評価･換算差額等"},
+    {books::cls::kStockAcquisitionRights, "新株予約権"},
+    {books::cls::kNetAssets, "純資産の部"},
+    {books::cls::kLiabilitiesAndNetAssets, "負債・純資産合計"},
+    {books::cls::kBalanceSheet, "貸借対照表"},
+    {books::cls::kNetSales, "売上高"},
+    {books::cls::kCostOfSales, "売上原価"},
+    {books::cls::kSellingAdmin, "販管費"},
+    {books::cls::kOperatingIncome, "営業損益"},
+    {books::cls::kNonOperatingIncome, "営業外収益"},
+    {books::cls::kNonOperatingExpenses, "営業外費用"},
+    {books::cls::kNonOperating, "営業外損益"},
+    {books::cls::kExtraordinaryIncome, "特別利益"},
+    {books::cls::kExtraordinaryLoss, "特別損失"},
+    {books::cls::kOrdinaryIncome, "経常損益"},
+    {books::cls::kExtraordinary, "特別損益"},
+    {books::cls::kIncomeTaxesGroup, "差引損益"},
+    {books::cls::kIncomeStatement, "損益計算書"},
+    {books::cls::kMaterialCost, "材料費"},
+    {books::cls::kLaborCost, "労務費"},
+    {books::cls::kOverheadExpenses, "製造経費"},
+    {books::cls::kWorkInProcess, "仕掛品"},
+    {books::cls::kProductionCostUtilized, "製造原価"},
+    {books::cls::kManufacturingCost, "製造原価報告書"},
+    {0x10000000, "特別勘定"},
+    {0x08000000, "集計対象外"},
 };
 
 // Non-current accounts without a sub-group, written under each of the three sub-groups.
-constexpr std::uint32_t kUnclassifiedFixedAssetCodes[] = {0x80840000, 0x80840008, 0x80840004};
+constexpr std::uint32_t kUnclassifiedFixedAssetCodes[] = {books::cls::kNoncurrentAssets, 0x80840008,
+                                                          0x80840004};
 
 // Income-tax group lines that are totals of their own, not tax accounts.
-constexpr std::uint32_t kIncomeTaxTotals[] = {0x40200080, 0x40200020, 0x40200010};
-constexpr std::uint32_t kIncomeTaxMask = 0x40200000;
+constexpr std::uint32_t kIncomeTaxTotals[] = {books::cls::kIncomeBeforeTaxes,
+                                              books::cls::kProfitBroughtForward,
+                                              books::cls::kUnappropriatedProfit};
 
 enum class StepKind {
     Open,            // group element with the label and amount of its total line
@@ -65,63 +91,64 @@ struct Step {
 
 constexpr Step kBalanceSheet[] = {
     {StepKind::PlainOpen, "BalanceSheet", 0, 2},
-    {StepKind::Open, "Assets", 0x80800000, 3},
-    {StepKind::Group, "CurrentAssets", 0x80880000, 4},
-    {StepKind::Open, "NoncurrentAssets", 0x80840000, 4},
-    {StepKind::Open, "PropertyPlantAndEquipment", 0x80848000, 5},
-    {StepKind::Items, nullptr, 0x80848000, 6},
+    {StepKind::Open, "Assets", books::cls::kAssets, 3},
+    {StepKind::Group, "CurrentAssets", books::cls::kCurrentAssets, 4},
+    {StepKind::Open, "NoncurrentAssets", books::cls::kNoncurrentAssets, 4},
+    {StepKind::Open, "PropertyPlantAndEquipment", books::cls::kTangibleAssets, 5},
+    {StepKind::Items, nullptr, books::cls::kTangibleAssets, 6},
     {StepKind::Unclassified, nullptr, 0, 6, true},
     {StepKind::Close, "PropertyPlantAndEquipment", 0, 5},
-    {StepKind::Open, "IntangibleAssets", 0x80844000, 5},
-    {StepKind::Items, nullptr, 0x80844000, 6},
+    {StepKind::Open, "IntangibleAssets", books::cls::kIntangibleAssets, 5},
+    {StepKind::Items, nullptr, books::cls::kIntangibleAssets, 6},
     {StepKind::Unclassified, nullptr, 0, 6},
     {StepKind::Close, "IntangibleAssets", 0, 5},
-    {StepKind::Open, "InvestmentsAndOtherAssets", 0x80842000, 5},
-    {StepKind::Items, nullptr, 0x80842000, 6},
+    {StepKind::Open, "InvestmentsAndOtherAssets", books::cls::kInvestments, 5},
+    {StepKind::Items, nullptr, books::cls::kInvestments, 6},
     {StepKind::Unclassified, nullptr, 0, 6},
     {StepKind::Close, "InvestmentsAndOtherAssets", 0, 5},
     {StepKind::Close, "NoncurrentAssets", 0, 4},
-    {StepKind::Group, "DeferredAssets", 0x80820000, 4},
+    {StepKind::Group, "DeferredAssets", books::cls::kDeferredAssets, 4},
     {StepKind::Close, "Assets", 0, 3},
-    {StepKind::Open, "Liabilities", 0x80400000, 3},
-    {StepKind::Group, "CurrentLiabilities", 0x80480000, 4},
-    {StepKind::Group, "NoncurrentLiabilities", 0x80440000, 4},
+    {StepKind::Open, "Liabilities", books::cls::kLiabilities, 3},
+    {StepKind::Group, "CurrentLiabilities", books::cls::kCurrentLiabilities, 4},
+    {StepKind::Group, "NoncurrentLiabilities", books::cls::kNoncurrentLiabilities, 4},
     {StepKind::Close, "Liabilities", 0, 3},
-    {StepKind::Group, "NetAssets", 0x80200000, 3},
+    {StepKind::Group, "NetAssets", books::cls::kNetAssets, 3},
     {StepKind::Close, "BalanceSheet", 0, 2},
 };
 
 constexpr Step kIncomeStatement[] = {
     {StepKind::PlainOpen, "IncomeStatement", 0, 2},
-    {StepKind::Group, "NetSales", 0x40888000, 3},
-    {StepKind::Group, "CostOfSales", 0x40884000, 3},
-    {StepKind::Total, "GrossProfit", 0x40880008, 3},
-    {StepKind::Group, "SellingGeneralAndAdministrativeExpenses", 0x40882000, 3},
-    {StepKind::Total, "OperatingIncome", 0x40880000, 3},
-    {StepKind::Group, "NonOperatingIncome", 0x40848000, 3},
-    {StepKind::Group, "NonOperatingExpenses", 0x40844000, 3},
-    {StepKind::Total, "OrdinaryIncome", 0x40800000, 3},
-    {StepKind::Group, "ExtraordinaryIncome", 0x40480000, 3},
-    {StepKind::Group, "ExtraordinaryLoss", 0x40440000, 3},
-    {StepKind::Total, "IncomeBeforeIncomeTaxes", 0x40200080, 3},
+    {StepKind::Group, "NetSales", books::cls::kNetSales, 3},
+    {StepKind::Group, "CostOfSales", books::cls::kCostOfSales, 3},
+    {StepKind::Total, "GrossProfit", books::cls::kGrossProfit, 3},
+    {StepKind::Group, "SellingGeneralAndAdministrativeExpenses", books::cls::kSellingAdmin, 3},
+    {StepKind::Total, "OperatingIncome", books::cls::kOperatingIncome, 3},
+    {StepKind::Group, "NonOperatingIncome", books::cls::kNonOperatingIncome, 3},
+    {StepKind::Group, "NonOperatingExpenses", books::cls::kNonOperatingExpenses, 3},
+    {StepKind::Total, "OrdinaryIncome", books::cls::kOrdinaryIncome, 3},
+    {StepKind::Group, "ExtraordinaryIncome", books::cls::kExtraordinaryIncome, 3},
+    {StepKind::Group, "ExtraordinaryLoss", books::cls::kExtraordinaryLoss, 3},
+    {StepKind::Total, "IncomeBeforeIncomeTaxes", books::cls::kIncomeBeforeTaxes, 3},
     {StepKind::PlainOpen, "IncomeTaxes", 0, 3},
     {StepKind::IncomeTaxItems, nullptr, 0, 4},
     {StepKind::Close, "IncomeTaxes", 0, 3},
-    {StepKind::Total, "NetIncome", 0x40200040, 3},
+    {StepKind::Total, "NetIncome", books::cls::kNetIncome, 3},
     {StepKind::Close, "IncomeStatement", 0, 2},
 };
 
 constexpr Step kScheduleCostGoodsManufactured[] = {
     {StepKind::PlainOpen, "ScheduleCostGoodsManufactured", 0, 2},
-    {StepKind::Group, "MaterialCost", 0x20800000, 3},
-    {StepKind::Group, "LaborCost", 0x20400000, 3},
-    {StepKind::OptionalGroup, "SubcontractCost", 0x20040000, 3},
-    {StepKind::Group, "OverheadExpenses", 0x20200000, 3},
-    {StepKind::Total, "TotalProductionCostUtilized", 0x20080000, 3},
-    {StepKind::Group, "WorkProcessBeginningInventories", 0x20108000, 3},
-    {StepKind::Total, "SubtotalScheduleCostGoodsManufactured", 0x20100008, 3},
-    {StepKind::Group, "WorkProcessClosingInventories", 0x20102000, 3},
-    {StepKind::Total, "CostFinishedGoods", 0x40884200, 3},
+    {StepKind::Group, "MaterialCost", books::cls::kMaterialCost, 3},
+    {StepKind::Group, "LaborCost", books::cls::kLaborCost, 3},
+    {StepKind::OptionalGroup, "SubcontractCost", books::cls::kSubcontractCost, 3},
+    {StepKind::Group, "OverheadExpenses", books::cls::kOverheadExpenses, 3},
+    {StepKind::Total, "TotalProductionCostUtilized", books::cls::kProductionCostUtilized, 3},
+    {StepKind::Group, "WorkProcessBeginningInventories", books::cls::kWorkInProcessBeginning, 3},
+    {StepKind::Total, "SubtotalScheduleCostGoodsManufactured", books::cls::kManufacturingSubtotal,
+     3},
+    {StepKind::Group, "WorkProcessClosingInventories", books::cls::kWorkInProcessClosing, 3},
+    {StepKind::Total, "CostFinishedGoods", books::cls::kCostFinishedGoods, 3},
     {StepKind::Close, "ScheduleCostGoodsManufactured", 0, 2},
 };
 
@@ -163,7 +190,8 @@ bool TakenBySteps(const ItemList& items, const Step (&steps)[N], std::uint32_t c
                 if ((code & step.code) == step.code) return true;
                 break;
             case StepKind::IncomeTaxItems:
-                if ((code & kIncomeTaxMask) == kIncomeTaxMask) return true;
+                if ((code & books::cls::kIncomeTaxesGroup) == books::cls::kIncomeTaxesGroup)
+                    return true;
                 break;
             case StepKind::Unclassified:
                 for (std::uint32_t c : kUnclassifiedFixedAssetCodes) {
@@ -278,15 +306,16 @@ const StKESSANITEM* FindItemByCode(const ItemList& items, std::uint32_t code) {
 }
 
 BOOL ClStatementWriter::OutputBalanceSheet(frame::ClXMLWriter* writer) {
-    return RunSteps(*this, writer, m_items, 0x80000000, kBalanceSheet);
+    return RunSteps(*this, writer, m_items, books::cls::kBalanceSheet, kBalanceSheet);
 }
 
 BOOL ClStatementWriter::OutputIncomeStatement(frame::ClXMLWriter* writer) {
-    return RunSteps(*this, writer, m_items, 0x40000000, kIncomeStatement);
+    return RunSteps(*this, writer, m_items, books::cls::kIncomeStatement, kIncomeStatement);
 }
 
 BOOL ClStatementWriter::OutputScheduleCostGoodsManufactured(frame::ClXMLWriter* writer) {
-    return RunSteps(*this, writer, m_items, 0x20000000, kScheduleCostGoodsManufactured);
+    return RunSteps(*this, writer, m_items, books::cls::kManufacturingCost,
+                    kScheduleCostGoodsManufactured);
 }
 
 BOOL ClStatementWriter::OpenGroupElement(frame::ClXMLWriter* writer, std::uint32_t code,
@@ -330,7 +359,7 @@ BOOL ClStatementWriter::OutputItemsByMask(frame::ClXMLWriter* writer, std::uint3
 BOOL ClStatementWriter::OutputIncomeTaxItems(frame::ClXMLWriter* writer, int depth) {
     if (!writer) return FALSE;
     ItemCopies copies;
-    if (!CollectItemsByMask(m_items, kIncomeTaxMask, &copies)) return FALSE;
+    if (!CollectItemsByMask(m_items, books::cls::kIncomeTaxesGroup, &copies)) return FALSE;
     for (const StKESSANITEM& item : copies) {
         bool total = false;
         for (std::uint32_t code : kIncomeTaxTotals) total = total || item.classCode == code;
@@ -360,7 +389,7 @@ void ClStatementWriter::WarnUnclassifiedAccount(const StKESSANITEM& item) {
     std::string text =
         "以下の科目は、正しい分類に出力することができません。\r\n"
         "科目性格を見直す必要があります。\r\n\r\n科目コード\t： ";
-    text += std::to_string(item.code / 10000);
+    text += std::to_string(books::AccountOf(item.code));
     text += "\r\n正式名称\t： ";
     text += item.name;
     text +=

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app_support.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -223,6 +224,15 @@ TEST_F(ProgramRun, UnreadableConsumptionTaxSettingsEndTheRunWithTwo) {
     EXPECT_EQ(run.status, 2) << run.stderrText;
     EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345", kFailed}, CallerEnd(2)));
     EXPECT_FALSE(fs::exists(m_work / "tax.xml"));
+}
+
+// A data list that cannot be read is a failure, never a missing data set.
+TEST_F(ProgramRun, UnreadableDataListEndsWithTwo) {
+    Outcome run =
+        Run({"12345,1025,7,"}, "",
+            CopyWith("ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved"));
+    link_test::ExpectRunStopped(run, 2, Join({"caller disable hwnd=12345", kFailed}, CallerEnd(2)),
+                                "the data sets cannot be read");
 }
 
 TEST_F(ProgramRun, DialogThatCannotBeCreatedEndsWithTwo) {

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "app_support.h"
+#include "books/Vocabulary.h"
 #include "e2e/books_fixture.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::vector<const ChartRow*> Accounts() {
 }
 
 bool IsBalanceSheet(std::uint32_t classCode) {
-    return (classCode & 0x80000000) != 0;
+    return (classCode & books::cls::kBalanceSheet) != 0;
 }
 
 struct Amounts {
@@ -135,28 +136,28 @@ struct GroupDef {
 
 // Groups whose items are the accounts of their class.
 constexpr GroupDef kItemGroups[] = {
-    {"CurrentAssets", 0x80880000, D},
-    {"PropertyPlantAndEquipment", 0x80848000, D},
-    {"IntangibleAssets", 0x80844000, D},
-    {"InvestmentsAndOtherAssets", 0x80842000, D},
-    {"DeferredAssets", 0x80820000, D},
-    {"CurrentLiabilities", 0x80480000, C},
-    {"NoncurrentLiabilities", 0x80440000, C},
-    {"NetAssets", 0x80200000, C},
-    {"NetSales", 0x40888000, C},
-    {"CostOfSales", 0x40884000, D},
-    {"SellingGeneralAndAdministrativeExpenses", 0x40882000, D},
-    {"NonOperatingIncome", 0x40848000, C},
-    {"NonOperatingExpenses", 0x40844000, D},
-    {"ExtraordinaryIncome", 0x40480000, C},
-    {"ExtraordinaryLoss", 0x40440000, D},
-    {"IncomeTaxes", 0x40200000, D},
-    {"MaterialCost", 0x20800000, D},
-    {"LaborCost", 0x20400000, D},
-    {"SubcontractCost", 0x20040000, D},
-    {"OverheadExpenses", 0x20200000, D},
-    {"WorkProcessBeginningInventories", 0x20108000, D},
-    {"WorkProcessClosingInventories", 0x20102000, C},
+    {"CurrentAssets", books::cls::kCurrentAssets, D},
+    {"PropertyPlantAndEquipment", books::cls::kTangibleAssets, D},
+    {"IntangibleAssets", books::cls::kIntangibleAssets, D},
+    {"InvestmentsAndOtherAssets", books::cls::kInvestments, D},
+    {"DeferredAssets", books::cls::kDeferredAssets, D},
+    {"CurrentLiabilities", books::cls::kCurrentLiabilities, C},
+    {"NoncurrentLiabilities", books::cls::kNoncurrentLiabilities, C},
+    {"NetAssets", books::cls::kNetAssets, C},
+    {"NetSales", books::cls::kNetSales, C},
+    {"CostOfSales", books::cls::kCostOfSales, D},
+    {"SellingGeneralAndAdministrativeExpenses", books::cls::kSellingAdmin, D},
+    {"NonOperatingIncome", books::cls::kNonOperatingIncome, C},
+    {"NonOperatingExpenses", books::cls::kNonOperatingExpenses, D},
+    {"ExtraordinaryIncome", books::cls::kExtraordinaryIncome, C},
+    {"ExtraordinaryLoss", books::cls::kExtraordinaryLoss, D},
+    {"IncomeTaxes", books::cls::kIncomeTaxesGroup, D},
+    {"MaterialCost", books::cls::kMaterialCost, D},
+    {"LaborCost", books::cls::kLaborCost, D},
+    {"SubcontractCost", books::cls::kSubcontractCost, D},
+    {"OverheadExpenses", books::cls::kOverheadExpenses, D},
+    {"WorkProcessBeginningInventories", books::cls::kWorkInProcessBeginning, D},
+    {"WorkProcessClosingInventories", books::cls::kWorkInProcessClosing, C},
 };
 
 // Every amount a statement element carries, derived the way the statements define them.
@@ -249,7 +250,7 @@ void CheckStatements(const std::string& xml, const Window& w, int statementKind)
     EXPECT_EQ(Value(changes, "Select"), std::to_string(statementKind));
     std::vector<std::string> rows;
     for (const ChartRow* r : Accounts()) {
-        if (!Contains(r->classCode, 0x80280000)) continue;
+        if (!Contains(r->classCode, books::cls::kShareholdersEquity)) continue;
         SCOPED_TRACE(U8(r->name));
         rows.push_back(U8(r->name));
         const std::string anchor = "<AccountList>" + U8(r->name) + "</AccountList>";

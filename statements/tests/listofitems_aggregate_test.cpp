@@ -154,7 +154,6 @@ TEST_F(Aggregate, StepsARealProgressDialog) {
     statements::ClaListofItems collector;
     collector.SetIndicator(&indicator);
     collector.SetItemList(&m_items);
-    collector.SetLedgerList(&m_ledger);
     ASSERT_EQ(collector.AggregateAccounts(0, m_window, &m_data), 1);
     CString caption;
     indicator.GetWindowText(caption);

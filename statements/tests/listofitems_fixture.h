@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "books/BkrCmn.h"
 #include "frame/FiscalMonths.h"
@@ -68,7 +69,7 @@ protected:
     void Connect(const char* user) {
         setenv("LINK_USER", user, 1);
         ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* set = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* set = books::GetSet<ClSetData>();
         ASSERT_NE(set, nullptr);
         m_data = *set->GetSelectedInfo();
     }
@@ -76,14 +77,23 @@ protected:
     // The window of calendar months from..to, as the controller builds it.
     void Window(short from, short to) { frame::MakeFindInfo(m_window, &m_data, from, to); }
 
-    // Aggregates with a null progress dialog; the result of AggregateAccounts.
+    // Aggregates with a null progress dialog, then reads every account's ledger lines into
+    // m_ledger as the writer would; the result of AggregateAccounts, or 0 when a ledger walk
+    // failed.
     int Collect(int taxInclusive = 0, int ledger = 0) {
         statements::ClaListofItems collector;
         collector.SetItemList(&m_items);
-        collector.SetLedgerList(&m_ledger);
         collector.SetLedgerOption(ledger);
         int result = collector.AggregateAccounts(taxInclusive, m_window, &m_data);
         m_position = collector.GetProgressPosition();
+        if (result == 0 || ledger == 0) return result;
+        for (const statements::StKESSANITEM& item : m_items) {
+            auto keep = [this](const statements::StMOTOCHOLINE& line) {
+                m_ledger.push_back(line);
+                return true;
+            };
+            if (!collector.WalkLedger(item, keep)) return 0;
+        }
         return result;
     }
 
@@ -97,7 +107,7 @@ protected:
     StDATAINFO m_data{};
     StFINDINFO m_window[frame::kMonthWindowSize]{};
     statements::ItemList m_items;
-    statements::LedgerList m_ledger;
+    std::vector<statements::StMOTOCHOLINE> m_ledger;
     double m_position = 0;
 };
 

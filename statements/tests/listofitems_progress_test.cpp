@@ -1,7 +1,7 @@
 // The aggregation's share of the progress bar as the user sees it: the bar only moves forward,
-// passing every percent; with the ledger detail the first phases take a tenth of their units, so
-// that the walk over the accounts, which collects the ledger, carries the bar through most of the
-// scale and still leaves the writer its room.
+// passing every percent; with the ledger detail the first phases take a tenth of their units and
+// the aggregation stops there, leaving the writer, which reads the ledger as it writes, the rest
+// of the scale.
 #include "link_test/IndicatorWatch.h"
 #include "listofitems_fixture.h"
 #include "statements/Indicator.h"
@@ -17,14 +17,12 @@ protected:
     // Aggregates under the program's progress dialog.
     IndicatorSeen Watch(int ledger) {
         m_items.clear();
-        m_ledger.clear();
         int result = 0;
         IndicatorSeen seen = link_test::WatchIndicator(
             statements::kIndicatorLayout, m_dir, 0, [&](statements::ClIndicator& indicator) {
                 statements::ClaListofItems collector;
                 collector.SetIndicator(&indicator);
                 collector.SetItemList(&m_items);
-                collector.SetLedgerList(&m_ledger);
                 collector.SetLedgerOption(ledger);
                 result = collector.AggregateAccounts(0, m_window, &m_data);
             });
@@ -33,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(AggregationProgress, LedgerDetailGivesTheWalkMostOfTheScale) {
+TEST_F(AggregationProgress, LedgerDetailLeavesTheWriterMostOfTheScale) {
     struct Case {
         const char* user;
         int ledger;
@@ -41,9 +39,9 @@ TEST_F(AggregationProgress, LedgerDetailGivesTheWalkMostOfTheScale) {
     };
     const Case cases[] = {
         {"ichi", 0, 50, 50},
-        {"ichi", 1, 71, 99},
+        // Only the tenth before the walk and the step after it, whatever the accounts.
+        {"ichi", 1, 14, 14},
         {"san", 0, 50, 50},
-        // No account to walk: only the tenth before the walk and the step after it.
         {"san", 1, 14, 14},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "books/Vocabulary.h"
 #include "frame/ExchangeBlocks.h"
 #include "outputxml_support.h"
 #include "statements/OutPutXML.h"
@@ -108,13 +109,13 @@ std::string Frame(const char* prefix, const char* productName, const char* produ
 
 struct WriterRun {
     statements::ItemList items;
-    statements::LedgerList ledger;
+    ListedLedger ledger;
     StDATAINFO data = Data("AB商事");
 
     BOOL Write(const char* prefix, const char* path) {
         ClOutPutXML writer(prefix);
         writer.SetItemList(&items);
-        writer.SetLedgerList(&ledger);
+        writer.SetLedgerSource(&ledger);
         writer.SetStatementType(2);
         writer.SetProgressBase(5000);
         return writer.OutputXml(path, 3, &data);
@@ -155,13 +156,13 @@ TEST(OutputXmlFile, FailedWriteKeepsThePreviousFile) {
     const int status = link_test::ExitStatusUnderFileLimit(2048, [] {
         WriterRun run;
         // Enough ledger lines that the document outgrows the limit.
-        run.items.push_back(Item(1110000, "現金", 0x80880000, 0));
+        run.items.push_back(Item(1110000, "現金", books::cls::kCurrentAssets, 0));
         for (int i = 0; i < 3000; ++i) {
             statements::StMOTOCHOLINE line;
             line.code = 1110000;
             line.number = i;
             line.description = "売上入金";
-            run.ledger.push_back(line);
+            run.ledger.lines.push_back(line);
         }
         return run.Write(statements::kGyoumuPrefixQF54, "C:\\out.xml") ? 1 : 0;
     });

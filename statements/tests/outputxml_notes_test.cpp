@@ -132,7 +132,8 @@ TEST(OutputXmlNotes, LedgerDetailPerAccountInListOrder) {
         l.balance = balance;
         return l;
     };
-    statements::LedgerList ledger = {
+    ListedLedger ledger;
+    ledger.lines = {
         line(1110000, 12, "", "売上高", "", "A社 <入金>", 100000000, 101000000),
         line(1110000, 13, "本店（東京）", "諸口", "", "", -99995000, 1005000),
         line(4110000, 12, "", "現　金", "", "A社", 100000000, 100000000),
@@ -172,15 +173,11 @@ TEST(OutputXmlNotes, LedgerDetailPerAccountInListOrder) {
                        ledgerLine(12, "", "現金", "A社", "10000", "10000") +
                        Lines({{3, "</QF00780S01>"}, {2, "</QF00780S>"}}));
 
-    // An empty ledger writes nothing; lines that pair with no account fail the block.
+    // An empty ledger writes nothing.
+    ListedLedger none;
     std::string empty = Render(drive, [&](frame::ClXMLWriter* w) {
-        return w->OpenTag("R", 0) && statements::OutputLedgerDetail(w, items, {}) &&
+        return w->OpenTag("R", 0) && statements::OutputLedgerDetail(w, items, none) &&
                w->CloseTag("R", 0);
     });
     EXPECT_EQ(empty, "<R>\r\n</R>\r\n");
-    ledger.push_back(line(9990000, 1, "", "x", "", "", 10000, 10000));
-    CFile file;
-    frame::ClXMLWriter writer;
-    ASSERT_EQ(writer.Open(&file, "C:\\orphan.xml"), 0);
-    EXPECT_FALSE(statements::OutputLedgerDetail(&writer, items, ledger));
 }

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "books/records.h"
 #include "classlib/CFile.h"
@@ -62,5 +63,16 @@ inline StDATAINFO Data(const char* company, bool manufacturing = false) {
     data.manufacturingCost = manufacturing ? 1 : 0;
     return data;
 }
+
+// Serves the lines of a list, account by account, as the collector serves the books' lines.
+struct ListedLedger : statements::LedgerSource {
+    std::vector<statements::StMOTOCHOLINE> lines;
+    bool WalkLedger(const statements::StKESSANITEM& item, const Sink& sink) override {
+        for (const statements::StMOTOCHOLINE& l : lines) {
+            if (l.code == item.code && !sink(l)) return false;
+        }
+        return true;
+    }
+};
 
 }  // namespace outputxml_test

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "books/Vocabulary.h"
 #include "outputxml_support.h"
 #include "statements/StatementTree.h"
 #include "win/mbcs.h"
@@ -68,9 +69,14 @@ TEST(OutputXmlTree, YenAndClassNames) {
         std::uint32_t code;
         const char* name;
     } cases[] = {
-        {0x80880010, "流動資産"},   {0x80800008, "流動資産"}, {0x80800004, "資産の部"},
-        {0x80000001, "貸借対照表"}, {0x40884200, "売上原価"}, {0x40840001, "営業外損益"},
-        {0x08000080, "集計対象外"}, {0x00000000, ""},
+        {0x80880010, "流動資産"},
+        {0x80800008, "流動資産"},
+        {0x80800004, "資産の部"},
+        {0x80000001, "貸借対照表"},
+        {books::cls::kCostFinishedGoods, "売上原価"},
+        {0x40840001, "営業外損益"},
+        {0x08000080, "集計対象外"},
+        {0x00000000, ""},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(statements::GetAccountClassName(c.code), c.name) << std::hex << c.code;
@@ -81,8 +87,8 @@ TEST(OutputXmlTree, BalanceSheetGroupsItemsAndUnclassifiedAssets) {
     ScratchDrive drive;
     BoxRecorder boxes;
     ItemList items = {
-        Item(0, "資産の部", 0x80800000, 1234560000, 0, 2),
-        Item(0, "【流動資産】", 0x80880000, 0, 0, 2),
+        Item(0, "資産の部", books::cls::kAssets, 1234560000, 0, 2),
+        Item(0, "【流動資産】", books::cls::kCurrentAssets, 0, 0, 2),
         Item(1110000, "現　金", 0x80880010, 123456789),
         Item(1120000, "小口（本社）", 0x80880010, -5000),  // under one yen: no line
         Item(1130000, "仮勘定", 0x80880010, 50000, 0, 1),  // kind 1 is no account
@@ -151,15 +157,17 @@ TEST(OutputXmlTree, BalanceSheetGroupsItemsAndUnclassifiedAssets) {
 TEST(OutputXmlTree, IncomeStatementTotalsPreferTheSecondName) {
     ScratchDrive drive;
     ItemList items = {
-        Item(0, "売上高合計", 0x40888000, 1000000000, 0, 2),
+        Item(0, "売上高合計", books::cls::kNetSales, 1000000000, 0, 2),
         Item(4110000, "売上高", 0x40888010, 1000000000),
-        Item(0, "売上総利益", 0x40880008, 600000000, 0, 2, "売上総利益金額"),
-        Item(0, "営業利益", 0x40880000, 0, 0, 2, "　"),  // a blank second name counts as none
-        Item(0, "税引前当期純利益", 0x40200080, 400000000, 0, 2),
+        Item(0, "売上総利益", books::cls::kGrossProfit, 600000000, 0, 2, "売上総利益金額"),
+        Item(0, "営業利益", books::cls::kOperatingIncome, 0, 0, 2,
+             "　"),  // a blank second name counts as none
+        Item(0, "税引前当期純利益", books::cls::kIncomeBeforeTaxes, 400000000, 0, 2),
         Item(7110000, "法人税等", 0x40200100, 120000000),
-        Item(7120000, "前期繰越", 0x40200020, 90000000),  // totals are not tax lines
-        Item(7130000, "別勘定", 0x40200010, 90000000),
-        Item(0, "当期純利益", 0x40200040, 280000000, 0, 2),
+        Item(7120000, "前期繰越", books::cls::kProfitBroughtForward,
+             90000000),  // totals are not tax lines
+        Item(7130000, "別勘定", books::cls::kUnappropriatedProfit, 90000000),
+        Item(0, "当期純利益", books::cls::kNetIncome, 280000000, 0, 2),
     };
     ClStatementWriter tree(items);
     std::string out =
@@ -197,9 +205,9 @@ TEST(OutputXmlTree, IncomeStatementTotalsPreferTheSecondName) {
 TEST(OutputXmlTree, ScheduleWritesSubcontractCostOnlyWhenItsLineExists) {
     ScratchDrive drive;
     ItemList items = {
-        Item(0, "材料費計", 0x20800000, 500000, 0, 2),
+        Item(0, "材料費計", books::cls::kMaterialCost, 500000, 0, 2),
         Item(5110000, "材料仕入", 0x20800010, 500000),
-        Item(0, "当期製品製造原価", 0x40884200, 500000, 0, 2),
+        Item(0, "当期製品製造原価", books::cls::kCostFinishedGoods, 500000, 0, 2),
     };
     auto render = [&] {
         ClStatementWriter tree(items);
@@ -225,7 +233,7 @@ TEST(OutputXmlTree, ScheduleWritesSubcontractCostOnlyWhenItsLineExists) {
                              "Amount=\"50\"></CostFinishedGoods>"},
                             {2, "</ScheduleCostGoodsManufactured>"},
                         }));
-    items.push_back(Item(5300000, "外注費", 0x20040000, 0));
+    items.push_back(Item(5300000, "外注費", books::cls::kSubcontractCost, 0));
     std::string withSubcontract = render();
     EXPECT_NE(withSubcontract.find(Lines({
                   {3, "<SubcontractCost Label=\"外注費\" Amount=\"\">"},
@@ -254,7 +262,7 @@ TEST(OutputXmlTree, ChangesInNetAssetsOfBothStatementKinds) {
              // reserve.
              Item(3220000, "ヵﾊ途積立金", 0x80281040, 10000, 0),
              Item(3300000, "繰越利益剰余金", 0x80281048, 5000000, 5000000),
-             Item(0, "当期純利益", 0x40200040, 2800000, 0, 2),
+             Item(0, "当期純利益", books::cls::kNetIncome, 2800000, 0, 2),
              // Each record is cut to whole yen before it is added: three times 0.6 yen is 0.
              Item(3400000, "自己株式A", 0x80280800, 6000),
              Item(3400001, "自己株式B", 0x80280800, 6000),
@@ -300,8 +308,9 @@ TEST(OutputXmlTree, ChangesInNetAssetsOfBothStatementKinds) {
         {"members' equity",
          2,
          {
-             Item(3500000, "新株予約権", 0x80220000, 70000),
-             Item(3500001, "新株予約権計", 0x80220000, 90000, 0, 1),  // kind 1 is no account
+             Item(3500000, "新株予約権", books::cls::kStockAcquisitionRights, 70000),
+             Item(3500001, "新株予約権計", books::cls::kStockAcquisitionRights, 90000, 0,
+                  1),  // kind 1 is no account
          },
          Lines({
              {2, "<StatementChangesNetAssets>"},
@@ -328,19 +337,19 @@ TEST(OutputXmlTree, ChangesInNetAssetsOfBothStatementKinds) {
 TEST(OutputXmlTree, CollectionsAndNullWriters) {
     ItemList items = {
         Item(1, "a", 0x80880010, 1),
-        Item(2, "b", 0x80880000, 1, 0, 2),
-        Item(3, "c", 0x80880000, 1, 0, 3),
-        Item(4, "d", 0x80880000, 1),
+        Item(2, "b", books::cls::kCurrentAssets, 1, 0, 2),
+        Item(3, "c", books::cls::kCurrentAssets, 1, 0, 3),
+        Item(4, "d", books::cls::kCurrentAssets, 1),
     };
     statements::ItemCopies copies = {Item(9, "old", 0, 0)};
-    ASSERT_TRUE(statements::CollectItemsByCode(items, 0x80880000, &copies));
+    ASSERT_TRUE(statements::CollectItemsByCode(items, books::cls::kCurrentAssets, &copies));
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(copies[0].code, 3);
     EXPECT_EQ(copies[1].code, 4);
-    ASSERT_TRUE(statements::CollectItemsByMask(items, 0x80880000, &copies));
+    ASSERT_TRUE(statements::CollectItemsByMask(items, books::cls::kCurrentAssets, &copies));
     EXPECT_EQ(copies.size(), 3u);
-    EXPECT_FALSE(statements::CollectItemsByMask(items, 0x80880000, nullptr));
-    EXPECT_EQ(statements::FindItemByCode(items, 0x80880000)->code, 2);
+    EXPECT_FALSE(statements::CollectItemsByMask(items, books::cls::kCurrentAssets, nullptr));
+    EXPECT_EQ(statements::FindItemByCode(items, books::cls::kCurrentAssets)->code, 2);
 
     ClStatementWriter tree(items);
     EXPECT_FALSE(tree.OutputBalanceSheet(nullptr));

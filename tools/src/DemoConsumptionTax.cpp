@@ -1,4 +1,5 @@
 #include "DemoConsumptionTax.h"
+#include "books/Vocabulary.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,9 +21,12 @@ constexpr int kLoss = 8110 * 10000;
 
 // The accounts the consumption-tax return and its refund statements read.
 const ChartRow kChart[] = {
-    {1110, 0, u8"普通預金", 1, 0x80880010},       {4010, 0, u8"売上高", 2, 0x40888000},
-    {5110, 0, u8"仕入高", 1, 0x40884400},         {6110, 0, u8"地代家賃", 1, 0x40882040},
-    {6120, 0, u8"修繕費", 1, 0x40882010},         {7110, 0, u8"支払利息", 1, 0x40844000},
+    {1110, 0, u8"普通預金", 1, 0x80880010},
+    {4010, 0, u8"売上高", 2, books::cls::kNetSales},
+    {5110, 0, u8"仕入高", 1, books::cls::kPurchases},
+    {6110, 0, u8"地代家賃", 1, 0x40882040},
+    {6120, 0, u8"修繕費", 1, 0x40882010},
+    {7110, 0, u8"支払利息", 1, books::cls::kNonOperatingExpenses},
     {8110, 0, u8"固定資産除却損", 1, 0x40440080},
 };
 
@@ -33,10 +37,10 @@ void Chart(BookWriter& w, int dataNo) {
         int account;
         std::uint32_t classCode;
         const char8_t* name;
-    } totals[] = {{5100, 0x40884400, u8"仕入高計"},
-                  {6100, 0x40882000, u8"販売費及び一般管理費計"},
-                  {7100, 0x40844000, u8"営業外費用計"},
-                  {8100, 0x40440000, u8"特別損失計"}};
+    } totals[] = {{5100, books::cls::kPurchases, u8"仕入高計"},
+                  {6100, books::cls::kSellingAdmin, u8"販売費及び一般管理費計"},
+                  {7100, books::cls::kNonOperatingExpenses, u8"営業外費用計"},
+                  {8100, books::cls::kExtraordinaryLoss, u8"特別損失計"}};
     int seq = 100;
     for (const auto& t : totals) {
         w.Account(dataNo, {t.account * 10000, ++seq, U(t.name), "", 2, 1, t.classCode});

@@ -10,6 +10,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ struct Closing {
 
 Closing WalkYear() {
     Closing out;
-    auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    auto* sets = books::GetSet<ClSetData>();
     EXPECT_NE(sets, nullptr);
     if (sets == nullptr) return out;
     StFINDINFO window[4] = {};
@@ -86,8 +87,10 @@ TEST_F(DemoHome, EveryDemoUserHasBooksThatBalance) {
         ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0) << user;
         Closing year = WalkYear();
         EXPECT_GT(year.records, 20u) << user;
-        EXPECT_EQ(year.byClass.at(0x80800000), year.byClass.at(0x80100000)) << user;
-        EXPECT_NE(year.byClass.at(0x40200040), 0) << user;
+        EXPECT_EQ(year.byClass.at(books::cls::kAssets),
+                  year.byClass.at(books::cls::kLiabilitiesAndNetAssets))
+            << user;
+        EXPECT_NE(year.byClass.at(books::cls::kNetIncome), 0) << user;
         ClBkrConnect::Inst()->Terminate();
     }
 }
@@ -114,25 +117,54 @@ TEST_F(DemoHome, NoCashOrDepositEndsTheYearBelowZero) {
 TEST_F(DemoHome, CorporationHasEveryStatementLine) {
     setenv("LINK_USER", "demo-corp", 1);
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-    const StDATAINFO* data =
-        static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1))->GetSelectedInfo();
+    const StDATAINFO* data = books::GetSet<ClSetData>()->GetSelectedInfo();
     EXPECT_EQ(data->periodStart, 20240401);
     EXPECT_EQ(data->interimClosing, 1);
     EXPECT_NE(data->manufacturingCost, 0);
     Closing year = WalkYear();
-    const std::uint32_t lines[] = {
-        0x80800000, 0x80880000, 0x80840000, 0x80848000, 0x80844000, 0x80842000,
-        0x80820000, 0x80400000, 0x80480000, 0x80440000, 0x80200000, 0x80100000,
-        0x40888000, 0x40884000, 0x40880008, 0x40882000, 0x40880000, 0x40848000,
-        0x40844000, 0x40800000, 0x40480000, 0x40440000, 0x40200080, 0x40200040,
-        0x40200020, 0x40200010, 0x40884400, 0x40884200, 0x20800000, 0x20400000,
-        0x20040000, 0x20200000, 0x20080000, 0x20108000, 0x20100008, 0x20102000};
+    const std::uint32_t lines[] = {books::cls::kAssets,
+                                   books::cls::kCurrentAssets,
+                                   books::cls::kNoncurrentAssets,
+                                   books::cls::kTangibleAssets,
+                                   books::cls::kIntangibleAssets,
+                                   books::cls::kInvestments,
+                                   books::cls::kDeferredAssets,
+                                   books::cls::kLiabilities,
+                                   books::cls::kCurrentLiabilities,
+                                   books::cls::kNoncurrentLiabilities,
+                                   books::cls::kNetAssets,
+                                   books::cls::kLiabilitiesAndNetAssets,
+                                   books::cls::kNetSales,
+                                   books::cls::kCostOfSales,
+                                   books::cls::kGrossProfit,
+                                   books::cls::kSellingAdmin,
+                                   books::cls::kOperatingIncome,
+                                   books::cls::kNonOperatingIncome,
+                                   books::cls::kNonOperatingExpenses,
+                                   books::cls::kOrdinaryIncome,
+                                   books::cls::kExtraordinaryIncome,
+                                   books::cls::kExtraordinaryLoss,
+                                   books::cls::kIncomeBeforeTaxes,
+                                   books::cls::kNetIncome,
+                                   books::cls::kProfitBroughtForward,
+                                   books::cls::kUnappropriatedProfit,
+                                   books::cls::kPurchases,
+                                   books::cls::kCostFinishedGoods,
+                                   books::cls::kMaterialCost,
+                                   books::cls::kLaborCost,
+                                   books::cls::kSubcontractCost,
+                                   books::cls::kOverheadExpenses,
+                                   books::cls::kProductionCostUtilized,
+                                   books::cls::kWorkInProcessBeginning,
+                                   books::cls::kManufacturingSubtotal,
+                                   books::cls::kWorkInProcessClosing};
     for (std::uint32_t code : lines) {
         EXPECT_EQ(year.linesByClass[code], 1) << std::hex << code;
     }
     // Cost of sales takes in the cost of finished goods from the manufacturing statement.
-    EXPECT_EQ(year.byClass.at(0x40884200),
-              year.byClass.at(0x20100008) - year.byClass.at(0x20102000));
-    EXPECT_EQ(year.byClass.at(0x40880008),
-              year.byClass.at(0x40888000) - year.byClass.at(0x40884000));
+    EXPECT_EQ(year.byClass.at(books::cls::kCostFinishedGoods),
+              year.byClass.at(books::cls::kManufacturingSubtotal) -
+                  year.byClass.at(books::cls::kWorkInProcessClosing));
+    EXPECT_EQ(year.byClass.at(books::cls::kGrossProfit),
+              year.byClass.at(books::cls::kNetSales) - year.byClass.at(books::cls::kCostOfSales));
 }

@@ -13,6 +13,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrBCoreCards.h"
 #include "books/BkrLedger.h"
+#include "books/Vocabulary.h"
 #include "books/records.h"
 #include "classlib/CArray.h"
 #include "classlib/CString.h"
@@ -39,16 +40,16 @@ static_assert(offsetof(StDATEMONTHINFO, yearMonth) == 14);
 
 // Set kinds of the masters and card sets the helper uses.
 enum SetKind : int {
-    kSetKamoku = 1,
-    kSetBumon = 2,
-    kSetShohizei = 4,
-    kSetData = 5,
-    kSetTekiyo = 6,
-    kSetGengo = 13,
-    kSetKensakuCardS = 19,
-    kSetKensakuCardM = 20,
-    kSetSCR = 24,
-    kSetHojTekiyo = 27,
+    kSetKamoku = static_cast<int>(books::SetKind::Kamoku),
+    kSetBumon = static_cast<int>(books::SetKind::Bumon),
+    kSetShohizei = static_cast<int>(books::SetKind::Shohizei),
+    kSetData = static_cast<int>(books::SetKind::Data),
+    kSetTekiyo = static_cast<int>(books::SetKind::Tekiyo),
+    kSetGengo = static_cast<int>(books::SetKind::Gengo),
+    kSetKensakuCardS = static_cast<int>(books::SetKind::KensakuCardS),
+    kSetKensakuCardM = static_cast<int>(books::SetKind::KensakuCardM),
+    kSetSCR = static_cast<int>(books::SetKind::SCR),
+    kSetHojTekiyo = static_cast<int>(books::SetKind::HojTekiyo),
 };
 
 class ClDBProcHpr {

@@ -7,6 +7,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/RunSteps.h"
 
 namespace asset_export {
 
@@ -22,7 +23,7 @@ constexpr int IDC_BROWSE = 1008;
 // The caption of the link connection and of every message box of the program.
 extern const char* const kFormName;
 extern const char* const kSettingsFile;
-extern const char* const kPastResultsMessage;
+using frame::kPastResultsMessage;
 extern const char* const kCancelNotice;
 extern const char* const kCompanionNameMessage;
 
@@ -38,7 +39,10 @@ public:
 
     static void RegisterResource();
 
-    // Filled by the controller before the dialog runs.
+    // The company, period, settings owner and past-results mark it shows.
+    void TakeFacts(const frame::ConditionFacts& facts);
+
+    // What the dialog shows and the settings line it keeps.
     CString m_strCompany;
     CString m_strPeriod;
     CString m_strOutputPath;

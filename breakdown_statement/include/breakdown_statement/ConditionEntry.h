@@ -8,6 +8,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/RunSteps.h"
 
 namespace breakdown_statement {
 
@@ -31,7 +32,7 @@ constexpr INT_PTR kCancelResult = IDC_CANCEL;
 // The caption of the link connection and of every message box of the program.
 extern const char* const kFormName;
 extern const char* const kSettingsFile;
-extern const char* const kPastResultsMessage;
+using frame::kPastResultsMessage;
 extern const char* const kCancelNotice;
 
 class ClConditionEntry : public CDialog {
@@ -52,7 +53,10 @@ public:
 
     static void RegisterResource();
 
-    // Filled by the run before DoModal.
+    // The company, period, settings owner, past-results mark and caller's path it shows.
+    void TakeFacts(const frame::ConditionFacts& facts);
+
+    // What the dialog shows of the data set and the run.
     CString m_strPeriod;
     CString m_strCompany;
     long m_lFirstNo = 0;
@@ -64,7 +68,7 @@ public:
     CString m_strCallerPath;
     std::string m_userId;
 
-    // The choice, read by the run after DoModal answered kExecuteResult.
+    // The choice, valid once DoModal answered kExecuteResult.
     CString m_strOutputPath;
     CString m_strToMonth;
     CString m_strFromMonth;

@@ -8,6 +8,7 @@
 #include "breakdown_statement/Records.h"
 #include "classlib/classlib.h"
 #include "frame/LinkRun.h"
+#include "frame/RunSteps.h"
 
 class ClSetData;
 
@@ -17,7 +18,7 @@ class ClConditionEntry;
 
 constexpr short kDefaultFunctionId = 1;
 
-extern const char* const kOutputFailedMessage;
+using frame::kOutputFailedMessage;
 extern const char* const kOutputDoneMessage;
 
 class ClControlZVQM56U : public CWinApp {
@@ -27,11 +28,6 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
-
-    // The month window from the from month to the to month (calendar months) into `window`,
-    // which holds four zeroed conditions.
-    static void MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, short fromMonth,
-                             short toMonth);
 
     int GetResult() const { return m_run.result; }
 

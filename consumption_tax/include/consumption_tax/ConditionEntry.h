@@ -11,6 +11,7 @@
 #include "books/BkrToolTip.h"
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/RunSteps.h"
 
 namespace consumption_tax {
 
@@ -67,6 +68,18 @@ struct ConditionInputs {
     int savedNiwari = 0;
     int savedSales = 0;
     int savedPurchase = 0;
+
+    // The company, period, settings owner, past-results mark and caller's path.
+    void TakeFacts(const frame::ConditionFacts& facts) {
+        userId = facts.owner.userId;
+        firstNo = facts.owner.firstNo;
+        selectedNo = facts.owner.selectedNo;
+        dataIdText = facts.owner.dataIdText;
+        fixedPath = facts.fixedPath;
+        pastResults = facts.pastResults ? 1 : 0;
+        texts[0] = facts.company;
+        texts[1] = facts.period;
+    }
 };
 
 // The month range checks of the dialog: which edit a failure selects (0 none, else the id).

@@ -16,13 +16,14 @@
 #include "consumption_tax/AddTax.h"
 #include "consumption_tax/TaxReport.h"
 #include "frame/LinkRun.h"
+#include "frame/RunSteps.h"
 #include "frame/XMLWriter.h"
 
 namespace consumption_tax {
 
 constexpr short kDefaultFunctionId = 1;
 
-extern const char* const kOutputFailedMessage;
+using frame::kOutputFailedMessage;
 extern const char* const kOutputDoneMessage;
 extern const char* const kSystemBlockQuestion;
 extern const char* const kBasicBlockQuestion;
@@ -56,8 +57,6 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
-    BOOL CheckProgramLevel(BOOL show);
-    BOOL GetSelectedDataInfo(StDATAINFO* data, bool* unreadable = nullptr);
     // Reads the saved return into the buffer; TRUE when it fits the data set and its settings.
     // `damaged` tells a saved return that cannot be taken apart from one that does not fit.
     BOOL LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data, const StSHOHIZEIINFO& settings,

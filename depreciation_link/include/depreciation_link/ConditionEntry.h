@@ -9,6 +9,7 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/RunSteps.h"
 
 namespace depreciation_link {
 
@@ -31,7 +32,7 @@ constexpr int IDC_ALL_CATEGORIES = 1023;
 // The caption of the link connection and of every message box of the program.
 extern const char* const kFormName;
 extern const char* const kSettingsFile;
-extern const char* const kPastResultsMessage;
+using frame::kPastResultsMessage;
 extern const char* const kCancelNotice;
 
 // The radio of a business-category code 1..7; 0 for any other code.
@@ -39,8 +40,10 @@ int CategoryRadio(short code);
 
 class ClConditionEntry : public CDialog {
 public:
-    // `data` is the run's data set and must outlive the dialog; `fixedPath` is the caller's
-    // output path (null or empty when none).
+    // `data` is the run's data set and must outlive the dialog; `facts` what it shows of it and
+    // of the run.
+    ClConditionEntry(CWnd* parent, const StDATAINFO* data, frame::ConditionFacts facts);
+    // The facts of `data` with `fixedPath` as the caller's output path (null or empty when none).
     ClConditionEntry(CWnd* parent, const StDATAINFO* data, const char* fixedPath);
     ~ClConditionEntry() override;
 
@@ -75,7 +78,7 @@ private:
 
     CString m_strOutputPath;
     const StDATAINFO* m_pData;
-    std::string m_fixedPath;
+    frame::ConditionFacts m_facts;
     CString m_strLastPath;  // the path of the settings line read at start
     short m_nCategoryCode = 0;
 

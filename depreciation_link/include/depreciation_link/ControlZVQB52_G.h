@@ -11,6 +11,7 @@
 #include "depreciation_link/Sisan.h"
 #include "frame/CallerLine.h"
 #include "frame/LinkRun.h"
+#include "frame/RunSteps.h"
 
 namespace depreciation_link {
 
@@ -21,7 +22,7 @@ using frame::kResultWritten;
 
 constexpr short kDefaultFunctionId = 2;
 
-extern const char* const kOutputFailedMessage;
+using frame::kOutputFailedMessage;
 extern const char* const kOutputDoneMessage;
 
 class ClControlZVQB52_G : public CWinApp {
@@ -31,12 +32,6 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
-
-    // TRUE when the command line carried all three commas: a caller started the run.
-    BOOL ParseCommandLine(const char* commandLine);
-    BOOL CheckProgramLevel(BOOL show);
-    // The selected data set; FALSE when the data list cannot be walked or does not hold it.
-    BOOL GetSelectedDataInfo(StDATAINFO* data);
 
     int GetResult() const { return m_run.result; }
 
@@ -51,6 +46,8 @@ private:
                 const char* outputPath);
 
     frame::LinkRunState m_run;
+    ClSetData* m_pSetData = nullptr;
+
     FixedAssetList m_assets;
     SisanList m_records;
     std::string m_failedAsset;  // the asset a failed conversion stopped at, for the message

@@ -61,7 +61,6 @@ public:
     void ResetActivity();
     void StepActivity();
     void FillActivity();
-    int ActivityCounter() const { return m_counter; }
 
     const IndicatorLayout& Layout() const { return m_layout; }
     int Units() const { return m_layout.units; }

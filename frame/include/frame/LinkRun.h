@@ -28,11 +28,15 @@ struct LinkRunSetup {
     int levelRefusedResult = kResultError;  // the result when the program level refuses the run
 };
 
-// The run's state that the frame fills and the controller reads.
+// The state of one run: the caller, its window, the result, and the caption and failure message
+// of the program.
 struct LinkRunState {
     CallerLine caller;
     CWnd* callerWnd = nullptr;
     int result = kResultWritten;
+    // Taken from the setup when the run starts.
+    const char* formName = "";
+    const char* failureMessage = "";
 };
 
 // Opens the link connection; when it cannot start the result is 2 and nothing of the caller is

@@ -21,15 +21,11 @@ public:
     const char* GetProductName();
     const char* GetProductVersion();
 
-    // The folder the file is read from; empty reads it from the current directory.
-    void SetFolder(const char* folder) { m_folder = folder ? folder : ""; }
-
 private:
     void Parse();
     const char* Lookup(const char* marker);
 
     bool m_loaded = false;
-    std::string m_folder;
     std::vector<char> m_block;  // the file's bytes with line ends turned into NULs, NUL-ended
 };
 

@@ -22,6 +22,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "ui/ScriptHost.h"
 #include "ui/Session.h"
 #include "win/mbcs.h"
@@ -194,7 +195,7 @@ protected:
 
     // The data set the user works on.
     static StDATAINFO Selected() {
-        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         return sets ? *sets->GetSelectedInfo() : StDATAINFO{};
     }
 };

@@ -15,6 +15,7 @@
 #include "BookWriter.h"
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "books/home.h"
 
 namespace link_test {
@@ -71,7 +72,7 @@ protected:
     // Opens the link connection and answers the data set the user works on.
     StDATAINFO Connect() {
         EXPECT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* sets = dynamic_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         EXPECT_NE(sets, nullptr);
         return sets != nullptr ? *sets->GetSelectedInfo() : StDATAINFO{};
     }

@@ -8,6 +8,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/RunSteps.h"
 
 namespace income_tax {
 
@@ -25,7 +26,7 @@ constexpr int IDC_AGRICULTURE = 1021;
 
 extern const char* const kFormName;
 extern const char* const kSettingsFile;
-extern const char* const kPastResultsMessage;
+using frame::kPastResultsMessage;
 extern const char* const kCancelNotice;
 extern const char* const kWhiteAgricultureMessage;
 
@@ -37,7 +38,7 @@ public:
     explicit ClConditionEntry(CWnd* parent);
     ~ClConditionEntry() override;
 
-    // Filled by the run before DoModal.
+    // What the dialog shows of the data set and the run.
     CString m_strCompany;
     CString m_strPeriod;
     CString m_strManufacturing;
@@ -49,6 +50,9 @@ public:
     BYTE m_nForm = 0;  // 3 blue form, 4 white form
     CString m_strFixedPath;
     std::string m_userId;
+
+    // The company, period, settings owner, past-results mark and caller's path it shows.
+    void TakeFacts(const frame::ConditionFacts& facts);
 
     // After DoModal.
     CString m_strOutputPath;

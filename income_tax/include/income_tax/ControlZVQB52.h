@@ -9,6 +9,7 @@
 #include "classlib/classlib.h"
 #include "frame/Indicator.h"
 #include "frame/LinkRun.h"
+#include "frame/RunSteps.h"
 #include "income_tax/OutPutXML.h"
 
 class ClSetData;
@@ -20,7 +21,7 @@ constexpr short kDefaultFunctionId = 1;
 // The progress dialog: resource 131, main bar 1018, activity bar 1020, 0..1000.
 inline constexpr frame::IndicatorLayout kIndicatorLayout{131, 1018, 1020, 1000, false, false};
 
-extern const char* const kOutputFailedMessage;
+using frame::kOutputFailedMessage;
 extern const char* const kOutputDoneMessage;
 extern const char* const kNotIndividualMessage;
 

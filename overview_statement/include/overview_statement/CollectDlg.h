@@ -53,8 +53,6 @@ public:
     // 0 the item's defaults, 1 the rows as checked, 2 every main account, 3 none.
     void SyncCheckedCodes(int mode);
 
-    const std::vector<long>& CheckedCodes() const { return m_checked; }
-
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;

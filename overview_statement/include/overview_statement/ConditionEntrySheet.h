@@ -11,6 +11,7 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/RunSteps.h"
 #include "overview_statement/Records.h"
 
 namespace overview_statement {
@@ -146,6 +147,13 @@ public:
     ~ClConditionEntrySheet() override;
 
     static void RegisterResources();
+
+    // The company, period, settings owner and caller's path it shows.
+    void TakeFacts(const frame::ConditionFacts& facts) {
+        frame::AssignFacts(facts,
+                           {m_page1.m_strCompany, m_page1.m_strPeriod, m_strUserId, m_lFirstNo,
+                            m_lSelectedNo, m_strDataId, nullptr, &m_strOutputPath});
+    }
 
     int LoadLastCondition();
     int SaveLastCondition();

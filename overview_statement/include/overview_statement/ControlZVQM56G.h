@@ -7,6 +7,7 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "frame/LinkRun.h"
+#include "frame/RunSteps.h"
 #include "overview_statement/Records.h"
 
 class ClSetData;
@@ -15,8 +16,8 @@ namespace overview_statement {
 
 constexpr short kDefaultFunctionId = 2;
 
-extern const char* const kPastResultsMessage;
-extern const char* const kOutputFailedMessage;
+using frame::kOutputFailedMessage;
+using frame::kPastResultsMessage;
 extern const char* const kOutputDoneMessage;
 
 class ClControlZVQM56G : public CWinApp {

@@ -4,8 +4,9 @@
 
 #include "books/BkrAoSiro.h"
 #include "books/BkrAsset.h"
-#include "books/BkrTax.h"
 #include "books/BkrBCoreCards.h"
+#include "books/BkrTax.h"
+#include "books/Vocabulary.h"
 #include "books/home.h"
 
 namespace books {
@@ -146,92 +147,106 @@ bool CreateSchema(sqlite3* db, std::string* error) {
 
 namespace {
 
-constexpr LineMember kAssets[] = {{0x80800000, false}};
-constexpr LineMember kCurrentAssets[] = {{0x80880000, false}};
-constexpr LineMember kNoncurrent[] = {{0x80840000, false}};
-constexpr LineMember kTangible[] = {{0x80848000, false}};
-constexpr LineMember kIntangible[] = {{0x80844000, false}};
-constexpr LineMember kInvestments[] = {{0x80842000, false}};
-constexpr LineMember kDeferred[] = {{0x80820000, false}};
-constexpr LineMember kLiabilities[] = {{0x80400000, false}};
-constexpr LineMember kCurrentLiabilities[] = {{0x80480000, false}};
-constexpr LineMember kNoncurrentLiabilities[] = {{0x80440000, false}};
+constexpr LineMember kAssets[] = {{books::cls::kAssets, false}};
+constexpr LineMember kCurrentAssets[] = {{books::cls::kCurrentAssets, false}};
+constexpr LineMember kNoncurrent[] = {{books::cls::kNoncurrentAssets, false}};
+constexpr LineMember kTangible[] = {{books::cls::kTangibleAssets, false}};
+constexpr LineMember kIntangible[] = {{books::cls::kIntangibleAssets, false}};
+constexpr LineMember kInvestments[] = {{books::cls::kInvestments, false}};
+constexpr LineMember kDeferred[] = {{books::cls::kDeferredAssets, false}};
+constexpr LineMember kLiabilities[] = {{books::cls::kLiabilities, false}};
+constexpr LineMember kCurrentLiabilities[] = {{books::cls::kCurrentLiabilities, false}};
+constexpr LineMember kNoncurrentLiabilities[] = {{books::cls::kNoncurrentLiabilities, false}};
 // The year's profit belongs to net assets until the books are closed.
-constexpr LineMember kNetAssets[] = {{0x80200000, false}, {0x40000000, false}, {0x20000000, false}};
-constexpr LineMember kLiabilitiesNetAssets[] = {
-    {0x80400000, false}, {0x80200000, false}, {0x40000000, false}, {0x20000000, false}};
-constexpr LineMember kSales[] = {{0x40888000, false}};
+constexpr LineMember kNetAssets[] = {{books::cls::kNetAssets, false},
+                                     {books::cls::kIncomeStatement, false},
+                                     {books::cls::kManufacturingCost, false}};
+constexpr LineMember kLiabilitiesNetAssets[] = {{books::cls::kLiabilities, false},
+                                                {books::cls::kNetAssets, false},
+                                                {books::cls::kIncomeStatement, false},
+                                                {books::cls::kManufacturingCost, false}};
+constexpr LineMember kSales[] = {{books::cls::kNetSales, false}};
 // Manufacturing costs reach cost of sales as the cost of finished goods.
-constexpr LineMember kCostOfSales[] = {{0x40884000, false}, {0x20000000, false}};
-constexpr LineMember kPurchases[] = {{0x40884400, false}};
-constexpr LineMember kCostFinishedGoods[] = {{0x20000000, false}};
-constexpr LineMember kGrossProfit[] = {
-    {0x40888000, false}, {0x40884000, false}, {0x20000000, false}};
-constexpr LineMember kSga[] = {{0x40882000, false}};
-constexpr LineMember kOperatingIncome[] = {{0x40880000, false}, {0x20000000, false}};
-constexpr LineMember kNonOperatingIncome[] = {{0x40848000, false}};
-constexpr LineMember kNonOperatingExpenses[] = {{0x40844000, false}};
-constexpr LineMember kOrdinaryIncome[] = {{0x40800000, false}, {0x20000000, false}};
-constexpr LineMember kExtraordinaryIncome[] = {{0x40480000, false}};
-constexpr LineMember kExtraordinaryLoss[] = {{0x40440000, false}};
-constexpr LineMember kIncomeBeforeTax[] = {
-    {0x40800000, false}, {0x40400000, false}, {0x20000000, false}};
-constexpr LineMember kNetIncome[] = {{0x40000000, false}, {0x20000000, false}};
+constexpr LineMember kCostOfSales[] = {{books::cls::kCostOfSales, false},
+                                       {books::cls::kManufacturingCost, false}};
+constexpr LineMember kPurchases[] = {{books::cls::kPurchases, false}};
+constexpr LineMember kCostFinishedGoods[] = {{books::cls::kManufacturingCost, false}};
+constexpr LineMember kGrossProfit[] = {{books::cls::kNetSales, false},
+                                       {books::cls::kCostOfSales, false},
+                                       {books::cls::kManufacturingCost, false}};
+constexpr LineMember kSga[] = {{books::cls::kSellingAdmin, false}};
+constexpr LineMember kOperatingIncome[] = {{books::cls::kOperatingIncome, false},
+                                           {books::cls::kManufacturingCost, false}};
+constexpr LineMember kNonOperatingIncome[] = {{books::cls::kNonOperatingIncome, false}};
+constexpr LineMember kNonOperatingExpenses[] = {{books::cls::kNonOperatingExpenses, false}};
+constexpr LineMember kOrdinaryIncome[] = {{books::cls::kOrdinaryIncome, false},
+                                          {books::cls::kManufacturingCost, false}};
+constexpr LineMember kExtraordinaryIncome[] = {{books::cls::kExtraordinaryIncome, false}};
+constexpr LineMember kExtraordinaryLoss[] = {{books::cls::kExtraordinaryLoss, false}};
+constexpr LineMember kIncomeBeforeTax[] = {{books::cls::kOrdinaryIncome, false},
+                                           {books::cls::kExtraordinary, false},
+                                           {books::cls::kManufacturingCost, false}};
+constexpr LineMember kNetIncome[] = {{books::cls::kIncomeStatement, false},
+                                     {books::cls::kManufacturingCost, false}};
 // Retained earnings brought forward: the brought-forward slot of the balance-sheet account.
-constexpr LineMember kBroughtForward[] = {{0x80202010, true}};
-constexpr LineMember kUnappropriated[] = {
-    {0x40000000, false}, {0x20000000, false}, {0x80202010, true}};
-constexpr LineMember kMaterial[] = {{0x20800000, false}};
-constexpr LineMember kLabor[] = {{0x20400000, false}};
-constexpr LineMember kSubcontract[] = {{0x20040000, false}};
-constexpr LineMember kOverhead[] = {{0x20200000, false}};
-constexpr LineMember kProductionCost[] = {
-    {0x20800000, false}, {0x20400000, false}, {0x20040000, false}, {0x20200000, false}};
-constexpr LineMember kWipBeginning[] = {{0x20108000, false}};
-constexpr LineMember kProductionSubtotal[] = {{0x20800000, false},
-                                              {0x20400000, false},
-                                              {0x20040000, false},
-                                              {0x20200000, false},
-                                              {0x20108000, false}};
-constexpr LineMember kWipClosing[] = {{0x20102000, false}};
+constexpr LineMember kBroughtForward[] = {{books::cls::kBroughtForward, true}};
+constexpr LineMember kUnappropriated[] = {{books::cls::kIncomeStatement, false},
+                                          {books::cls::kManufacturingCost, false},
+                                          {books::cls::kBroughtForward, true}};
+constexpr LineMember kMaterial[] = {{books::cls::kMaterialCost, false}};
+constexpr LineMember kLabor[] = {{books::cls::kLaborCost, false}};
+constexpr LineMember kSubcontract[] = {{books::cls::kSubcontractCost, false}};
+constexpr LineMember kOverhead[] = {{books::cls::kOverheadExpenses, false}};
+constexpr LineMember kProductionCost[] = {{books::cls::kMaterialCost, false},
+                                          {books::cls::kLaborCost, false},
+                                          {books::cls::kSubcontractCost, false},
+                                          {books::cls::kOverheadExpenses, false}};
+constexpr LineMember kWipBeginning[] = {{books::cls::kWorkInProcessBeginning, false}};
+constexpr LineMember kProductionSubtotal[] = {{books::cls::kMaterialCost, false},
+                                              {books::cls::kLaborCost, false},
+                                              {books::cls::kSubcontractCost, false},
+                                              {books::cls::kOverheadExpenses, false},
+                                              {books::cls::kWorkInProcessBeginning, false}};
+constexpr LineMember kWipClosing[] = {{books::cls::kWorkInProcessClosing, false}};
 
 constexpr TotalLineDef kTotalLines[] = {
-    {0x80800000, 1, "資産の部", "資産合計", kAssets},
-    {0x80880000, 1, "流動資産", "流動資産合計", kCurrentAssets},
-    {0x80840000, 1, "固定資産", "固定資産合計", kNoncurrent},
-    {0x80848000, 1, "有形固定資産", "有形固定資産合計", kTangible},
-    {0x80844000, 1, "無形固定資産", "無形固定資産合計", kIntangible},
-    {0x80842000, 1, "投資その他の資産", "投資その他の資産合計", kInvestments},
-    {0x80820000, 1, "繰延資産", "繰延資産合計", kDeferred},
-    {0x80400000, 2, "負債の部", "負債合計", kLiabilities},
-    {0x80480000, 2, "流動負債", "流動負債合計", kCurrentLiabilities},
-    {0x80440000, 2, "固定負債", "固定負債合計", kNoncurrentLiabilities},
-    {0x80200000, 2, "純資産の部", "純資産合計", kNetAssets},
-    {0x80100000, 2, "負債・純資産合計", "負債・純資産合計", kLiabilitiesNetAssets},
-    {0x40888000, 2, "売上高", "売上高合計", kSales},
-    {0x40884000, 1, "売上原価", "売上原価合計", kCostOfSales},
-    {0x40884400, 1, "当期商品仕入高", "当期商品仕入高", kPurchases},
-    {0x40884200, 1, "当期製品製造原価", "当期製品製造原価", kCostFinishedGoods},
-    {0x40880008, 2, "売上総利益", "売上総利益", kGrossProfit},
-    {0x40882000, 1, "販売費及び一般管理費", "販売費及び一般管理費合計", kSga},
-    {0x40880000, 2, "営業利益", "営業利益", kOperatingIncome},
-    {0x40848000, 2, "営業外収益", "営業外収益合計", kNonOperatingIncome},
-    {0x40844000, 1, "営業外費用", "営業外費用合計", kNonOperatingExpenses},
-    {0x40800000, 2, "経常利益", "経常利益", kOrdinaryIncome},
-    {0x40480000, 2, "特別利益", "特別利益合計", kExtraordinaryIncome},
-    {0x40440000, 1, "特別損失", "特別損失合計", kExtraordinaryLoss},
-    {0x40200080, 2, "税引前当期純利益", "税引前当期純利益", kIncomeBeforeTax},
-    {0x40200040, 2, "当期純利益", "当期純利益", kNetIncome},
-    {0x40200020, 2, "前期繰越利益", "前期繰越利益", kBroughtForward},
-    {0x40200010, 2, "当期未処分利益", "当期未処分利益", kUnappropriated},
-    {0x20800000, 1, "材料費", "材料費合計", kMaterial},
-    {0x20400000, 1, "労務費", "労務費合計", kLabor},
-    {0x20040000, 1, "外注加工費", "外注加工費合計", kSubcontract},
-    {0x20200000, 1, "製造経費", "製造経費合計", kOverhead},
-    {0x20080000, 1, "当期総製造費用", "当期総製造費用", kProductionCost},
-    {0x20108000, 1, "期首仕掛品棚卸高", "期首仕掛品棚卸高", kWipBeginning},
-    {0x20100008, 1, "合計", "合計", kProductionSubtotal},
-    {0x20102000, 2, "期末仕掛品棚卸高", "期末仕掛品棚卸高", kWipClosing},
+    {books::cls::kAssets, 1, "資産の部", "資産合計", kAssets},
+    {books::cls::kCurrentAssets, 1, "流動資産", "流動資産合計", kCurrentAssets},
+    {books::cls::kNoncurrentAssets, 1, "固定資産", "固定資産合計", kNoncurrent},
+    {books::cls::kTangibleAssets, 1, "有形固定資産", "有形固定資産合計", kTangible},
+    {books::cls::kIntangibleAssets, 1, "無形固定資産", "無形固定資産合計", kIntangible},
+    {books::cls::kInvestments, 1, "投資その他の資産", "投資その他の資産合計", kInvestments},
+    {books::cls::kDeferredAssets, 1, "繰延資産", "繰延資産合計", kDeferred},
+    {books::cls::kLiabilities, 2, "負債の部", "負債合計", kLiabilities},
+    {books::cls::kCurrentLiabilities, 2, "流動負債", "流動負債合計", kCurrentLiabilities},
+    {books::cls::kNoncurrentLiabilities, 2, "固定負債", "固定負債合計", kNoncurrentLiabilities},
+    {books::cls::kNetAssets, 2, "純資産の部", "純資産合計", kNetAssets},
+    {books::cls::kLiabilitiesAndNetAssets, 2, "負債・純資産合計", "負債・純資産合計",
+     kLiabilitiesNetAssets},
+    {books::cls::kNetSales, 2, "売上高", "売上高合計", kSales},
+    {books::cls::kCostOfSales, 1, "売上原価", "売上原価合計", kCostOfSales},
+    {books::cls::kPurchases, 1, "当期商品仕入高", "当期商品仕入高", kPurchases},
+    {books::cls::kCostFinishedGoods, 1, "当期製品製造原価", "当期製品製造原価", kCostFinishedGoods},
+    {books::cls::kGrossProfit, 2, "売上総利益", "売上総利益", kGrossProfit},
+    {books::cls::kSellingAdmin, 1, "販売費及び一般管理費", "販売費及び一般管理費合計", kSga},
+    {books::cls::kOperatingIncome, 2, "営業利益", "営業利益", kOperatingIncome},
+    {books::cls::kNonOperatingIncome, 2, "営業外収益", "営業外収益合計", kNonOperatingIncome},
+    {books::cls::kNonOperatingExpenses, 1, "営業外費用", "営業外費用合計", kNonOperatingExpenses},
+    {books::cls::kOrdinaryIncome, 2, "経常利益", "経常利益", kOrdinaryIncome},
+    {books::cls::kExtraordinaryIncome, 2, "特別利益", "特別利益合計", kExtraordinaryIncome},
+    {books::cls::kExtraordinaryLoss, 1, "特別損失", "特別損失合計", kExtraordinaryLoss},
+    {books::cls::kIncomeBeforeTaxes, 2, "税引前当期純利益", "税引前当期純利益", kIncomeBeforeTax},
+    {books::cls::kNetIncome, 2, "当期純利益", "当期純利益", kNetIncome},
+    {books::cls::kProfitBroughtForward, 2, "前期繰越利益", "前期繰越利益", kBroughtForward},
+    {books::cls::kUnappropriatedProfit, 2, "当期未処分利益", "当期未処分利益", kUnappropriated},
+    {books::cls::kMaterialCost, 1, "材料費", "材料費合計", kMaterial},
+    {books::cls::kLaborCost, 1, "労務費", "労務費合計", kLabor},
+    {books::cls::kSubcontractCost, 1, "外注加工費", "外注加工費合計", kSubcontract},
+    {books::cls::kOverheadExpenses, 1, "製造経費", "製造経費合計", kOverhead},
+    {books::cls::kProductionCostUtilized, 1, "当期総製造費用", "当期総製造費用", kProductionCost},
+    {books::cls::kWorkInProcessBeginning, 1, "期首仕掛品棚卸高", "期首仕掛品棚卸高", kWipBeginning},
+    {books::cls::kManufacturingSubtotal, 1, "合計", "合計", kProductionSubtotal},
+    {books::cls::kWorkInProcessClosing, 2, "期末仕掛品棚卸高", "期末仕掛品棚卸高", kWipClosing},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "books/BkrAsset.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "books_fixture.h"
 #include "win/mbcs.h"
 
@@ -13,7 +14,7 @@ protected:
     void SetUp() override {
         BooksHome::SetUp();
         ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* sets = books::GetSet<ClSetData>();
         ASSERT_NE(sets, nullptr);
         m_rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
         ASSERT_EQ(m_rule.SetCurDataID(sets->GetSelectedInfo()), 0);

@@ -10,6 +10,7 @@
 #include "books/BkrFileMgr.h"
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
+#include "books/Vocabulary.h"
 #include "books_fixture.h"
 #include "win/mbcs.h"
 #include "win/window.h"
@@ -54,7 +55,7 @@ TEST_F(BooksHome, InitiateFailsWhenTheHomeCannotBeUsed) {
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("cannot start"), std::string::npos) << c.what;
         EXPECT_FALSE(ClBkrConnect::Inst()->IsConnected()) << c.what;
-        EXPECT_EQ(ClDataMgr::Inst()->GetSetObject(5, 1), nullptr) << c.what;
+        EXPECT_EQ(books::GetSet<ClSetData>(), nullptr) << c.what;
         EXPECT_EQ(ClDataMgr::Inst()->GetSysUserObject(), nullptr) << c.what;
     }
 }
@@ -77,7 +78,7 @@ TEST_F(BooksHome, UserSelectionAndDataSetWalk) {
     EXPECT_EQ(first, 3);
     EXPECT_EQ(selected, 7);
 
-    auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    auto* sets = books::GetSet<ClSetData>();
     ASSERT_NE(sets, nullptr);
     long cursor = 0;
     ASSERT_EQ(sets->GetDatCursor(&cursor), 0);
@@ -97,7 +98,7 @@ TEST_F(BooksHome, UserSelectionAndDataSetWalk) {
     EXPECT_EQ(ClUtyDBHpr::Inst()->MakeIDStr(sets->GetSelectedInfo()->dataId),
               "{00112233445566778899AABBCCDDEEFF}");
 
-    auto* tax = static_cast<ClSetShohizei*>(ClDataMgr::Inst()->GetSetObject(4, 1));
+    auto* tax = books::GetSet<ClSetShohizei>();
     ASSERT_NE(tax, nullptr);
     tax->AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
     ASSERT_EQ(tax->SetCurDataID(sets->GetSelectedInfo()), 0);
@@ -110,7 +111,7 @@ TEST_F(BooksHome, UserSelectionAndDataSetWalk) {
 TEST_F(BooksHome, DataSetsThatCannotBeReadFailTheWalkUntilReadAgain) {
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
     Exec("BEGIN EXCLUSIVE");
-    auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    auto* sets = books::GetSet<ClSetData>();
     Exec("COMMIT");
     ASSERT_NE(sets, nullptr);
     long cursor = 0;
@@ -120,7 +121,7 @@ TEST_F(BooksHome, DataSetsThatCannotBeReadFailTheWalkUntilReadAgain) {
     EXPECT_EQ(sets->Select(7), BKR_ERR_IO);
 
     // Asked for again once the books can be read, the connection's set reads them in place.
-    EXPECT_EQ(ClDataMgr::Inst()->GetSetObject(5, 1), sets);
+    EXPECT_EQ(books::GetSet<ClSetData>(), sets);
     ASSERT_EQ(sets->GetDatCursor(&cursor), 0);
     ASSERT_EQ(sets->WalkDat(&d, cursor), 0);
     EXPECT_EQ(d.dataNo, 7);
@@ -131,13 +132,13 @@ TEST_F(BooksHome, DataSetsThatCannotBeReadFailTheWalkUntilReadAgain) {
 TEST_F(BooksHome, UnknownSelectedDataSetIsFoundNowhere) {
     setenv("LINK_USER", "nobody", 1);
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-    auto* sets = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+    auto* sets = books::GetSet<ClSetData>();
     ASSERT_NE(sets, nullptr);
     StDATAINFO zero{};
     EXPECT_EQ(std::memcmp(sets->GetSelectedInfo(), &zero, sizeof zero), 0);
     EXPECT_EQ(sets->GetBkrPeriod(), nullptr);
-    EXPECT_EQ(ClDataMgr::Inst()->GetSetObject(1, 1), nullptr);
-    EXPECT_EQ(ClDataMgr::Inst()->GetSetObject(4, 1), nullptr);
+    EXPECT_EQ(books::GetSet<ClSetKamoku>(), nullptr);
+    EXPECT_EQ(books::GetSet<ClSetShohizei>(), nullptr);
     ClRuleKamoku rule;
     EXPECT_NE(rule.SetCurDataID(sets->GetSelectedInfo()), 0);
     EXPECT_NE(rule.MoveReady(1, 0, 0, nullptr, nullptr, 0), 0);

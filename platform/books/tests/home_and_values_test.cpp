@@ -9,6 +9,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrFileMgr.h"
 #include "books/BkrLedger.h"
+#include "books/Vocabulary.h"
 #include "books_fixture.h"
 #include "win/paths.h"
 
@@ -36,7 +37,7 @@ protected:
 
     // The account totals of the whole year, as the statement links ask for them.
     long SumWalk() {
-        auto* data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* data = books::GetSet<ClSetData>();
         EXPECT_NE(data, nullptr);
         if (!data) return -1;
         ClRuleKamoku rule;
@@ -49,7 +50,7 @@ protected:
 
     // The ledger of an account over the year.
     long LedgerWalk(std::int32_t code) {
-        auto* data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        auto* data = books::GetSet<ClSetData>();
         EXPECT_NE(data, nullptr);
         if (!data) return -1;
         ClRuleMotocho rule;

@@ -6,6 +6,7 @@
 
 #include "books/BkrCmn.h"
 #include "books/BkrLedger.h"
+#include "books/Vocabulary.h"
 #include "books_fixture.h"
 #include "win/comalloc.h"
 #include "win/mbcs.h"
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         BooksHome::SetUp();
         ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        m_data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        m_data = books::GetSet<ClSetData>();
         ASSERT_NE(m_data, nullptr);
     }
 

@@ -6,6 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "books_fixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ protected:
     void SetUp() override {
         BooksHome::SetUp();
         ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        m_data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        m_data = books::GetSet<ClSetData>();
         ASSERT_NE(m_data, nullptr);
     }
 

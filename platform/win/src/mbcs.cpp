@@ -289,6 +289,19 @@ bool IsWholeText(std::string_view text) {
     return whole;
 }
 
+std::optional<std::string> ToCharset(std::string_view cp932Text, const std::string& charset) {
+    iconv_t probe = iconv_open(charset.c_str(), "CP932");
+    if (probe == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    iconv_close(probe);
+    Converter converter(charset.c_str(), "CP932");
+    std::string out;
+    converter.Run(cp932Text, out, [&](std::string_view rest) {
+        out += '?';
+        return CharLength(rest, 0);
+    });
+    return out;
+}
+
 std::string FromUtf8(std::string_view utf8Text) {
     std::string out;
     out.reserve(utf8Text.size());

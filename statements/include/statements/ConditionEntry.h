@@ -7,6 +7,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/RunSteps.h"
 #include "frame/SettingsLine.h"
 
 namespace statements {
@@ -29,7 +30,7 @@ constexpr int IDC_LEDGER = 1021;
 constexpr INT_PTR kExecuteResult = IDC_EXECUTE;
 constexpr INT_PTR kCancelResult = IDC_CANCEL;
 
-extern const char* const kPastResultsMessage;
+using frame::kPastResultsMessage;
 extern const char* const kCompaniesActMessage;
 extern const char* const kCancelNotice;
 
@@ -55,10 +56,13 @@ public:
     int SaveLastCondition(short startMonth, short endMonth, short statement, int ledger,
                           const char* path);
 
+    // The company, period, settings owner, past-results mark and caller's path it shows.
+    void TakeFacts(const frame::ConditionFacts& facts);
+
     // The template of the dialog with or without the ledger check box.
     static void RegisterResource(bool ledgerChoice = true);
 
-    // Filled by the run before DoModal.
+    // What the dialog shows of the data set and the run.
     CString m_strPeriod;
     CString m_strCompany;
     short m_nIntroPosition = 0;
@@ -72,7 +76,7 @@ public:
     CString m_strFixedPath;
     std::string m_userId;
 
-    // The choice, read by the run after DoModal answered kExecuteResult.
+    // The choice, valid once DoModal answered kExecuteResult.
     CString m_strOutputPath;
     CString m_strStartMonth;
     CString m_strEndMonth;

@@ -36,11 +36,9 @@ public:
     // A null progress dialog is allowed: the run then simply shows no progress.
     void SetIndicator(ClIndicator* indicator) { m_pIndicator = indicator; }
     void SetItemList(ItemList* items) { m_pItemList = items; }
-    void SetLedgerList(LedgerList* ledger) { m_pLedgerList = ledger; }
+    // With the ledger option, AggregateAccounts keeps the accounts that take a ledger and the
+    // writer reads their lines through WalkLedger while it writes.
     void SetLedgerOption(int option) { m_nLedgerOption = option; }
-    // With the ledger option, AggregateAccounts keeps only the accounts that take a ledger and
-    // the writer reads their lines through WalkLedger while it writes; no ledger list is needed.
-    void SetLedgerStreamed(bool streamed) { m_bLedgerStreamed = streamed; }
     // Whether a window that does not open the year adds the retained earnings brought into it to
     // the profit-brought-forward line (the corporate-tax program's rule; on by default).
     void SetBroughtForward(bool adjust) { m_bBroughtForward = adjust; }
@@ -55,12 +53,8 @@ public:
     // first half of the progress dialog's scale (of 10000 units without a dialog).
     double GetProgressPosition() const { return m_dProgressPos; }
 
-    // The ledger lines of one account total, appended to the ledger list. 1 also when the
-    // account takes no ledger; 0 on a library failure.
-    int CollectLedgerDetail(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
-                            StKAMOKUSUMINFO total);
-    // The ledger lines of an account AggregateAccounts kept when streamed; none for an account
-    // that takes no ledger. False on a library failure.
+    // The ledger lines of an account AggregateAccounts kept; none for an account that takes no
+    // ledger. False on a library failure.
     bool WalkLedger(const StKESSANITEM& item, const Sink& sink) override;
     // An account (a number below 10000) or sub-account code in the account master.
     BOOL FindAccount(long code, StKAMOKUINFO* out);
@@ -99,9 +93,7 @@ private:
 
     ClIndicator* m_pIndicator = nullptr;
     ItemList* m_pItemList = nullptr;
-    LedgerList* m_pLedgerList = nullptr;
     int m_nLedgerOption = 0;
-    bool m_bLedgerStreamed = false;
     bool m_bBroughtForward = true;
     double m_dProgressPos = 0.0;
     double m_dProgressStep = 1.0;

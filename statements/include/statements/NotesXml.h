@@ -46,12 +46,10 @@ private:
     std::size_t m_flagCount;
 };
 
-// QF00780S: per account with ledger lines its label, class, opening and closing, then its lines.
-// The ledger lines come in the order of the item list. Nothing is written for an empty ledger.
-BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items,
-                        const LedgerList& ledger);
-// The same block with each account's lines read from `source` as they are written.
-// `accountDone` (may be empty) is told after each account how many of `items` are written.
+// QF00780S: per account with ledger lines its label, class, opening and closing, then its lines,
+// each account's lines read from `source` as they are written, in the order of the item list.
+// Nothing is written for books without ledger lines. `accountDone` (may be empty) is told after
+// each account how many of `items` are written.
 BOOL OutputLedgerDetail(frame::ClXMLWriter* writer, const ItemList& items, LedgerSource& source,
                         const std::function<void(std::size_t done)>& accountDone = {});
 

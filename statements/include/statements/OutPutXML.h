@@ -32,8 +32,7 @@ public:
     // allowed: the writer then only writes.
     void SetIndicator(ClIndicator* indicator) { m_indicator = indicator; }
     void SetItemList(const ItemList* items) { m_items = items; }
-    void SetLedgerList(const LedgerList* ledger) { m_ledger = ledger; }
-    // The ledger detail read account by account while DATA is written, instead of a list.
+    // The ledger detail, read account by account while DATA is written.
     void SetLedgerSource(LedgerSource* source) { m_ledgerSource = source; }
     // Owner of the warning boxes raised while writing; null shows none.
     void SetOwnerWindow(HWND owner) { m_owner = owner; }
@@ -63,7 +62,6 @@ private:
     std::string m_gyoumuPrefix;
     ClIndicator* m_indicator = nullptr;
     const ItemList* m_items = nullptr;
-    const LedgerList* m_ledger = nullptr;
     LedgerSource* m_ledgerSource = nullptr;
     HWND m_owner = nullptr;
     short m_statementType = 1;

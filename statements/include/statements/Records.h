@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,8 +38,6 @@ struct StMOTOCHOLINE {
 };
 
 using ItemList = std::vector<StKESSANITEM>;
-// A busy year has millions of ledger lines: they grow in blocks instead of being moved.
-using LedgerList = std::deque<StMOTOCHOLINE>;
 using NoteLines = std::vector<CString>;
 
 // The general-ledger lines read while the file is written, account by account, so that no list

@@ -8,6 +8,7 @@
 #include "classlib/classlib.h"
 #include "frame/CallerLine.h"
 #include "frame/LinkRun.h"
+#include "frame/RunSteps.h"
 #include "statements/BuildConstants.h"
 #include "statements/Records.h"
 
@@ -19,7 +20,7 @@ class ClConditionEntry;
 
 constexpr short kDefaultFunctionId = 3;
 
-extern const char* const kOutputFailedMessage;
+using frame::kOutputFailedMessage;
 extern const char* const kOutputDoneMessage;
 
 class ClStatementLinkApp : public CWinApp {
@@ -30,25 +31,18 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
-    BOOL ParseCommandLine(const char* commandLine);
-    BOOL CheckProgramLevel(BOOL show);
-    BOOL GetSelectedDataInfo(StDATAINFO* data);
-    BOOL GetShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data);
-    void MakeFindInfo(StFINDINFO* window, const StDATAINFO* data, short fromMonth, short toMonth);
-
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
     // Steps from the data set to the written file; FALSE after every stop, with the result set.
     BOOL RunLink();
-    // The dialog's fields from the data set and the current user.
+    // The dialog's fields from the data set, the current user and the caller.
     void FillConditions(ClConditionEntry& dialog, const StDATAINFO& data);
 
     const BuildConstants& m_build;
     frame::LinkRunState m_run;
     ItemList m_items;
-    LedgerList m_ledger;
     ClSetData* m_pSetData = nullptr;
     NoteLines m_noteLines;
     BYTE m_noteFlags[kNoteFlagCount] = {};

@@ -2,6 +2,7 @@
 // CP932; UTF-8 appears only at the edges (command line, environment, file names, books, GUI).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // hold becomes '?'.
 std::string ToUtf8(std::string_view cp932Text);
 std::string FromUtf8(std::string_view utf8Text);
+// `cp932Text` in `charset` as iconv names it, a character the charset cannot hold written '?';
+// nothing when iconv does not know the charset.
+std::optional<std::string> ToCharset(std::string_view cp932Text, const std::string& charset);
 // Half-width to full-width as LCMapStringA with LCMAP_FULLWIDTH does it: ASCII and half-width
 // katakana widened, a half-width voiced or semi-voiced mark combined with the kana before it.
 std::string ToFullWidth(std::string_view cp932Text);

@@ -1,0 +1,113 @@
+// The steps every link program's run takes between the connection and its own work, each written
+// once with the programs' differences as data: the shared message texts, the past-results mark,
+// the reason a run stopped for standard error, the selected data set with each program's answer
+// to a data list that cannot be read, the facts a conditions dialog shows, the mapping of the
+// dialog's answer to a result, and the progress dialog of the work.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "books/records.h"
+#include "classlib/classlib.h"
+#include "frame/Indicator.h"
+#include "frame/LinkRun.h"
+#include "frame/SettingsLine.h"
+
+class ClSetData;
+
+namespace frame {
+
+extern const char* const kOutputFailedMessage;
+extern const char* const kPastResultsMessage;
+
+// The introduction month that marks a data set of past results, which no link may carry.
+inline constexpr short kPastResultsMark = 99;
+inline bool IsPastResults(const StDATAINFO& data) {
+    return data.introMonth == kPastResultsMark;
+}
+
+// `cp932` in the encoding of the console the program was started from (the locale's character
+// set; UTF-8 where the locale names none other than ASCII).
+std::string ConsoleText(std::string_view cp932);
+// `cp932` in `charset` (as iconv names it), a character the charset cannot hold written "?";
+// UTF-8 for ASCII, an empty name or a charset iconv does not know.
+std::string TextInCharset(std::string_view cp932, const std::string& charset);
+// Why a run stopped, one line on standard error after the program's name, in the console's
+// encoding: the message box says only that it failed.
+void Explain(std::string_view why);
+
+// What a run does when the data list cannot be walked or does not hold the selected data set.
+struct DataSetPolicy {
+    // A list that cannot be read: whether the run's failure message is shown, which window owns
+    // it (the caller's, else none), and whether the run goes on.
+    bool unreadableBox = true;
+    bool boxOwnedByCaller = false;
+    bool unreadableGoesOn = false;
+    // A data set that is not in the list ends the run with 2 and no message, instead of going on
+    // with the zeroed record.
+    bool missingStops = false;
+};
+
+// What `policy` makes of a walk of the data list that failed or did not find the selected data
+// set: FALSE when the run stops, with its result set.
+bool ApplyDataSetPolicy(const DataSetPolicy& policy, bool walkFailed, bool found,
+                        LinkRunState& run);
+// The selected data set into `data` (zeroed when not found), under `policy`. FALSE when the run
+// stops, with its result set; `found` tells whether the set was found.
+bool FindSelectedDataSet(StDATAINFO& data, ClSetData*& sets, const DataSetPolicy& policy,
+                         LinkRunState& run, bool* found = nullptr);
+
+// What a conditions dialog shows of the data set and the run before the user chooses.
+struct ConditionFacts {
+    std::string company;    // " name", the frame's caption text
+    std::string period;     // " yyyy/mm/dd～yyyy/mm/dd"
+    SettingsOwner owner;    // whose settings line the dialog reads and writes
+    std::string fixedPath;  // the path the caller fixed; empty when none
+    bool pastResults = false;
+};
+ConditionFacts MakeConditionFacts(const StDATAINFO& data, ClSetData* sets, const LinkRunState& run);
+// The members of a conditions dialog that hold the facts; a null member is one the dialog has not.
+struct FactsFields {
+    CString& company;
+    CString& period;
+    std::string& userId;
+    long& firstNo;
+    long& selectedNo;
+    std::string& dataIdText;
+    int* pastResults = nullptr;  // 1 for past-results data
+    CString* fixedPath = nullptr;
+};
+void AssignFacts(const ConditionFacts& facts, const FactsFields& fields);
+
+// The conditions dialog's answer: TRUE for `execute`; otherwise the run ends with 1 for a cancel
+// and 2 when the dialog could not be created (-1).
+bool DialogGoesOn(INT_PTR answer, INT_PTR execute, LinkRunState& run);
+
+// The progress dialog of a run's work, from its creation to its close: created (unless the
+// program created it already), parented to the caller's window when there is one and the program
+// does so, shown with the wait cursor and its bar at 0. It is closed and the cursor restored when
+// the scope ends, whichever way the run leaves it.
+class ProgressScope {
+public:
+    ProgressScope(ClIndicator& indicator, LinkRunState& run, bool parentToCaller = true);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+    ClIndicator& Dialog() { return m_indicator; }
+    // The failure: `text` (the run's failure message when null) over the progress dialog, then the
+    // dialog closed and the result 2. Always FALSE.
+    BOOL Fail(const char* text = nullptr);
+    // Closes the dialog and restores the cursor now; a later close does nothing.
+    void Close();
+
+private:
+    ClIndicator& m_indicator;
+    LinkRunState& m_run;
+    std::optional<CWaitCursor> m_wait;
+    bool m_open = true;
+};
+
+}  // namespace frame

@@ -1,0 +1,31 @@
+// How a child run of a program ended: the transcript lines a run started by the test caller
+// (window 12345, message 1025) ends with, and the check of a run that stopped for a reason.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link_test/AppSupport.h"
+
+namespace link_test {
+
+// The caller's window brought to the front and enabled, `result` posted with `functionId`, the
+// window enabled once more.
+inline std::vector<std::string> CallerEndLines(int result, int functionId = 7) {
+    return {"caller foreground hwnd=12345", "caller enable hwnd=12345",
+            "caller post hwnd=12345 msg=1025 wparam=" + std::to_string(functionId) +
+                " lparam=" + std::to_string(result),
+            "caller enable hwnd=12345"};
+}
+
+// The run ended with `status` after `transcript`, and said `reason` on standard error.
+inline void ExpectRunStopped(const ChildOutcome& run, int status,
+                             const std::vector<std::string>& transcript, const char* reason) {
+    EXPECT_EQ(run.status, status) << run.stderrText;
+    EXPECT_EQ(run.transcript, transcript);
+    EXPECT_NE(run.stderrText.find(reason), std::string::npos) << run.stderrText;
+}
+
+}  // namespace link_test

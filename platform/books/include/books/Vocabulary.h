@@ -1,0 +1,139 @@
+// The accounting product's numbers that the link programs name: the kinds of its set objects, the
+// classification codes the statements are built from, and the two halves of an account code.
+#pragma once
+
+#include <cstdint>
+
+#include "books/BkrBCore.h"
+#include "books/BkrBCoreCards.h"
+#include "books/BkrCmn.h"
+
+namespace books {
+
+// The kinds `GetSetObject` takes.
+enum class SetKind : int {
+    Kamoku = 1,         // accounts
+    Bumon = 2,          // departments
+    Shohizei = 4,       // consumption-tax settings
+    Data = 5,           // data sets
+    Tekiyo = 6,         // descriptions
+    Gengo = 13,         // eras
+    KensakuCardS = 19,  // search cards, screen list
+    KensakuCardM = 20,  // search cards, conditions
+    SCR = 24,           // screens
+    HojTekiyo = 27,     // auxiliary descriptions
+};
+
+template <class Set>
+struct SetKindOf;
+template <>
+struct SetKindOf<ClSetKamoku> {
+    static constexpr SetKind value = SetKind::Kamoku;
+};
+template <>
+struct SetKindOf<ClSetBumon> {
+    static constexpr SetKind value = SetKind::Bumon;
+};
+template <>
+struct SetKindOf<ClSetShohizei> {
+    static constexpr SetKind value = SetKind::Shohizei;
+};
+template <>
+struct SetKindOf<ClSetData> {
+    static constexpr SetKind value = SetKind::Data;
+};
+template <>
+struct SetKindOf<ClSetKensakuCardS> {
+    static constexpr SetKind value = SetKind::KensakuCardS;
+};
+
+// The set object of `Set`'s kind of the current data, borrowed (never deleted); NULL when the
+// manager has none. `Manager` is the data manager or a set manager.
+template <class Set, class Manager>
+Set* GetSet(Manager* manager) {
+    if (manager == nullptr) return nullptr;
+    return dynamic_cast<Set*>(manager->GetSetObject(static_cast<int>(SetKindOf<Set>::value), 1));
+}
+// The same from the data manager.
+template <class Set>
+Set* GetSet() {
+    return GetSet<Set>(ClDataMgr::Inst(nullptr));
+}
+
+// Classification codes: a class's set bits include those of the class above it.
+namespace cls {
+constexpr std::uint32_t kBalanceSheet = 0x80000000;
+constexpr std::uint32_t kIncomeStatement = 0x40000000;
+constexpr std::uint32_t kManufacturingCost = 0x20000000;
+constexpr std::uint32_t kAssets = 0x80800000;
+constexpr std::uint32_t kCurrentAssets = 0x80880000;
+constexpr std::uint32_t kCashAndDeposits = 0x80888000;
+constexpr std::uint32_t kReceivables = 0x80884000;
+constexpr std::uint32_t kSecurities = 0x80882000;
+constexpr std::uint32_t kInventories = 0x80881000;
+constexpr std::uint32_t kOtherCurrentAssets = 0x80880800;
+constexpr std::uint32_t kTaxPaid = 0x80880810;  // the account that collects consumption tax paid
+constexpr std::uint32_t kNoncurrentAssets = 0x80840000;
+constexpr std::uint32_t kTangibleAssets = 0x80848000;
+constexpr std::uint32_t kIntangibleAssets = 0x80844000;
+constexpr std::uint32_t kInvestments = 0x80842000;
+constexpr std::uint32_t kDeferredAssets = 0x80820000;
+constexpr std::uint32_t kLiabilities = 0x80400000;
+constexpr std::uint32_t kCurrentLiabilities = 0x80480000;
+constexpr std::uint32_t kTaxReceived = 0x80484010;  // the account that collects consumption tax
+constexpr std::uint32_t kNoncurrentLiabilities = 0x80440000;
+constexpr std::uint32_t kNetAssets = 0x80200000;
+constexpr std::uint32_t kShareholdersEquity = 0x80280000;
+constexpr std::uint32_t kValuationDifferences = 0x80240000;
+constexpr std::uint32_t kStockAcquisitionRights = 0x80220000;
+constexpr std::uint32_t kBroughtForward = 0x80202010;  // retained earnings brought forward
+constexpr std::uint32_t kLiabilitiesAndNetAssets = 0x80100000;
+
+constexpr std::uint32_t kNetSales = 0x40888000;
+constexpr std::uint32_t kCostOfSales = 0x40884000;
+constexpr std::uint32_t kPurchases = 0x40884400;
+constexpr std::uint32_t kCostFinishedGoods = 0x40884200;
+constexpr std::uint32_t kGrossProfit = 0x40880008;
+constexpr std::uint32_t kSellingAdmin = 0x40882000;
+constexpr std::uint32_t kOperatingIncome = 0x40880000;
+constexpr std::uint32_t kNonOperatingIncome = 0x40848000;
+constexpr std::uint32_t kNonOperatingExpenses = 0x40844000;
+constexpr std::uint32_t kNonOperating = 0x40840000;
+constexpr std::uint32_t kOrdinaryIncome = 0x40800000;
+constexpr std::uint32_t kExtraordinaryIncome = 0x40480000;
+constexpr std::uint32_t kExtraordinaryLoss = 0x40440000;
+constexpr std::uint32_t kExtraordinary = 0x40400000;
+constexpr std::uint32_t kIncomeTaxesGroup = 0x40200000;
+constexpr std::uint32_t kIncomeBeforeTaxes = 0x40200080;
+constexpr std::uint32_t kNetIncome = 0x40200040;
+constexpr std::uint32_t kProfitBroughtForward = 0x40200020;
+constexpr std::uint32_t kUnappropriatedProfit = 0x40200010;
+
+constexpr std::uint32_t kMaterialCost = 0x20800000;
+constexpr std::uint32_t kLaborCost = 0x20400000;
+constexpr std::uint32_t kSubcontractCost = 0x20040000;
+constexpr std::uint32_t kOverheadExpenses = 0x20200000;
+constexpr std::uint32_t kProductionCostUtilized = 0x20080000;
+constexpr std::uint32_t kWorkInProcess = 0x20100000;
+constexpr std::uint32_t kWorkInProcessBeginning = 0x20108000;
+constexpr std::uint32_t kManufacturingSubtotal = 0x20100008;
+constexpr std::uint32_t kWorkInProcessClosing = 0x20102000;
+}  // namespace cls
+
+// An account code is the account number times 10000 plus the sub-account number (0 for the
+// account itself).
+constexpr long kSubAccountUnit = 10000;
+constexpr long AccountOf(long code) {
+    return code / kSubAccountUnit;
+}
+constexpr long SubAccountOf(long code) {
+    return code % kSubAccountUnit;
+}
+constexpr long CodeOfAccount(long account) {
+    return account * kSubAccountUnit;
+}
+constexpr bool IsSubAccount(long code) {
+    return SubAccountOf(code) != 0;
+}
+
+}  // namespace books
