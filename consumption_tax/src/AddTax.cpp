@@ -82,6 +82,16 @@ ClSetData* DataSets() {
     return books::GetSet<ClSetData>();
 }
 
+// A query's own rule object, bound to the selected data set; false without the data sets.
+bool BindToSelected(ClRuleShiwake& rule) {
+    rule.AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
+    ClSetData* sets = DataSets();
+    if (sets == nullptr) return false;
+    rule.SetCurDataID(sets->GetSelectedInfo());
+    rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    return true;
+}
+
 }  // namespace
 
 KanpuClass ClassOfCode(std::uint32_t classCode) {
@@ -206,36 +216,24 @@ long ClAddTax::LoadAccountList(short kind) {
 
 long ClAddTax::CheckJigyoBunrui(int businessType, long* count) {
     ClRuleShiwake rule;
-    rule.AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
-    ClSetData* sets = DataSets();
-    if (sets == nullptr) return BKR_ERR_FAILED;
-    rule.SetCurDataID(sets->GetSelectedInfo());
-    rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    if (!BindToSelected(rule)) return BKR_ERR_FAILED;
     return rule.CheckExistSwkByJigyoBunrui(m_findInfo, businessType, count);
 }
 
-BOOL ClAddTax::CheckImportZeiKubun() {
+long ClAddTax::CheckImportZeiKubun(long* count) {
+    *count = 0;
     ClRuleShiwake rule;
-    rule.AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
-    ClSetData* sets = DataSets();
-    if (sets == nullptr) return FALSE;
-    rule.SetCurDataID(sets->GetSelectedInfo());
-    rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    if (!BindToSelected(rule)) return BKR_ERR_FAILED;
     StFINDINFO first[2] = {TaxClassTest(1, 4, 31, 1), TaxClassTest(1, 6, 37, 0)};
     StFINDINFO second[2] = {TaxClassTest(2, 4, 31, 1), TaxClassTest(2, 6, 37, 0)};
     StFINDINFO classes[2] = {Group(first, 2), Group(second, 0)};
     StFINDINFO top[2] = {Group(classes, 1), Group(m_findInfo, 0)};
-    long count = 0;
-    return rule.GetSwkCount(top, nullptr, &count) == BKR_OK && count != 0 ? TRUE : FALSE;
+    return rule.GetSwkCount(top, nullptr, count);
 }
 
 long ClAddTax::CheckOldZeiRate(int* found, int mode) {
     ClRuleShiwake rule;
-    rule.AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
-    ClSetData* sets = DataSets();
-    if (sets == nullptr) return BKR_ERR_FAILED;
-    rule.SetCurDataID(sets->GetSelectedInfo());
-    rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+    if (!BindToSelected(rule)) return BKR_ERR_FAILED;
     DWORD rates = 0;
     const long rc = rule.CheckExistSwkByZeiRate(m_findInfo, &rates, mode);
     *found = (rates & 0x07) != 0 ? 1 : 0;

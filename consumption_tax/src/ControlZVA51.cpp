@@ -19,6 +19,7 @@
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
 #include "frame/TaxSettings.h"
+#include "frame/Texts.h"
 #include "win/window.h"
 #include "win/winsys.h"
 
@@ -114,17 +115,10 @@ BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data,
 
 std::string ClControlZVA51::GetDisplayText(int kind, const StDATAINFO* data,
                                            const StSHOHIZEIINFO& settings) {
-    char text[64] = {};
     switch (kind) {
         case 0:
-            return " " + std::string(data->companyName,
-                                     strnlen(data->companyName, sizeof data->companyName));
-        case 1: {
-            const long s = data->periodStart, e = data->periodEnd;
-            std::snprintf(text, sizeof text, " %04ld/%02ld/%02ld～%04ld/%02ld/%02ld", s / 10000,
-                          s / 100 % 100, s % 100, e / 10000, e / 100 % 100, e % 100);
-            return text;
-        }
+        case 1:
+            return frame::GetCaptionText(static_cast<short>(kind), data);
         case 2:
             return std::string(" ") + NameAt(kTaxationNames, settings.taxationType);
         case 3:
@@ -262,9 +256,18 @@ BOOL ClControlZVA51::RunLink() {
 }
 
 BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start, BYTE* niwari) {
+    // A query that failed cannot tell what the books hold, so the run stops before any file.
+    auto queryFailed = [&](const char* why) {
+        frame::Explain(why);
+        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
+        m_run.result = frame::kResultError;
+        return FALSE;
+    };
     long count = 0;
     const long answer = addTax.CheckJigyoBunrui(6, &count);
     if (ClMsgMgr::Inst()->CheckFatalErrorWithMsg(answer, -1, 1, nullptr) != 0) {
+        // The library has shown its own message.
+        frame::Explain("the journal lines of business type 6 cannot be counted");
         m_run.result = frame::kResultError;
         return FALSE;
     }
@@ -278,12 +281,19 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start,
             m_run.result = frame::kResultCancelled;
             return FALSE;
         }
-    } else if (taxationType > 1 && addTax.CheckImportZeiKubun()) {
-        addTax.MessageBox(kImportClassMessage, kFormName, MB_ICONINFORMATION);
+    } else if (taxationType > 1) {
+        long imports = 0;
+        if (addTax.CheckImportZeiKubun(&imports) != BKR_OK) {
+            return queryFailed(
+                "the journal lines of undecided import tax classes cannot be counted");
+        }
+        if (imports != 0) addTax.MessageBox(kImportClassMessage, kFormName, MB_ICONINFORMATION);
     }
     if (*niwari == 1) {
         int found = 0;
-        addTax.CheckOldZeiRate(&found, 0);
+        if (addTax.CheckOldZeiRate(&found, 0) != BKR_OK) {
+            return queryFailed("the tax rates of the journal lines cannot be read");
+        }
         if (found == 1) {
             if (addTax.MessageBox(kOldRateQuestion, kFormName, MB_ICONINFORMATION | MB_OKCANCEL) !=
                 IDOK) {

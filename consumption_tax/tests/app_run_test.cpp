@@ -278,6 +278,33 @@ TEST_F(ConsumptionTaxRun, UndecidedImportsAreReportedUnderGeneralTaxation) {
     EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
 }
 
+// A check whose query fails stops the run before the progress dialog, with no file and no
+// settings line: a failed count is never taken for "nothing found".
+TEST_F(ConsumptionTaxRun, AFailedCheckQueryEndsWithTwo) {
+    const std::string libraryBox =
+        Box("exclamation", "ok",
+            u8"会計データの処理中にエラーが発生しました。\n\nエラーコード：-1000", "ok");
+    struct Case {
+        const char* column;  // a wrong-typed value here fails the query that reads it
+        const char* extra;   // the dialog input that makes the run ask that query
+        const std::string* box;
+        const char* reason;
+    } const cases[] = {
+        {"debit_business_type", "", &libraryBox, "business type 6"},
+        {"debit_tax_class", "", &kFailed, "undecided import tax classes"},
+        {"debit_tax_rate", "click 1039\n", &kFailed, "tax rates of the journal lines"},
+    };
+    for (const Case& c : cases) {
+        HomeWith(std::string("UPDATE journal_lines SET ") + c.column +
+                 " = 'x' WHERE data_no = 4 AND txn_no = 2;");
+        ChildOutcome run = Run("demo-general", {}, Execute(c.extra));
+        link_test::ExpectRunStopped(run, 2, {*c.box}, c.reason);
+        EXPECT_TRUE(run.captions.empty()) << c.column;
+        EXPECT_FALSE(fs::exists(m_work / "out.xml")) << c.column;
+        EXPECT_TRUE(SettingsLines().empty()) << c.column;
+    }
+}
+
 TEST_F(ConsumptionTaxRun, OldRatesWithNiwariTokurei) {
     HomeWith("UPDATE journal_lines SET credit_tax_rate = 8 WHERE data_no = 4 AND txn_no = 1;");
     const std::string question = Box(

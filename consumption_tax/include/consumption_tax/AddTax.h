@@ -76,9 +76,11 @@ public:
     long LoadAccountList(short kind);
     const std::list<StKAMOKUINFO>& AccountList() const { return m_accounts; }
 
-    // The pre-output checks.
+    // The pre-output checks, each 0 or the library's failure: the journal lines of a business
+    // type, those with an undecided import tax class (31 to 37 on either side), and whether any
+    // line carries an old rate (3 %, 5 % or 8 %).
     long CheckJigyoBunrui(int businessType, long* count);
-    BOOL CheckImportZeiKubun();
+    long CheckImportZeiKubun(long* count);
     long CheckOldZeiRate(int* found, int mode);
 
     // The totals per rate and business type; 1 summed, 0 when the library failed.

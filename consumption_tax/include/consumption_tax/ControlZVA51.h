@@ -61,8 +61,9 @@ public:
     // `damaged` tells a saved return that cannot be taken apart from one that does not fit.
     BOOL LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data, const StSHOHIZEIINFO& settings,
                          bool* damaged = nullptr);
-    // One display text of the conditions dialog (kinds 0 to 4) for the data set and its
-    // consumption-tax settings.
+    // One display text of the conditions dialog for the data set and its consumption-tax
+    // settings: 0 company and 1 period (the frame's caption texts), 2 taxation, 3 the deduction
+    // label and 4 its value.
     static std::string GetDisplayText(int kind, const StDATAINFO* data,
                                       const StSHOHIZEIINFO& settings);
 
