@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "classlib/CFile.h"
+#include "frame/ExchangeBlocks.h"
+#include "frame/ExchangeDocument.h"
 #include "frame/PathHelpers.h"
 #include "frame/ProgramLevel.h"
-#include "frame/SpInfRead.h"
-#include "frame/XMLWriter.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 
@@ -18,6 +17,10 @@ namespace {
 int Fail(const char* what) {
     std::fprintf(stderr, "%s\n", cp932::ToUtf8(what).c_str());
     return 2;
+}
+
+BOOL EmptyBlock(frame::ClXMLWriter& writer, const char* name) {
+    return writer.OpenTag(name, 1) && writer.CloseTag(name, 1);
 }
 
 }  // namespace
@@ -41,26 +44,23 @@ int main(int argc, char** argv) {
         return Fail("フォルダの作成に失敗しました。\n\n出力先を再入力してください。");
     }
 
-    frame::CSpInfRead info;
-    std::string productName = info.GetProductName();
-    std::string productVersion = info.GetProductVersion();
-    if (productName.empty()) productName = "Ledomar２４ VUD";
-    if (productVersion.empty()) productVersion = "24.00.0X";
-
-    CFile file;
-    frame::ClXMLWriter writer;
-    if (writer.Open(&file, path.c_str()) != 0) return Fail("ファイルを作成できません。");
-    bool ok = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
-              writer.OpenTag("REPORT", 0) && writer.OpenTag("SYSTEM", 1) &&
-              writer.WriteElement("GYOUMUPREFIX", "QF54", 2) &&
-              writer.WriteElement("VERSION", "1", 2) && writer.WriteElement("FUNCTIONID", "0", 2) &&
-              writer.WriteElement("CONNECTEDPROGRAMVER", "24.00.00", 2) &&
-              writer.WriteElement("PROGRAMNAME", productName.c_str(), 2) &&
-              writer.WriteElement("PROGRAMVER", productVersion.c_str(), 2) &&
-              writer.CloseTag("SYSTEM", 1) && writer.OpenTag("BASIC", 1) &&
-              writer.CloseTag("BASIC", 1) && writer.OpenTag("DATA", 1) &&
-              writer.CloseTag("DATA", 1) && writer.CloseTag("REPORT", 0) && writer.Commit();
-    if (!ok) return Fail("ファイルの書き込みに失敗しました。");
+    // The program's SYSTEM block, with an empty BASIC and DATA block: the frame a program fills.
+    const frame::ExchangeDocument document{
+        .path = path.c_str(),
+        .system = [](frame::ClXMLWriter& w) { return frame::OutputSystemBlock(&w, "QF54", 0, {}); },
+        .basic = [](frame::ClXMLWriter& w) { return EmptyBlock(w, "BASIC"); },
+        .data = [](frame::ClXMLWriter& w) { return EmptyBlock(w, "DATA"); },
+        // No question: the first failed block stops the document.
+        .goOnAfterFailure = nullptr,
+    };
+    switch (frame::WriteExchangeDocument(document)) {
+        case frame::DocumentOutcome::Written:
+            break;
+        case frame::DocumentOutcome::OpenFailed:
+            return Fail("ファイルを作成できません。");
+        default:
+            return Fail("ファイルの書き込みに失敗しました。");
+    }
 
     auto linuxPath = win::ToLinuxPath(path);
     std::printf("%s\n", linuxPath ? linuxPath->c_str() : argv[1]);
