@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "asset_export/ControlZVN57.h"
 #include "asset_export/TextAccessor.h"
 #include "books/BkrAsset.h"
 #include "books/BkrBCore.h"
@@ -103,4 +104,27 @@ TEST_F(DemoBooks, TextOrdersAreStoredPerFormat) {
     asset_export::ClTextAccessor small("G_TEST", rows, 2, record, sizeof record);
     EXPECT_EQ(small.LoadOrder(&data), -1);
     EXPECT_EQ(small.GetOrderCount(), 0);
+}
+
+// The selected data set's record, whatever the record held before; a selected number that names
+// no data set leaves it zeroed and still answers 1.
+TEST_F(DemoBooks, SelectedDataInfoIsTheSelectedSet) {
+    const StDATAINFO expected = Connect();
+    ASSERT_EQ(expected.dataNo, 2);
+    StDATAINFO data;
+    {
+        asset_export::ClControlZVN57 app;
+        EXPECT_EQ(app.GetSelectedDataInfo(nullptr), 0);
+        std::memset(&data, 0x5A, sizeof data);
+        ASSERT_EQ(app.GetSelectedDataInfo(&data), 1);
+        EXPECT_EQ(std::memcmp(&data, &expected, sizeof data), 0);
+    }
+    ClBkrConnect::Inst()->Terminate();
+    ExecSql(m_home.home(), "UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-blue'");
+    Connect();
+    asset_export::ClControlZVN57 app;
+    std::memset(&data, 0x5A, sizeof data);
+    ASSERT_EQ(app.GetSelectedDataInfo(&data), 1);
+    const StDATAINFO zero{};
+    EXPECT_EQ(std::memcmp(&data, &zero, sizeof data), 0);
 }

@@ -1,7 +1,7 @@
 // The consumption-tax link's progress window and aggregation engine: the two-bar progress dialog
 // of resource 131 that shows while the books are summed, and the sums themselves (the totals per
 // rate and business type, the refund statements of a corporation and of an individual, and the
-// queries of the pre-output checks) over the month window the controller builds into it.
+// queries of the pre-output checks) over its month window.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +44,7 @@ enum KojinRow {
     kKojinRows
 };
 
-// Which account classes a refund statement reads.
+// The account classes of a refund statement's rows.
 enum class KanpuClass { None, Purchase, SellingAdmin, NonOperating, ExtraordinaryLoss };
 KanpuClass ClassOfCode(std::uint32_t classCode);
 
@@ -71,7 +71,7 @@ public:
     // One move of the activity bar per record of a walk.
     void Pulse() { StepActivity(); }
 
-    // The accounts of the classes a refund statement reads (kind 2 corporate, 3 individual);
+    // The accounts of a refund statement's classes (kind 2 corporate, 3 individual);
     // 0, or the library's failure.
     long LoadAccountList(short kind);
     const std::list<StKAMOKUINFO>& AccountList() const { return m_accounts; }

@@ -1,8 +1,8 @@
 // The application object of the consumption-tax link: one whole run inside InitInstance (link
 // connection, caller, program level, data set, saved return, conditions dialog, pre-output
 // checks, aggregation under the progress dialog, the exchange file block by block) and the
-// result reported to the caller in ExitInstance. The writers of the file are its members: they
-// read the report value the run builds from the settings, the aggregation and the saved return.
+// result reported to the caller in ExitInstance. The writers of the file are its members, each
+// writing from a report value (the settings, the aggregation's totals and the saved return).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ extern const char* const kJigyoBunrui6Message;
 extern const char* const kImportClassMessage;
 extern const char* const kOldRateQuestion;
 
-// Byte offsets of the saved return that the run reads.
+// Byte offsets of fields of the saved return.
 namespace save {
 constexpr int kTaxationKind = 3;  // 2 simplified, 1 otherwise
 constexpr int kDeduction = 4;     // deduction method + 1
@@ -67,7 +67,7 @@ public:
     static std::string GetDisplayText(int kind, const StDATAINFO* data,
                                       const StSHOHIZEIINFO& settings);
 
-    // The writers read the report the run built; each answers 1 written or 0 at the first
+    // The writers of the blocks from the report; each answers 1 written or 0 at the first
     // failed write or amount out of range.
     int OutputSystem(frame::ClXMLWriter* writer);
     int OutputBasic(frame::ClXMLWriter* writer, const TaxReport& report, const StDATAINFO* data,

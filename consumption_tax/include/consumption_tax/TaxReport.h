@@ -1,5 +1,5 @@
-// What the writers of the consumption-tax file read: the data set's consumption-tax settings,
-// read once per run, the totals the aggregation produced and the saved return.
+// The figures of one consumption-tax file: the data set's consumption-tax settings, the totals
+// of the aggregation and the saved return.
 #pragma once
 
 #include <cstdint>

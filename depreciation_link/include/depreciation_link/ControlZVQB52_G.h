@@ -50,7 +50,7 @@ private:
 
     FixedAssetList m_assets;
     SisanList m_records;
-    std::string m_failedAsset;  // the asset a failed conversion stopped at, for the message
+    std::string m_failedAsset;  // the asset a failed conversion stopped at
 };
 
 }  // namespace depreciation_link

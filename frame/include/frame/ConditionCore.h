@@ -1,7 +1,7 @@
 // What every conditions dialog does with its output path and its settings line: the execute
 // action's path confirmation with the program's rules, the browse action, the cancel with the
-// program's notice, and the settings key. A dialog holds one and calls it from its own handlers,
-// so its class, message map and own checks stay its own.
+// program's notice, and the settings key. It is a member of a dialog, not its base, so the
+// dialog's class, message map and own checks stay its own.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // One exchange file from its declaration to its commit: the XML declaration, REPORT, the SYSTEM,
-// BASIC and DATA blocks a program supplies, and the commit that replaces the target only when
-// every block was written whole. A program's writer supplies its blocks, its progress dialog (or
-// none) and what a failed block does.
+// BASIC and DATA blocks of the document value, and the commit that replaces the target only
+// when every block was written whole. The value also carries the progress dialog (or none) and
+// what a failed block does.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,5 @@
-// The steps every link program's run takes between the connection and its own work, each written
-// once with the programs' differences as data: the shared message texts, the past-results mark,
+// The steps of a link run between the connection and the program's own work, each with the
+// programs' differences as data: the shared message texts, the past-results mark,
 // the reason a run stopped for standard error, the selected data set with each program's answer
 // to a data list that cannot be read, the facts a conditions dialog shows, the mapping of the
 // dialog's answer to a result, and the progress dialog of the work.
@@ -96,7 +96,6 @@ public:
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 
-    ClIndicator& Dialog() { return m_indicator; }
     // The failure: `text` (the run's failure message when null) over the progress dialog, then the
     // dialog closed and the result 2. Always FALSE.
     BOOL Fail(const char* text = nullptr);

@@ -1,7 +1,7 @@
 // The run every statement program shares: one whole run inside InitInstance (link connection,
 // caller's command line, program level, conditions dialog, aggregation under the progress dialog,
-// exchange file), and the result reported to the caller in ExitInstance. Each program's
-// application class gives it the program's constants.
+// exchange file), and the result reported to the caller in ExitInstance, with a program's
+// build constants as data.
 #pragma once
 
 #include "books/records.h"

@@ -1,5 +1,5 @@
-// The accounting product's numbers that the link programs name: the kinds of its set objects, the
-// classification codes the statements are built from, and the two halves of an account code.
+// The accounting product's numbers by name: the kinds of its set objects, the classification
+// codes of its statements' lines, and the two halves of an account code.
 #pragma once
 
 #include <cstdint>
