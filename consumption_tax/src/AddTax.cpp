@@ -231,11 +231,12 @@ long ClAddTax::CheckImportZeiKubun(long* count) {
     return rule.GetSwkCount(top, nullptr, count);
 }
 
-long ClAddTax::CheckOldZeiRate(int* found, int mode) {
+long ClAddTax::CheckOldZeiRate(int* found, [[maybe_unused]] int mode) {
     ClRuleShiwake rule;
     if (!BindToSelected(rule)) return BKR_ERR_FAILED;
     DWORD rates = 0;
-    const long rc = rule.CheckExistSwkByZeiRate(m_findInfo, &rates, mode);
+    // The library is always asked in its mode 3, whichever mode the caller names.
+    const long rc = rule.CheckExistSwkByZeiRate(m_findInfo, &rates, 3);
     *found = (rates & 0x07) != 0 ? 1 : 0;
     return rc;
 }
