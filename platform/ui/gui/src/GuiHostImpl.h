@@ -153,6 +153,12 @@ private:
     void Report(HWND top);
     static void ReportLine(const std::string& line);
 
+    // Notes, at each repaint call, how long each progress bar held the position it had at the
+    // call before.
+    void NoteBars(std::chrono::steady_clock::time_point now);
+    // Shows, on a bar that started over since the last paint, the position it rested in longest.
+    void ShowRestedBars();
+
     // User input is taken only by the innermost modal window, and not while one of its actions
     // is still being carried out or a repaint is under way.
     bool Accepting(HWND top) const;
@@ -176,6 +182,19 @@ private:
     int m_nativeModal = 0;  // message boxes, file dialogs and menus open
     bool m_busyCursor = false;
     std::chrono::steady_clock::time_point m_lastRepaint{};
+    std::chrono::steady_clock::time_point m_lastCall{};  // the last repaint call, painted or not
+    // A progress bar as the throttled repaints see it. A run may sweep a bar from empty to full
+    // between two paints; the position painted is the one the bar rested in, not the first step
+    // of the sweep the paint happens to meet.
+    struct Bar {
+        HWND hwnd = nullptr;
+        int atCall = -1;  // the position at the last repaint call
+        int rested = 0;   // the position held longest since the last paint
+        std::chrono::steady_clock::duration restedFor{};
+        bool startedOver = false;  // moved back since the last paint
+        int reported = -1;
+    };
+    std::vector<Bar> m_bars;
     std::map<std::string, wxFont> m_fonts;
     std::map<HWND, double> m_scales;
     HWND m_focusedEdit = nullptr;

@@ -305,6 +305,7 @@ void GuiHost::DestroyWidget(HWND window) {
     Widget widget = it->second;
     m_widgets.erase(it);
     m_scales.erase(window);
+    std::erase_if(m_bars, [window](const Bar& bar) { return bar.hwnd == window; });
     if (widget.noneRadio) widget.noneRadio->Destroy();
     if (!widget.window) return;
     if (!widget.window->IsTopLevel()) {
@@ -472,6 +473,7 @@ wxWindow* GuiHost::Create(const WndState& state, wxWindow* parent) {
             gauge->Css(("progressbar trough, progressbar progress { min-height: " + bar + "px; }")
                            .c_str());
             window = gauge;
+            m_bars.push_back(Bar{state.hwnd});
             break;
         }
         case Kind::ListView: {
