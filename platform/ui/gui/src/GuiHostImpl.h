@@ -81,6 +81,9 @@ FrameLook FrameLookOf(DWORD style);
 // The styles wxWidgets takes for that look; it hands them to the window manager as the window's
 // decorations and functions.
 long FrameStyle(const FrameLook& look);
+// A window manager may draw a minimise button whatever the frame asks for; a window whose frame
+// has none comes back as soon as it is minimised.
+void KeepUnminimised(wxTopLevelWindow& window);
 // The report's words for the buttons a window's frame has ("close", or "" for none) and whether
 // it stays above the others.
 std::string FrameReport(const wxWindow& window);

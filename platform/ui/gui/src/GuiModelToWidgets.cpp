@@ -108,6 +108,18 @@ long FrameStyle(const FrameLook& look) {
     return style;
 }
 
+void KeepUnminimised(wxTopLevelWindow& window) {
+    if (window.HasFlag(wxMINIMIZE_BOX)) return;
+    window.Bind(wxEVT_ICONIZE, [&window](wxIconizeEvent& event) {
+        event.Skip();
+        if (!event.IsIconized()) return;
+        window.CallAfter([&window] {
+            window.Iconize(false);
+            window.Raise();
+        });
+    });
+}
+
 std::string FrameReport(const wxWindow& window) {
     std::string buttons;
     for (auto [flag, name] :

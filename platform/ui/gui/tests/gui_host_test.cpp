@@ -109,6 +109,30 @@ public:
         }
     }
 
+    // Asks the window manager to minimise the window, as its frame's button would; true when the
+    // window is on screen again within the time limit.
+    bool MinimiseComesBack(Window window) {
+        // The window's own map events, queued, so that a window back within a moment still
+        // counts as having left.
+        XSelectInput(m_display, window, StructureNotifyMask);
+        XIconifyWindow(m_display, window, DefaultScreen(m_display));
+        XSync(m_display, False);
+        bool left = false;
+        bool back = false;
+        for (auto deadline = Clock::now() + 5s; !back && Clock::now() < deadline;) {
+            if (!XPending(m_display)) {
+                std::this_thread::sleep_for(10ms);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == UnmapNotify && event.xunmap.window == window) left = true;
+            if (event.type == MapNotify && event.xmap.window == window && left) back = true;
+        }
+        XSelectInput(m_display, window, NoEventMask);
+        return back;
+    }
+
     // What the window asks of the window manager's frame through the standard hints: the
     // functions it allows (the motif hints; "all" when it names none), whether its size is fixed
     // (no maximising), and whether it asks to stay above the others.
@@ -312,10 +336,12 @@ protected:
     }
 
     // Answers the message box that opens over `owner` with a key, and waits until it is gone.
-    void Answer(Window owner, KeySym key, bool alt = false) {
+    // With `minimise`, the box is first minimised through the window manager.
+    void Answer(Window owner, KeySym key, bool alt = false, bool minimise = false) {
         Window box = m_keyboard.WaitWindow(U8(u8"サンプル"), {owner});
         ASSERT_NE(box, 0u) << "no message box opened";
         m_boxHints = m_keyboard.FrameHints(box);
+        if (minimise) m_boxReturns = m_keyboard.MinimiseComesBack(box);
         m_keyboard.Focus(box);
         m_keyboard.Press(key, false, false, alt);
         ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
@@ -323,7 +349,9 @@ protected:
     }
 
     Keyboard m_keyboard;
-    std::string m_boxHints;  // of the last message box answered
+    // Of the last message box answered.
+    std::string m_boxHints;
+    bool m_boxReturns = false;  // minimised, it came back
     std::string m_dir;
     pid_t m_pid = 0;
 };
@@ -411,9 +439,13 @@ TEST_F(GuiHostTest, ConditionsDialogShowsWhatItHolds) {
     // maximised.
     const std::string hints = U8(u8"functions=move,close fixed=1 above=0");
     EXPECT_EQ(m_keyboard.FrameHints(dialog), hints);
+    // A window manager that draws a minimise button anyway cannot take the dialog away.
+    EXPECT_TRUE(m_keyboard.MinimiseComesBack(dialog));
+    m_keyboard.Focus(dialog);
     m_keyboard.Press(XK_F12);
-    Answer(dialog, XK_y);
+    Answer(dialog, XK_y, false, true);
     EXPECT_EQ(m_boxHints, hints);
+    EXPECT_TRUE(m_boxReturns);
     Outcome run = Finish();
     // A modal frame with a system menu: a close box and no other button; the system's box
     // the same, with the question icon.
