@@ -209,13 +209,13 @@ void GuiHost::Repaint(HWND window) {
 }
 
 void GuiHost::NoteBars(std::chrono::steady_clock::time_point now) {
+    // Called for every step of a run: plain integers only.
+    const auto held = (now - m_lastCall).count();
     for (Bar& bar : m_bars) {
-        const WndState* state = Model().Find(bar.hwnd);
-        if (!state) continue;
-        const int pos = std::abs(state->pos - state->lower);
-        if (bar.atCall >= 0 && now - m_lastCall > bar.restedFor) {
+        const int pos = std::abs(bar.state->pos - bar.state->lower);
+        if (held > bar.restedFor && bar.atCall >= 0) {
             bar.rested = bar.atCall;
-            bar.restedFor = now - m_lastCall;
+            bar.restedFor = held;
         }
         if (pos < bar.atCall) bar.startedOver = true;
         bar.atCall = pos;
@@ -226,14 +226,11 @@ void GuiHost::ShowRestedBars() {
     for (Bar& bar : m_bars) {
         auto* gauge = dynamic_cast<wxGauge*>(WidgetOf(bar.hwnd));
         if (!gauge) continue;
-        // A bar that only moved forward shows where it is now.
-        if (bar.startedOver) gauge->SetValue(std::min(bar.rested, gauge->GetRange()));
         bar.startedOver = false;
-        bar.restedFor = {};
+        bar.restedFor = 0;
         if (gauge->GetValue() == bar.reported) continue;
         bar.reported = gauge->GetValue();
-        const WndState* state = Model().Find(bar.hwnd);
-        ReportLine("bar id=" + std::to_string(state ? state->id : 0) + " shows=" +
+        ReportLine("bar id=" + std::to_string(bar.state->id) + " shows=" +
                    std::to_string(bar.reported) + " range=" + std::to_string(gauge->GetRange()));
     }
 }

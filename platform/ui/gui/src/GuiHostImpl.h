@@ -159,7 +159,8 @@ private:
     // Notes, at each repaint call, how long each progress bar held the position it had at the
     // call before.
     void NoteBars(std::chrono::steady_clock::time_point now);
-    // Shows, on a bar that started over since the last paint, the position it rested in longest.
+    // A bar that started over since the last paint is synced to the position it rested in
+    // longest, one that only moved forward to where it is now; after the paint both start afresh.
     void ShowRestedBars();
 
     // User input is taken only by the innermost modal window, and not while one of its actions
@@ -191,10 +192,13 @@ private:
     // of the sweep the paint happens to meet.
     struct Bar {
         HWND hwnd = nullptr;
+        // The model's own state, read at every call without a look-up: the host hears of the
+        // window's destruction, and drops the bar, before the model lets the state go.
+        const WndState* state = nullptr;
         int atCall = -1;  // the position at the last repaint call
         int rested = 0;   // the position held longest since the last paint
-        std::chrono::steady_clock::duration restedFor{};
-        bool startedOver = false;  // moved back since the last paint
+        std::chrono::steady_clock::rep restedFor = 0;  // in the clock's ticks
+        bool startedOver = false;                      // moved back since the last paint
         int reported = -1;
     };
     std::vector<Bar> m_bars;

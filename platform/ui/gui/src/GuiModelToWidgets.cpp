@@ -485,7 +485,7 @@ wxWindow* GuiHost::Create(const WndState& state, wxWindow* parent) {
             gauge->Css(("progressbar trough, progressbar progress { min-height: " + bar + "px; }")
                            .c_str());
             window = gauge;
-            m_bars.push_back(Bar{state.hwnd});
+            m_bars.push_back(Bar{state.hwnd, &state});
             break;
         }
         case Kind::ListView: {
@@ -598,6 +598,11 @@ void GuiHost::Sync(const WndState& state, Widget& widget) {
             auto* gauge = static_cast<wxGauge*>(window);
             int range = std::max(1, std::abs(state.upper - state.lower));
             int value = std::clamp(std::abs(state.pos - state.lower), 0, range);
+            // A bar that started over since the last paint shows where it rested; chosen here,
+            // before the value is set, so that a bar whose shown position stays is not drawn again.
+            for (const Bar& bar : m_bars) {
+                if (bar.hwnd == state.hwnd && bar.startedOver) value = std::min(bar.rested, range);
+            }
             if (gauge->GetRange() != range) gauge->SetRange(range);
             if (gauge->GetValue() != value) gauge->SetValue(value);
             break;
