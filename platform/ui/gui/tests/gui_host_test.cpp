@@ -506,13 +506,23 @@ TEST_F(GuiHostTest, ProgressDialogShowsTheActivityBarAtRest) {
     EXPECT_EQ(m_keyboard.FrameHints(window), "functions=move fixed=1 above=1");
     Outcome run = Finish();
     EXPECT_EQ(run.status, 0);
-    std::vector<int> shown;
-    for (const std::string& line : run.report) {
-        if (line.rfind("bar id=1019 shows=", 0) == 0) shown.push_back(std::stoi(line.substr(18)));
-    }
-    ASSERT_FALSE(shown.empty()) << ::testing::PrintToString(run.report);
+    auto shown = [&run](const std::string& bar) {
+        std::vector<int> positions;
+        const std::string prefix = "bar id=" + bar + " shows=";
+        for (const std::string& line : run.report) {
+            if (line.rfind(prefix, 0) == 0)
+                positions.push_back(std::stoi(line.substr(prefix.size())));
+        }
+        return positions;
+    };
     // The first paint comes with the first sweep's start; each later one shows the last rest.
-    EXPECT_EQ(std::vector<int>(shown.begin() + 1, shown.end()), (std::vector<int>{5, 2, 4, 1, 3}))
+    std::vector<int> activity = shown("1019");
+    ASSERT_FALSE(activity.empty()) << ::testing::PrintToString(run.report);
+    EXPECT_EQ(std::vector<int>(activity.begin() + 1, activity.end()),
+              (std::vector<int>{5, 2, 4, 1, 3}))
+        << ::testing::PrintToString(run.report);
+    // The main bar only moves forward: each paint shows where it is.
+    EXPECT_EQ(shown("1018"), (std::vector<int>{100, 200, 300, 400, 500, 600}))
         << ::testing::PrintToString(run.report);
 }
 

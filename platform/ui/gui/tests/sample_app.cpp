@@ -44,14 +44,15 @@ public:
             Print("position " + std::to_string(progress.m_main.GetPos()));
             progress.DestroyWindow();
         } else if (which == "pulses") {
-            // Work in steps: each one sweeps the activity bar from empty to full at once, then
-            // rests on a position of its own while the step's work goes on.
+            // Work in steps: each one advances the main bar, sweeps the activity bar from empty
+            // to full at once, then rests on a position of its own while the step's work goes on.
             sample::Progress progress;
             progress.Create(sample::kProgressId);
             progress.ShowWindow(SW_SHOW);
             progress.InitProgress();
             progress.m_activity.SetRange(0, 5);
             for (int rest : {5, 2, 4, 1, 3, 0}) {
+                progress.m_main.OffsetPos(100);
                 progress.m_activity.SetPos(0);
                 progress.UpdateWindow();
                 for (int i = 0; i < 5; ++i) {
