@@ -515,14 +515,15 @@ TEST_F(GuiHostTest, ProgressDialogShowsTheActivityBarAtRest) {
         }
         return positions;
     };
-    // The first paint comes with the first sweep's start; each later one shows the last rest.
+    // The first paint comes with the first sweep's start; each later one shows the last rest,
+    // and once the bar only moves forward, where it is.
     std::vector<int> activity = shown("1019");
     ASSERT_FALSE(activity.empty()) << ::testing::PrintToString(run.report);
     EXPECT_EQ(std::vector<int>(activity.begin() + 1, activity.end()),
-              (std::vector<int>{5, 2, 4, 1, 3}))
+              (std::vector<int>{5, 2, 4, 1, 3, 5}))
         << ::testing::PrintToString(run.report);
     // The main bar only moves forward: each paint shows where it is.
-    EXPECT_EQ(shown("1018"), (std::vector<int>{100, 200, 300, 400, 500, 600}))
+    EXPECT_EQ(shown("1018"), (std::vector<int>{100, 200, 300, 400, 500}))
         << ::testing::PrintToString(run.report);
 }
 

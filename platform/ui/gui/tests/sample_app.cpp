@@ -51,7 +51,7 @@ public:
             progress.ShowWindow(SW_SHOW);
             progress.InitProgress();
             progress.m_activity.SetRange(0, 5);
-            for (int rest : {5, 2, 4, 1, 3, 0}) {
+            for (int rest : {5, 2, 4, 1, 3}) {
                 progress.m_main.OffsetPos(100);
                 progress.m_activity.SetPos(0);
                 progress.UpdateWindow();
@@ -61,7 +61,13 @@ public:
                 }
                 progress.m_activity.SetPos(rest);
                 progress.UpdateWindow();
-                if (rest != 0) usleep(80 * 1000);
+                usleep(80 * 1000);
+            }
+            // Then two steps that only move the activity bar forward.
+            for (int pos : {4, 5}) {
+                progress.m_activity.SetPos(pos);
+                progress.UpdateWindow();
+                usleep(80 * 1000);
             }
             progress.DestroyWindow();
         }
