@@ -98,6 +98,7 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     wxDialog box(parent, wxID_ANY, W(caption ? caption : ""), wxDefaultPosition, wxDefaultSize,
                  FrameStyle(look));
     box.SetFont(FontFor(WndState{}));
+    KeepUnminimised(box);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     if (icon != SystemIcon::None) {
         body->Add(new wxStaticBitmap(&box, wxID_ANY, DrawSystemIcon(icon, 32)), 0, wxALL, 12);

@@ -3,11 +3,13 @@
 #include "GuiHostImpl.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
 #include <wx/app.h>
+#include <wx/gauge.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -195,10 +197,42 @@ void GuiHost::Repaint(HWND window) {
     // However often a run steps its progress, the screen is painted at most every 30 ms; the
     // model has every step anyway.
     auto now = std::chrono::steady_clock::now();
+    NoteBars(now);
+    m_lastCall = now;
     if (now - m_lastRepaint < std::chrono::milliseconds(30)) return;
-    m_lastRepaint = now;
     Flush();
+    ShowRestedBars();
     PaintNow(TopWidgetOf(window));
+    // The gap is counted from the end of a paint, so a slow paint never takes the run's time; and
+    // the time spent painting is no time the program held its bars there.
+    m_lastRepaint = m_lastCall = std::chrono::steady_clock::now();
+}
+
+void GuiHost::NoteBars(std::chrono::steady_clock::time_point now) {
+    // Called for every step of a run: plain integers only.
+    const auto held = (now - m_lastCall).count();
+    for (Bar& bar : m_bars) {
+        const int pos = std::abs(bar.state->pos - bar.state->lower);
+        if (held > bar.restedFor && bar.atCall >= 0) {
+            bar.rested = bar.atCall;
+            bar.restedFor = held;
+        }
+        if (pos < bar.atCall) bar.startedOver = true;
+        bar.atCall = pos;
+    }
+}
+
+void GuiHost::ShowRestedBars() {
+    for (Bar& bar : m_bars) {
+        auto* gauge = dynamic_cast<wxGauge*>(WidgetOf(bar.hwnd));
+        if (!gauge) continue;
+        bar.startedOver = false;
+        bar.restedFor = 0;
+        if (gauge->GetValue() == bar.reported) continue;
+        bar.reported = gauge->GetValue();
+        ReportLine("bar id=" + std::to_string(bar.state->id) + " shows=" +
+                   std::to_string(bar.reported) + " range=" + std::to_string(gauge->GetRange()));
+    }
 }
 
 void GuiHost::PaintNow(wxWindow* top) {

@@ -81,6 +81,9 @@ FrameLook FrameLookOf(DWORD style);
 // The styles wxWidgets takes for that look; it hands them to the window manager as the window's
 // decorations and functions.
 long FrameStyle(const FrameLook& look);
+// A window manager may draw a minimise button whatever the frame asks for; a window whose frame
+// has none comes back as soon as it is minimised.
+void KeepUnminimised(wxTopLevelWindow& window);
 // The report's words for the buttons a window's frame has ("close", or "" for none) and whether
 // it stays above the others.
 std::string FrameReport(const wxWindow& window);
@@ -153,6 +156,13 @@ private:
     void Report(HWND top);
     static void ReportLine(const std::string& line);
 
+    // Notes, at each repaint call, how long each progress bar held the position it had at the
+    // call before.
+    void NoteBars(std::chrono::steady_clock::time_point now);
+    // A bar that started over since the last paint is synced to the position it rested in
+    // longest, one that only moved forward to where it is now; after the paint both start afresh.
+    void ShowRestedBars();
+
     // User input is taken only by the innermost modal window, and not while one of its actions
     // is still being carried out or a repaint is under way.
     bool Accepting(HWND top) const;
@@ -176,6 +186,22 @@ private:
     int m_nativeModal = 0;  // message boxes, file dialogs and menus open
     bool m_busyCursor = false;
     std::chrono::steady_clock::time_point m_lastRepaint{};
+    std::chrono::steady_clock::time_point m_lastCall{};  // the last repaint call, painted or not
+    // A progress bar as the throttled repaints see it. A run may sweep a bar from empty to full
+    // between two paints; the position painted is the one the bar rested in, not the first step
+    // of the sweep the paint happens to meet.
+    struct Bar {
+        HWND hwnd = nullptr;
+        // The model's own state, read at every call without a look-up: the host hears of the
+        // window's destruction, and drops the bar, before the model lets the state go.
+        const WndState* state = nullptr;
+        int atCall = -1;  // the position at the last repaint call
+        int rested = 0;   // the position held longest since the last paint
+        std::chrono::steady_clock::rep restedFor = 0;  // in the clock's ticks
+        bool startedOver = false;                      // moved back since the last paint
+        int reported = -1;
+    };
+    std::vector<Bar> m_bars;
     std::map<std::string, wxFont> m_fonts;
     std::map<HWND, double> m_scales;
     HWND m_focusedEdit = nullptr;

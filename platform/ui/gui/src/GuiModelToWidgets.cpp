@@ -108,6 +108,18 @@ long FrameStyle(const FrameLook& look) {
     return style;
 }
 
+void KeepUnminimised(wxTopLevelWindow& window) {
+    if (window.HasFlag(wxMINIMIZE_BOX)) return;
+    window.Bind(wxEVT_ICONIZE, [&window](wxIconizeEvent& event) {
+        event.Skip();
+        if (!event.IsIconized()) return;
+        window.CallAfter([&window] {
+            window.Iconize(false);
+            window.Raise();
+        });
+    });
+}
+
 std::string FrameReport(const wxWindow& window) {
     std::string buttons;
     for (auto [flag, name] :
@@ -305,6 +317,7 @@ void GuiHost::DestroyWidget(HWND window) {
     Widget widget = it->second;
     m_widgets.erase(it);
     m_scales.erase(window);
+    std::erase_if(m_bars, [window](const Bar& bar) { return bar.hwnd == window; });
     if (widget.noneRadio) widget.noneRadio->Destroy();
     if (!widget.window) return;
     if (!widget.window->IsTopLevel()) {
@@ -472,6 +485,7 @@ wxWindow* GuiHost::Create(const WndState& state, wxWindow* parent) {
             gauge->Css(("progressbar trough, progressbar progress { min-height: " + bar + "px; }")
                            .c_str());
             window = gauge;
+            m_bars.push_back(Bar{state.hwnd, &state});
             break;
         }
         case Kind::ListView: {
@@ -584,6 +598,11 @@ void GuiHost::Sync(const WndState& state, Widget& widget) {
             auto* gauge = static_cast<wxGauge*>(window);
             int range = std::max(1, std::abs(state.upper - state.lower));
             int value = std::clamp(std::abs(state.pos - state.lower), 0, range);
+            // A bar that started over since the last paint shows where it rested; chosen here,
+            // before the value is set, so that a bar whose shown position stays is not drawn again.
+            for (const Bar& bar : m_bars) {
+                if (bar.hwnd == state.hwnd && bar.startedOver) value = std::min(bar.rested, range);
+            }
             if (gauge->GetRange() != range) gauge->SetRange(range);
             if (gauge->GetValue() != value) gauge->SetValue(value);
             break;

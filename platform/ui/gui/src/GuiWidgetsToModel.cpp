@@ -39,6 +39,7 @@ void GuiHost::Bind(const WndState& state, wxWindow* window) {
                 if (e.CanVeto()) e.Veto();
                 Act(hwnd, [&] { return classlib::CloseBox(hwnd); });
             });
+            KeepUnminimised(*static_cast<wxTopLevelWindow*>(window));
             break;
         case Kind::PushButton:
             window->Bind(wxEVT_BUTTON, [this, hwnd, top](wxCommandEvent&) {

@@ -5,6 +5,7 @@
 // After gtest: Xlib defines macros (None, Bool, Status) that gtest's own names would meet.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
@@ -108,7 +109,79 @@ public:
         }
     }
 
+    // Asks the window manager to minimise the window, as its frame's button would; true when the
+    // window is on screen again within the time limit.
+    bool MinimiseComesBack(Window window) {
+        // The window's own map events, queued, so that a window back within a moment still
+        // counts as having left.
+        XSelectInput(m_display, window, StructureNotifyMask);
+        XIconifyWindow(m_display, window, DefaultScreen(m_display));
+        XSync(m_display, False);
+        bool left = false;
+        bool back = false;
+        for (auto deadline = Clock::now() + 5s; !back && Clock::now() < deadline;) {
+            if (!XPending(m_display)) {
+                std::this_thread::sleep_for(10ms);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == UnmapNotify && event.xunmap.window == window) left = true;
+            if (event.type == MapNotify && event.xmap.window == window && left) back = true;
+        }
+        XSelectInput(m_display, window, NoEventMask);
+        return back;
+    }
+
+    // What the window asks of the window manager's frame through the standard hints: the
+    // functions it allows (the motif hints; "all" when it names none), whether its size is fixed
+    // (no maximising), and whether it asks to stay above the others.
+    std::string FrameHints(Window window) {
+        std::string functions = "all";
+        std::vector<long> motif = Longs(window, "_MOTIF_WM_HINTS", 5);
+        if (motif.size() >= 2 && (motif[0] & 1) && !(motif[1] & 1)) {
+            functions.clear();
+            for (auto [bit, name] :
+                 {std::pair{2L, "resize"}, std::pair{4L, "move"}, std::pair{8L, "minimize"},
+                  std::pair{16L, "maximize"}, std::pair{32L, "close"}}) {
+                if (motif[1] & bit) functions += (functions.empty() ? "" : ",") + std::string(name);
+            }
+        }
+        XSizeHints size{};
+        long supplied = 0;
+        const bool fixed = XGetWMNormalHints(m_display, window, &size, &supplied) &&
+                           (size.flags & PMinSize) && (size.flags & PMaxSize) &&
+                           size.min_width == size.max_width && size.min_height == size.max_height;
+        const Atom above = XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False);
+        std::vector<long> states = Longs(window, "_NET_WM_STATE", 32);
+        const bool stays =
+            std::find(states.begin(), states.end(), static_cast<long>(above)) != states.end();
+        return "functions=" + functions + " fixed=" + (fixed ? "1" : "0") +
+               " above=" + (stays ? "1" : "0");
+    }
+
 private:
+    // A property of 32-bit items (which Xlib hands over as longs).
+    std::vector<long> Longs(Window window, const char* property, long most) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> values;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, property, False), 0, most,
+                               False, AnyPropertyType, &type, &format, &items, &after,
+                               &data) == Success &&
+            data) {
+            if (format == 32) {
+                const long* longs = reinterpret_cast<const long*>(data);
+                values.assign(longs, longs + items);
+            }
+            XFree(data);
+        }
+        return values;
+    }
+
     // The programs' top-level windows: children of the root, or of the window manager's frames.
     std::vector<Window> TopLevels() {
         std::vector<Window> result;
@@ -263,9 +336,12 @@ protected:
     }
 
     // Answers the message box that opens over `owner` with a key, and waits until it is gone.
-    void Answer(Window owner, KeySym key, bool alt = false) {
+    // With `minimise`, the box is first minimised through the window manager.
+    void Answer(Window owner, KeySym key, bool alt = false, bool minimise = false) {
         Window box = m_keyboard.WaitWindow(U8(u8"サンプル"), {owner});
         ASSERT_NE(box, 0u) << "no message box opened";
+        m_boxHints = m_keyboard.FrameHints(box);
+        if (minimise) m_boxReturns = m_keyboard.MinimiseComesBack(box);
         m_keyboard.Focus(box);
         m_keyboard.Press(key, false, false, alt);
         ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
@@ -273,6 +349,9 @@ protected:
     }
 
     Keyboard m_keyboard;
+    // Of the last message box answered.
+    std::string m_boxHints;
+    bool m_boxReturns = false;  // minimised, it came back
     std::string m_dir;
     pid_t m_pid = 0;
 };
@@ -356,8 +435,17 @@ TEST_F(GuiHostTest, ConditionsDialogShowsWhatItHolds) {
     EXPECT_NE(last("control id=1004 ").find(" checked=0"), std::string::npos)
         << last("control id=1004 ");
 
+    // The window manager is asked for the same frame: moved and closed, never minimised or
+    // maximised.
+    const std::string hints = U8(u8"functions=move,close fixed=1 above=0");
+    EXPECT_EQ(m_keyboard.FrameHints(dialog), hints);
+    // A window manager that draws a minimise button anyway cannot take the dialog away.
+    EXPECT_TRUE(m_keyboard.MinimiseComesBack(dialog));
+    m_keyboard.Focus(dialog);
     m_keyboard.Press(XK_F12);
-    Answer(dialog, XK_y);
+    Answer(dialog, XK_y, false, true);
+    EXPECT_EQ(m_boxHints, hints);
+    EXPECT_TRUE(m_boxReturns);
     Outcome run = Finish();
     // A modal frame with a system menu: a close box and no other button; the system's box
     // the same, with the question icon.
@@ -405,6 +493,37 @@ TEST_F(GuiHostTest, ProgressDialogRunsToTheEndWhileShown) {
     // No system menu, so no close box; system-modal, so above the other windows.
     const std::string window = Starting(run.report, U8(u8"window caption=\"集計中"));
     EXPECT_NE(window.find(" frame=\"\" above=1"), std::string::npos)
+        << ::testing::PrintToString(run.report);
+}
+
+// A run that sweeps the activity bar faster than the screen is painted: each paint shows the
+// position the bar rested in while the work went on, never the sweep's first step.
+TEST_F(GuiHostTest, ProgressDialogShowsTheActivityBarAtRest) {
+    Start("pulses");
+    Window window = m_keyboard.WaitWindow(U8(u8"集計中"));
+    ASSERT_NE(window, 0u) << "the progress dialog did not open";
+    // Without a system menu it cannot be closed; system-modal, it stays above.
+    EXPECT_EQ(m_keyboard.FrameHints(window), "functions=move fixed=1 above=1");
+    Outcome run = Finish();
+    EXPECT_EQ(run.status, 0);
+    auto shown = [&run](const std::string& bar) {
+        std::vector<int> positions;
+        const std::string prefix = "bar id=" + bar + " shows=";
+        for (const std::string& line : run.report) {
+            if (line.rfind(prefix, 0) == 0)
+                positions.push_back(std::stoi(line.substr(prefix.size())));
+        }
+        return positions;
+    };
+    // The first paint comes with the first sweep's start; each later one shows the last rest,
+    // and once the bar only moves forward, where it is.
+    std::vector<int> activity = shown("1019");
+    ASSERT_FALSE(activity.empty()) << ::testing::PrintToString(run.report);
+    EXPECT_EQ(std::vector<int>(activity.begin() + 1, activity.end()),
+              (std::vector<int>{5, 2, 4, 1, 3, 5}))
+        << ::testing::PrintToString(run.report);
+    // The main bar only moves forward: each paint shows where it is.
+    EXPECT_EQ(shown("1018"), (std::vector<int>{100, 200, 300, 400, 500}))
         << ::testing::PrintToString(run.report);
 }
 

@@ -1,11 +1,13 @@
 // The sample dialogs as a program of their own, for the GUI tests: the command line names the
-// dialog ("conditions", "sheet" or "progress"); what the dialog ended with and every handler's log
-// entry are printed on standard output, one per line, in UTF-8.
+// dialog ("conditions", "sheet", "progress" or "pulses"); what the dialog ended with and every
+// handler's log entry are printed on standard output, one per line, in UTF-8.
 #include <cstdio>
 #include <string>
 
 #include "SampleDialogs.h"
 #include "win/mbcs.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +42,33 @@ public:
             progress.InitProgress();
             progress.Advance(0, 1000);
             Print("position " + std::to_string(progress.m_main.GetPos()));
+            progress.DestroyWindow();
+        } else if (which == "pulses") {
+            // Work in steps: each one advances the main bar, sweeps the activity bar from empty
+            // to full at once, then rests on a position of its own while the step's work goes on.
+            sample::Progress progress;
+            progress.Create(sample::kProgressId);
+            progress.ShowWindow(SW_SHOW);
+            progress.InitProgress();
+            progress.m_activity.SetRange(0, 5);
+            for (int rest : {5, 2, 4, 1, 3}) {
+                progress.m_main.OffsetPos(100);
+                progress.m_activity.SetPos(0);
+                progress.UpdateWindow();
+                for (int i = 0; i < 5; ++i) {
+                    progress.m_activity.OffsetPos(1);
+                    progress.UpdateWindow();
+                }
+                progress.m_activity.SetPos(rest);
+                progress.UpdateWindow();
+                usleep(80 * 1000);
+            }
+            // Then two steps that only move the activity bar forward.
+            for (int pos : {4, 5}) {
+                progress.m_activity.SetPos(pos);
+                progress.UpdateWindow();
+                usleep(80 * 1000);
+            }
             progress.DestroyWindow();
         }
         for (const std::string& entry : log) Print("log " + entry);
