@@ -29,10 +29,6 @@ frame::ConditionRules Rules() {
     return rules;
 }
 
-bool Held(int key) {
-    return GetKeyState(key) < 0;
-}
-
 }  // namespace
 
 void ClConditionEntry::RegisterResource() {
@@ -128,29 +124,7 @@ BOOL ClConditionEntry::OnInitDialog() {
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && !Held(VK_SHIFT) && !Held(VK_CONTROL) && !Held(VK_MENU)) {
-        const int key = static_cast<int>(msg->wParam);
-        CWnd* focus = CWnd::GetFocus();
-        const int id = focus ? focus->GetDlgCtrlID() : 0;
-        if (key == VK_RETURN && id == IDC_OUTPUT_PATH) {
-            CWnd* next = m_browseButton.IsWindowEnabled() ? static_cast<CWnd*>(&m_browseButton)
-                                                          : static_cast<CWnd*>(&m_executeButton);
-            GotoDlgCtrl(next);
-            return TRUE;
-        }
-        if (key == VK_RETURN && id == IDC_BROWSE) {
-            OnBrowse();
-            return TRUE;
-        }
-        if (key == VK_RETURN && id == IDC_EXECUTE) {
-            OnExecute();
-            return TRUE;
-        }
-        if (key == VK_F12) {
-            OnExecute();
-            return TRUE;
-        }
-    }
+    if (m_core.AnswerKey(*msg, {&m_browseButton, [this] { OnExecute(); }, {}})) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -24,10 +24,6 @@ constexpr int kPathChars = 255;
 // The settings line holds the tax flag and the to month before the path.
 constexpr std::size_t kLineNumbers = 2;
 
-bool NoModifier() {
-    return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
-}
-
 }  // namespace
 
 void ClConditionEntry::RegisterResource() {
@@ -193,40 +189,10 @@ BOOL ClConditionEntry::OnInitDialog() {
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && NoModifier()) {
-        if (msg->wParam == VK_F12) {
-            OnExecute();
-            return TRUE;
-        }
-        if (msg->wParam == VK_RETURN) {
-            CWnd* focus = CWnd::GetFocus();
-            switch (focus ? focus->GetDlgCtrlID() : 0) {
-                case IDC_TO_MONTH:
-                    GotoDlgCtrl(&m_taxCheck);
-                    return TRUE;
-                case IDC_TAX_INCLUDED:
-                    if (m_pathEdit.IsWindowEnabled() && m_browseButton.IsWindowEnabled()) {
-                        frame::FocusEdit(this, m_pathEdit);
-                    } else {
-                        GotoDlgCtrl(&m_executeButton);
-                    }
-                    return TRUE;
-                case IDC_OUTPUT_PATH:
-                    GotoDlgCtrl(m_browseButton.IsWindowEnabled()
-                                    ? static_cast<CWnd*>(&m_browseButton)
-                                    : static_cast<CWnd*>(&m_executeButton));
-                    return TRUE;
-                case IDC_BROWSE:
-                    OnBrowse();
-                    return TRUE;
-                case IDC_EXECUTE:
-                    OnExecute();
-                    return TRUE;
-                default:
-                    break;
-            }
-        }
-    }
+    using frame::EnterDoes;
+    const std::vector<frame::EnterStep> steps{{IDC_TO_MONTH, EnterDoes::Focus, &m_taxCheck},
+                                              {IDC_TAX_INCLUDED, EnterDoes::OnToPath}};
+    if (m_core.AnswerKey(*msg, {&m_browseButton, [this] { OnExecute(); }, steps})) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 

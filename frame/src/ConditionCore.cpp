@@ -76,4 +76,61 @@ std::string ConditionCore::SettingsKey(const std::string& userId, long firstNo,
     return MakeSettingsKey(userId.c_str(), firstNo, idText.c_str());
 }
 
+namespace {
+
+bool NoModifierHeld() {
+    return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+}
+
+}  // namespace
+
+bool ConditionCore::AnswerKey(const MSG& msg, const ConditionKeys& keys) {
+    if (msg.message != WM_KEYDOWN || !NoModifierHeld()) return false;
+    if (msg.wParam == VK_F12) {
+        keys.execute();
+        return true;
+    }
+    if (msg.wParam != VK_RETURN) return false;
+    CWnd* execute = m_executeButton;
+    const bool browseOpen = keys.browseButton && keys.browseButton->IsWindowEnabled();
+    CWnd* focus = CWnd::GetFocus();
+    const int id = focus ? focus->GetDlgCtrlID() : 0;
+    for (const EnterStep& step : keys.steps) {
+        if (step.from != id) continue;
+        switch (step.does) {
+            case EnterDoes::FocusEdit:
+                FocusEdit(&m_page, static_cast<CEdit&>(*step.to));
+                return true;
+            case EnterDoes::Focus:
+                m_page.GotoDlgCtrl(step.to);
+                return true;
+            case EnterDoes::OnToPath:
+                if (m_pathEdit.IsWindowEnabled() && browseOpen) {
+                    FocusEdit(&m_page, m_pathEdit);
+                } else {
+                    m_page.GotoDlgCtrl(execute);
+                }
+                return true;
+            case EnterDoes::Cancel:
+                keys.cancel();
+                return true;
+            case EnterDoes::PassOn:
+                return false;
+        }
+    }
+    if (id == m_pathEdit.GetDlgCtrlID()) {
+        m_page.GotoDlgCtrl(browseOpen ? keys.browseButton : execute);
+        return true;
+    }
+    if (keys.browseButton && id == keys.browseButton->GetDlgCtrlID()) {
+        Browse();
+        return true;
+    }
+    if ((execute && id == execute->GetDlgCtrlID()) || keys.enterElsewhereExecutes) {
+        keys.execute();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace frame

@@ -54,10 +54,6 @@ const BusinessKindRow& RowOf(int kind) {
     return kOtherBusinessKind;
 }
 
-bool Held(int key) {
-    return GetKeyState(key) < 0;
-}
-
 }  // namespace
 
 int IncomeKindRadio(short kind) {
@@ -229,48 +225,14 @@ void ClConditionEntry::RemoveAgricultureRow() {
     MoveWindow(window.left, window.top, window.Width(), window.Height() - d);
 }
 
-void ClConditionEntry::FocusPath() {
-    frame::FocusEdit(this, m_pathEdit);
-}
-
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN || Held(VK_SHIFT) || Held(VK_CONTROL) || Held(VK_MENU)) {
-        return CDialog::PreTranslateMessage(msg);
-    }
-    const int key = static_cast<int>(msg->wParam);
-    if (key == VK_F12) {
-        OnExecute();
+    using frame::EnterDoes;
+    const std::vector<frame::EnterStep> steps{{IDC_BUSINESS, EnterDoes::OnToPath},
+                                              {IDC_OTHER, EnterDoes::OnToPath},
+                                              {IDC_REAL_ESTATE, EnterDoes::OnToPath}};
+    if (m_core.AnswerKey(*msg, {GetDlgItem(IDC_BROWSE), [this] { OnExecute(); }, steps}))
         return TRUE;
-    }
-    if (key != VK_RETURN) return CDialog::PreTranslateMessage(msg);
-    CWnd* focus = CWnd::GetFocus();
-    const int id = focus ? focus->GetDlgCtrlID() : 0;
-    auto nextAfterPath = [this] {
-        CWnd* browse = GetDlgItem(IDC_BROWSE);
-        GotoDlgCtrl(browse->IsWindowEnabled() ? browse : GetDlgItem(IDC_EXECUTE));
-    };
-    switch (id) {
-        case IDC_BUSINESS:
-        case IDC_OTHER:
-        case IDC_REAL_ESTATE:
-            if (m_pathEdit.IsWindowEnabled()) {
-                FocusPath();
-            } else {
-                nextAfterPath();
-            }
-            return TRUE;
-        case IDC_OUTPUT_PATH:
-            nextAfterPath();
-            return TRUE;
-        case IDC_BROWSE:
-            OnBrowse();
-            return TRUE;
-        case IDC_EXECUTE:
-            OnExecute();
-            return TRUE;
-        default:
-            return CDialog::PreTranslateMessage(msg);
-    }
+    return CDialog::PreTranslateMessage(msg);
 }
 
 void ClConditionEntry::OnOK() {

@@ -4,11 +4,24 @@
 // so its class, message map and own checks stay its own.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "classlib/classlib.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/SettingsLine.h"
+
+// The handlers every conditions dialog overrides or maps, declared in its class beside its own:
+// the data exchange, the keys, the start, the IDOK request (every way of asking for it reaches
+// the execute checks), the cancel and the browse action.
+#define DECLARE_CONDITION_HANDLERS()                 \
+    void DoDataExchange(CDataExchange* dx) override; \
+    BOOL PreTranslateMessage(MSG* msg) override;     \
+    BOOL OnInitDialog() override;                    \
+    void OnOK() override;                            \
+    void OnCancel() override;                        \
+    afx_msg void OnBrowse();
 
 namespace frame {
 
@@ -25,6 +38,31 @@ struct ConditionRules {
     OutputPathRules path;
     const BrowseFileType* browse = &kBrowseXml;
     DataIdInKey dataIdInKey = DataIdInKey::Whole;
+};
+
+// What Enter does on one of a conditions dialog's own controls.
+enum class EnterDoes {
+    FocusEdit,  // `to`, an edit, takes the focus with its text selected
+    Focus,      // `to` takes the focus
+    OnToPath,   // the path edit takes it when it and browse are open, else the execute button
+    Cancel,     // the dialog's cancel
+    PassOn,     // the class library's own handling
+};
+struct EnterStep {
+    int from;
+    EnterDoes does;
+    CWnd* to = nullptr;
+};
+
+// What the keys of a conditions dialog act on besides what its core holds.
+struct ConditionKeys {
+    CWnd* browseButton;             // none: browse is off
+    std::function<void()> execute;  // the dialog's own checks, then the core's confirmation
+    std::vector<EnterStep> steps;   // Enter on the dialog's own fields
+    // Enter on a control that is neither in `steps` nor the path, browse or execute: runs execute
+    // when set, else the class library's own handling.
+    bool enterElsewhereExecutes = false;
+    std::function<void()> cancel = {};  // for EnterDoes::Cancel
 };
 
 class ConditionCore {
@@ -54,6 +92,11 @@ public:
     std::string SettingsKey(const SettingsOwner& owner) const;
     std::string SettingsKey(const std::string& userId, long firstNo,
                             const std::string& dataIdText) const;
+    // The keys every conditions dialog answers alike with no Shift, Ctrl or Alt held: F12 runs
+    // execute; Enter moves along the dialog's fields by its steps, from the path edit to browse
+    // (execute where browse is off), and presses browse and execute. FALSE for a key left to
+    // the dialog.
+    bool AnswerKey(const MSG& msg, const ConditionKeys& keys);
 
 private:
     void ShowPage();
