@@ -108,10 +108,7 @@ int ClConditionEntry::LoadLastCondition(CString* path) {
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_nPastResults == 1) {
-        MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
-        EndDialog(IDC_CANCEL);
-    }
+    m_core.RefusePastResults(m_nPastResults == 1, IDC_CANCEL);
     m_pathEdit.SetLimitText(kPathChars);
     CString last;
     if (LoadLastCondition(&last)) {
@@ -143,14 +140,6 @@ void ClConditionEntry::OnExecute() {
     }
     if (!m_core.ConfirmOutputPath()) return;
     EndDialog(IDC_EXECUTE);
-}
-
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(IDC_CANCEL);
 }
 
 }  // namespace asset_export

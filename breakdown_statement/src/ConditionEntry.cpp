@@ -148,11 +148,8 @@ short ClConditionEntry::TaxIncludedByDefault() const {
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_bPastResults == 1) {
-        MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
-        EndDialog(static_cast<int>(kCancelResult));
+    if (m_core.RefusePastResults(m_bPastResults == 1, static_cast<int>(kCancelResult)))
         return FALSE;
-    }
     m_pathEdit.SetLimitText(kPathChars);
 
     short first = 0;
@@ -170,16 +167,7 @@ BOOL ClConditionEntry::OnInitDialog() {
     }
     if (path.empty()) path = frame::DefaultOutputPath().str();
 
-    if (!m_strCallerPath.IsEmpty()) {
-        m_strOutputPath = m_strCallerPath;
-        m_pathEdit.EnableWindow(FALSE);
-        m_browseButton.EnableWindow(FALSE);
-        m_outputGroup.SetWindowText("出力先");
-        m_bPathFixed = 1;
-    } else {
-        m_strOutputPath = CString(path);
-        m_bPathFixed = 0;
-    }
+    m_bPathFixed = m_core.ShowPath(m_strCallerPath, CString(path), m_browseButton, m_outputGroup);
     m_strFromMonth.Format("%d", first);
     m_strToMonth.Format("%d", toMonth);
     m_nTaxIncluded = taxIncluded;
@@ -220,16 +208,8 @@ void ClConditionEntry::OnExecute() {
     EndDialog(static_cast<int>(kExecuteResult));
 }
 
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
 void ClConditionEntry::OnTaxIncluded() {
     m_nTaxIncluded = IsDlgButtonChecked(IDC_TAX_INCLUDED) ? 1 : 0;
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(static_cast<int>(kCancelResult));
 }
 
 }  // namespace breakdown_statement

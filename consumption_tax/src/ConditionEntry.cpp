@@ -278,16 +278,8 @@ BOOL ClConditionEntry::OnInitDialog() {
         GetDlgItem(IDC_METHOD_SAVED)->EnableWindow(FALSE);
     }
     if (path.IsEmpty()) path = frame::DefaultOutputPath();
-    if (!m_in.fixedPath.empty()) {
-        m_strOutputPath = CString(m_in.fixedPath);
-        m_pathEdit.EnableWindow(FALSE);
-        GetDlgItem(IDC_BROWSE)->EnableWindow(FALSE);
-        SetDlgItemText(IDC_OUTPUT_GROUP, "出力先");
-        m_bPathFixed = 1;
-    } else {
-        m_strOutputPath = path;
-        m_bPathFixed = 0;
-    }
+    m_bPathFixed = m_core.ShowPath(CString(m_in.fixedPath), path, *GetDlgItem(IDC_BROWSE),
+                                   *GetDlgItem(IDC_OUTPUT_GROUP));
 
     int niwariShown = m_nNiwari;
     if (method == 1) {
@@ -464,14 +456,6 @@ void ClConditionEntry::OnExecute() {
         m_nPurchaseMethod = m_savedPurchase;
     }
     EndDialog(IDC_EXECUTE);
-}
-
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(IDC_CANCEL);
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {

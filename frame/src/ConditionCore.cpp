@@ -1,5 +1,6 @@
 #include "frame/ConditionCore.h"
 
+#include "frame/RunSteps.h"
 #include "win/mbcs.h"
 
 namespace frame {
@@ -74,6 +75,25 @@ std::string ConditionCore::SettingsKey(const std::string& userId, long firstNo,
                                  ? cp932::CutAt(dataIdText, kDataIdChars)
                                  : std::string_view(dataIdText));
     return MakeSettingsKey(userId.c_str(), firstNo, idText.c_str());
+}
+
+bool ConditionCore::RefusePastResults(bool pastResults, int result) {
+    if (!pastResults) return false;
+    m_page.MessageBox(kPastResultsMessage, m_rules.caption, MB_ICONEXCLAMATION);
+    m_page.EndDialog(result);
+    return true;
+}
+
+int ConditionCore::ShowPath(const CString& fixedPath, const CString& ownPath, CWnd& browseButton,
+                            CWnd& outputGroup) {
+    const bool fixed = !fixedPath.IsEmpty();
+    m_path = fixed ? fixedPath : ownPath;
+    SetPathFixed(fixed);
+    if (!fixed) return 0;
+    browseButton.EnableWindow(FALSE);
+    m_pathEdit.EnableWindow(FALSE);
+    outputGroup.SetWindowText("出力先");
+    return 1;
 }
 
 namespace {

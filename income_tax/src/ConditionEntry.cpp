@@ -149,11 +149,7 @@ int ClConditionEntry::SaveLastCondition(short first, short second, short incomeK
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_nPastResults == 1) {
-        MessageBox(kPastResultsMessage, kFormName, MB_ICONWARNING);
-        EndDialog(IDC_CANCEL);
-        return TRUE;
-    }
+    if (m_core.RefusePastResults(m_nPastResults == 1, IDC_CANCEL)) return TRUE;
     m_pathEdit.SetLimitText(kPathChars);
 
     const BusinessKindRow& row = RowOf(m_nBusinessKind);
@@ -178,16 +174,8 @@ BOOL ClConditionEntry::OnInitDialog() {
     } else {
         workingPath = frame::DefaultOutputPath();
     }
-    if (!m_strFixedPath.IsEmpty()) {
-        m_strOutputPath = m_strFixedPath;
-        GetDlgItem(IDC_BROWSE)->EnableWindow(FALSE);
-        m_pathEdit.EnableWindow(FALSE);
-        SetDlgItemText(IDC_OUTPUT_GROUP, "出力先");
-        m_nFixed = 1;
-    } else {
-        m_strOutputPath = workingPath;
-        m_nFixed = 0;
-    }
+    m_nFixed = m_core.ShowPath(m_strFixedPath, workingPath, *GetDlgItem(IDC_BROWSE),
+                               *GetDlgItem(IDC_OUTPUT_GROUP));
     UpdateData(FALSE);
 
     if (!row.agriculture) RemoveAgricultureRow();
@@ -253,14 +241,6 @@ void ClConditionEntry::OnExecute() {
     m_core.SetPathFixed(m_nFixed == 1);
     if (!m_core.ConfirmOutputPath()) return;
     EndDialog(IDC_EXECUTE);
-}
-
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(IDC_CANCEL);
 }
 
 }  // namespace income_tax

@@ -170,11 +170,8 @@ int ClConditionEntry::SaveLastCondition(short startMonth, short endMonth, short 
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_bPastResults == 1) {
-        MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
-        EndDialog(static_cast<int>(kCancelResult));
+    if (m_core.RefusePastResults(m_bPastResults == 1, static_cast<int>(kCancelResult)))
         return FALSE;
-    }
     if (m_nCompaniesAct != 1) {
         MessageBox(kCompaniesActMessage, kFormName, MB_ICONEXCLAMATION);
         EndDialog(static_cast<int>(kCancelResult));
@@ -199,16 +196,7 @@ BOOL ClConditionEntry::OnInitDialog() {
     }
     if (path.IsEmpty()) path = frame::DefaultOutputPath();
 
-    if (!m_strFixedPath.IsEmpty()) {
-        m_strOutputPath = m_strFixedPath;
-        m_browseButton.EnableWindow(FALSE);
-        m_pathEdit.EnableWindow(FALSE);
-        m_outputGroup.SetWindowText("出力先");
-        m_bPathFixed = 1;
-    } else {
-        m_strOutputPath = path;
-        m_bPathFixed = 0;
-    }
+    m_bPathFixed = m_core.ShowPath(m_strFixedPath, path, m_browseButton, m_outputGroup);
     if (start == 0) start = first;
 
     m_strStartMonth.Format("%d", start);
@@ -257,14 +245,6 @@ void ClConditionEntry::OnExecute() {
     m_core.SetPathFixed(m_bPathFixed != 0);
     if (!m_core.ConfirmOutputPath()) return;
     EndDialog(static_cast<int>(kExecuteResult));
-}
-
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(static_cast<int>(kCancelResult));
 }
 
 }  // namespace statements

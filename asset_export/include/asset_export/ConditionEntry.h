@@ -54,7 +54,7 @@ public:
 
 protected:
     // Every other way of asking for IDOK reaches the execute checks too.
-    DECLARE_CONDITION_HANDLERS()
+    DECLARE_CONDITION_HANDLERS(IDC_CANCEL)
     afx_msg void OnExecute();
     DECLARE_MESSAGE_MAP()
 

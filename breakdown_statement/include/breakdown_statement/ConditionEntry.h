@@ -79,7 +79,7 @@ public:
 
 protected:
     // Enter that no key handling takes asks for IDOK: it runs the execute action and its checks.
-    DECLARE_CONDITION_HANDLERS()
+    DECLARE_CONDITION_HANDLERS(kCancelResult)
     afx_msg void OnExecute();
     afx_msg void OnTaxIncluded();
     DECLARE_MESSAGE_MAP()

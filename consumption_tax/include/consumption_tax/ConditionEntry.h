@@ -108,7 +108,7 @@ public:
 
 protected:
     // Every way of asking for IDOK ends in the execute action.
-    DECLARE_CONDITION_HANDLERS()
+    DECLARE_CONDITION_HANDLERS(IDC_CANCEL)
     afx_msg void OnMethodJournal();
     afx_msg void OnMethodSaved();
     afx_msg void OnSalesTsumiage();

@@ -63,7 +63,7 @@ public:
 
 protected:
     // The execute action: the button, F12 and every other way of asking for IDOK.
-    DECLARE_CONDITION_HANDLERS()
+    DECLARE_CONDITION_HANDLERS(IDCANCEL)
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -14,14 +14,19 @@
 
 // The handlers every conditions dialog overrides or maps, declared in its class beside its own:
 // the data exchange, the keys, the start, the IDOK request (every way of asking for it reaches
-// the execute checks), the cancel and the browse action.
-#define DECLARE_CONDITION_HANDLERS()                 \
-    void DoDataExchange(CDataExchange* dx) override; \
-    BOOL PreTranslateMessage(MSG* msg) override;     \
-    BOOL OnInitDialog() override;                    \
-    void OnOK() override;                            \
-    void OnCancel() override;                        \
-    afx_msg void OnBrowse();
+// the execute checks), and the cancel and browse actions, which are its core's (`m_core`); a
+// cancel ends the dialog with `cancelResult`.
+#define DECLARE_CONDITION_HANDLERS(cancelResult)       \
+    void DoDataExchange(CDataExchange* dx) override;   \
+    BOOL PreTranslateMessage(MSG* msg) override;       \
+    BOOL OnInitDialog() override;                      \
+    void OnOK() override;                              \
+    void OnCancel() override {                         \
+        m_core.Cancel(static_cast<int>(cancelResult)); \
+    }                                                  \
+    afx_msg void OnBrowse() {                          \
+        m_core.Browse();                               \
+    }
 
 namespace frame {
 
@@ -88,6 +93,14 @@ public:
     void Browse();
     // The program's notice, then the dialog ends with `result`.
     void Cancel(int result);
+    // Past-results data, which no link may carry: the refusal over the dialog, and the dialog
+    // ended with `result`. True when it refused.
+    bool RefusePastResults(bool pastResults, int result);
+    // The path the dialog opens with: the caller's `fixedPath`, closed to editing and browsing
+    // under the output group captioned without its access key, else `ownPath`. 1 when the path
+    // is fixed (no question about an existing file of its name then), 0 when not.
+    int ShowPath(const CString& fixedPath, const CString& ownPath, CWnd& browseButton,
+                 CWnd& outputGroup);
     // The key of the owner's settings line by the program's rule.
     std::string SettingsKey(const SettingsOwner& owner) const;
     std::string SettingsKey(const std::string& userId, long firstNo,

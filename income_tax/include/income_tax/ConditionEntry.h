@@ -67,7 +67,7 @@ public:
 
 protected:
     // Every way of asking for IDOK reaches the execute checks.
-    DECLARE_CONDITION_HANDLERS()
+    DECLARE_CONDITION_HANDLERS(IDC_CANCEL)
     afx_msg void OnExecute();
     DECLARE_MESSAGE_MAP()
 

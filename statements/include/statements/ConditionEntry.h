@@ -88,7 +88,7 @@ public:
 
 protected:
     // Enter that no key handling takes asks for IDOK: it runs the execute action and its checks.
-    DECLARE_CONDITION_HANDLERS()
+    DECLARE_CONDITION_HANDLERS(kCancelResult)
     afx_msg void OnExecute();
     DECLARE_MESSAGE_MAP()
 
