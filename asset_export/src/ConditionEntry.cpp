@@ -29,10 +29,6 @@ frame::ConditionRules Rules() {
     return rules;
 }
 
-bool Held(int key) {
-    return GetKeyState(key) < 0;
-}
-
 }  // namespace
 
 void ClConditionEntry::RegisterResource() {
@@ -112,10 +108,7 @@ int ClConditionEntry::LoadLastCondition(CString* path) {
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_nPastResults == 1) {
-        MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
-        EndDialog(IDC_CANCEL);
-    }
+    m_core.RefusePastResults(m_nPastResults == 1, IDC_CANCEL);
     m_pathEdit.SetLimitText(kPathChars);
     CString last;
     if (LoadLastCondition(&last)) {
@@ -128,29 +121,7 @@ BOOL ClConditionEntry::OnInitDialog() {
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && !Held(VK_SHIFT) && !Held(VK_CONTROL) && !Held(VK_MENU)) {
-        const int key = static_cast<int>(msg->wParam);
-        CWnd* focus = CWnd::GetFocus();
-        const int id = focus ? focus->GetDlgCtrlID() : 0;
-        if (key == VK_RETURN && id == IDC_OUTPUT_PATH) {
-            CWnd* next = m_browseButton.IsWindowEnabled() ? static_cast<CWnd*>(&m_browseButton)
-                                                          : static_cast<CWnd*>(&m_executeButton);
-            GotoDlgCtrl(next);
-            return TRUE;
-        }
-        if (key == VK_RETURN && id == IDC_BROWSE) {
-            OnBrowse();
-            return TRUE;
-        }
-        if (key == VK_RETURN && id == IDC_EXECUTE) {
-            OnExecute();
-            return TRUE;
-        }
-        if (key == VK_F12) {
-            OnExecute();
-            return TRUE;
-        }
-    }
+    if (m_core.AnswerKey(*msg, {&m_browseButton, [this] { OnExecute(); }, {}})) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 
@@ -169,14 +140,6 @@ void ClConditionEntry::OnExecute() {
     }
     if (!m_core.ConfirmOutputPath()) return;
     EndDialog(IDC_EXECUTE);
-}
-
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(IDC_CANCEL);
 }
 
 }  // namespace asset_export

@@ -24,10 +24,6 @@ constexpr int kPathChars = 255;
 // The settings line holds the tax flag and the to month before the path.
 constexpr std::size_t kLineNumbers = 2;
 
-bool NoModifier() {
-    return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
-}
-
 }  // namespace
 
 void ClConditionEntry::RegisterResource() {
@@ -152,11 +148,8 @@ short ClConditionEntry::TaxIncludedByDefault() const {
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_bPastResults == 1) {
-        MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
-        EndDialog(static_cast<int>(kCancelResult));
+    if (m_core.RefusePastResults(m_bPastResults == 1, static_cast<int>(kCancelResult)))
         return FALSE;
-    }
     m_pathEdit.SetLimitText(kPathChars);
 
     short first = 0;
@@ -174,16 +167,7 @@ BOOL ClConditionEntry::OnInitDialog() {
     }
     if (path.empty()) path = frame::DefaultOutputPath().str();
 
-    if (!m_strCallerPath.IsEmpty()) {
-        m_strOutputPath = m_strCallerPath;
-        m_pathEdit.EnableWindow(FALSE);
-        m_browseButton.EnableWindow(FALSE);
-        m_outputGroup.SetWindowText("出力先");
-        m_bPathFixed = 1;
-    } else {
-        m_strOutputPath = CString(path);
-        m_bPathFixed = 0;
-    }
+    m_bPathFixed = m_core.ShowPath(m_strCallerPath, CString(path), m_browseButton, m_outputGroup);
     m_strFromMonth.Format("%d", first);
     m_strToMonth.Format("%d", toMonth);
     m_nTaxIncluded = taxIncluded;
@@ -193,40 +177,10 @@ BOOL ClConditionEntry::OnInitDialog() {
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && NoModifier()) {
-        if (msg->wParam == VK_F12) {
-            OnExecute();
-            return TRUE;
-        }
-        if (msg->wParam == VK_RETURN) {
-            CWnd* focus = CWnd::GetFocus();
-            switch (focus ? focus->GetDlgCtrlID() : 0) {
-                case IDC_TO_MONTH:
-                    GotoDlgCtrl(&m_taxCheck);
-                    return TRUE;
-                case IDC_TAX_INCLUDED:
-                    if (m_pathEdit.IsWindowEnabled() && m_browseButton.IsWindowEnabled()) {
-                        frame::FocusEdit(this, m_pathEdit);
-                    } else {
-                        GotoDlgCtrl(&m_executeButton);
-                    }
-                    return TRUE;
-                case IDC_OUTPUT_PATH:
-                    GotoDlgCtrl(m_browseButton.IsWindowEnabled()
-                                    ? static_cast<CWnd*>(&m_browseButton)
-                                    : static_cast<CWnd*>(&m_executeButton));
-                    return TRUE;
-                case IDC_BROWSE:
-                    OnBrowse();
-                    return TRUE;
-                case IDC_EXECUTE:
-                    OnExecute();
-                    return TRUE;
-                default:
-                    break;
-            }
-        }
-    }
+    using frame::EnterDoes;
+    const std::vector<frame::EnterStep> steps{{IDC_TO_MONTH, EnterDoes::Focus, &m_taxCheck},
+                                              {IDC_TAX_INCLUDED, EnterDoes::OnToPath}};
+    if (m_core.AnswerKey(*msg, {&m_browseButton, [this] { OnExecute(); }, steps})) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 
@@ -254,16 +208,8 @@ void ClConditionEntry::OnExecute() {
     EndDialog(static_cast<int>(kExecuteResult));
 }
 
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
 void ClConditionEntry::OnTaxIncluded() {
     m_nTaxIncluded = IsDlgButtonChecked(IDC_TAX_INCLUDED) ? 1 : 0;
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(static_cast<int>(kCancelResult));
 }
 
 }  // namespace breakdown_statement

@@ -20,9 +20,6 @@ constexpr int kYearEndSlot = 13;
 constexpr int kInterimSlot = 14;
 constexpr int kLastMonthSlot = 12;
 constexpr short kInterimMonth = 6;
-// Special accounts (clearing accounts) and accounts kept out of every total.
-constexpr std::uint32_t kSpecialClass = 0x10000000;
-constexpr std::uint32_t kExcludedClass = 0x08000000;
 constexpr int kItemAccountCode = 2;
 constexpr int kCompareEqual = 1;
 constexpr int kValue32 = 3;
@@ -116,7 +113,7 @@ int ClaListofItems::AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive,
     }
     if (total.hidden != 0 || total.totalLine != 0) return 0;
     const std::uint32_t classCode = total.classCode;
-    if ((classCode & (kSpecialClass | kExcludedClass)) != 0) return 0;
+    if ((classCode & (books::cls::kSpecial | books::cls::kExcluded)) != 0) return 0;
     const short kind = GetKamokuKind(total.code);
     if (kind == -2) {
         m_fault = CollectFault::Books;

@@ -27,20 +27,9 @@ ClOutPutXML::ClOutPutXML() = default;
 
 ClOutPutXML::~ClOutPutXML() = default;
 
-void ClOutPutXML::Pulse() {
-    if (m_pIndicator) m_pIndicator->Pulse();
-}
-
-void ClOutPutXML::Advance(int from, int to) {
-    if (m_pIndicator) m_pIndicator->Advance(static_cast<short>(from), static_cast<short>(to));
-}
-
 BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    if (!frame::OutputSystemBlock(writer, kGyoumuPrefix, functionId, [this] { Pulse(); })) {
-        return FALSE;
-    }
-    Advance(m_progressBase, m_progressBase + kSystemUnits);
-    return TRUE;
+    return frame::OutputSystemStep(writer, kGyoumuPrefix, functionId, m_pIndicator, m_progressBase,
+                                   m_progressBase + kSystemUnits);
 }
 
 BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
@@ -48,9 +37,10 @@ BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data
     options.nameBytes = frame::kShortNameBytes;
     options.pattern = false;
     if (!frame::OutputBasicBlock(
-            writer, data, [this] { Pulse(); }, options))
+            writer, data, [this] { frame::PulseProgress(m_pIndicator); }, options))
         return FALSE;
-    Advance(m_progressBase + kSystemUnits, m_progressBase + kSystemUnits + kBasicUnits);
+    frame::AdvanceProgress(m_pIndicator, m_progressBase + kSystemUnits,
+                           m_progressBase + kSystemUnits + kBasicUnits);
     return TRUE;
 }
 
@@ -67,7 +57,7 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
         return writer->CloseTag("KANJYOKAMOKU", 2);
     };
     for (const auto& item : *m_pItemList) {
-        Pulse();
+        frame::PulseProgress(m_pIndicator);
         const long account = books::AccountOf(item->code);
         const long sub = books::SubAccountOf(item->code);
         const std::string amount = AmountText(item->balance);
@@ -105,7 +95,8 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
     }
     if (open && !closeAccount()) return FALSE;
     if (!writer->CloseTag("DATA", 1)) return FALSE;
-    Advance(m_progressBase + kSystemUnits + kBasicUnits, kProgressUnits);
+    frame::AdvanceProgress(m_pIndicator, m_progressBase + kSystemUnits + kBasicUnits,
+                           kProgressUnits);
     return TRUE;
 }
 

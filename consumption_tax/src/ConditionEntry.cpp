@@ -278,16 +278,8 @@ BOOL ClConditionEntry::OnInitDialog() {
         GetDlgItem(IDC_METHOD_SAVED)->EnableWindow(FALSE);
     }
     if (path.IsEmpty()) path = frame::DefaultOutputPath();
-    if (!m_in.fixedPath.empty()) {
-        m_strOutputPath = CString(m_in.fixedPath);
-        m_pathEdit.EnableWindow(FALSE);
-        GetDlgItem(IDC_BROWSE)->EnableWindow(FALSE);
-        SetDlgItemText(IDC_OUTPUT_GROUP, "出力先");
-        m_bPathFixed = 1;
-    } else {
-        m_strOutputPath = path;
-        m_bPathFixed = 0;
-    }
+    m_bPathFixed = m_core.ShowPath(CString(m_in.fixedPath), path, *GetDlgItem(IDC_BROWSE),
+                                   *GetDlgItem(IDC_OUTPUT_GROUP));
 
     int niwariShown = m_nNiwari;
     if (method == 1) {
@@ -466,57 +458,18 @@ void ClConditionEntry::OnExecute() {
     EndDialog(IDC_EXECUTE);
 }
 
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(IDC_CANCEL);
-}
-
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
+    using frame::EnterDoes;
+    // Enter on the radios and check boxes runs execute, as on the execute button; on the cancel
+    // button it cancels, as the button says.
+    const std::vector<frame::EnterStep> steps{{IDC_START_MONTH, EnterDoes::FocusEdit, &m_endEdit},
+                                              {IDC_END_MONTH, EnterDoes::OnToPath},
+                                              {IDC_CANCEL, EnterDoes::PassOn}};
+    if (m_core.AnswerKey(*msg, {GetDlgItem(IDC_BROWSE), [this] { OnExecute(); }, steps, true}))
+        return TRUE;
     if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
-        const bool shift = Held(VK_SHIFT);
-        const bool ctrl = Held(VK_CONTROL);
         const bool alt = msg->message == WM_SYSKEYDOWN || Held(VK_MENU);
         const int key = static_cast<int>(msg->wParam);
-        CWnd* focus = CWnd::GetFocus();
-        const int id = focus ? focus->GetDlgCtrlID() : 0;
-        if (!shift && !ctrl && !alt) {
-            if (key == VK_F12) {
-                OnExecute();
-                return TRUE;
-            }
-            if (key == VK_RETURN) {
-                const bool pathOpen =
-                    m_pathEdit.IsWindowEnabled() && GetDlgItem(IDC_BROWSE)->IsWindowEnabled();
-                switch (id) {
-                    case IDC_START_MONTH:
-                        frame::FocusEdit(this, m_endEdit);
-                        return TRUE;
-                    case IDC_END_MONTH:
-                        if (pathOpen) {
-                            frame::FocusEdit(this, m_pathEdit);
-                        } else {
-                            GotoDlgCtrl(GetDlgItem(IDC_EXECUTE));
-                        }
-                        return TRUE;
-                    case IDC_OUTPUT_PATH:
-                        GotoDlgCtrl(GetDlgItem(
-                            GetDlgItem(IDC_BROWSE)->IsWindowEnabled() ? IDC_BROWSE : IDC_EXECUTE));
-                        return TRUE;
-                    case IDC_BROWSE:
-                        OnBrowse();
-                        return TRUE;
-                    case IDC_CANCEL:
-                        // Enter on the cancel button cancels, as the button says.
-                        break;
-                    default:
-                        OnExecute();
-                        return TRUE;
-                }
-            }
-        }
         if (alt && key >= VK_NUMPAD0 + 1 && key <= VK_NUMPAD0 + 4) {
             // These set the radios directly, whatever their state, without the click rules.
             switch (key - VK_NUMPAD0) {

@@ -182,11 +182,7 @@ int ClConditionEntry::SaveLastCondition(short code, const char* path, short firs
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
     const StDATAINFO& data = *m_pData;
-    if (m_facts.pastResults) {
-        MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
-        EndDialog(IDCANCEL);
-        return FALSE;
-    }
+    if (m_core.RefusePastResults(m_facts.pastResults, IDCANCEL)) return FALSE;
     m_pathEdit.SetLimitText(kPathChars);
 
     short loaded = 0;
@@ -211,16 +207,9 @@ BOOL ClConditionEntry::OnInitDialog() {
     }
     CheckCategoryRadios(code);
 
-    if (!m_facts.fixedPath.empty()) {
-        m_strOutputPath = CString(m_facts.fixedPath);
-        SetDlgItemText(IDC_OUTPUT_GROUP, "出力先");
-        m_pathEdit.EnableWindow(FALSE);
-        GetDlgItem(IDC_BROWSE)->EnableWindow(FALSE);
-    } else if (!m_strLastPath.IsEmpty()) {
-        m_strOutputPath = m_strLastPath;
-    } else {
-        m_strOutputPath = frame::DefaultOutputPath();
-    }
+    m_core.ShowPath(CString(m_facts.fixedPath),
+                    m_strLastPath.IsEmpty() ? frame::DefaultOutputPath() : m_strLastPath,
+                    *GetDlgItem(IDC_BROWSE), *GetDlgItem(IDC_OUTPUT_GROUP));
     UpdateData(FALSE);
 
     if (!HasAgriculture(kind)) RemoveAgricultureRows();
@@ -309,14 +298,6 @@ void ClConditionEntry::OnOK() {
     m_core.SetPathFixed(!m_facts.fixedPath.empty());
     if (!m_core.ConfirmOutputPath()) return;
     CDialog::OnOK();
-}
-
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(IDCANCEL);
 }
 
 // The settings key of the current user and selected data set, taken afresh at each call.

@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kBlockUnits = 100;
 
-short ToShort(int unit) {
-    return static_cast<short>(unit > 32767 ? 32767 : unit);
-}
-
 }  // namespace
 
 const char* RoundingSettingText(int mode) {
@@ -34,20 +30,11 @@ const char* RoundingSettingText(int mode) {
 
 ClOutPutXML::~ClOutPutXML() = default;
 
-void ClOutPutXML::Pulse() {
-    if (m_indicator) m_indicator->Pulse();
-}
-
-void ClOutPutXML::Advance(int from, int to) {
-    if (m_indicator) m_indicator->Advance(ToShort(from), ToShort(to));
-}
-
 int ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    if (!frame::OutputSystemBlock(writer, kGyoumuPrefix, functionId, [this] { Pulse(); })) {
-        return 0;
-    }
-    Advance(m_progressBase, m_progressBase + kBlockUnits);
-    return 1;
+    return frame::OutputSystemStep(writer, kGyoumuPrefix, functionId, m_indicator, m_progressBase,
+                                   m_progressBase + kBlockUnits)
+               ? 1
+               : 0;
 }
 
 int ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
@@ -66,10 +53,11 @@ int ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data)
     for (const auto& [element, value] : elements) {
         // A rounding mode the target cannot be told fails the file rather than guess.
         if (!value || !writer->WriteElement(element, value, 2)) return 0;
-        Pulse();
+        frame::PulseProgress(m_indicator);
     }
     if (!writer->CloseTag("BASIC", 1)) return 0;
-    Advance(m_progressBase + kBlockUnits, m_progressBase + 2 * kBlockUnits);
+    frame::AdvanceProgress(m_indicator, m_progressBase + kBlockUnits,
+                           m_progressBase + 2 * kBlockUnits);
     return 1;
 }
 
@@ -86,10 +74,11 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
             }
         }
         if (!writer->CloseTag("SISAN", 2)) return 0;
-        Pulse();
+        frame::PulseProgress(m_indicator);
     }
     if (!writer->CloseTag("DATA", 1)) return 0;
-    Advance(m_progressBase + 2 * kBlockUnits, m_progressBase + 3 * kBlockUnits);
+    frame::AdvanceProgress(m_indicator, m_progressBase + 2 * kBlockUnits,
+                           m_progressBase + 3 * kBlockUnits);
     return 1;
 }
 

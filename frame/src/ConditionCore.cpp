@@ -1,5 +1,6 @@
 #include "frame/ConditionCore.h"
 
+#include "frame/RunSteps.h"
 #include "win/mbcs.h"
 
 namespace frame {
@@ -74,6 +75,82 @@ std::string ConditionCore::SettingsKey(const std::string& userId, long firstNo,
                                  ? cp932::CutAt(dataIdText, kDataIdChars)
                                  : std::string_view(dataIdText));
     return MakeSettingsKey(userId.c_str(), firstNo, idText.c_str());
+}
+
+bool ConditionCore::RefusePastResults(bool pastResults, int result) {
+    if (!pastResults) return false;
+    m_page.MessageBox(kPastResultsMessage, m_rules.caption, MB_ICONEXCLAMATION);
+    m_page.EndDialog(result);
+    return true;
+}
+
+int ConditionCore::ShowPath(const CString& fixedPath, const CString& ownPath, CWnd& browseButton,
+                            CWnd& outputGroup) {
+    const bool fixed = !fixedPath.IsEmpty();
+    m_path = fixed ? fixedPath : ownPath;
+    SetPathFixed(fixed);
+    if (!fixed) return 0;
+    browseButton.EnableWindow(FALSE);
+    m_pathEdit.EnableWindow(FALSE);
+    outputGroup.SetWindowText("出力先");
+    return 1;
+}
+
+namespace {
+
+bool NoModifierHeld() {
+    return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+}
+
+}  // namespace
+
+bool ConditionCore::AnswerKey(const MSG& msg, const ConditionKeys& keys) {
+    if (msg.message != WM_KEYDOWN || !NoModifierHeld()) return false;
+    if (msg.wParam == VK_F12) {
+        keys.execute();
+        return true;
+    }
+    if (msg.wParam != VK_RETURN) return false;
+    CWnd* execute = m_executeButton;
+    const bool browseOpen = keys.browseButton && keys.browseButton->IsWindowEnabled();
+    CWnd* focus = CWnd::GetFocus();
+    const int id = focus ? focus->GetDlgCtrlID() : 0;
+    for (const EnterStep& step : keys.steps) {
+        if (step.from != id) continue;
+        switch (step.does) {
+            case EnterDoes::FocusEdit:
+                FocusEdit(&m_page, static_cast<CEdit&>(*step.to));
+                return true;
+            case EnterDoes::Focus:
+                m_page.GotoDlgCtrl(step.to);
+                return true;
+            case EnterDoes::OnToPath:
+                if (m_pathEdit.IsWindowEnabled() && browseOpen) {
+                    FocusEdit(&m_page, m_pathEdit);
+                } else {
+                    m_page.GotoDlgCtrl(execute);
+                }
+                return true;
+            case EnterDoes::Cancel:
+                keys.cancel();
+                return true;
+            case EnterDoes::PassOn:
+                return false;
+        }
+    }
+    if (id == m_pathEdit.GetDlgCtrlID()) {
+        m_page.GotoDlgCtrl(browseOpen ? keys.browseButton : execute);
+        return true;
+    }
+    if (keys.browseButton && id == keys.browseButton->GetDlgCtrlID()) {
+        Browse();
+        return true;
+    }
+    if ((execute && id == execute->GetDlgCtrlID()) || keys.enterElsewhereExecutes) {
+        keys.execute();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace frame

@@ -143,4 +143,14 @@ BOOL OutputBasicBlock(ClXMLWriter* writer, const StDATAINFO* data,
     return writer->CloseTag("BASIC", 1);
 }
 
+BOOL OutputSystemStep(ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
+                      ClIndicator* progress, int from, int to) {
+    if (!OutputSystemBlock(writer, gyoumuPrefix, functionId,
+                           [progress] { PulseProgress(progress); })) {
+        return FALSE;
+    }
+    AdvanceProgress(progress, from, to);
+    return TRUE;
+}
+
 }  // namespace frame

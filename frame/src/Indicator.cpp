@@ -106,4 +106,13 @@ void ClIndicator::FillActivity() {
     m_counter = m_layout.activitySteps;
 }
 
+void PulseProgress(ClIndicator* progress) {
+    if (progress) progress->Pulse();
+}
+
+void AdvanceProgress(ClIndicator* progress, int from, int to) {
+    auto unit = [](int u) { return static_cast<short>(u > 32767 ? 32767 : u); };
+    if (progress) progress->Advance(unit(from), unit(to));
+}
+
 }  // namespace frame

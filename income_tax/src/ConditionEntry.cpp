@@ -54,10 +54,6 @@ const BusinessKindRow& RowOf(int kind) {
     return kOtherBusinessKind;
 }
 
-bool Held(int key) {
-    return GetKeyState(key) < 0;
-}
-
 }  // namespace
 
 int IncomeKindRadio(short kind) {
@@ -153,11 +149,7 @@ int ClConditionEntry::SaveLastCondition(short first, short second, short incomeK
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_nPastResults == 1) {
-        MessageBox(kPastResultsMessage, kFormName, MB_ICONWARNING);
-        EndDialog(IDC_CANCEL);
-        return TRUE;
-    }
+    if (m_core.RefusePastResults(m_nPastResults == 1, IDC_CANCEL)) return TRUE;
     m_pathEdit.SetLimitText(kPathChars);
 
     const BusinessKindRow& row = RowOf(m_nBusinessKind);
@@ -182,16 +174,8 @@ BOOL ClConditionEntry::OnInitDialog() {
     } else {
         workingPath = frame::DefaultOutputPath();
     }
-    if (!m_strFixedPath.IsEmpty()) {
-        m_strOutputPath = m_strFixedPath;
-        GetDlgItem(IDC_BROWSE)->EnableWindow(FALSE);
-        m_pathEdit.EnableWindow(FALSE);
-        SetDlgItemText(IDC_OUTPUT_GROUP, "出力先");
-        m_nFixed = 1;
-    } else {
-        m_strOutputPath = workingPath;
-        m_nFixed = 0;
-    }
+    m_nFixed = m_core.ShowPath(m_strFixedPath, workingPath, *GetDlgItem(IDC_BROWSE),
+                               *GetDlgItem(IDC_OUTPUT_GROUP));
     UpdateData(FALSE);
 
     if (!row.agriculture) RemoveAgricultureRow();
@@ -229,48 +213,14 @@ void ClConditionEntry::RemoveAgricultureRow() {
     MoveWindow(window.left, window.top, window.Width(), window.Height() - d);
 }
 
-void ClConditionEntry::FocusPath() {
-    frame::FocusEdit(this, m_pathEdit);
-}
-
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN || Held(VK_SHIFT) || Held(VK_CONTROL) || Held(VK_MENU)) {
-        return CDialog::PreTranslateMessage(msg);
-    }
-    const int key = static_cast<int>(msg->wParam);
-    if (key == VK_F12) {
-        OnExecute();
+    using frame::EnterDoes;
+    const std::vector<frame::EnterStep> steps{{IDC_BUSINESS, EnterDoes::OnToPath},
+                                              {IDC_OTHER, EnterDoes::OnToPath},
+                                              {IDC_REAL_ESTATE, EnterDoes::OnToPath}};
+    if (m_core.AnswerKey(*msg, {GetDlgItem(IDC_BROWSE), [this] { OnExecute(); }, steps}))
         return TRUE;
-    }
-    if (key != VK_RETURN) return CDialog::PreTranslateMessage(msg);
-    CWnd* focus = CWnd::GetFocus();
-    const int id = focus ? focus->GetDlgCtrlID() : 0;
-    auto nextAfterPath = [this] {
-        CWnd* browse = GetDlgItem(IDC_BROWSE);
-        GotoDlgCtrl(browse->IsWindowEnabled() ? browse : GetDlgItem(IDC_EXECUTE));
-    };
-    switch (id) {
-        case IDC_BUSINESS:
-        case IDC_OTHER:
-        case IDC_REAL_ESTATE:
-            if (m_pathEdit.IsWindowEnabled()) {
-                FocusPath();
-            } else {
-                nextAfterPath();
-            }
-            return TRUE;
-        case IDC_OUTPUT_PATH:
-            nextAfterPath();
-            return TRUE;
-        case IDC_BROWSE:
-            OnBrowse();
-            return TRUE;
-        case IDC_EXECUTE:
-            OnExecute();
-            return TRUE;
-        default:
-            return CDialog::PreTranslateMessage(msg);
-    }
+    return CDialog::PreTranslateMessage(msg);
 }
 
 void ClConditionEntry::OnOK() {
@@ -291,14 +241,6 @@ void ClConditionEntry::OnExecute() {
     m_core.SetPathFixed(m_nFixed == 1);
     if (!m_core.ConfirmOutputPath()) return;
     EndDialog(IDC_EXECUTE);
-}
-
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(IDC_CANCEL);
 }
 
 }  // namespace income_tax

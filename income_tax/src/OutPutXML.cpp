@@ -19,10 +19,6 @@ constexpr int kBlockUnits = 100;
 constexpr int kProgressEnd = 1000;
 constexpr std::size_t kAmountTextMax = 128;
 
-short ToShort(int unit) {
-    return static_cast<short>(unit > 32767 ? 32767 : unit);
-}
-
 const std::vector<PLItem> kBusinessBlue = {
     {"URIAGEKINGAKU", 101, 0},
     {"KISYUSYOHINTANAOROSIDAKA", 104, 0},
@@ -475,14 +471,6 @@ std::string QuantityText(std::string_view text, bool* invalid, bool* overLimit) 
 
 ClOutPutXML::~ClOutPutXML() = default;
 
-void ClOutPutXML::Pulse() {
-    if (m_indicator) m_indicator->Pulse();
-}
-
-void ClOutPutXML::Advance(int from, int to) {
-    if (m_indicator) m_indicator->Advance(ToShort(from), ToShort(to));
-}
-
 void ClOutPutXML::Flag(int index) {
     if (m_flags && index >= 0 && index < kWarningFlagCount) (*m_flags)[index] = 1;
 }
@@ -532,11 +520,8 @@ BOOL ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const S
 }
 
 BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    if (!frame::OutputSystemBlock(writer, kGyoumuPrefix, functionId, [this] { Pulse(); })) {
-        return FALSE;
-    }
-    Advance(m_progressBase, m_progressBase + kBlockUnits);
-    return TRUE;
+    return frame::OutputSystemStep(writer, kGyoumuPrefix, functionId, m_indicator, m_progressBase,
+                                   m_progressBase + kBlockUnits);
 }
 
 BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
@@ -553,10 +538,11 @@ BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data
     if (!writer->OpenTag("BASIC", 1)) return FALSE;
     for (const auto& [element, value] : elements) {
         if (!writer->WriteElement(element, value, 2)) return FALSE;
-        Pulse();
+        frame::PulseProgress(m_indicator);
     }
     if (!writer->CloseTag("BASIC", 1)) return FALSE;
-    Advance(m_progressBase + kBlockUnits, m_progressBase + 2 * kBlockUnits);
+    frame::AdvanceProgress(m_indicator, m_progressBase + kBlockUnits,
+                           m_progressBase + 2 * kBlockUnits);
     return TRUE;
 }
 
@@ -590,7 +576,7 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const StDATAINFO* data)
         ok = OutputIppan(writer, data);
     }
     if (!ok || !writer->CloseTag(kindElement, 2) || !writer->CloseTag("DATA", 1)) return FALSE;
-    Advance(m_progressBase + 2 * kBlockUnits, kProgressEnd);
+    frame::AdvanceProgress(m_indicator, m_progressBase + 2 * kBlockUnits, kProgressEnd);
     return TRUE;
 }
 

@@ -24,28 +24,20 @@ int CalendarMonth(int fromMonth, int nn) {
     return e - 1 <= 12 ? e - 1 : e - 13;
 }
 
-void ClOutPutXML::Pulse() {
-    if (m_pIndicator) m_pIndicator->Pulse();
-}
-
-void ClOutPutXML::Advance(int from, int to) {
-    if (m_pIndicator) m_pIndicator->Advance(static_cast<short>(from), static_cast<short>(to));
-}
-
 int ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    if (!frame::OutputSystemBlock(writer, kGyoumuPrefix, functionId, [this] { Pulse(); })) {
-        return 0;
-    }
-    Advance(m_progressBase, m_progressBase + kBlockUnits);
-    return 1;
+    return frame::OutputSystemStep(writer, kGyoumuPrefix, functionId, m_pIndicator, m_progressBase,
+                                   m_progressBase + kBlockUnits)
+               ? 1
+               : 0;
 }
 
 int ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
     const frame::BasicBlockOptions options{frame::kShortNameBytes, false};
     if (!frame::OutputBasicBlock(
-            writer, data, [this] { Pulse(); }, options))
+            writer, data, [this] { frame::PulseProgress(m_pIndicator); }, options))
         return 0;
-    Advance(m_progressBase + kBlockUnits, m_progressBase + 2 * kBlockUnits);
+    frame::AdvanceProgress(m_pIndicator, m_progressBase + kBlockUnits,
+                           m_progressBase + 2 * kBlockUnits);
     return 1;
 }
 
@@ -57,7 +49,7 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
     bool open = false;
     for (; monthly < m_pItems->size(); ++monthly) {
         const ItemRecord& item = (*m_pItems)[monthly];
-        Pulse();
+        frame::PulseProgress(m_pIndicator);
         if (item.itemCode >= bound) break;
         if (item.itemCode == 1) {
             if (!writer->OpenTag("SYUYOUKAMOKU", 3)) return 0;
@@ -80,7 +72,7 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
     if (!writer->OpenTag("TUKIBETUURIAGEDAKA", 3)) return 0;
     char name[80];
     for (int nn = 1; nn <= 12; ++nn) {
-        Pulse();
+        frame::PulseProgress(m_pIndicator);
         std::snprintf(name, sizeof name, "TUKIBETU_%02d", nn);
         if (!writer->WriteElement(name, std::to_string(CalendarMonth(fromMonth, nn)).c_str(), 4)) {
             return 0;
@@ -96,7 +88,7 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
         }
     }
     if (!writer->CloseTag("TUKIBETUURIAGEDAKA", 3) || !writer->CloseTag("DATA", 1)) return 0;
-    Advance(m_progressBase + 2 * kBlockUnits, kLastUnit);
+    frame::AdvanceProgress(m_pIndicator, m_progressBase + 2 * kBlockUnits, kLastUnit);
     return 1;
 }
 

@@ -27,10 +27,6 @@ frame::ConditionRules Rules() {
     return rules;
 }
 
-bool NoModifier() {
-    return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
-}
-
 short MonthOf(const CString& text) {
     return static_cast<short>(std::atoi(text));
 }
@@ -174,11 +170,8 @@ int ClConditionEntry::SaveLastCondition(short startMonth, short endMonth, short 
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_bPastResults == 1) {
-        MessageBox(kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
-        EndDialog(static_cast<int>(kCancelResult));
+    if (m_core.RefusePastResults(m_bPastResults == 1, static_cast<int>(kCancelResult)))
         return FALSE;
-    }
     if (m_nCompaniesAct != 1) {
         MessageBox(kCompaniesActMessage, kFormName, MB_ICONEXCLAMATION);
         EndDialog(static_cast<int>(kCancelResult));
@@ -203,16 +196,7 @@ BOOL ClConditionEntry::OnInitDialog() {
     }
     if (path.IsEmpty()) path = frame::DefaultOutputPath();
 
-    if (!m_strFixedPath.IsEmpty()) {
-        m_strOutputPath = m_strFixedPath;
-        m_browseButton.EnableWindow(FALSE);
-        m_pathEdit.EnableWindow(FALSE);
-        m_outputGroup.SetWindowText("出力先");
-        m_bPathFixed = 1;
-    } else {
-        m_strOutputPath = path;
-        m_bPathFixed = 0;
-    }
+    m_bPathFixed = m_core.ShowPath(m_strFixedPath, path, m_browseButton, m_outputGroup);
     if (start == 0) start = first;
 
     m_strStartMonth.Format("%d", start);
@@ -227,41 +211,15 @@ BOOL ClConditionEntry::OnInitDialog() {
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && NoModifier()) {
-        if (msg->wParam == VK_F12) {
-            OnExecute();
-            return TRUE;
-        }
-        if (msg->wParam == VK_RETURN) {
-            CWnd* focus = CWnd::GetFocus();
-            switch (focus ? focus->GetDlgCtrlID() : 0) {
-                case IDC_START_MONTH:
-                    frame::FocusEdit(this, m_endMonthEdit);
-                    return TRUE;
-                case IDC_END_MONTH:
-                    if (m_pathEdit.IsWindowEnabled() && m_browseButton.IsWindowEnabled()) {
-                        frame::FocusEdit(this, m_pathEdit);
-                    } else {
-                        GotoDlgCtrl(&m_executeButton);
-                    }
-                    return TRUE;
-                case IDC_OUTPUT_PATH:
-                    GotoDlgCtrl(m_browseButton.IsWindowEnabled()
-                                    ? static_cast<CWnd*>(&m_browseButton)
-                                    : static_cast<CWnd*>(&m_executeButton));
-                    return TRUE;
-                case IDC_BROWSE:
-                    OnBrowse();
-                    return TRUE;
-                case IDC_CANCEL:
-                    OnCancel();
-                    return TRUE;
-                default:
-                    // The execute button, the radios and the check box.
-                    OnExecute();
-                    return TRUE;
-            }
-        }
+    using frame::EnterDoes;
+    // Enter on the radios and the check box runs execute, as on the execute button.
+    const std::vector<frame::EnterStep> steps{
+        {IDC_START_MONTH, EnterDoes::FocusEdit, &m_endMonthEdit},
+        {IDC_END_MONTH, EnterDoes::OnToPath},
+        {IDC_CANCEL, EnterDoes::Cancel}};
+    if (m_core.AnswerKey(*msg, {&m_browseButton, [this] { OnExecute(); }, steps, true,
+                                [this] { OnCancel(); }})) {
+        return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);
 }
@@ -287,14 +245,6 @@ void ClConditionEntry::OnExecute() {
     m_core.SetPathFixed(m_bPathFixed != 0);
     if (!m_core.ConfirmOutputPath()) return;
     EndDialog(static_cast<int>(kExecuteResult));
-}
-
-void ClConditionEntry::OnBrowse() {
-    m_core.Browse();
-}
-
-void ClConditionEntry::OnCancel() {
-    m_core.Cancel(static_cast<int>(kCancelResult));
 }
 
 }  // namespace statements

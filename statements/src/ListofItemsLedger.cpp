@@ -15,8 +15,6 @@ namespace statements {
 
 namespace {
 
-constexpr std::uint32_t kExcludedClass1 = 0x08000000;
-constexpr std::uint32_t kExcludedClass2 = 0x08000080;
 constexpr BYTE kSideCredited = 1;
 constexpr BYTE kSideDebited = 2;
 constexpr BYTE kDebitSide = 1;
@@ -30,7 +28,7 @@ constexpr int kItemTransaction = 6;
 constexpr int kJournalCursor = 2;
 
 bool IsExcludedClass(std::uint32_t classCode) {
-    return classCode == kExcludedClass1 || classCode == kExcludedClass2;
+    return classCode == books::cls::kExcluded || classCode == books::cls::kExcludedSecond;
 }
 
 StFINDINFO Condition(std::int32_t item, std::int16_t comparison, std::int32_t value) {

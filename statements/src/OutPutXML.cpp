@@ -20,10 +20,6 @@ constexpr int kBlockShare = 10;
 // a hundredth, so that 100 % shows only once the file has replaced its target.
 constexpr int kCompletionShare = 100;
 
-short ToShort(int unit) {
-    return static_cast<short>(unit > 32767 ? 32767 : unit);
-}
-
 }  // namespace
 
 ClOutPutXML::ClOutPutXML(const char* gyoumuPrefix)
@@ -39,10 +35,6 @@ void ClOutPutXML::SetNotes(BOOL notes, const NoteLines* lines, const BYTE* flags
     m_noteFlagCount = flags ? flagCount : 0;
 }
 
-void ClOutPutXML::Pulse() {
-    if (m_indicator) m_indicator->Pulse();
-}
-
 int ClOutPutXML::Units() const {
     return m_indicator ? m_indicator->Units() : kProgressUnits;
 }
@@ -51,22 +43,16 @@ int ClOutPutXML::BlockUnits() const {
     return Units() / kBlockShare;
 }
 
-void ClOutPutXML::Advance(int from, int to) {
-    if (m_indicator) m_indicator->Advance(ToShort(from), ToShort(to));
-}
-
 BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    if (!frame::OutputSystemBlock(writer, m_gyoumuPrefix.c_str(), functionId,
-                                  [this] { Pulse(); })) {
-        return FALSE;
-    }
-    Advance(m_progressBase, m_progressBase + BlockUnits());
-    return TRUE;
+    return frame::OutputSystemStep(writer, m_gyoumuPrefix.c_str(), functionId, m_indicator,
+                                   m_progressBase, m_progressBase + BlockUnits());
 }
 
 BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, StDATAINFO* data) {
-    if (!frame::OutputBasicBlock(writer, data, [this] { Pulse(); })) return FALSE;
-    Advance(m_progressBase + BlockUnits(), m_progressBase + 2 * BlockUnits());
+    if (!frame::OutputBasicBlock(writer, data, [this] { frame::PulseProgress(m_indicator); }))
+        return FALSE;
+    frame::AdvanceProgress(m_indicator, m_progressBase + BlockUnits(),
+                           m_progressBase + 2 * BlockUnits());
     return TRUE;
 }
 
@@ -96,7 +82,7 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
                                                         static_cast<long long>(done) /
                                                         static_cast<long long>(accounts));
             if (reached > m_dataReached) {
-                Advance(m_dataReached + 1, reached);
+                frame::AdvanceProgress(m_indicator, m_dataReached + 1, reached);
                 m_dataReached = reached;
             }
         };
@@ -119,8 +105,9 @@ BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data
     };
     if (frame::WriteExchangeDocument(document) != frame::DocumentOutcome::Written) return FALSE;
     // The end of the scale is shown once the file is in place.
-    Advance(m_dataReached == dataStart ? dataStart : m_dataReached + 1, Units());
-    Pulse();
+    frame::AdvanceProgress(m_indicator, m_dataReached == dataStart ? dataStart : m_dataReached + 1,
+                           Units());
+    frame::PulseProgress(m_indicator);
     return TRUE;
 }
 

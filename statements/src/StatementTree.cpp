@@ -56,8 +56,8 @@ constexpr ClassName kClassNames[] = {
     {books::cls::kWorkInProcess, "仕掛品"},
     {books::cls::kProductionCostUtilized, "製造原価"},
     {books::cls::kManufacturingCost, "製造原価報告書"},
-    {0x10000000, "特別勘定"},
-    {0x08000000, "集計対象外"},
+    {books::cls::kSpecial, "特別勘定"},
+    {books::cls::kExcluded, "集計対象外"},
 };
 
 // Non-current accounts without a sub-group, written under each of the three sub-groups.

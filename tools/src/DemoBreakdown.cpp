@@ -1,12 +1,12 @@
 #include "DemoBreakdown.h"
 
+#include "books/Vocabulary.h"
+
 namespace tools {
 
 namespace {
 
 constexpr int D = 1;
-// Special accounts such as the clearing account belong to no statement.
-constexpr std::uint32_t kSpecialClass = 0x10000000;
 
 }  // namespace
 
@@ -16,7 +16,7 @@ void DemoBreakdown(BookWriter& w, int dataNo) {
     w.Hide(dataNo, 1180000);
     w.Account(dataNo, {1120003, 902, U(u8"旧みなと銀行"), "", 1, D, 0});
     w.Hide(dataNo, 1120003);
-    w.Account(dataNo, {9990000, 903, U(u8"諸口"), "", 0, D, kSpecialClass});
+    w.Account(dataNo, {9990000, 903, U(u8"諸口"), "", 0, D, books::cls::kSpecial});
 }
 
 }  // namespace tools

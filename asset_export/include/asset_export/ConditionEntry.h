@@ -53,14 +53,9 @@ public:
     std::string m_strUserId;
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    BOOL OnInitDialog() override;
     // Every other way of asking for IDOK reaches the execute checks too.
-    void OnOK() override;
-    void OnCancel() override;
+    DECLARE_CONDITION_HANDLERS(IDC_CANCEL)
     afx_msg void OnExecute();
-    afx_msg void OnBrowse();
     DECLARE_MESSAGE_MAP()
 
 private:

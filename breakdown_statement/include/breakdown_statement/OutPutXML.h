@@ -39,9 +39,6 @@ public:
     BOOL OutputData(frame::ClXMLWriter* writer);
 
 private:
-    void Pulse();
-    void Advance(int from, int to);
-
     ClIndicator* m_pIndicator = nullptr;
     const ItemList* m_pItemList = nullptr;
     unsigned short m_progressBase = 0;

@@ -107,19 +107,14 @@ public:
     static void RegisterResource();
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    BOOL OnInitDialog() override;
     // Every way of asking for IDOK ends in the execute action.
-    void OnOK() override;
-    void OnCancel() override;
+    DECLARE_CONDITION_HANDLERS(IDC_CANCEL)
     afx_msg void OnMethodJournal();
     afx_msg void OnMethodSaved();
     afx_msg void OnSalesTsumiage();
     afx_msg void OnPurchaseWarimodoshi();
     afx_msg void OnCheckNiwariTokurei();
     afx_msg void OnExecute();
-    afx_msg void OnBrowse();
     DECLARE_MESSAGE_MAP()
 
 private:

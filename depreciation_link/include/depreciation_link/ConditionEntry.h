@@ -62,13 +62,8 @@ public:
     static void RegisterResource();
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    BOOL OnInitDialog() override;
     // The execute action: the button, F12 and every other way of asking for IDOK.
-    void OnOK() override;
-    void OnCancel() override;
-    afx_msg void OnBrowse();
+    DECLARE_CONDITION_HANDLERS(IDCANCEL)
     DECLARE_MESSAGE_MAP()
 
 private:

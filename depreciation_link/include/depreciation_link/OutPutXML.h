@@ -42,9 +42,6 @@ public:
     int OutputData(frame::ClXMLWriter* writer);
 
 private:
-    void Pulse();
-    void Advance(int from, int to);
-
     ClIndicator* m_indicator = nullptr;
     const SisanList* m_records = nullptr;
     HWND m_indicatorWindow = nullptr;

@@ -4,11 +4,29 @@
 // dialog's class, message map and own checks stay its own.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "classlib/classlib.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/SettingsLine.h"
+
+// The handlers every conditions dialog overrides or maps, declared in its class beside its own:
+// the data exchange, the keys, the start, the IDOK request (every way of asking for it reaches
+// the execute checks), and the cancel and browse actions, which are its core's (`m_core`); a
+// cancel ends the dialog with `cancelResult`.
+#define DECLARE_CONDITION_HANDLERS(cancelResult)       \
+    void DoDataExchange(CDataExchange* dx) override;   \
+    BOOL PreTranslateMessage(MSG* msg) override;       \
+    BOOL OnInitDialog() override;                      \
+    void OnOK() override;                              \
+    void OnCancel() override {                         \
+        m_core.Cancel(static_cast<int>(cancelResult)); \
+    }                                                  \
+    afx_msg void OnBrowse() {                          \
+        m_core.Browse();                               \
+    }
 
 namespace frame {
 
@@ -25,6 +43,31 @@ struct ConditionRules {
     OutputPathRules path;
     const BrowseFileType* browse = &kBrowseXml;
     DataIdInKey dataIdInKey = DataIdInKey::Whole;
+};
+
+// What Enter does on one of a conditions dialog's own controls.
+enum class EnterDoes {
+    FocusEdit,  // `to`, an edit, takes the focus with its text selected
+    Focus,      // `to` takes the focus
+    OnToPath,   // the path edit takes it when it and browse are open, else the execute button
+    Cancel,     // the dialog's cancel
+    PassOn,     // the class library's own handling
+};
+struct EnterStep {
+    int from;
+    EnterDoes does;
+    CWnd* to = nullptr;
+};
+
+// What the keys of a conditions dialog act on besides what its core holds.
+struct ConditionKeys {
+    CWnd* browseButton;             // none: browse is off
+    std::function<void()> execute;  // the dialog's own checks, then the core's confirmation
+    std::vector<EnterStep> steps;   // Enter on the dialog's own fields
+    // Enter on a control that is neither in `steps` nor the path, browse or execute: runs execute
+    // when set, else the class library's own handling.
+    bool enterElsewhereExecutes = false;
+    std::function<void()> cancel = {};  // for EnterDoes::Cancel
 };
 
 class ConditionCore {
@@ -50,10 +93,23 @@ public:
     void Browse();
     // The program's notice, then the dialog ends with `result`.
     void Cancel(int result);
+    // Past-results data, which no link may carry: the refusal over the dialog, and the dialog
+    // ended with `result`. True when it refused.
+    bool RefusePastResults(bool pastResults, int result);
+    // The path the dialog opens with: the caller's `fixedPath`, closed to editing and browsing
+    // under the output group captioned without its access key, else `ownPath`. 1 when the path
+    // is fixed (no question about an existing file of its name then), 0 when not.
+    int ShowPath(const CString& fixedPath, const CString& ownPath, CWnd& browseButton,
+                 CWnd& outputGroup);
     // The key of the owner's settings line by the program's rule.
     std::string SettingsKey(const SettingsOwner& owner) const;
     std::string SettingsKey(const std::string& userId, long firstNo,
                             const std::string& dataIdText) const;
+    // The keys every conditions dialog answers alike with no Shift, Ctrl or Alt held: F12 runs
+    // execute; Enter moves along the dialog's fields by its steps, from the path edit to browse
+    // (execute where browse is off), and presses browse and execute. FALSE for a key left to
+    // the dialog.
+    bool AnswerKey(const MSG& msg, const ConditionKeys& keys);
 
 private:
     void ShowPage();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "books/records.h"
+#include "frame/Indicator.h"
 #include "frame/XMLWriter.h"
 #include "win/types.h"
 
@@ -32,6 +33,11 @@ std::string FullWidthCompanyName(const StDATAINFO& data,
 // scale. TRUE, or FALSE at the first failed write.
 BOOL OutputSystemBlock(ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
                        const std::function<void()>& pulse);
+
+// SYSTEM as one step of a writer's progress (none is allowed): a pulse after each element, and
+// the units from..to passed once the block is whole.
+BOOL OutputSystemStep(ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
+                      ClIndicator* progress, int from, int to);
 
 struct BasicBlockOptions {
     std::size_t nameBytes = kStatementNameBytes;

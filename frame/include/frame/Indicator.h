@@ -80,4 +80,9 @@ private:
     int m_counter = 0;
 };
 
+// The moves of a progress dialog that may be absent: a writer run without one shows nothing.
+void PulseProgress(ClIndicator* progress);
+// Passes the units from..to, each held to the bar's short range.
+void AdvanceProgress(ClIndicator* progress, int from, int to);
+
 }  // namespace frame

@@ -66,21 +66,15 @@ public:
     static void RegisterResource();
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    BOOL OnInitDialog() override;
     // Every way of asking for IDOK reaches the execute checks.
-    void OnOK() override;
-    void OnCancel() override;
+    DECLARE_CONDITION_HANDLERS(IDC_CANCEL)
     afx_msg void OnExecute();
-    afx_msg void OnBrowse();
     DECLARE_MESSAGE_MAP()
 
 private:
     std::string Key() const;
     void SelectKind(short kind);
     void RemoveAgricultureRow();
-    void FocusPath();
 
     CEdit m_pathEdit;
     CButton m_executeButton;

@@ -127,8 +127,6 @@ public:
     StAOSUMINFO FindItem(int code) const;
 
 private:
-    void Pulse();
-    void Advance(int from, int to);
     void Flag(int index);
     // The record of a saved part; null when it was not handed out.
     const BYTE* Saved(int part, int record) const;

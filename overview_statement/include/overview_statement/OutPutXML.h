@@ -41,9 +41,6 @@ public:
     int OutputData(frame::ClXMLWriter* writer, short fromMonth);
 
 private:
-    void Pulse();
-    void Advance(int from, int to);
-
     short m_progressBase = 0;
 };
 

@@ -87,14 +87,9 @@ public:
     CString m_strLastPath;  // the path of the settings line read at start
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    BOOL OnInitDialog() override;
     // Enter that no key handling takes asks for IDOK: it runs the execute action and its checks.
-    void OnOK() override;
-    void OnCancel() override;
+    DECLARE_CONDITION_HANDLERS(kCancelResult)
     afx_msg void OnExecute();
-    afx_msg void OnBrowse();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -53,8 +53,6 @@ public:
     BOOL OutputData(frame::ClXMLWriter* writer, StDATAINFO* data);
 
 private:
-    void Pulse();
-    void Advance(int from, int to);
     // The progress dialog's scale and the units of the SYSTEM and BASIC blocks on it.
     int Units() const;
     int BlockUnits() const;

@@ -118,6 +118,12 @@ constexpr std::uint32_t kWorkInProcess = 0x20100000;
 constexpr std::uint32_t kWorkInProcessBeginning = 0x20108000;
 constexpr std::uint32_t kManufacturingSubtotal = 0x20100008;
 constexpr std::uint32_t kWorkInProcessClosing = 0x20102000;
+
+// Outside the statements: the special (clearing) accounts and the accounts kept out of every
+// total, the latter also under its second code.
+constexpr std::uint32_t kSpecial = 0x10000000;
+constexpr std::uint32_t kExcluded = 0x08000000;
+constexpr std::uint32_t kExcludedSecond = 0x08000080;
 }  // namespace cls
 
 // An account code is the account number times 10000 plus the sub-account number (0 for the
