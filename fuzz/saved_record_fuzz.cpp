@@ -83,18 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CFile file;
     frame::ClXMLWriter writer;
     FUZZ_CHECK(writer.Open(&file, ("Z:\\tmp\\" + name).c_str()) == 0);
-    const BOOL written = out.OutputData(&writer, &info);
-    if (!written) return 0;
+    const std::string written = "/tmp/" + name;
+    // A refused record leaves no file of its own; an earlier input's file is not read as this
+    // one's.
+    std::remove(written.c_str());
+    if (!out.OutputData(&writer, &info)) return 0;
     FUZZ_CHECK(writer.Commit());
 
     std::string text;
-    if (FILE* in = std::fopen(("/tmp/" + name).c_str(), "rb")) {
-        char chunk[65536];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-            text.append(chunk, n);
-        std::fclose(in);
-    }
-    std::remove(("/tmp/" + name).c_str());
+    FILE* in = std::fopen(written.c_str(), "rb");
+    FUZZ_CHECK(in != nullptr);
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+    std::fclose(in);
+    std::remove(written.c_str());
     FUZZ_CHECK(cp932::IsWholeText(text));
     FUZZ_CHECK(TagsNest(text));
     return 0;

@@ -44,13 +44,16 @@ long ClRuleGenkashokyaku::MoveReadyIkkatsu(const BYTE* assetId) {
                  " ORDER BY asset_no");
         ids.Bind(1, m_dataNo);
         bool found = false;
-        while (!found && ids.Step() == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while (!found && (rc = ids.Step()) == SQLITE_ROW) {
+            // The same id the walk hands out: the stored one, or made from the number when none
+            // is stored.
             BYTE id[16] = {};
             int size = 0;
             const void* stored = ids.Blob(0, &size);
             if (stored != nullptr && size == static_cast<int>(sizeof id)) {
                 std::memcpy(id, stored, sizeof id);
-            } else {
+            } else if (ids.IsNull(0)) {
                 books::MakeAssetId(m_dataNo, ids.Int(1), id);
             }
             if (std::memcmp(id, assetId, sizeof id) == 0) {
@@ -58,6 +61,8 @@ long ClRuleGenkashokyaku::MoveReadyIkkatsu(const BYTE* assetId) {
                 found = true;
             }
         }
+        // A look-up that could not read the register is a failure, not an unknown asset.
+        if (!found && rc != SQLITE_DONE) return BKR_ERR_IO;
         const auto& walked = m_walk->assetNos;
         if (!found || !std::binary_search(walked.begin(), walked.end(), assetNo)) {
             return BKR_ERR_NO_OBJECT;

@@ -260,6 +260,10 @@ private:
         const std::int64_t lineNo = Value(args[kLine], kColKey);
         const std::int64_t month = Value(args[kMonth], kColMonth);
         std::int64_t marks[4] = {};
+        // Marks merged on a key that is not a number belong to no known line.
+        if (m_marks && (m_digest.badColumns & kColKey) != 0) {
+            m_digest.badColumns |= BothSides(kColMarks);
+        }
         if (m_marks) {
             const TaxMarksMerge::Result found =
                 m_marks->Find(txn, lineNo, marks, &m_digest.badColumns);

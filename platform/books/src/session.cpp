@@ -51,7 +51,10 @@ Stmt& Stmt::BindBlob(int index, const void* data, int size) {
 int Stmt::Step() {
     if (m_stmt == nullptr) return SQLITE_MISUSE;
     if (m_mismatch) return SQLITE_MISMATCH;
-    return sqlite3_step(m_stmt);
+    if (m_done) return SQLITE_DONE;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_DONE) m_done = true;
+    return rc;
 }
 
 std::int64_t Stmt::Int(int col) const {

@@ -34,10 +34,15 @@ public:
         if (m_stmt != nullptr) sqlite3_bind_pointer(m_stmt, index, object, type, nullptr);
         return *this;
     }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
+    // SQLITE_ROW, SQLITE_DONE or an error code. Once done, the statement stays done until
+    // Reset: SQLite would otherwise start it over at the next step, and a walk asked to move on
+    // past its end would hand out its first row again.
     int Step();
     // Makes the statement ready to run again with new bindings.
-    void Reset() { sqlite3_reset(m_stmt); }
+    void Reset() {
+        sqlite3_reset(m_stmt);
+        m_done = false;
+    }
     // An integer column. A value of another type (text, real, blob) is never read as a number:
     // it counts as 0 here and makes every later Step answer SQLITE_MISMATCH, so the walk that
     // reads it fails instead of summing a wrong figure.
@@ -58,6 +63,7 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
     mutable bool m_mismatch = false;
+    bool m_done = false;
 };
 
 class Session {

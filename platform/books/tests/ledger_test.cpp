@@ -69,6 +69,10 @@ protected:
                              info.line.creditAmount, info.line.creditTax});
         }
         EXPECT_EQ(static_cast<long>(lines.size()), count);
+        // A walk at its end stays there, also when asked for a place beyond the last line.
+        EXPECT_EQ(rule.MoveNext(&info), BKR_NO_RECORD);
+        EXPECT_EQ(rule.SetMovePos(count + 1), BKR_ERR_ARGUMENT);
+        EXPECT_EQ(rule.MoveNext(&info), BKR_NO_RECORD);
         EXPECT_EQ(rule.MoveFinish(), 0);
         return lines;
     }

@@ -103,6 +103,14 @@ void CFileSet::Remove(LPCSTR fileName) {
     m_steps.push_back(std::move(step));
 }
 
+// Lets go of the backups' locks; their names are gone or kept on purpose by then.
+void CFileSet::ReleaseBackups() {
+    for (Step& step : m_steps) {
+        if (step.backupLock >= 0) ::close(step.backupLock);
+        step.backupLock = -1;
+    }
+}
+
 void CFileSet::Undo() {
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         if (step->done) {
@@ -114,9 +122,12 @@ void CFileSet::Undo() {
         }
         if (step->file != nullptr) step->file->Close();
     }
+    // A backup of an untouched target is a spare name; one that could not be put back is the
+    // only copy of the earlier file and stays.
     for (const Step& step : m_steps) {
-        if (!step.backup.empty()) ::unlink(step.backup.c_str());
+        if (!step.done && !step.backup.empty()) ::unlink(step.backup.c_str());
     }
+    ReleaseBackups();
 }
 
 void CFileSet::Commit(LPCSTR folder) {
@@ -147,6 +158,10 @@ void CFileSet::Commit(LPCSTR folder) {
         int err = 0;
         step.backup = LinkBackup(step.landed, err);
         if (step.backup.empty()) throw fail(err, folder);
+        // A run that starts meanwhile would take the backup for a killed run's leftover.
+        step.backupLock =
+            ::open(step.backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (step.backupLock >= 0) ::flock(step.backupLock, LOCK_EX | LOCK_NB);
     }
     for (Step& step : m_steps) {
         if (step.file != nullptr) {
@@ -167,5 +182,6 @@ void CFileSet::Commit(LPCSTR folder) {
     for (const Step& step : m_steps) {
         if (!step.backup.empty()) ::unlink(step.backup.c_str());
     }
+    ReleaseBackups();
     m_steps.clear();
 }

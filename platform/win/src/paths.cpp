@@ -349,6 +349,8 @@ std::optional<std::string> ResolveExistingPart(const std::string& linuxPath) {
         }
         std::size_t slash = existing.rfind('/');
         if (slash == std::string::npos) {
+            // Not even the current folder resolves (it was removed): nothing to resolve against.
+            if (existing == ".") return std::nullopt;
             rest.push_back(existing);
             existing = ".";
             continue;

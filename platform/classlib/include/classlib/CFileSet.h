@@ -32,9 +32,11 @@ private:
         std::string linuxPath;  // the path as named, on Linux
         std::string landed;     // where the target lies (links followed), once known
         std::string backup;     // a second name of the earlier target, empty when none
+        int backupLock = -1;    // holds the backup's lock, so no other run sweeps it away
         bool done = false;
     };
     void Undo();
+    void ReleaseBackups();
 
     std::vector<Step> m_steps;
 };
