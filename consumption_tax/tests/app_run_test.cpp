@@ -24,6 +24,17 @@ std::string Box(const char* icon, const char* buttons, const char8_t* text, cons
 const std::string kDone =
     Box("information", "ok", u8"消費税情報の出力が終了しました。\n\nアプリケーションを終了します。",
         "ok");
+
+// What a caller (window 12345, message 1025, function 7) sees of a run that wrote its file.
+std::vector<std::string> CallerWritten() {
+    return {"caller disable hwnd=12345",
+            kDone,
+            "caller foreground hwnd=12345",
+            "caller enable hwnd=12345",
+            "caller post hwnd=12345 msg=1025 wparam=7 lparam=0",
+            "caller enable hwnd=12345"};
+}
+
 const std::string kFailed =
     Box("exclamation", "ok",
         u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。", "ok");
@@ -111,13 +122,7 @@ TEST_F(ConsumptionTaxRun, CallerProtocolAndFixedPath) {
     const std::string out = cp932::ToUtf8(Drive(m_work / "fixed.xml"));
     ChildOutcome run = Run("demo-corp", {"12345,1025,7," + out}, "key F12\n");
     ASSERT_EQ(run.status, 0) << run.stderrText;
-    const std::vector<std::string> expected = {"caller disable hwnd=12345",
-                                               kDone,
-                                               "caller foreground hwnd=12345",
-                                               "caller enable hwnd=12345",
-                                               "caller post hwnd=12345 msg=1025 wparam=7 lparam=0",
-                                               "caller enable hwnd=12345"};
-    EXPECT_EQ(run.transcript, expected);
+    EXPECT_EQ(run.transcript, CallerWritten());
     const std::string file = ReadUtf8(m_work / "fixed.xml");
     EXPECT_NE(file.find("<FUNCTIONID>7</FUNCTIONID>"), std::string::npos);
     EXPECT_EQ(XmlCheck(m_work / "fixed.xml"), "parsed");
@@ -453,13 +458,7 @@ TEST_F(ConsumptionTaxRun, SavedReturnMethodForACaller) {
     const std::string out = cp932::ToUtf8(Drive(m_work / "fixed.xml"));
     ChildOutcome run = Run("demo-corp2", {"12345,1025,7," + out}, "click 1031\nkey F12\n");
     ASSERT_EQ(run.status, 0) << run.stderrText;
-    const std::vector<std::string> expected = {"caller disable hwnd=12345",
-                                               kDone,
-                                               "caller foreground hwnd=12345",
-                                               "caller enable hwnd=12345",
-                                               "caller post hwnd=12345 msg=1025 wparam=7 lparam=0",
-                                               "caller enable hwnd=12345"};
-    EXPECT_EQ(run.transcript, expected);
+    EXPECT_EQ(run.transcript, CallerWritten());
     const std::string written = ReadUtf8(m_work / "fixed.xml");
     EXPECT_NE(written.find("<FUNCTIONID>7</FUNCTIONID>"), std::string::npos);
     EXPECT_NE(written.find("<SHOHINSHIIRE1>4800000<"), std::string::npos);

@@ -19,8 +19,6 @@ namespace {
 constexpr BYTE kKindNoItem = 1;
 constexpr BYTE kDebitSide = 1;
 constexpr int kSlots = 15;
-// Units on the 10000 scale; a dialog of another scale takes them in proportion.
-constexpr double kWalkUnits = 7000.0;
 
 }  // namespace
 
@@ -120,10 +118,6 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
     if (m_pRuleKamoku->GetSumCount(&count) != BKR_OK) return 0;
     Advance(3000 / divisor, 4000 / divisor);
     m_dProgressPos = 4000 / divisor;
-    const double walkUnits = kWalkUnits * scale;
-    if (count != 0) {
-        m_dProgressStep = static_cast<double>(static_cast<unsigned>(walkUnits) / count);
-    }
     if (m_pRuleKamoku->SetMovePos(0) != BKR_OK) return 0;
 
     const frame::MovementWindow movement = frame::MovementOf(window, *data);

@@ -96,7 +96,6 @@ private:
     int m_nLedgerOption = 0;
     bool m_bBroughtForward = true;
     double m_dProgressPos = 0.0;
-    double m_dProgressStep = 1.0;
     std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
     std::unique_ptr<ClRuleMotocho> m_pRuleMotocho;
     std::unique_ptr<ClSaveKessansho> m_pSaveKessansho;
