@@ -12,8 +12,16 @@ link_japanese_locale
 
 build=build-test
 jobs=$(nproc)
+took() {
+  local elapsed=$((SECONDS - start))
+  echo "$((elapsed / 60)) min $((elapsed % 60)) s"
+}
+
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DLINK_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+if ! cmake --build "$build" -j "$jobs"; then
+  echo "test.sh: the build FAILED (see above); $(took)"
+  exit 1
+fi
 
 # A sanitizer report ends the test with 86, a code no program ever uses as its result.
 export ASAN_OPTIONS="exitcode=86:detect_leaks=1:abort_on_error=0"
@@ -27,10 +35,9 @@ tests=$(grep -E '^[0-9]+% tests passed' "$build/ctest-output.txt" | tail -n 1 ||
 # The fuzz targets, built with clang and libFuzzer, each for a few seconds from its seed corpus.
 fuzz_status=0
 fuzz/run.sh build-fuzz || fuzz_status=$?
-fuzzed=$(find build-fuzz -maxdepth 1 -name '*_fuzz' -type f -executable | wc -l)
+fuzzed=$( (find build-fuzz -maxdepth 1 -name '*_fuzz' -type f -executable 2>/dev/null || true) |
+  wc -l)
 
-elapsed=$((SECONDS - start))
-took="$((elapsed / 60)) min $((elapsed % 60)) s"
 if [ "$fuzz_status" -eq 0 ]; then
   fuzz="$fuzzed fuzz targets ran ${LINK_FUZZ_SECONDS:-4} s each and found nothing"
 else
@@ -39,5 +46,5 @@ fi
 if [ "$tests_status" -ne 0 ]; then
   tests="tests FAILED: ${tests:-ctest did not finish}"
 fi
-echo "test.sh: ${tests:-no tests ran}; $fuzz; $took"
+echo "test.sh: ${tests:-no tests ran}; $fuzz; $(took)"
 [ "$tests_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]
