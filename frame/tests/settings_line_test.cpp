@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "books/BkrLink.h"
 #include "frame/SettingsLine.h"
@@ -269,16 +271,22 @@ TEST_F(SettingsLine, AFolderLockKeptByAnotherProcessEndsInTheWarning) {
     fs::create_directories(s_home->settings());
     const std::string before = "other/1/{00}:1/1/1/1/Z:\\o.xml\n";
     std::ofstream(File(), std::ios::binary) << before;
-    // Another open of the folder locks it as another process would.
+    // Another open of the folder locks it as another process would, for 20 s at the most.
     const int lock = open(s_home->settings().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    std::atomic<bool> done{false};
+    std::thread holder([&] {
+        for (int tick = 0; tick < 2000 && !done; ++tick) usleep(10000);
+        close(lock);
+    });
     BOOL written = TRUE;
     const double start = Seconds();
     const auto transcript = PlayHere("answer ok\n", [&] {
         written = frame::SettingsLineFile("Test.env").Write("demo-corp/1/{00}:", "4/3/1/1/");
     });
     const double seconds = Seconds() - start;
-    close(lock);
+    done = true;
+    holder.join();
     EXPECT_FALSE(written);
     EXPECT_GE(seconds, 4.5);
     EXPECT_LT(seconds, 20.0);
