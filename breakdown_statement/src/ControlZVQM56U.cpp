@@ -43,8 +43,6 @@ ClControlZVQM56U::~ClControlZVQM56U() = default;
 
 void ClControlZVQM56U::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
-    dialog.m_lPeriodStart = data.periodStart;
-    dialog.m_lPeriodEnd = data.periodEnd;
 }
 
 BOOL ClControlZVQM56U::InitInstance() {

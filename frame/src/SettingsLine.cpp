@@ -76,7 +76,27 @@ std::optional<std::string> SettingsLineFile::Read(const std::string& key) const 
 BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) const {
     const std::string folder = SettingsFolder();
     const std::string path = folder.empty() ? m_fileName : folder + m_fileName;
-    const char* why = Store(folder, path, key, values);
+    return Unsaved(path, Store(folder, path, key, values));
+}
+
+BOOL SettingsLineFile::WriteWhole(const std::string& text) const {
+    const std::string folder = SettingsFolder();
+    const std::string path = folder.empty() ? m_fileName : folder + m_fileName;
+    const char* why = nullptr;
+    if (!MakeSettingsFolder(folder)) {
+        why = "the settings folder cannot be made";
+    } else {
+        FolderLock lock(folder);
+        if (!lock.held()) {
+            why = "the settings folder cannot be locked";
+        } else if (!ReplaceWholeFile(path, text)) {
+            why = "the settings file cannot be written";
+        }
+    }
+    return Unsaved(path, why);
+}
+
+BOOL SettingsLineFile::Unsaved(const std::string& path, const char* why) const {
     if (!why) return TRUE;
     // The run's own result stands (its file is written), but the user learns that the next run
     // will not offer these conditions.

@@ -78,9 +78,6 @@ BOOL ClControlZVQB52::RunLink() {
 
     ClConditionEntry dialog(m_run.callerWnd);
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
-    dialog.m_strManufacturing = CString(data.manufacturingCost != 0 ? "あり" : "なし");
-    dialog.m_nBusinessKind = data.businessKind;
-    dialog.m_nForm = data.form;
     if (!frame::DialogGoesOn(dialog.DoModal(), IDC_EXECUTE, m_run)) return FALSE;
     const std::string outputPath = dialog.m_strOutputPath.str();
     const short incomeKind = dialog.m_nIncomeKind;

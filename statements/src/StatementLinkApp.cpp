@@ -45,10 +45,6 @@ ClStatementLinkApp::~ClStatementLinkApp() = default;
 
 void ClStatementLinkApp::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
-    dialog.m_lPeriodStart = data.periodStart;
-    dialog.m_lPeriodEnd = data.periodEnd;
-    dialog.m_nIntroPosition = data.introMonth;
-    dialog.m_nCompaniesAct = static_cast<short>(data.companiesAct);
 }
 
 BOOL ClStatementLinkApp::InitInstance() {

@@ -81,8 +81,13 @@ public:
     // cannot be read whole (or is larger than kSettingsFileLimit) or written; the failure is then
     // shown in a warning box of the connection's caption and said on standard error.
     BOOL Write(const std::string& key, const std::string& values) const;
+    // The file replaced whole by `text`, for a program that keeps a file of its own per user:
+    // the same folder lock and the same warning when it cannot be stored.
+    BOOL WriteWhole(const std::string& text) const;
 
 private:
+    // The warning and the line on standard error for a file that could not be stored.
+    BOOL Unsaved(const std::string& path, const char* why) const;
     // Nothing when stored, else why not.
     const char* Store(const std::string& folder, const std::string& path, const std::string& key,
                       const std::string& values) const;
