@@ -60,6 +60,17 @@ SettingsValues SplitSettingsValues(std::string_view values, std::size_t numberCo
     return out;
 }
 
+namespace {
+
+// Why the settings folder's lock is not held, or null when it is.
+const char* LockFailure(const FolderLock& lock) {
+    if (lock.Held()) return nullptr;
+    return lock.Error() == EWOULDBLOCK ? "another process holds the settings folder"
+                                       : "the settings folder cannot be locked";
+}
+
+}  // namespace
+
 std::string SettingsLineFile::FilePath() const {
     std::string folder = SettingsFolder();
     return folder.empty() ? std::string() : folder + m_fileName;
@@ -82,18 +93,13 @@ BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) 
 BOOL SettingsLineFile::WriteWhole(const std::string& text) const {
     const std::string folder = SettingsFolder();
     const std::string path = folder.empty() ? m_fileName : folder + m_fileName;
-    const char* why = nullptr;
-    if (!MakeSettingsFolder(folder)) {
-        why = "the settings folder cannot be made";
-    } else {
-        FolderLock lock(folder);
-        if (!lock.held()) {
-            why = "the settings folder cannot be locked";
-        } else if (!ReplaceWholeFile(path, text)) {
-            why = "the settings file cannot be written";
-        }
-    }
-    return Unsaved(path, why);
+    if (!MakeSettingsFolder(folder)) return Unsaved(path, "the settings folder cannot be made");
+    const std::optional<std::string> linuxFolder = win::ToLinuxPath(folder);
+    if (!linuxFolder) return Unsaved(path, "the settings folder cannot be locked");
+    FolderLock lock(*linuxFolder);
+    if (const char* why = LockFailure(lock)) return Unsaved(path, why);
+    return Unsaved(path,
+                   ReplaceWholeFile(path, text) ? nullptr : "the settings file cannot be written");
 }
 
 BOOL SettingsLineFile::Unsaved(const std::string& path, const char* why) const {
@@ -115,10 +121,7 @@ const char* SettingsLineFile::Store(const std::string& folder, const std::string
     const std::optional<std::string> linuxFolder = win::ToLinuxPath(folder);
     if (!linuxFolder) return "the settings folder cannot be locked";
     FolderLock lock(*linuxFolder);
-    if (!lock.Held()) {
-        return lock.Error() == EWOULDBLOCK ? "another process holds the settings folder"
-                                           : "the settings folder cannot be locked";
-    }
+    if (const char* why = LockFailure(lock)) return why;
     std::string before;
     if (PathFileExistsA(path.c_str())) {
         // A file that cannot be read whole is left alone: rewriting it would lose other users'
