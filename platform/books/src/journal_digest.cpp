@@ -276,6 +276,27 @@ private:
         const std::int64_t month = Value(args[kMonth], kColMonth);
         // A line at no month position of the books would fall outside every window.
         if (!IsMonthPosition(month)) m_digest.badColumns |= kColMonth;
+        // The line's account sums are far apart in memory: they are looked up first and fetched
+        // while the rest of the line is read.
+        std::int64_t code[2];
+        std::uint32_t index[2] = {};
+        const int slot = SlotOfMonth(month);
+        for (int side = 0; side < 2; ++side) {
+            code[side] = Value(args[kSideArgs + side * 6], kColCode << (side * kCreditShift));
+            if (slot < 0 || code[side] <= 0) continue;
+            std::uint32_t& at = m_codeIndex[static_cast<std::uint64_t>(code[side])];
+            if (at == 0) {
+                m_byCode.emplace_back();
+                m_codeMarks.emplace_back();
+                at = static_cast<std::uint32_t>(m_byCode.size());
+            }
+            index[side] = at;
+        }
+        for (int side = 0; side < 2; ++side) {
+            if (index[side] != 0) {
+                __builtin_prefetch(&m_byCode[index[side] - 1][side * kMonthSlots + slot], 1);
+            }
+        }
         std::int64_t marks[4] = {};
         // Marks merged on a key that is not a number belong to no known line.
         if (m_marks && (m_digest.badColumns & kColKey) != 0) {
@@ -295,11 +316,10 @@ private:
                 return;
             }
         }
-        std::int64_t code[2], type[2], cls[2];
+        std::int64_t type[2], cls[2];
         for (int side = 0; side < 2; ++side) {
             sqlite3_value** s = args + kSideArgs + side * 6;
             const int shift = side * kCreditShift;
-            code[side] = Value(s[0], kColCode << shift);
             const std::int64_t amount = Value(s[1], kColAmount << shift);
             const std::int64_t tax = Value(s[2], kColTax << shift);
             cls[side] = ByteValue(s[3], kColClass << shift);
@@ -317,19 +337,12 @@ private:
             if (!coded) continue;
             // Per account, an array of its month positions: the chart's accounts are looked up,
             // their months indexed.
-            const int slot = SlotOfMonth(month);
-            if (slot >= 0 && code[side] > 0) {
-                std::uint32_t& index = m_codeIndex[static_cast<std::uint64_t>(code[side])];
-                if (index == 0) {
-                    m_byCode.emplace_back();
-                    m_codeMarks.emplace_back();
-                    index = static_cast<std::uint32_t>(m_byCode.size());
-                }
+            if (index[side] != 0) {
                 const int at = side * kMonthSlots + slot;
-                Sum& sum = m_byCode[index - 1][at];
+                Sum& sum = m_byCode[index[side] - 1][at];
                 const bool overflow = __builtin_add_overflow(sum.amount, amount, &sum.amount) |
                                       __builtin_add_overflow(sum.tax, tax, &sum.tax);
-                CodeMarks& marks = m_codeMarks[index - 1];
+                CodeMarks& marks = m_codeMarks[index[side] - 1];
                 marks.used |= 1u << at;
                 marks.overflow |= static_cast<std::uint32_t>(overflow) << at;
             } else {

@@ -58,8 +58,10 @@ public:
     }
     std::string Cp932(int i) const {
         const unsigned char* text = sqlite3_value_text(m_args[i]);
-        return text == nullptr ? std::string()
-                               : cp932::FromUtf8(reinterpret_cast<const char*>(text));
+        // Most lines have no description: no conversion is started for them.
+        return text == nullptr || *text == '\0'
+                   ? std::string()
+                   : cp932::FromUtf8(reinterpret_cast<const char*>(text));
     }
     bool Mismatch() const { return m_mismatch; }
 
