@@ -57,15 +57,16 @@ protected:
 // A key that is not a whole number, in each key column the journal reads take: the line or mark
 // it stands for cannot be known, so every read of marks and every walk fails. The mark of
 // transaction 1 (a reduced-rate sale) read under the key 0 would move its sale to the standard
-// 8 % rate.
+// 8 % rate; text sorts after the mark of the last line, where a merge that stops at the last
+// line would never read it.
 TEST_F(FullWidthReads, AKeyThatIsNotANumberFailsTheReadsOfItsTable) {
     struct Case {
         const char* name;
         const char* sql;
     } const cases[] = {
-        {"mark, transaction 'x1'", "UPDATE journal_tax_marks SET txn_no = 'x1'"},
-        {"mark, line 'x1'", "UPDATE journal_tax_marks SET line_no = 'x1'"},
-        {"mark, transaction 1.5", "UPDATE journal_tax_marks SET txn_no = 1.5"},
+        {"mark, transaction 'x1'", "UPDATE journal_tax_marks SET txn_no = 'x1' WHERE txn_no = 1"},
+        {"mark, line 'x1'", "UPDATE journal_tax_marks SET line_no = 'x1' WHERE txn_no = 1"},
+        {"mark, transaction 1.5", "UPDATE journal_tax_marks SET txn_no = 1.5 WHERE txn_no = 1"},
         {"line, transaction 'x1'", "UPDATE journal_lines SET txn_no = 'x1' WHERE txn_no = 1"},
         {"line, line 'x1'", "UPDATE journal_lines SET line_no = 'x1' WHERE txn_no = 1"},
     };
@@ -76,7 +77,7 @@ TEST_F(FullWidthReads, AKeyThatIsNotANumberFailsTheReadsOfItsTable) {
         Exec(
             "UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 8 WHERE txn_no = 1;"
             "INSERT INTO journal_tax_marks(data_no, txn_no, line_no, credit_reduced) VALUES "
-            "(7, 1, 1, 1);");
+            "(7, 1, 1, 1), (7, 5, 1, 0);");
         Open();
         StTAXREPORTRATEINFO rates[15] = {};
         ASSERT_EQ(SumTax(rates), 0) << "before the change";
@@ -171,15 +172,15 @@ TEST_F(FullWidthReads, NumbersPastThirtyTwoBitsWalkWithTheirMarks) {
         "INSERT INTO journal_tax_marks(data_no, txn_no, line_no, debit_reduced, "
         "credit_reduced) VALUES (7, 1, 1, 1, 0)";
     for (const std::int64_t n : numbers) {
-        const std::string key = std::to_string(n) + ", " + std::to_string(n);
+        const std::string key = std::to_string(n) + ", 1";
         sql += ", (7, " + key +
                ", 20240410, 1, 1110000, 108000, 0, 0, 0, 4010000, 108000, 8000, 10, 8)";
         marks += ", (7, " + key + ", 0, 1)";
     }
-    // A purchase the walk hands out, at the largest transaction number a record holds.
-    sql += ", (7, 2147483647, 1, 20240410, 1, 4310000, 216000, 16000, 21, 8, 1110000, 216000, 0, "
-           "0, 0);";
-    Exec(sql + marks + ", (7, 2147483647, 1, 1, 0);");
+    // A purchase the walk hands out, at the largest line number a record holds.
+    sql += ", (7, 2147483646, 2147483647, 20240410, 1, 4310000, 216000, 16000, 21, 8, 1110000, "
+           "216000, 0, 0, 0);";
+    Exec(sql + marks + ", (7, 2147483646, 2147483647, 1, 0);");
     Open();
     StTAXREPORTRATEINFO rates[15] = {};
     ASSERT_EQ(SumTax(rates), 0);
@@ -190,7 +191,7 @@ TEST_F(FullWidthReads, NumbersPastThirtyTwoBitsWalkWithTheirMarks) {
     std::vector<std::int64_t> walked;
     std::vector<int> reduced;
     EXPECT_EQ(Walk(ClRuleShiwake::kForwardCursor, purchases, &walked, &reduced), BKR_NO_RECORD);
-    EXPECT_EQ(walked, (std::vector<std::int64_t>{1, 2147483647}));
+    EXPECT_EQ(walked, (std::vector<std::int64_t>{1, 2147483646}));
     EXPECT_EQ(reduced, (std::vector<int>{1, 1}));
 
     // The forward walk fails at the line; the walk in date order, which reads its lines before
@@ -202,6 +203,14 @@ TEST_F(FullWidthReads, NumbersPastThirtyTwoBitsWalkWithTheirMarks) {
     walked.clear();
     EXPECT_EQ(Walk(2, sales, &walked), BKR_ERR_IO);
     EXPECT_TRUE(walked.empty());
+
+    // A line number one past what the record holds.
+    ClBkrConnect::Inst()->Terminate();
+    Exec("UPDATE journal_lines SET line_no = 2147483648 WHERE txn_no = 2147483646;");
+    Open();
+    walked.clear();
+    EXPECT_EQ(Walk(ClRuleShiwake::kForwardCursor, purchases, &walked), BKR_ERR_IO);
+    EXPECT_EQ(walked, (std::vector<std::int64_t>{1}));
 }
 
 // With the books held locked by another program past their time limit, the look-ups that ask
