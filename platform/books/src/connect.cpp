@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
@@ -17,13 +19,17 @@ using books::Stmt;
 
 namespace {
 
-// A product setting of the books, or `fallback` when it is not set.
-std::string ProductSetting(const char* key, const std::string& fallback) {
+// A product setting of the books: `fallback` when it is not set, nullopt when the books cannot
+// be read (busy past their time limit, or failing).
+std::optional<std::string> ProductSetting(const char* key, const std::string& fallback) {
     Session& s = Session::Get();
     if (!s.IsOpen()) return fallback;
     Stmt q(s.Db(), "SELECT value FROM product_settings WHERE key = ?1");
     q.BindText(1, key);
-    return q.Step() == SQLITE_ROW ? q.Text(0) : fallback;
+    const int rc = q.Step();
+    if (rc == SQLITE_ROW) return q.Text(0);
+    if (rc == SQLITE_DONE) return fallback;
+    return std::nullopt;
 }
 
 // What the user is told (CP932) when the connection cannot start: what is wrong, what helps, and
@@ -107,7 +113,9 @@ bool ClBkrConnect::IsConnected() const {
 
 long ClBkrConnect::ExpSysLink() {
     if (!IsConnected()) return BKR_ERR_NO_OBJECT;
-    std::string value = ProductSetting("exp_sys_link", "0");
+    const std::optional<std::string> setting = ProductSetting("exp_sys_link", "0");
+    if (!setting) return BKR_ERR_IO;
+    const std::string& value = *setting;
     char* end = nullptr;
     long answer = std::strtol(value.c_str(), &end, 10);
     return end != nullptr && *end == '\0' && !value.empty() ? answer : BKR_ERR_ARGUMENT;
@@ -116,7 +124,8 @@ long ClBkrConnect::ExpSysLink() {
 int ClBkrConnect::DispMsg(HWND owner, const char* text, const char* caption, UINT type) {
     static constexpr std::string_view kToken = "ES_KOVPACKAGENAME";
     std::string message = text ? text : "";
-    std::string name = cp932::FromUtf8(ProductSetting("package_name", "Ledomar"));
+    // The message is shown whatever the books answer: unread, the name is the product's own.
+    std::string name = cp932::FromUtf8(ProductSetting("package_name", "Ledomar").value_or("Ledomar"));
     for (std::size_t pos = cp932::FindText(message, kToken); pos != cp932::npos;
          pos = cp932::FindText(message, kToken, pos + name.size())) {
         message.replace(pos, kToken.size(), name);

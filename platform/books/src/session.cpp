@@ -78,6 +78,15 @@ bool RegisterFunction(sqlite3* db, const char* name, int args,
     return rc == SQLITE_OK || rc == SQLITE_BUSY;
 }
 
+std::optional<bool> HasTable(sqlite3* db, const char* name) {
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    s.BindText(1, name);
+    const int rc = s.Step();
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return std::nullopt;
+}
+
 std::string Stmt::Text(int col) const {
     const unsigned char* text = sqlite3_column_text(m_stmt, col);
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));

@@ -144,6 +144,10 @@ private:
 bool RegisterFunction(sqlite3* db, const char* name, int args,
                       void (*fn)(sqlite3_context*, int, sqlite3_value**));
 
+// Whether the books have the table `name`; nullopt when they cannot be read (a busy or failing
+// statement is no answer that the table is missing).
+std::optional<bool> HasTable(sqlite3* db, const char* name);
+
 // The account master of a data set, read from `db`; -1000, leaving `out` alone, when the read
 // fails.
 long LoadAccounts(sqlite3* db, long dataNo, std::vector<StKAMOKUINFO>* out);
