@@ -425,6 +425,9 @@ void CFile::Commit() {
         }
         if (err == 0 && m_tempName.empty()) err = EEXIST;
     }
+    // The named file's lock is held until it is renamed: a run starting now would take an
+    // unlocked temporary file for a killed run's and sweep it away before the rename.
+    const int held = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
     if (::close(m_fd) != 0 && err == 0) err = errno;
     m_fd = -1;
     m_atomic = false;
@@ -432,6 +435,7 @@ void CFile::Commit() {
     if (err == 0 && ::renameat(m_folder, m_tempName.c_str(), m_folder, m_name.c_str()) != 0) {
         err = errno;
     }
+    if (held >= 0) ::close(held);
     if (err != 0 && !m_tempName.empty()) ::unlinkat(m_folder, m_tempName.c_str(), 0);
     if (!m_tempName.empty()) ErasePending(TempPath());
     m_tempName.clear();
