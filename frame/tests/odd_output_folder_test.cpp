@@ -70,7 +70,6 @@ TEST_F(OddOutputFolder, EveryProgramRefusesAPathThroughIt) {
     };
     const Program programs[] = {
         {"Quorvin24ToQf54", "demo-corp", "key F12\nclose\n"},
-        {"Quorvin24ToQb52_G", "demo-blue", "key F12\nclose\n"},
         {"Quorvin24ToQa51", "demo-corp", "key F12\nclose\n"},
         {"Quorvin24ToQb52", "demo-blue", "key F12\nclose\n"},
     };

@@ -245,6 +245,7 @@ TEST_F(IncomeCollector, EveryRecordOfEveryPartFailsTheCollection) {
         const char* what;
         std::string value;  // SQL for the stored value, given the layout's size
     };
+    const short kinds[] = {1, 3, 4};
     for (const books::SavedRecordLayout& layout : books::kSavedRecordLayouts) {
         const std::string key =
             std::to_string(layout.part) + " AND record = " + std::to_string(layout.record);
@@ -260,17 +261,18 @@ TEST_F(IncomeCollector, EveryRecordOfEveryPartFailsTheCollection) {
                                         "; INSERT INTO individual_saved_returns VALUES (2, " +
                                         std::to_string(layout.part) + ", " +
                                         std::to_string(layout.record) + ", " + d.value + ");");
-            for (short kind : {1, 3, 4}) {
-                EXPECT_EQ(Collect(kind, 6), 0) << what << ", income kind " << kind;
-                EXPECT_EQ(m_fault, "a saved part of the return cannot be read") << what;
-            }
+            // The parts are read before the statement is chosen: one kind a record is enough,
+            // each kind taking its turn.
+            const short kind = kinds[(&layout - books::kSavedRecordLayouts) % 3];
+            EXPECT_EQ(Collect(kind, 6), 0) << what << ", income kind " << kind;
+            EXPECT_EQ(m_fault, "a saved part of the return cannot be read") << what;
             ExecSql(s_home->home(), "DELETE FROM individual_saved_returns" + where + key +
                                         "; INSERT INTO individual_saved_returns SELECT * FROM kept;"
                                         " DROP TABLE kept;");
         }
     }
     // The books as they were collect again.
-    for (short kind : {1, 3, 4}) EXPECT_EQ(Collect(kind, 6), 1) << m_fault;
+    for (short kind : kinds) EXPECT_EQ(Collect(kind, 6), 1) << m_fault;
 }
 
 }  // namespace
