@@ -1,13 +1,8 @@
 #include "frame/SettingsLine.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <iostream>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
@@ -15,45 +10,15 @@
 #include "books/BkrLink.h"
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
+#include "classlib/FolderLock.h"
 #include "frame/PathHelpers.h"
+#include "frame/RunSteps.h"
 #include "frame/SettingsFile.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 #include "win/window.h"
 
 namespace frame {
-namespace {
-
-// An exclusive lock on the settings folder itself, held from the read to the rename so that
-// concurrent rewrites of any user never lose each other's lines. The folder, not the file, since
-// the rename replaces the file's inode.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder) {
-        auto path = win::ToLinuxPath(folder);
-        if (!path) return;
-        m_fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0) return;
-        int rc;
-        while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~FolderLock() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
-}  // namespace
 
 const char* const kSettingsNotSavedMessage = "前回の条件を保存できませんでした。";
 
@@ -103,7 +68,7 @@ std::string SettingsLineFile::FilePath() const {
 std::optional<std::string> SettingsLineFile::Read(const std::string& key) const {
     std::string path = FilePath();
     if (path.empty() || !PathFileExistsA(path.c_str())) return std::nullopt;
-    std::optional<std::string> text = ReadWholeFile(path);
+    std::optional<std::string> text = ReadWholeFile(path, kSettingsFileLimit, nullptr);
     if (!text) return std::nullopt;
     return FindSettingsValue(*text, key);
 }
@@ -115,9 +80,7 @@ BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) 
     if (!why) return TRUE;
     // The run's own result stands (its file is written), but the user learns that the next run
     // will not offer these conditions.
-    std::cerr << (program_invocation_short_name ? program_invocation_short_name : "link")
-              << ": the settings line cannot be saved in " << cp932::ToUtf8(path) << ": " << why
-              << std::endl;
+    Explain("the settings line cannot be saved in " + path + ": " + why);
     ClBkrConnect* link = ClBkrConnect::Inst();
     const std::string text = std::string(kSettingsNotSavedMessage) + "\n\n" + path;
     ::MessageBoxA(link->GetOwner(), text.c_str(), link->GetCaption(), MB_ICONWARNING | MB_OK);
@@ -127,12 +90,22 @@ BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) 
 const char* SettingsLineFile::Store(const std::string& folder, const std::string& path,
                                     const std::string& key, const std::string& values) const {
     if (!MakeSettingsFolder(folder)) return "the settings folder cannot be made";
-    FolderLock lock(folder);
-    if (!lock.held()) return "the settings folder cannot be locked";
+    // Held from the read to the rename, so that concurrent rewrites of any user never lose each
+    // other's lines.
+    const std::optional<std::string> linuxFolder = win::ToLinuxPath(folder);
+    if (!linuxFolder) return "the settings folder cannot be locked";
+    FolderLock lock(*linuxFolder);
+    if (!lock.Held()) {
+        return lock.Error() == EWOULDBLOCK ? "another process holds the settings folder"
+                                           : "the settings folder cannot be locked";
+    }
     std::string before;
     if (PathFileExistsA(path.c_str())) {
-        // A file that cannot be read is left alone: rewriting it would lose other users' lines.
-        std::optional<std::string> text = ReadWholeFile(path);
+        // A file that cannot be read whole is left alone: rewriting it would lose other users'
+        // lines.
+        bool tooLarge = false;
+        std::optional<std::string> text = ReadWholeFile(path, kSettingsFileLimit, &tooLarge);
+        if (tooLarge) return "the settings file is larger than a settings file can be";
         if (!text) return "the settings file cannot be read";
         before = std::move(*text);
     }

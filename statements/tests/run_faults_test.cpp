@@ -13,6 +13,7 @@
 #include <set>
 
 #include "app_support.h"
+#include "classlib/FolderLock.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
@@ -187,7 +188,7 @@ TEST_F(RunFaults, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
     // files (the settings) go on.
     const fs::path out = m_work / "out";
     const fs::path hold = m_work / "hold";
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : kEndingSignals) {
         fs::remove_all(out);
         fs::remove(hold);
         fs::create_directories(out);

@@ -66,12 +66,32 @@ private:
     bool m_done = false;
 };
 
+// What kept the books from opening, for the user's message: the kind, the path or user it is
+// about (UTF-8) and the line for standard error.
+struct OpenFailure {
+    enum class Kind {
+        HomeNotSet,
+        HomeMissing,
+        HomeNotFolder,
+        HomeUnusable,
+        BooksMissing,
+        BooksUnreadable,
+        NotBooks,
+        BooksLocked,
+        UserInvalid,
+        UserUnknown,
+    };
+    Kind kind = Kind::HomeNotSet;
+    std::string subject;
+    std::string reason;
+};
+
 class Session {
 public:
     static Session& Get();
 
-    // Opens home, database and user; false with the reason.
-    bool Open(std::string* reason);
+    // Opens home, database and user; false with what went wrong.
+    bool Open(OpenFailure* failure);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
 
