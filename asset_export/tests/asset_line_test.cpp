@@ -409,6 +409,10 @@ TEST_F(Lines, QuantitiesAndUnits) {
         {Cp(u8"個"), "0.00", U8(u8"個")},
         {"1e20", "", ""},
         {"2500000", "2500000.00", ""},
+        // Half up at two places, on each side of the point.
+        {"2.3449", "2.34", ""},
+        {"2.345", "2.35", ""},
+        {"2.3451", "2.35", ""},
     };
     for (const Case& c : cases) {
         AssetBuilder b;

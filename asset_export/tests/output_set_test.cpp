@@ -146,11 +146,11 @@ TEST_F(AssetOutputSet, ASignalDuringTheCommitLeavesAWholeSet) {
         ASSERT_GE(inotify_add_watch(watch, m_out.c_str(), IN_MOVED_TO), 0);
         bool landed = false;
         ChildOptions options;
-        options.timeoutSeconds = 30;
+        options.timeoutSeconds = 120;
         options.whileRunning = [&](pid_t pid) {
             alignas(inotify_event) char buffer[4096];
             pollfd wait{watch, POLLIN, 0};
-            while (!landed && poll(&wait, 1, 10000) > 0) {
+            while (!landed && poll(&wait, 1, 60000) > 0) {
                 const ssize_t n = read(watch, buffer, sizeof buffer);
                 for (ssize_t at = 0; at < n;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);

@@ -24,10 +24,12 @@ protected:
         char pattern[] = "/tmp/run_process_XXXXXX";
         m_dir = mkdtemp(pattern);
         fs::create_directories(m_dir / "start in");
-        // Writes its folder and arguments, one a line, and after a pause "done".
+        // Writes its folder and arguments, one a line, and "done" once the test opens its gate
+        // (a file beside the output), or after a minute without it.
         std::ofstream(m_dir / "child.sh")
             << "#!/bin/sh\nout=$1\nshift\npwd > \"$out\"\nfor a in \"$@\"; do echo \"[$a]\" >> "
-               "\"$out\"; done\nsleep 0.4\necho done >> \"$out\"\n";
+               "\"$out\"; done\ni=0\nwhile [ ! -e \"$out.go\" ] && [ $i -lt 600 ]; do sleep 0.1; "
+               "i=$((i+1)); done\necho done >> \"$out\"\n";
         chmod((m_dir / "child.sh").c_str(), 0755);
     }
     void TearDown() override { fs::remove_all(m_dir); }
@@ -50,6 +52,9 @@ TEST_F(RunProcess, StartsInTheFolderWithTheArgumentsAndWaitsOnlyWhenAsked) {
     for (const Case& c : {Case{1, true}, Case{0, false}, Case{2, false}}) {
         SCOPED_TRACE(int{c.wait});
         fs::remove(m_dir / "out.txt");
+        // A waited run finds its gate open; the others only once the test has looked.
+        fs::remove(m_dir / "out.txt.go");
+        if (c.waited) std::ofstream(m_dir / "out.txt.go") << "";
         ASSERT_EQ(ClControlZVN57::RunProcess(CommandLine().c_str(),
                                              Drive(m_dir / "start in").c_str(), c.wait),
                   1);
@@ -58,7 +63,9 @@ TEST_F(RunProcess, StartsInTheFolderWithTheArgumentsAndWaitsOnlyWhenAsked) {
             continue;
         }
         EXPECT_EQ(ReadFile(m_dir / "out.txt").find("done"), std::string::npos);
-        for (int i = 0; i < 500 && ReadFile(m_dir / "out.txt") != expected; ++i) usleep(10000);
+        std::ofstream(m_dir / "out.txt.go") << "";
+        // Two minutes at the least: a loaded machine may start the shell late.
+        for (int i = 0; i < 12000 && ReadFile(m_dir / "out.txt") != expected; ++i) usleep(10000);
         EXPECT_EQ(ReadFile(m_dir / "out.txt"), expected);
     }
 }

@@ -27,11 +27,18 @@ class SavedWriter : public ::testing::Test {
 protected:
     void SetUp() override {
         m_report.saved.assign(kSaveTaxInfoSize, 0);
-        m_path = fs::temp_directory_path() / ("ctax-saved-" + std::to_string(::getpid()) + ".xml");
+        // A folder of its own: a file written straight into the shared temporary folder meets
+        // other runs' clean-up of that folder.
+        char pattern[] = "/tmp/ctax_saved_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_path = m_dir / "saved.xml";
         Taxation(2, 0);
         Saved()[save::kTaxationKind] = 1;
     }
-    void TearDown() override { fs::remove(m_path); }
+    void TearDown() override {
+        if (!m_dir.empty()) fs::remove_all(m_dir);
+    }
 
     BYTE* Saved() { return m_report.saved.data(); }
     void Put(int offset, std::int64_t value) { std::memcpy(Saved() + offset, &value, 8); }
@@ -42,7 +49,8 @@ protected:
         EXPECT_EQ(writer.Open(&file, m_path.c_str()), 0);
         const int written =
             m_app.OutputDataBySave(&writer, m_report, &m_data, niwari, sales, purchase);
-        writer.Commit();
+        // A commit that failed would leave the previous case's file to be read.
+        EXPECT_TRUE(writer.Commit());
         m_text = link_test::ReadFile(m_path);
         return written;
     }
@@ -59,6 +67,7 @@ protected:
     ClControlZVA51 m_app;
     TaxReport m_report;
     StDATAINFO m_data{};
+    fs::path m_dir;
     fs::path m_path;
     std::string m_text;
 };

@@ -34,11 +34,18 @@ protected:
     void SetUp() override {
         m_report.rates.assign(15, StTAXREPORTRATEINFO{});
         m_report.types.assign(30, StTAXREPORTBUSINESSTYPEINFO{});
-        m_path = fs::temp_directory_path() / ("ctax-writer-" + std::to_string(::getpid()) + ".xml");
+        // A folder of its own: a file written straight into the shared temporary folder meets
+        // other runs' clean-up of that folder.
+        char pattern[] = "/tmp/ctax_writer_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_path = m_dir / "writer.xml";
         m_data.form = 0;
         Taxation(2, 0);
     }
-    void TearDown() override { fs::remove(m_path); }
+    void TearDown() override {
+        if (!m_dir.empty()) fs::remove_all(m_dir);
+    }
 
     std::map<std::string, std::string> Write(BYTE niwari, BYTE sales, BYTE purchase) {
         CFile file;
@@ -58,6 +65,7 @@ protected:
     ClControlZVA51 m_app;
     TaxReport m_report;
     StDATAINFO m_data{};
+    fs::path m_dir;
     fs::path m_path;
     std::string m_text;
 };

@@ -3,6 +3,7 @@
 // by business kind, and the reads that fail.
 #include <cstring>
 
+#include "books/BkrAoSiro.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "frame/LinkRun.h"
@@ -232,6 +233,46 @@ TEST_F(IncomeCollector, SavedRecordsEndTheirListsWhereTheBlobEnds) {
     ASSERT_EQ(Collect(3, 6), 1) << m_fault;
     EXPECT_EQ(id(m_blocks.realEstate.records[1], 4), -1);
     EXPECT_EQ(id(m_blocks.realEstate.records[1], 9999 * 236 + 4), -1);
+}
+
+// A saved record that cannot be read, in every part and at every place the collector reads:
+// each fails the collection of every statement with its reason, and the same books read again
+// once the record is whole.
+TEST_F(IncomeCollector, EveryRecordOfEveryPartFailsTheCollection) {
+    const std::string where = " WHERE data_no = 2 AND part = ";
+    // What a record cannot be read as: longer than its layout, or not bytes at all.
+    struct Damage {
+        const char* what;
+        std::string value;  // SQL for the stored value, given the layout's size
+    };
+    const short kinds[] = {1, 3, 4};
+    for (const books::SavedRecordLayout& layout : books::kSavedRecordLayouts) {
+        const std::string key =
+            std::to_string(layout.part) + " AND record = " + std::to_string(layout.record);
+        const Damage damages[] = {
+            {"one byte too long", "zeroblob(" + std::to_string(layout.size + 1) + ")"},
+            {"text", "'x'"},
+        };
+        for (const Damage& d : damages) {
+            const std::string what = std::string(d.what) + " in part " + key;
+            ExecSql(s_home->home(), "CREATE TABLE kept AS SELECT * FROM individual_saved_returns" +
+                                        where + key + "; DELETE FROM individual_saved_returns" +
+                                        where + key +
+                                        "; INSERT INTO individual_saved_returns VALUES (2, " +
+                                        std::to_string(layout.part) + ", " +
+                                        std::to_string(layout.record) + ", " + d.value + ");");
+            // The parts are read before the statement is chosen: one kind a record is enough,
+            // each kind taking its turn.
+            const short kind = kinds[(&layout - books::kSavedRecordLayouts) % 3];
+            EXPECT_EQ(Collect(kind, 6), 0) << what << ", income kind " << kind;
+            EXPECT_EQ(m_fault, "a saved part of the return cannot be read") << what;
+            ExecSql(s_home->home(), "DELETE FROM individual_saved_returns" + where + key +
+                                        "; INSERT INTO individual_saved_returns SELECT * FROM kept;"
+                                        " DROP TABLE kept;");
+        }
+    }
+    // The books as they were collect again.
+    for (short kind : kinds) EXPECT_EQ(Collect(kind, 6), 1) << m_fault;
 }
 
 }  // namespace

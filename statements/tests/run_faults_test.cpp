@@ -159,6 +159,14 @@ void SixtyfoldJournal(const fs::path& home) {
             "WHERE data_no = 1");
 }
 
+// Whether the child has ended, without reaping it: kill(pid, 0) still reaches a child that has
+// ended and is not yet waited for.
+bool Exited(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == pid;
+}
+
 // Whether the process has a file open in `folder` (a pending write).
 bool WritesInto(pid_t pid, const fs::path& folder) {
     std::error_code error;
@@ -175,35 +183,38 @@ bool WritesInto(pid_t pid, const fs::path& folder) {
 }
 
 TEST_F(RunFaults, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
-    // Enough ledger lines that the write lasts while the test watches for it.
-    TempHome big;
-    ASSERT_TRUE(big.ok());
-    SixtyfoldJournal(big.home());
+    // The signal comes while the exchange file is written whole but not yet in place: its
+    // commit held (LINK_HOLD_COMMIT) with the file open in the output folder. Commits of other
+    // files (the settings) go on.
     const fs::path out = m_work / "out";
+    const fs::path hold = m_work / "hold";
     for (int sig : kEndingSignals) {
         fs::remove_all(out);
+        fs::remove(hold);
         fs::create_directories(out);
         std::ofstream(out / "big.xml") << "earlier";
         bool seen = false;
         ChildOptions options;
-        options.timeoutSeconds = 240;
+        options.env = {"LINK_HOLD_COMMIT=" + hold.string()};
+        options.timeoutSeconds = 120;
         options.whileRunning = [&](pid_t pid) {
-            while (!seen && kill(pid, 0) == 0) {
-                if (WritesInto(pid, out)) {
-                    seen = true;
-                    kill(pid, sig);
-                    break;
+            while (!seen && !Exited(pid)) {
+                if (fs::exists(hold)) {
+                    if (WritesInto(pid, out)) {
+                        seen = true;
+                        kill(pid, sig);
+                        break;
+                    }
+                    fs::remove(hold);
                 }
-                usleep(200);
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG | WNOWAIT) == pid) break;
+                usleep(5000);
             }
         };
         std::string path = cp932::ToUtf8(Drive(out / "big.xml"));
         Outcome run =
-            RunProgram(BinDir() / "Quorvin24ToQf54", big.home(), "demo-corp", m_work, {},
+            RunProgram(BinDir() / "Quorvin24ToQf54", s_home->home(), "demo-corp", m_work, {},
                        "check 1021 1\nset 1015 " + path + "\nkey F12\nanswer yes\n", options);
-        ASSERT_TRUE(seen) << "the write ended before the test saw it";
+        ASSERT_TRUE(seen) << "the run never held the commit of its file";
         EXPECT_EQ(run.signal, sig);
         EXPECT_EQ(NamesIn(out), std::vector<std::string>{"big.xml"});
         EXPECT_EQ(ReadFile(out / "big.xml"), "earlier");
@@ -321,15 +332,13 @@ TEST_F(RunFaults, BooksLockedWhileTheLedgerIsWrittenFailTheRun) {
     ChildOptions options;
     options.timeoutSeconds = 240;
     options.whileRunning = [&](pid_t pid) {
-        while (!locked && kill(pid, 0) == 0) {
+        while (!locked && !Exited(pid)) {
             if (WritesInto(pid, out)) {
                 locked =
                     sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
                 break;
             }
             usleep(200);
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG | WNOWAIT) == pid) break;
         }
     };
     std::string path = cp932::ToUtf8(Drive(out / "big.xml"));

@@ -24,12 +24,21 @@ for entry in "$@"; do
      LINK_TRANSCRIPT="$work/$program.transcript" ASAN_OPTIONS=detect_leaks=0 \
      exec "./$program" >"$work/$program.out" 2>&1) &
   pid=$!
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     grep -q '^window ' "$report" 2>/dev/null && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  sleep 0.3
+  # The report is whole once the program waits for input again with nothing more written.
+  size=-1
+  for _ in $(seq 300); do
+    now=$(stat -c %s "$report" 2>/dev/null || echo 0)
+    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
+    [ "$now" = "$size" ] && [ "$state" = S ] && break
+    [ -z "$state" ] && break
+    size=$now
+    sleep 0.1
+  done
   # The class of every window on screen, read from the windows as a desktop reads it.
   classes=$(for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p' | tr ',' ' '); do
     xprop -id "$w" WM_CLASS 2>/dev/null

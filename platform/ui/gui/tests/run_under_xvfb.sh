@@ -11,7 +11,7 @@ dir=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 "${LINK_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
-for _ in $(seq 200); do
+for _ in $(seq 400); do
   [ -s "$dir/display" ] && break
   sleep 0.05
 done
@@ -29,6 +29,15 @@ if command -v openbox >/dev/null; then
   openbox >"$dir/wm.log" 2>&1 &
   wm=$!
   trap 'kill "$wm" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
-  sleep 0.3
+  # The window manager is ready once it names itself on the root window; a loaded machine may
+  # take seconds for that.
+  if command -v xprop >/dev/null; then
+    for _ in $(seq 400); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.05
+    done
+  else
+    sleep 0.3
+  fi
 fi
 "$@"
