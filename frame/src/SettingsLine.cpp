@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <iostream>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
@@ -15,6 +14,7 @@
 #include "books/BkrLink.h"
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
+#include "frame/Fault.h"
 #include "frame/PathHelpers.h"
 #include "frame/SettingsFile.h"
 #include "win/mbcs.h"
@@ -115,9 +115,7 @@ BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) 
     if (!why) return TRUE;
     // The run's own result stands (its file is written), but the user learns that the next run
     // will not offer these conditions.
-    std::cerr << (program_invocation_short_name ? program_invocation_short_name : "link")
-              << ": the settings line cannot be saved in " << cp932::ToUtf8(path) << ": " << why
-              << std::endl;
+    Explain("the settings line cannot be saved in " + path + ": " + why);
     ClBkrConnect* link = ClBkrConnect::Inst();
     const std::string text = std::string(kSettingsNotSavedMessage) + "\n\n" + path;
     ::MessageBoxA(link->GetOwner(), text.c_str(), link->GetCaption(), MB_ICONWARNING | MB_OK);

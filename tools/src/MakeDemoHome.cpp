@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "BookWriter.h"
 #include "DemoAssetExport.h"
 #include "DemoAssets.h"
 #include "DemoBreakdown.h"
@@ -14,6 +13,7 @@
 #include "DemoIncomeTax.h"
 #include "DemoOverview.h"
 #include "DemoQp58.h"
+#include "books/BookWriter.h"
 #include "books/Vocabulary.h"
 #include "books/home.h"
 
