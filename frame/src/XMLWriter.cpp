@@ -111,7 +111,57 @@ void AppendAttributes(std::string& line, const char* n1, const char* v1, const c
     line += '"';
 }
 
+struct CodeRange {
+    char32_t first, last;
+};
+
+// The characters XML allows to open a name (without ":").
+constexpr CodeRange kNameStart[] = {
+    {U'A', U'Z'},     {U'_', U'_'},     {U'a', U'z'},     {0xC0, 0xD6},     {0xD8, 0xF6},
+    {0xF8, 0x2FF},    {0x370, 0x37D},   {0x37F, 0x1FFF},  {0x200C, 0x200D}, {0x2070, 0x218F},
+    {0x2C00, 0x2FEF}, {0x3001, 0xD7FF}, {0xF900, 0xFDCF}, {0xFDF0, 0xFFFD}, {0x10000, 0xEFFFF},
+};
+// The characters XML allows inside a name besides those.
+constexpr CodeRange kNameRest[] = {
+    {U'-', U'.'}, {U'0', U'9'}, {0xB7, 0xB7}, {0x300, 0x36F}, {0x203F, 0x2040},
+};
+
+template <std::size_t N>
+bool InRanges(const CodeRange (&ranges)[N], char32_t c) {
+    for (const CodeRange& r : ranges) {
+        if (c >= r.first && c <= r.last) return true;
+    }
+    return false;
+}
+
+// The code points of well-formed UTF-8.
+std::u32string CodePoints(std::string_view utf8) {
+    std::u32string points;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto b = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        points.push_back(c);
+        i += length;
+    }
+    return points;
+}
+
 }  // namespace
+
+bool IsXmlName(std::string_view name) {
+    if (name.empty() || !cp932::IsWholeText(name)) return false;
+    const std::u32string points = CodePoints(cp932::ToUtf8(name));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!InRanges(kNameStart, points[i]) && (i == 0 || !InRanges(kNameRest, points[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 ClXMLWriter::~ClXMLWriter() {
     Close();

@@ -164,3 +164,50 @@ TEST(XMLWriter, FailedWriteFailsTheWholeFileAndKeepsThePreviousOne) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
 }
+
+// Names as an item file or another outside source gives them (CP932): the check takes exactly
+// the names a file written with them can be parsed with, the colon of namespaces aside.
+TEST(XMLWriter, IsXmlNameAgreesWithTheParser) {
+    ScratchDrive drive;
+    struct Case {
+        const char* what;
+        std::string name;
+        bool isName;
+    } cases[] = {
+        {"kanji", link_test::Cp(u8"兼業売上"), true},
+        {"hiragana, katakana, the long mark and the iteration mark",
+         link_test::Cp(u8"うりあげコード々"), true},
+        {"half-width katakana with a voiced mark", link_test::Cp(u8"ｳﾘｱｹﾞ"), true},
+        {"full-width letters and digit", link_test::Cp(u8"ＵＲＩ２"), true},
+        {"Greek and Cyrillic", link_test::Cp(u8"αБ"), true},
+        {"a middle dot inside", link_test::Cp(u8"売上・原価"), true},
+        {"ASCII, underscore first, hyphen, dot and digits", "_URI-AGE.2024", true},
+        {"the reserved prefix is still a name", "xmlURIAGE", true},
+        {"a leading digit", "1ABC", false},
+        {"a leading hyphen", "-ABC", false},
+        {"a leading dot", ".ABC", false},
+        {"a blank inside", "URI AGE", false},
+        {"a full-width blank", link_test::Cp(u8"売上　高"), false},
+        {"markup", "A<B", false},
+        {"an ampersand", "A&B", false},
+        {"a circled digit", link_test::Cp(u8"売上①"), false},
+        {"a user-defined character", "A\xF0\x40", false},
+        {"a lone lead byte", "URI\x82", false},
+        {"a namespace prefix", "q:URIAGE", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(frame::IsXmlName(c.name), c.isName);
+        if (c.name.empty() || c.name.find(':') != std::string::npos) continue;
+        CFile file;
+        ClXMLWriter writer;
+        ASSERT_EQ(writer.Open(&file, "C:\\name.xml"), 0);
+        ASSERT_TRUE(writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"));
+        ASSERT_TRUE(writer.OpenTag("REPORT", 0));
+        ASSERT_TRUE(writer.WriteElement(c.name.c_str(), "1", 1));
+        ASSERT_TRUE(writer.CloseTag("REPORT", 0));
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_EQ(link_test::XmlCheck(drive.Linux("name.xml")) == "parsed", c.isName);
+    }
+}

@@ -8,6 +8,7 @@
 #include "books/BkrCmn.h"
 #include "books/Vocabulary.h"
 #include "frame/SettingsFile.h"
+#include "frame/XMLWriter.h"
 #include "win/paths.h"
 
 namespace overview_statement {
@@ -79,23 +80,6 @@ std::optional<std::uint32_t> HexCode(std::string_view field) {
         value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     return value;
-}
-
-// An element name the writer can write with the month suffix after it.
-bool ValidElementName(std::string_view name) {
-    if (name.empty()) return false;
-    auto letter = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    };
-    if (!letter(name[0])) return false;
-    if (name.size() >= 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' &&
-        (name[2] | 0x20) == 'l') {
-        return false;
-    }
-    for (char c : name) {
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.') return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -234,8 +218,9 @@ bool ParseItemFile(std::string_view text, int edition, ItemList& items, std::str
         }
         item.caption = std::string(fields[3]);
         item.elementName = std::string(fields[4]);
+        // A name holding "-" is never written, so it need not be one the file can carry.
         if (item.elementName.find('-') == std::string::npos &&
-            !ValidElementName(item.elementName)) {
+            !frame::IsXmlName(item.elementName)) {
             return Fail(fault, number, "element name is not a valid XML name");
         }
         if (read.empty() ? item.itemCode != 1 : item.itemCode <= read.back().itemCode) {

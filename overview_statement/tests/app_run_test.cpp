@@ -45,6 +45,21 @@ protected:
         }
         return {};
     }
+
+    // A copy of the program in a folder of this test with the files delivered beside it;
+    // answers the copied program.
+    fs::path CopiedProgram(const std::string& folder) const {
+        const fs::path bin = m_work / folder;
+        fs::create_directories(bin);
+        for (const auto& entry : fs::directory_iterator(BinDir())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Quorvin24ToQm55_G" || name.ends_with(".dat") || name.ends_with(".ini") ||
+                name.ends_with(".INF")) {
+                fs::copy(entry.path(), bin / name);
+            }
+        }
+        return bin / "Quorvin24ToQm55_G";
+    }
 };
 
 TEST_F(OverviewRun, BothEditionsWriteTheirWholeFiles) {
@@ -159,16 +174,8 @@ TEST_F(OverviewRun, PastResultsAreRefusedBeforeTheSheet) {
 
 TEST_F(OverviewRun, MissingOrBrokenItemFileEndsTheRunWithTwo) {
     for (const char* damage : {"missing", "broken"}) {
-        const fs::path bin = m_work / damage;
-        fs::create_directories(bin);
-        for (const auto& entry : fs::directory_iterator(BinDir())) {
-            const std::string name = entry.path().filename().string();
-            if (name == "Quorvin24ToQm55_G" || name.ends_with(".dat") || name.ends_with(".ini") ||
-                name.ends_with(".INF")) {
-                fs::copy(entry.path(), bin / name);
-            }
-        }
-        const fs::path items = bin / "Quorvin24ToQm59_G_GaiKmk.dat";
+        const fs::path exe = CopiedProgram(damage);
+        const fs::path items = exe.parent_path() / "Quorvin24ToQm59_G_GaiKmk.dat";
         if (std::string(damage) == "missing") {
             fs::remove(items);
         } else {
@@ -177,7 +184,7 @@ TEST_F(OverviewRun, MissingOrBrokenItemFileEndsTheRunWithTwo) {
             std::ofstream(items, std::ios::binary) << text;
         }
         ChildOptions options;
-        options.exe = bin / "Quorvin24ToQm55_G";
+        options.exe = exe;
         ChildOutcome run = Run("demo-corp", {"12345,1025,2,"},
                                "set 1008 " + Path("x.xml") + "\nkey F12\n", options);
         EXPECT_EQ(run.status, 2) << damage;
@@ -199,6 +206,33 @@ TEST_F(OverviewRun, MissingOrBrokenItemFileEndsTheRunWithTwo) {
         EXPECT_FALSE(fs::exists(m_work / "x.xml"));
         EXPECT_TRUE(SettingsFile().empty());
     }
+}
+
+// An element name in kanji is an XML name: the item file is read and the item written under it.
+TEST_F(OverviewRun, KanjiElementNameIsWritten) {
+    const fs::path exe = CopiedProgram("kanji");
+    const fs::path items = exe.parent_path() / "Quorvin24ToQm59_G_GaiKmk.dat";
+    std::string text = ReadFile(items);
+    const std::string delivered =
+        "\r\n" + Cp(u8"2/2/40888100+40888200/うち兼業売上高/KENGYOURIAGE;") + "\r\n";
+    const std::size_t at = text.find(delivered);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, delivered.size(),
+                 "\r\n" + Cp(u8"2/2/40888100+40888200/うち兼業売上高/兼業売上;") + "\r\n");
+    std::ofstream(items, std::ios::binary) << text;
+
+    ChildOptions options;
+    options.exe = exe;
+    ChildOutcome run =
+        Run("demo-corp", {}, "set 1008 " + Path("kanji.xml") + "\nkey F12\n", options);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
+    EXPECT_EQ(XmlCheck(m_work / "kanji.xml"), "parsed");
+    std::string expected = ReadFile(kSourceDir / "e2e" / "qm59_demo_corp.xml");
+    const std::string element = "<KENGYOURIAGE></KENGYOURIAGE>";
+    ASSERT_NE(expected.find(element), std::string::npos);
+    expected.replace(expected.find(element), element.size(), U8(u8"<兼業売上></兼業売上>"));
+    EXPECT_EQ(ReadUtf8(m_work / "kanji.xml"), expected);
 }
 
 TEST_F(OverviewRun, AggregationFailureWritesNoFile) {

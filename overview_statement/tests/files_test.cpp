@@ -63,8 +63,6 @@ TEST(ItemFile, RefusesBrokenFilesAndKeepsTheList) {
          kEditionQM55},
         {"caption over 30 bytes", Section(MinimalItems("4/1/0/" + longCaption + "/X;\r\n")),
          kEditionQM55},
-        {"bad element name", Section(MinimalItems("4/1/0/D/1ABC;\r\n")), kEditionQM55},
-        {"element with markup", Section(MinimalItems("4/1/0/D/A<B;\r\n")), kEditionQM55},
         {"no semicolon", Section(MinimalItems("4/1/0/D/X\r\n")), kEditionQM55},
         {"four fields", Section(MinimalItems("4/1/0/X;\r\n")), kEditionQM55},
         {"long line without fields", Section(MinimalItems(longLine + "\r\n")), kEditionQM55},
@@ -83,6 +81,47 @@ TEST(ItemFile, RefusesBrokenFilesAndKeepsTheList) {
         EXPECT_FALSE(fault.empty()) << c.name;
         ASSERT_EQ(items.size(), 1u) << c.name;
         EXPECT_EQ(items[0].itemCode, 99) << c.name;
+    }
+}
+
+// The element name is refused only when it is no XML name, judged on its characters, or longer
+// than 50 bytes.
+TEST(ItemFile, ElementNamesByTheXmlRuleAndTheirLength) {
+    struct Case {
+        const char* what;
+        std::string name;  // CP932
+        bool taken;
+    };
+    const Case cases[] = {
+        {"kanji", Cp(u8"兼業売上"), true},
+        {"hiragana and katakana with the long mark", Cp(u8"うりあげコード"), true},
+        {"half-width katakana", Cp(u8"ｳﾘｱｹﾞ"), true},
+        {"full-width letters", Cp(u8"ＵＲＩＡＧＥ"), true},
+        {"ASCII with digit, dot and underscore", "_URIAGE.2", true},
+        {"kanji then ASCII digits", Cp(u8"売上2024"), true},
+        {"a leading digit", "1ABC", false},
+        {"a leading full-width blank", Cp(u8"　売上"), false},
+        {"a blank inside", "URI AGE", false},
+        {"markup", "A<B", false},
+        {"a lone lead byte", "URI\x82", false},
+        {"empty", "", false},
+        {"50 bytes", Cp(u8"売上高") + std::string(44, 'X'), true},
+        {"51 bytes", Cp(u8"売上高") + std::string(45, 'X'), false},
+        {"50 bytes of kanji", Cp(u8"一二三四五六七八九十一二三四五六七八九十一二三四五"), true},
+        {"51 bytes ending in ASCII",
+         Cp(u8"一二三四五六七八九十一二三四五六七八九十一二三四五") + "X", false},
+    };
+    for (const Case& c : cases) {
+        ItemList items;
+        std::string fault;
+        const std::string text = Section(MinimalItems("4/1/0/D/" + c.name + ";\r\n"));
+        EXPECT_EQ(ParseItemFile(text, kEditionQM55, items, &fault), c.taken) << c.what << fault;
+        if (c.taken) {
+            ASSERT_EQ(items.size(), 4u) << c.what;
+            EXPECT_EQ(items[1].elementName, c.name) << c.what;
+        } else {
+            EXPECT_NE(fault.find("element name"), std::string::npos) << c.what << fault;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "statements/StatementTree.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -69,6 +71,27 @@ constexpr std::uint32_t kIncomeTaxTotals[] = {books::cls::kIncomeBeforeTaxes,
                                               books::cls::kProfitBroughtForward,
                                               books::cls::kUnappropriatedProfit};
 
+// Which accounts each kind of group writes. The writers and the unclassified-account check both
+// ask these, so an account the check counts as placed is always one a group writes.
+bool TakenByMask(std::uint32_t mask, std::uint32_t code) {
+    return (code & mask) == mask;
+}
+
+bool IsIncomeTaxItem(std::uint32_t code) {
+    if (!TakenByMask(books::cls::kIncomeTaxesGroup, code)) return false;
+    for (std::uint32_t total : kIncomeTaxTotals) {
+        if (code == total) return false;
+    }
+    return true;
+}
+
+bool IsUnclassifiedFixedAsset(std::uint32_t code) {
+    for (std::uint32_t c : kUnclassifiedFixedAssetCodes) {
+        if (code == c) return true;
+    }
+    return false;
+}
+
 enum class StepKind {
     Open,            // group element with the label and amount of its total line
     Close,           //
@@ -131,7 +154,7 @@ constexpr Step kIncomeStatement[] = {
     {StepKind::Group, "ExtraordinaryLoss", books::cls::kExtraordinaryLoss, 3},
     {StepKind::Total, "IncomeBeforeIncomeTaxes", books::cls::kIncomeBeforeTaxes, 3},
     {StepKind::PlainOpen, "IncomeTaxes", 0, 3},
-    {StepKind::IncomeTaxItems, nullptr, 0, 4},
+    {StepKind::IncomeTaxItems, nullptr, books::cls::kIncomeTaxesGroup, 4},
     {StepKind::Close, "IncomeTaxes", 0, 3},
     {StepKind::Total, "NetIncome", books::cls::kNetIncome, 3},
     {StepKind::Close, "IncomeStatement", 0, 2},
@@ -177,30 +200,27 @@ std::string AmountText(long long tenThousandths) {
     return yen == 0 ? std::string() : YenDigits(yen);
 }
 
-// Whether a step of the statement writes accounts of `code`.
+// Whether the step writes accounts of `code` as items.
+bool StepTakes(const Step& step, const ItemList& items, std::uint32_t code) {
+    switch (step.kind) {
+        case StepKind::OptionalGroup:
+            return FindItemByCode(items, step.code) && TakenByMask(step.code, code);
+        case StepKind::Group:
+        case StepKind::Items:
+            return TakenByMask(step.code, code);
+        case StepKind::IncomeTaxItems:
+            return IsIncomeTaxItem(code);
+        case StepKind::Unclassified:
+            return IsUnclassifiedFixedAsset(code);
+        default:
+            return false;
+    }
+}
+
 template <std::size_t N>
 bool TakenBySteps(const ItemList& items, const Step (&steps)[N], std::uint32_t code) {
     for (const Step& step : steps) {
-        switch (step.kind) {
-            case StepKind::OptionalGroup:
-                if (!FindItemByCode(items, step.code)) break;
-                [[fallthrough]];
-            case StepKind::Group:
-            case StepKind::Items:
-                if ((code & step.code) == step.code) return true;
-                break;
-            case StepKind::IncomeTaxItems:
-                if ((code & books::cls::kIncomeTaxesGroup) == books::cls::kIncomeTaxesGroup)
-                    return true;
-                break;
-            case StepKind::Unclassified:
-                for (std::uint32_t c : kUnclassifiedFixedAssetCodes) {
-                    if (code == c) return true;
-                }
-                break;
-            default:
-                break;
-        }
+        if (StepTakes(step, items, code)) return true;
     }
     return false;
 }
@@ -291,7 +311,7 @@ const char* GetAccountClassName(std::uint32_t code) {
 }
 
 BOOL CollectItemsByMask(const ItemList& items, std::uint32_t mask, ItemCopies* copies) {
-    return Collect(items, copies, [mask](std::uint32_t code) { return (code & mask) == mask; });
+    return Collect(items, copies, [mask](std::uint32_t code) { return TakenByMask(mask, code); });
 }
 
 BOOL CollectItemsByCode(const ItemList& items, std::uint32_t code, ItemCopies* copies) {
@@ -303,6 +323,21 @@ const StKESSANITEM* FindItemByCode(const ItemList& items, std::uint32_t code) {
         if (item.classCode == code) return &item;
     }
     return nullptr;
+}
+
+std::vector<std::uint32_t> StatementTableCodes() {
+    std::vector<std::uint32_t> codes;
+    auto add = [&codes](std::uint32_t code) {
+        if (code != 0 && std::find(codes.begin(), codes.end(), code) == codes.end()) {
+            codes.push_back(code);
+        }
+    };
+    for (const Step& step : kBalanceSheet) add(step.code);
+    for (const Step& step : kIncomeStatement) add(step.code);
+    for (const Step& step : kScheduleCostGoodsManufactured) add(step.code);
+    for (std::uint32_t code : kUnclassifiedFixedAssetCodes) add(code);
+    for (std::uint32_t code : kIncomeTaxTotals) add(code);
+    return codes;
 }
 
 BOOL ClStatementWriter::OutputBalanceSheet(frame::ClXMLWriter* writer) {
@@ -347,24 +382,21 @@ BOOL ClStatementWriter::WriteItem(frame::ClXMLWriter* writer, const StKESSANITEM
 
 BOOL ClStatementWriter::OutputItemsByMask(frame::ClXMLWriter* writer, std::uint32_t mask,
                                           int depth) {
-    if (!writer) return FALSE;
-    ItemCopies copies;
-    if (!CollectItemsByMask(m_items, mask, &copies)) return FALSE;
-    for (const StKESSANITEM& item : copies) {
-        if (ToYen(item.closing) != 0 && !WriteItem(writer, item, depth)) return FALSE;
-    }
-    return TRUE;
+    return WriteItemsWhere(writer, depth,
+                           [mask](std::uint32_t code) { return TakenByMask(mask, code); });
 }
 
 BOOL ClStatementWriter::OutputIncomeTaxItems(frame::ClXMLWriter* writer, int depth) {
+    return WriteItemsWhere(writer, depth, IsIncomeTaxItem);
+}
+
+BOOL ClStatementWriter::WriteItemsWhere(frame::ClXMLWriter* writer, int depth,
+                                        const std::function<bool(std::uint32_t)>& taken) {
     if (!writer) return FALSE;
     ItemCopies copies;
-    if (!CollectItemsByMask(m_items, books::cls::kIncomeTaxesGroup, &copies)) return FALSE;
+    if (!Collect(m_items, &copies, taken)) return FALSE;
     for (const StKESSANITEM& item : copies) {
-        bool total = false;
-        for (std::uint32_t code : kIncomeTaxTotals) total = total || item.classCode == code;
-        if (total || ToYen(item.closing) == 0) continue;
-        if (!WriteItem(writer, item, depth)) return FALSE;
+        if (ToYen(item.closing) != 0 && !WriteItem(writer, item, depth)) return FALSE;
     }
     return TRUE;
 }

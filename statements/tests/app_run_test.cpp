@@ -253,14 +253,7 @@ TEST_F(ProgramRun, AccountNoGroupTakesIsNamedInTheWarning) {
         "UPDATE accounts SET class_code = 2155872264 WHERE data_no = 1 AND code = 1140000");
     Outcome run = Run({}, "set 1015 " + Path("moved.xml") + "\ncheck 1021 0\nkey F12\n", moved);
     EXPECT_EQ(run.status, 0) << run.stderrText;
-    const std::string warning =
-        Box("exclamation", "ok",
-            Cp(u8"以下の科目は、正しい分類に出力することができません。\r\n"
-               u8"科目性格を見直す必要があります。\r\n\r\n科目コード\t： 114\r\n正式名称\t： 商品"
-               u8"\r\n\r\nLedomarの勘定科目設定画面にて、科目性格を\r\n"
-               u8" [有形固定資産] [無形固定資産] [投資その他の資産]\r\n"
-               u8"のいずれかに設定し、もう一度処理を行ってください。\r\n"),
-            "ok");
+    const std::string warning = UnclassifiedWarning(114, u8"商品");
     EXPECT_EQ(run.transcript, (std::vector<std::string>{warning, kDone}));
 }
 

@@ -13,4 +13,16 @@ inline std::string Box(const char* icon, const char* buttons, const std::string&
     return MsgBoxLine(U8(u8"決算書"), icon, buttons, cp932Text, answer);
 }
 
+// The warning box naming an account (number and formal name, UTF-8) that no group takes.
+inline std::string UnclassifiedWarning(int account, const char8_t* name) {
+    return Box("exclamation", "ok",
+               Cp(u8"以下の科目は、正しい分類に出力することができません。\r\n"
+                  u8"科目性格を見直す必要があります。\r\n\r\n科目コード\t： ") +
+                   std::to_string(account) + Cp(u8"\r\n正式名称\t： ") + Cp(name) +
+                   Cp(u8"\r\n\r\nLedomarの勘定科目設定画面にて、科目性格を\r\n"
+                      u8" [有形固定資産] [無形固定資産] [投資その他の資産]\r\n"
+                      u8"のいずれかに設定し、もう一度処理を行ってください。\r\n"),
+               "ok");
+}
+
 }  // namespace statements_test

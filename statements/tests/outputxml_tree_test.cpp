@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -356,4 +357,95 @@ TEST(OutputXmlTree, CollectionsAndNullWriters) {
     EXPECT_FALSE(tree.OutputIncomeStatement(nullptr));
     EXPECT_FALSE(tree.OutputScheduleCostGoodsManufactured(nullptr));
     EXPECT_FALSE(tree.OutputStatementChangesNetAssets(nullptr, 1));
+}
+
+// An ordinary account of each class the statement tables name, and of a few classes below no
+// group: either a group writes it as an item or the warning names it, never neither and never
+// both (the non-current accounts without a sub-group excepted: written under every sub-group
+// and named once).
+TEST(OutputXmlTree, WarningAndFileAgreeOnEveryClassCode) {
+    ScratchDrive drive;
+    // The groups' codes as docs/books.md lists them: their accounts are written.
+    const std::vector<std::uint32_t> taken = {
+        books::cls::kCurrentAssets,
+        books::cls::kTangibleAssets,
+        books::cls::kIntangibleAssets,
+        books::cls::kInvestments,
+        books::cls::kNoncurrentAssets,
+        0x80840008,
+        0x80840004,
+        books::cls::kDeferredAssets,
+        books::cls::kCurrentLiabilities,
+        books::cls::kNoncurrentLiabilities,
+        books::cls::kNetAssets,
+        books::cls::kNetSales,
+        books::cls::kCostOfSales,
+        books::cls::kSellingAdmin,
+        books::cls::kNonOperatingIncome,
+        books::cls::kNonOperatingExpenses,
+        books::cls::kExtraordinaryIncome,
+        books::cls::kExtraordinaryLoss,
+        books::cls::kIncomeTaxesGroup,
+        books::cls::kNetIncome,
+        books::cls::kMaterialCost,
+        books::cls::kLaborCost,
+        books::cls::kSubcontractCost,
+        books::cls::kOverheadExpenses,
+        books::cls::kWorkInProcessBeginning,
+        books::cls::kWorkInProcessClosing,
+    };
+    const std::vector<std::uint32_t> belowNoGroup = {
+        books::cls::kIncomeBeforeTaxes,
+        books::cls::kProfitBroughtForward,
+        books::cls::kUnappropriatedProfit,
+        books::cls::kOperatingIncome,
+        0x80800008,
+        books::cls::kLiabilitiesAndNetAssets,
+        books::cls::kWorkInProcess,
+        books::cls::kNonOperating,
+    };
+    const std::vector<std::uint32_t> writtenAndNamed = {books::cls::kNoncurrentAssets, 0x80840008,
+                                                        0x80840004};
+    auto in = [](const std::vector<std::uint32_t>& list, std::uint32_t code) {
+        return std::find(list.begin(), list.end(), code) != list.end();
+    };
+
+    std::vector<std::uint32_t> codes = statements::StatementTableCodes();
+    for (std::uint32_t code : taken) EXPECT_TRUE(in(codes, code)) << std::hex << code;
+    for (std::uint32_t code : belowNoGroup) {
+        if (!in(codes, code)) codes.push_back(code);
+    }
+    for (std::uint32_t code : codes) {
+        SCOPED_TRACE(::testing::Message() << std::hex << code);
+        BoxRecorder boxes;
+        ItemList items = {Item(7000000, "検査科目", code, 120000)};
+        ClStatementWriter tree(items, kOwner);
+        std::string out = Render(drive, [&](frame::ClXMLWriter* w) {
+            return w->OpenTag("DATA", 1) && tree.OutputBalanceSheet(w) &&
+                   tree.OutputIncomeStatement(w) && tree.OutputScheduleCostGoodsManufactured(w) &&
+                   w->CloseTag("DATA", 1);
+        });
+        std::size_t written = 0;
+        const std::string line = "<Item Label=\"検査科目\">12</Item>";
+        for (std::size_t at = out.find(line); at != std::string::npos;
+             at = out.find(line, at + 1)) {
+            ++written;
+        }
+        std::size_t named = 0;
+        for (const Box& box : boxes.boxes) {
+            if (box.text.find("科目コード\t： 700\r\n") != std::string::npos) ++named;
+        }
+        if (in(writtenAndNamed, code)) {
+            EXPECT_EQ(written, 3u);
+            EXPECT_EQ(named, 1u);
+            continue;
+        }
+        EXPECT_EQ(written + named, 1u) << "written " << written << ", named " << named;
+        if (in(taken, code)) {
+            EXPECT_EQ(written, 1u);
+        }
+        if (in(belowNoGroup, code)) {
+            EXPECT_EQ(named, 1u);
+        }
+    }
 }

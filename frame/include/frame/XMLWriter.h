@@ -4,11 +4,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "classlib/CFile.h"
 #include "win/types.h"
 
 namespace frame {
+
+// Whether `name` (CP932) can stand as an element name: an XML name as a reader sees it after
+// converting the file, that is a letter, an ideograph or "_" of any script, then also digits,
+// "-" and "." (the name rule of XML 1.0, fifth edition), without the ":" that namespaces
+// reserve. A byte that is no CP932 character makes it no name. The writer writes names as they
+// are, so names from outside the program are checked with this first.
+bool IsXmlName(std::string_view name);
 
 class ClXMLWriter {
 public:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ BOOL CollectItemsByCode(const ItemList& items, std::uint32_t code, ItemCopies* c
 // The first record of exactly that code, of any kind; null when there is none.
 const StKESSANITEM* FindItemByCode(const ItemList& items, std::uint32_t code);
 
+// Every class code the statement tables name (groups, totals, the non-current accounts without
+// a sub-group, the total lines the income-tax group leaves out), for checks that walk them.
+std::vector<std::uint32_t> StatementTableCodes();
+
 // Writes the statements of one item list. Each Output answers TRUE, or FALSE at the first failed
 // write or when the writer is null.
 class ClStatementWriter {
@@ -65,6 +70,8 @@ public:
     void WarnUnclassifiedAccount(const StKESSANITEM& item);
 
 private:
+    BOOL WriteItemsWhere(frame::ClXMLWriter* writer, int depth,
+                         const std::function<bool(std::uint32_t)>& taken);
     BOOL WriteItem(frame::ClXMLWriter* writer, const StKESSANITEM& item, int depth);
 
     const ItemList& m_items;

@@ -1,0 +1,105 @@
+// Ordinary accounts on classes no statement group takes, run through each statement program on
+// the smallest books that show them: every one is named in the unclassified-account warning
+// before the file is written, and none is written as an item.
+#include "BookWriter.h"
+#include "app_support.h"
+
+namespace {
+
+using namespace statements_test;
+
+constexpr int kDataNo = 1;
+constexpr const char* kUser = "total-lines";
+
+struct Account {
+    int account;
+    const char8_t* name;
+    std::uint32_t classCode;
+};
+
+// The income statement's three total lines below the income-tax group, and operating income.
+constexpr Account kUnplaced[] = {
+    {700, u8"税引前利益振替", books::cls::kIncomeBeforeTaxes},
+    {710, u8"前期繰越利益振替", books::cls::kProfitBroughtForward},
+    {720, u8"未処分利益振替", books::cls::kUnappropriatedProfit},
+    {730, u8"営業利益振替", books::cls::kOperatingIncome},
+};
+
+// A January to December year: cash and the accounts above, one 1-yen line each in month 1.
+std::string MakeBooks(const fs::path& home) {
+    tools::BookWriter w;
+    std::string error;
+    if (!w.Create(home.string(), &error)) return error;
+    w.Eras();
+    tools::DataSetRow data{.dataNo = kDataNo,
+                           .companyName = tools::U(u8"株式会社ためし商店"),
+                           .periodStart = 20240101,
+                           .periodEnd = 20241231};
+    data.companiesAct = 1;
+    w.DataSet(data);
+    w.User(kUser, "", kDataNo, kDataNo);
+    std::vector<tools::ChartRow> chart = {{111, 0, u8"現金", 1, 0x80888010}};
+    for (const Account& a : kUnplaced) chart.push_back({a.account, 0, a.name, 1, a.classCode});
+    w.Chart(kDataNo, chart);
+    int txn = 0;
+    for (const Account& a : kUnplaced) {
+        ++txn;
+        w.Journal(kDataNo, txn, 1, 20240115, 1,
+                  {.code = a.account * 10000, .amount = tools::Yen(1)},
+                  {.code = 1110000, .amount = tools::Yen(1)}, tools::U(u8"振替"));
+    }
+    if (!w.Commit(&error)) return error.empty() ? "cannot write the books" : error;
+    return "";
+}
+
+class UnclassifiedRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/statements_unclassified_XXXXXX";
+        s_dir = mkdtemp(pattern);
+        s_error = MakeBooks(s_dir / "home");
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+    void SetUp() override { ASSERT_EQ(s_error, ""); }
+
+    static inline fs::path s_dir;
+    static inline std::string s_error;
+};
+
+TEST_F(UnclassifiedRun, EveryProgramNamesEachAccountInTheWarning) {
+    const char* const kWholeYear = "set 1016 1\nset 1000 12\nclick 1019\n";
+    struct Case {
+        const char* program;
+        std::string settings;
+    } cases[] = {
+        {"Quorvin24ToQf54", std::string(kWholeYear) + "check 1021 0\n"},
+        {"Quorvin24ToQe53", std::string(kWholeYear) + "check 1021 1\n"},
+        {"Quorvin24ToQp58", kWholeYear},
+    };
+    std::vector<std::string> expected;
+    for (const Account& a : kUnplaced) expected.push_back(UnclassifiedWarning(a.account, a.name));
+    expected.push_back(
+        Box("information", "ok",
+            Cp(u8"決算書情報の出力が終了しました。\n\nアプリケーションを終了します。"), "ok"));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const fs::path work = s_dir / c.program;
+        fs::create_directories(work);
+        const fs::path output = work / "out.xml";
+        ChildOutcome run =
+            RunProgram(BinDir() / c.program, s_dir / "home", kUser, work, {},
+                       c.settings + "set 1015 " + cp932::ToUtf8(Drive(output)) + "\nkey F12\n");
+        EXPECT_EQ(run.status, 0) << run.stderrText;
+        EXPECT_EQ(run.transcript, expected);
+        ASSERT_EQ(XmlCheck(output), "parsed");
+        const std::string xml = ReadUtf8(output);
+        EXPECT_NE(xml.find("<Item Label=\"" + U8(u8"現金") + "\">-4</Item>"), std::string::npos);
+        for (const Account& a : kUnplaced) {
+            EXPECT_EQ(xml.find("<Item Label=\"" + U8(a.name) + "\""), std::string::npos)
+                << U8(a.name);
+        }
+    }
+}
+
+}  // namespace
