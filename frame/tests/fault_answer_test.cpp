@@ -53,6 +53,9 @@ TEST_F(FaultAnswer, EveryWayOutOfTheStepsIsOneReasonABoxAndTwo) {
     };
     setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
     setenv("LINK_USER", "demo-corp", 1);
+    // The level check reads the MerrowDef.ini delivered beside the programs.
+    const fs::path before = fs::current_path();
+    fs::current_path(BinDir());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path err = m_work / "stderr.txt";
@@ -89,6 +92,7 @@ TEST_F(FaultAnswer, EveryWayOutOfTheStepsIsOneReasonABoxAndTwo) {
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         EXPECT_FALSE(fs::exists(partial));
     }
+    fs::current_path(before);
     unsetenv("QUORVIN_HOME");
     unsetenv("LINK_USER");
 }
