@@ -1,35 +1,90 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Release into build/ and runs a link program on the demo books.
-#
-#   ./demo.sh [PROGRAM] [--gui]
-#
-# PROGRAM is one of the programs in the case below (Quorvin24ToQf54 by default). Without --gui
-# the run is unattended through the script host (a script accepts the conditions with F12 and
-# answers the questions); with --gui the dialogs are on screen. The last line printed is the
-# exchange file's Linux path. LINK_DEMO_BUILD names another build folder to use (the tests use
-# their own). For Quorvin24ToQa51, LINK_CTAX_METHOD=saved chooses the saved-return method (user
-# demo-corp2 unless LINK_USER names demo-simple).
+# ./demo.sh --help tells how.
 set -euo pipefail
 cd "$(dirname "$0")"
-. tools/sh/deps.sh
-link_install_deps "${LINK_BUILD_PACKAGES[@]}"
 
-program=Quorvin24ToQf54
+usage() {
+  cat <<'EOF_USAGE'
+usage: ./demo.sh [PROGRAM] [--gui]
+
+Installs what the build needs, builds PROGRAM in Release into build/, makes the demo books in
+build/demo-home/ and runs PROGRAM on them. The last line printed is the Linux path of the file
+the run wrote.
+
+PROGRAM is one of these (Quorvin24ToQf54 when none is named; upper or lower case alike):
+  Quorvin24ToQf54     corporate-tax financial statements, notes and general ledger
+  Quorvin24ToQe53     the same for group aggregation
+  Quorvin24ToQp58     consolidated-tax financial statements and notes
+  Quorvin24ToQb52_G   an individual's depreciation register
+  Quorvin24ToQa51     the consumption-tax return
+  Quorvin24ToQb52     an individual's blue-form or white-form statement
+  Quorvin24ToQm56_U   account balances for the breakdown statements
+  Quorvin24ToQm55_G   the overview statement
+  Quorvin24ToQn57     the fixed-asset register as an asset CSV file
+
+  --gui        show the dialogs on screen (needs a display); name an output file there and
+               press F12. Without it the run is unattended: a script accepts the conditions
+               and answers the questions.
+  -h, --help   this text
+
+Environment:
+  LINK_USER=NAME          run as this user of the demo books (docs/books.md lists them);
+                          otherwise the demo user whose books suit the program
+  LINK_CTAX_METHOD=saved  Quorvin24ToQa51 by the saved-return method (user demo-corp2, or
+                          demo-simple)
+  LINK_DEMO_BUILD=DIR     use the build in DIR as it is, instead of configuring build/
+EOF_USAGE
+}
+
+programs=(Quorvin24ToQf54 Quorvin24ToQe53 Quorvin24ToQp58 Quorvin24ToQb52_G Quorvin24ToQa51
+  Quorvin24ToQb52 Quorvin24ToQm56_U Quorvin24ToQm55_G Quorvin24ToQn57)
+
+program=
 gui=0
 for arg in "$@"; do
   case "$arg" in
     --gui) gui=1 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
-    *) program=$arg ;;
+    -h|--help) usage; exit 0 ;;
+    -*)
+      echo "demo.sh: unknown option $arg (./demo.sh --help tells the options)" >&2
+      exit 2
+      ;;
+    *)
+      if [ -n "$program" ]; then
+        echo "demo.sh: one program at a time ($program and $arg were named)" >&2
+        exit 2
+      fi
+      program=$arg
+      ;;
   esac
 done
+program=${program:-Quorvin24ToQf54}
+# The program's own spelling, whatever the case it was named in (the settings files spell
+# Quorvin24ToQF54, for one); checked before anything is installed or built.
+known=
+for name in "${programs[@]}"; do
+  if [ "${name,,}" = "${program,,}" ]; then known=$name; fi
+done
+if [ -z "$known" ]; then
+  {
+    echo "demo.sh: unknown program $program; the programs are:"
+    printf '  %s\n' "${programs[@]}"
+  } >&2
+  exit 2
+fi
+program=$known
+
+. tools/sh/deps.sh
+link_install_deps "${LINK_BUILD_PACKAGES[@]}"
 
 build="${LINK_DEMO_BUILD:-build}"
 [ -n "${LINK_DEMO_BUILD:-}" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 # Only what the demo runs: the demo-home builder and the program.
 cmake --build "$build" -j "$(nproc)" --target MakeDemoHome "$program" >&2
 
-# The demo books: a corporation, a blue-form and a white-form individual, one user each.
+# The demo books, seven data sets and a user for each (docs/books.md); only books.db is made
+# anew, settings/ and output/ stay.
 "$build/bin/MakeDemoHome" "$build/demo-home" >&2
 export QUORVIN_HOME="$(cd "$build" && pwd)/demo-home"
 export LINK_DRIVES="${LINK_DRIVES:-Z=/}"

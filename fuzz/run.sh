@@ -5,8 +5,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(realpath -m "${1:-$here/../build-fuzz}")"
 seconds="${LINK_FUZZ_SECONDS:-4}"
+echo "fuzz: building the targets with clang and libFuzzer in $build" >&2
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "$(nproc)" >&2
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # The targets run side by side, each in a scratch folder of its own; new inputs go to the scratch

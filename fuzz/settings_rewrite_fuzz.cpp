@@ -15,9 +15,12 @@ namespace {
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t begin = 0;
+    // A line ends at a line feed, a carriage return and line feed, or a carriage return alone.
     while (begin < text.size()) {
-        std::size_t feed = text.find('\n', begin);
-        std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+        std::size_t end = begin;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        if (end < text.size()) ++end;
+        if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n') ++end;
         lines.push_back(text.substr(begin, end - begin));
         begin = end;
     }
@@ -40,26 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                        : head.substr(colon + 1));
     if (values.find('\r') != std::string::npos) return 0;  // a value never holds a line end
 
+    if (key.find('\r') != std::string::npos) return 0;     // nor a key
+
     const std::string rewritten = frame::RewriteSettingsText(file, key, values);
-    std::vector<std::string_view> before = Lines(file);
-    std::vector<std::string_view> after = Lines(rewritten);
-    FUZZ_CHECK(!after.empty());
-    FUZZ_CHECK(after.back() == key + values + "\n");
-    std::vector<std::string_view> kept;
-    for (std::string_view line : before) {
-        if (line.substr(0, key.size()) != key) kept.push_back(line);
+    // The kept lines byte for byte and in order, only the last one gaining the line feed it
+    // lacked, then the key's line.
+    std::string expected;
+    for (std::string_view line : Lines(file)) {
+        if (line.substr(0, key.size()) != key) expected += line;
     }
-    FUZZ_CHECK(after.size() == kept.size() + 1);
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        std::string_view line = kept[i];
-        // Only the file's last line may gain the line feed it lacked.
-        if (i + 1 == kept.size() && line.back() != '\n') {
-            FUZZ_CHECK(after[i].substr(0, line.size()) == line &&
-                       after[i].size() == line.size() + 1);
-        } else {
-            FUZZ_CHECK(after[i] == line);
-        }
+    if (!expected.empty() && expected.back() != '\n' && expected.back() != '\r') {
+        expected += '\n';
     }
+    expected += key + values + "\n";
+    FUZZ_CHECK(rewritten == expected);
     FUZZ_CHECK(frame::FindSettingsValue(rewritten, key) == values);
     return 0;
 }

@@ -192,7 +192,9 @@ void ClDBProcHpr::OpenCopyData(long dataNo, ClSetMgr*& setMgr, ClSetData*& setDa
 
     ClDBMgr* product = ClDBMgr::Inst();
     dbMgr = product;
-    if (ClSysEnvMgr::Inst()->GetAppDBType() == 1) {
+    const long dbType = ClSysEnvMgr::Inst()->GetAppDBType();
+    if (dbType < 0) return fail(dbType);
+    if (dbType == 1) {
         dbMgr = product->CopyDBMgr();
         if (dbMgr == nullptr) return fail(BKR_ERR_FAILED);
         long rc = dbMgr->Init(-1);

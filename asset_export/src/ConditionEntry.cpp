@@ -20,13 +20,15 @@ const char* const kCompanionNameMessage =
 
 namespace {
 
-constexpr int kPathChars = 255;
-
+// The line holds the path alone.
 frame::ConditionRules Rules() {
-    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
-    rules.path.browseWhenEmpty = false;
-    rules.browse = &frame::kBrowseCsv;
-    return rules;
+    return {.caption = kFormName,
+            .cancelNotice = kCancelNotice,
+            .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
+            .settings = {kSettingsFile, {}},
+            .path = {.browseWhenEmpty = false},
+            .browse = &frame::kBrowseCsv,
+            .defaultFileMask = "*.csv"};
 }
 
 }  // namespace
@@ -75,53 +77,31 @@ ClConditionEntry::~ClConditionEntry() {
 
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_OUTPUT_GROUP, m_outputGroup);
-    DDX_Control(dx, IDC_CANCEL, m_cancelButton);
     DDX_Control(dx, IDC_EXECUTE, m_executeButton);
-    DDX_Control(dx, IDC_BROWSE, m_browseButton);
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
-    DDX_Text(dx, IDC_COMPANY, m_strCompany);
-    DDX_Text(dx, IDC_PERIOD, m_strPeriod);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
 }
 
-void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
-    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_strUserId, m_lFirstNo, m_lSecondNo,
-                               m_strDataId, &m_nPastResults});
-}
-
-std::string ClConditionEntry::Key() const {
-    return m_core.SettingsKey(m_strUserId, m_lFirstNo, m_strDataId);
-}
-
 int ClConditionEntry::SaveLastCondition(const char* outputPath) {
-    return frame::SettingsLineFile(kSettingsFile).Write(Key(), outputPath ? outputPath : "") ? 1
-                                                                                             : 0;
+    return m_core.SaveSettings({}, outputPath ? outputPath : "") ? 1 : 0;
 }
 
 int ClConditionEntry::LoadLastCondition(CString* path) {
-    std::optional<std::string> line = frame::SettingsLineFile(kSettingsFile).Read(Key());
-    if (!line) return 0;
-    if (path) *path = CString(*line);
-    return 1;
+    return m_core.LoadSettings({}, path) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_core.RefusePastResults(m_nPastResults == 1, IDC_CANCEL);
-    m_pathEdit.SetLimitText(kPathChars);
-    CString last;
-    if (LoadLastCondition(&last)) {
-        m_strOutputPath = last;
-    } else {
-        m_strOutputPath = frame::DefaultOutputPath("*.csv");
+    if (m_core.Open(IDC_CANCEL, [this] { return LoadLastCondition(nullptr) != 0; }) ==
+        frame::Opened::Refused) {
+        return FALSE;
     }
     UpdateData(FALSE);
     return TRUE;
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
-    if (m_core.AnswerKey(*msg, {&m_browseButton, [this] { OnExecute(); }, {}})) return TRUE;
+    if (m_core.AnswerKey(*msg, {[this] { OnExecute(); }, {}})) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 
@@ -130,16 +110,16 @@ void ClConditionEntry::OnOK() {
 }
 
 void ClConditionEntry::OnExecute() {
-    UpdateData(TRUE);
-    const CString file = frame::GetFilePart(m_strOutputPath);
-    if (cp932::EqualsNoCase(file.view(), kKindFileName) ||
-        cp932::EqualsNoCase(file.view(), kErrorListName)) {
+    m_core.Execute(IDC_EXECUTE, [this] {
+        const CString file = frame::GetFilePart(m_strOutputPath);
+        if (!cp932::EqualsNoCase(file.view(), kKindFileName) &&
+            !cp932::EqualsNoCase(file.view(), kErrorListName)) {
+            return true;
+        }
         MessageBox(kCompanionNameMessage, kFormName, MB_ICONEXCLAMATION);
         frame::FocusEdit(this, m_pathEdit);
-        return;
-    }
-    if (!m_core.ConfirmOutputPath()) return;
-    EndDialog(IDC_EXECUTE);
+        return false;
+    });
 }
 
 }  // namespace asset_export

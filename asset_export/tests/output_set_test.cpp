@@ -1,12 +1,18 @@
 // The asset export's three files as one set on disk: links planted under the companions' names
 // never carry a write over the settings or the programs, a run ended by a signal in the middle
-// of its commit leaves a whole set, and two runs into one folder at once never mix their sets.
+// of its commit leaves a whole set, two runs into one folder at once never mix their sets, a
+// folder swapped for a link during the commit leads nowhere, a run killed between its renames
+// leaves the backups, and a folder lock another process keeps ends the run with the failure.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -179,6 +185,119 @@ TEST_F(AssetOutputSet, TwoRunsIntoOneFolderNeverMixTheirSets) {
         EXPECT_TRUE(set == "corporation" || set == "individual") << set;
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
+}
+
+// Every name in a folder with the bytes of each file in it; a link shown as where it points.
+std::map<std::string, std::string> FolderState(const fs::path& folder) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) {
+            state[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            state[name] = ReadFile(entry.path());
+        } else {
+            state[name] = "folder";
+        }
+    }
+    return state;
+}
+
+// The output folder swapped for a link to the home once the set's first file (named "books.db"
+// here) has been held, and the kinds file's rename failing: the undo acts only in the folder
+// that was opened, the books and every other file of the home stay, and the run fails with 2.
+TEST_F(AssetOutputSet, AFolderSwappedForALinkDuringTheCommitLeavesTheHomeAlone) {
+    const std::map<std::string, std::string> home = FolderState(s_home->home());
+    const fs::path opened = m_work / "out.opened";
+    bool swapped = false;
+    ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t, int held) {
+        // The set is committed before the settings line: the first hold is the CSV's.
+        if (held != 0) return;
+        swapped = true;
+        fs::rename(m_out, opened);
+        fs::create_directory_symlink(s_home->home(), m_out);
+        fs::create_directories(opened / "syurui.SSC" / "in the way");
+    });
+    options.env.push_back("LINK_TEXT_VIEWER=/bin/true");
+    const std::string csv = cp932::ToUtf8(Drive(m_out / "books.db"));
+    fs::create_directories(m_work / "run");
+    ChildOutcome run = RunProgram(BinDir() / "Quorvin24ToQn57", s_home->home(), "demo-corp",
+                                  m_work / "run", {}, "set 1007 " + csv + "\nclick 1005\n", options);
+    fs::remove(m_out);
+    fs::rename(opened, m_out);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    ASSERT_FALSE(run.transcript.empty());
+    EXPECT_NE(run.transcript.back().find(U8(u8"減価償却情報の出力に失敗しました。")),
+              std::string::npos);
+    std::map<std::string, std::string> now = FolderState(s_home->home());
+    // The settings line the run saves after its export is the one change the home may show.
+    now.erase("settings/Quorvin24ToQn57.env");
+    EXPECT_TRUE(now == home) << "the home changed";
+    EXPECT_FALSE(fs::exists(m_out / "books.db"));
+    fs::remove_all(m_out / "syurui.SSC");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// A run killed between the renames of its set (the CSV in place, the kinds file not yet) leaves
+// the backups of the earlier set, and the next run's sweep keeps them.
+TEST_F(AssetOutputSet, ARunKilledBetweenTheRenamesLeavesTheBackups) {
+    ASSERT_EQ(Run("demo-blue", m_work / "first").status, 3);
+    const std::string earlierCsv = ReadFile(m_out / "assets.csv");
+    const std::string earlierKinds = ReadFile(m_out / "syurui.SSC");
+    bool killed = false;
+    ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t pid, int) {
+        if (killed || ReadFile(m_out / "assets.csv") == earlierCsv) return;
+        killed = true;
+        kill(pid, SIGKILL);
+    });
+    options.timeoutSeconds = 60;
+    ChildOutcome run = Run("demo-corp", m_work / "killed", options);
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(run.signal, SIGKILL);
+    EXPECT_NE(ReadFile(m_out / "assets.csv"), earlierCsv);
+    EXPECT_EQ(ReadFile(m_out / "syurui.SSC"), earlierKinds);
+    // The hidden files holding the earlier set.
+    auto backups = [&] {
+        std::map<std::string, std::string> kept;
+        for (const auto& entry : fs::directory_iterator(m_out)) {
+            const std::string name = entry.path().filename().string();
+            const std::string text = ReadFile(entry.path());
+            if (name.rfind(".~", 0) == 0 && (text == earlierCsv || text == earlierKinds)) {
+                kept[name] = text;
+            }
+        }
+        return kept;
+    };
+    const std::map<std::string, std::string> afterKill = backups();
+    EXPECT_EQ(afterKill.size(), 2u);
+    // Each backup's name says which file it keeps.
+    for (const auto& [name, text] : afterKill) {
+        const std::string target = text == earlierCsv ? "assets.csv" : "syurui.SSC";
+        EXPECT_EQ(name.substr(name.size() - target.size()), target) << name;
+    }
+    usleep(20000);
+    EXPECT_EQ(Run("demo-corp", m_work / "next").status, 0);
+    EXPECT_EQ(SetInFolder(), "corporation");
+    EXPECT_EQ(backups(), afterKill);
+}
+
+// Another process keeping the output folder locked: the run waits for it a limited time, then
+// ends with the failure message and 2, the earlier set as it was.
+TEST_F(AssetOutputSet, AFolderLockKeptByAnotherProcessEndsTheRunWithTheFailure) {
+    ASSERT_EQ(Run("demo-blue", m_work / "first").status, 3);
+    const std::map<std::string, std::string> before = FolderState(m_out);
+    const int lock = open(m_out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    ChildOptions options;
+    options.timeoutSeconds = 60;
+    ChildOutcome run = Run("demo-corp", m_work / "locked", options);
+    close(lock);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    ASSERT_FALSE(run.transcript.empty());
+    EXPECT_NE(run.transcript.back().find(U8(u8"減価償却情報の出力に失敗しました。")),
+              std::string::npos);
+    EXPECT_TRUE(FolderState(m_out) == before) << "the folder changed";
 }
 
 }  // namespace

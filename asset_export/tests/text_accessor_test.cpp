@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asset_export/TextAccessor.h"
@@ -24,10 +26,16 @@ struct Rec {
 };
 #pragma pack(pop)
 
+// Copies `text` into a zero-filled field, cut to leave its terminating zero.
+template <std::size_t N>
+void Put(char (&field)[N], std::string_view text) {
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
 StTAFORMAT Row(const char* name, int width, int decimals, int offset, int size, int type,
                int required = 0) {
     StTAFORMAT r{};
-    std::strncpy(r.name, name, sizeof r.name - 1);
+    Put(r.name, name);
     r.width = width;
     r.decimals = decimals;
     r.offset = offset;
@@ -57,7 +65,7 @@ std::string WriteOne(const std::vector<StTAFORMAT>& table, const Rec& rec, _Deli
 
 Rec Make(const char* text, std::int64_t amount, int whole = 0, unsigned count = 0) {
     Rec r{};
-    std::strncpy(r.text, text, sizeof r.text - 1);
+    Put(r.text, text);
     r.amount = amount;
     r.whole = whole;
     r.count = static_cast<std::uint16_t>(count);

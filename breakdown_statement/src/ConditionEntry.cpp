@@ -9,7 +9,7 @@
 #include "frame/FiscalMonths.h"
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
-#include "frame/SettingsLine.h"
+#include "frame/TaxSettings.h"
 
 namespace breakdown_statement {
 
@@ -20,9 +20,14 @@ const char* const kCancelNotice = "｢科目内訳書｣の集計を中止しま
 namespace {
 
 constexpr int kMonthChars = 2;
-constexpr int kPathChars = 255;
+
 // The settings line holds the tax flag and the to month before the path.
-constexpr std::size_t kLineNumbers = 2;
+frame::ConditionRules Rules() {
+    return {.caption = kFormName,
+            .cancelNotice = kCancelNotice,
+            .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
+            .settings = {kSettingsFile, {{0, 1}, {1, 12}}}};
+}
 
 }  // namespace
 
@@ -74,15 +79,9 @@ END_MESSAGE_MAP()
 
 ClConditionEntry::ClConditionEntry(CWnd* parent)
     : CDialog(IDD_CONDITION_ENTRY, parent),
-      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath,
-             frame::ConditionRules{kFormName, kCancelNotice, {}}) {}
+      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
-
-void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
-    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_userId, m_lFirstNo, m_lSelectedNo,
-                               m_dataIdText, &m_bPastResults, &m_strCallerPath});
-}
 
 short ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
     short first = 0;
@@ -96,78 +95,40 @@ short ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth,
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, IDC_TO_MONTH_UNIT, m_toMonthUnit);
-    DDX_Control(dx, IDC_OUTPUT_GROUP, m_outputGroup);
     DDX_Control(dx, IDC_TO_MONTH, m_toMonthEdit);
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
     DDX_Control(dx, IDC_TAX_INCLUDED, m_taxCheck);
-    DDX_Control(dx, IDC_BROWSE, m_browseButton);
     DDX_Control(dx, IDC_EXECUTE, m_executeButton);
     DDX_Control(dx, IDC_CANCEL, m_cancelButton);
-    DDX_Text(dx, IDC_PERIOD, m_strPeriod);
-    DDX_Text(dx, IDC_COMPANY, m_strCompany);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
     DDX_Text(dx, IDC_TO_MONTH, m_strToMonth);
     DDV_MaxChars(dx, m_strToMonth, kMonthChars);
     DDX_Text(dx, IDC_FROM_MONTH, m_strFromMonth);
 }
 
-std::string ClConditionEntry::Key() const {
-    return m_core.SettingsKey(m_userId, m_lFirstNo, m_dataIdText);
+int ClConditionEntry::LoadLastCondition(short* taxIncluded, short* toMonth, std::string* path) {
+    return m_core.LoadSettings({taxIncluded, toMonth}, path) ? 1 : 0;
 }
 
-int ClConditionEntry::LoadLastCondition(short* taxIncluded, short* toMonth,
-                                        std::string* path) const {
-    std::optional<std::string> line = frame::SettingsLineFile(kSettingsFile).Read(Key());
-    if (!line) return 0;
-    frame::SettingsValues values = frame::SplitSettingsValues(*line, kLineNumbers);
-    if (taxIncluded) {
-        *taxIncluded = values.numbers.empty() || values.numbers[0] == 0 ? 0 : 1;
-    }
-    if (toMonth) *toMonth = frame::SettingsShort(values, 1, 0);
-    if (path) *path = values.path;
-    return 1;
-}
-
-int ClConditionEntry::SaveLastCondition(short taxIncluded, short toMonth, const char* path) const {
-    std::string values = std::to_string(taxIncluded) + "/" + std::to_string(toMonth) + "/" +
-                         (path ? path : m_strStoredPath);
-    return frame::SettingsLineFile(kSettingsFile).Write(Key(), values) ? 1 : 0;
-}
-
-short ClConditionEntry::TaxIncludedByDefault() const {
-    ClDataMgr* manager = ClDataMgr::Inst(nullptr);
-    auto* tax = books::GetSet<ClSetShohizei>(manager);
-    auto* sets = books::GetSet<ClSetData>(manager);
-    if (!tax || !sets) return 0;
-    tax->AttachSetMgr(manager->GetSetMgr());
-    tax->SetCurDataID(sets->GetSelectedInfo());
-    StSHOHIZEIINFO settings{};
-    if (tax->Get(&settings) != BKR_OK) return 0;
-    return settings.taxInclusive != 0 ? 1 : 0;
+int ClConditionEntry::SaveLastCondition(short taxIncluded, short toMonth, const char* path) {
+    return m_core.SaveSettings({taxIncluded, toMonth}, path) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_core.RefusePastResults(m_bPastResults == 1, static_cast<int>(kCancelResult)))
-        return FALSE;
-    m_pathEdit.SetLimitText(kPathChars);
-
+    const StDATAINFO& data = m_core.Data();
     short first = 0;
     short last = 0;
-    GetPeriodMonths(m_lPeriodStart, m_lPeriodEnd, &first, &last);
-    short taxIncluded = 0;
-    short toMonth = 0;
-    std::string path;
-    m_strStoredPath.clear();
-    if (LoadLastCondition(&taxIncluded, &toMonth, &path)) {
-        m_strStoredPath = path;
-    } else {
-        toMonth = static_cast<short>(last % 100);
-        taxIncluded = TaxIncludedByDefault();
+    GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+    // The year to its last month, in the data set's own bookkeeping, unless the last
+    // conditions say otherwise.
+    short taxIncluded = frame::TaxInclusiveByDefault(data);
+    auto toMonth = static_cast<short>(last % 100);
+    if (m_core.Open(static_cast<int>(kCancelResult), [&] {
+            return LoadLastCondition(&taxIncluded, &toMonth, nullptr) != 0;
+        }) == frame::Opened::Refused) {
+        return FALSE;
     }
-    if (path.empty()) path = frame::DefaultOutputPath().str();
-
-    m_bPathFixed = m_core.ShowPath(m_strCallerPath, CString(path), m_browseButton, m_outputGroup);
     m_strFromMonth.Format("%d", first);
     m_strToMonth.Format("%d", toMonth);
     m_nTaxIncluded = taxIncluded;
@@ -180,7 +141,7 @@ BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
     using frame::EnterDoes;
     const std::vector<frame::EnterStep> steps{{IDC_TO_MONTH, EnterDoes::Focus, &m_taxCheck},
                                               {IDC_TAX_INCLUDED, EnterDoes::OnToPath}};
-    if (m_core.AnswerKey(*msg, {&m_browseButton, [this] { OnExecute(); }, steps})) return TRUE;
+    if (m_core.AnswerKey(*msg, {[this] { OnExecute(); }, steps})) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 
@@ -189,23 +150,18 @@ void ClConditionEntry::OnOK() {
 }
 
 void ClConditionEntry::OnExecute() {
-    UpdateData(TRUE);
-    m_nTaxIncluded = IsDlgButtonChecked(IDC_TAX_INCLUDED) ? 1 : 0;
-    const auto from = static_cast<short>(std::atoi(m_strFromMonth));
-    const auto to = static_cast<short>(std::atoi(m_strToMonth));
-    short first = 0;
-    short last = 0;
-    GetPeriodMonths(m_lPeriodStart, m_lPeriodEnd, &first, &last);
-    frame::MonthVerdict months = frame::CheckMonthRange(first, last, from, to);
-    if (!months.Passed()) {
+    m_core.Execute(static_cast<int>(kExecuteResult), [this] {
+        m_nTaxIncluded = IsDlgButtonChecked(IDC_TAX_INCLUDED) ? 1 : 0;
+        const StDATAINFO& data = m_core.Data();
+        short first = 0;
+        short last = 0;
+        GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+        const frame::MonthVerdict months =
+            frame::CheckMonthRange(first, last, static_cast<short>(std::atoi(m_strFromMonth)),
+                                   static_cast<short>(std::atoi(m_strToMonth)));
         // Only the to month can be edited: every refusal sends the user there.
-        MessageBox(frame::kMonthRangeMessage, kFormName, MB_ICONEXCLAMATION);
-        frame::FocusEdit(this, m_toMonthEdit);
-        return;
-    }
-    m_core.SetPathFixed(m_bPathFixed != 0);
-    if (!m_core.ConfirmOutputPath()) return;
-    EndDialog(static_cast<int>(kExecuteResult));
+        return m_core.AcceptMonths(months, nullptr, m_toMonthEdit);
+    });
 }
 
 void ClConditionEntry::OnTaxIncluded() {

@@ -50,8 +50,6 @@ ClControlZVQM56U::ClControlZVQM56U()
 
 void ClControlZVQM56U::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
-    dialog.m_lPeriodStart = data.periodStart;
-    dialog.m_lPeriodEnd = data.periodEnd;
 }
 
 int ClControlZVQM56U::RunLink() {

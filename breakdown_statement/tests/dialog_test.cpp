@@ -32,7 +32,6 @@ struct Outcome {
     bool wholeTextSelected = false;
     std::string from, to, path;  // CP932
     short taxIncluded = 0;
-    std::string storedPath;
 };
 
 struct Period {
@@ -53,21 +52,23 @@ protected:
         fs::remove(s_home->settings() / breakdown_statement::kSettingsFile);
     }
 
-    static void Fill(ClConditionEntry& dialog, const Period& period) {
-        dialog.m_userId = "demo-corp";
-        dialog.m_lFirstNo = 1;
-        dialog.m_dataIdText = "{00}";
-        dialog.m_lPeriodStart = period.start;
-        dialog.m_lPeriodEnd = period.end;
+    static void Fill(ClConditionEntry& dialog, const Period& period,
+                     const std::function<void(frame::ConditionFacts&)>& setup = nullptr) {
+        frame::ConditionFacts facts;
+        facts.owner = {"demo-corp", 1, 0, "{00}"};
+        facts.data = Selected();
+        facts.data.periodStart = period.start;
+        facts.data.periodEnd = period.end;
+        if (setup) setup(facts);
+        dialog.TakeFacts(facts);
     }
 
     Outcome Run(const std::string& script, const Period& period = kAprilToMarch,
-                const std::function<void(ClConditionEntry&)>& setup = nullptr) {
+                const std::function<void(frame::ConditionFacts&)>& setup = nullptr) {
         Outcome out;
         out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog;
-            Fill(dialog, period);
-            if (setup) setup(dialog);
+            Fill(dialog, period, setup);
             out.result = dialog.DoModal();
             out.focusAtCancel = dialog.atCancel.focus;
             out.wholeTextSelected = dialog.atCancel.wholeTextSelected;
@@ -75,7 +76,6 @@ protected:
             out.to = dialog.m_strToMonth.str();
             out.path = dialog.m_strOutputPath.str();
             out.taxIncluded = dialog.m_nTaxIncluded;
-            out.storedPath = dialog.m_strStoredPath;
         });
         return out;
     }
@@ -163,8 +163,8 @@ TEST_F(ConditionsDialog, EnterChainWithAndWithoutAFixedPath) {
     // A caller's path: path and browse disabled, Enter on the box goes straight to execute, and
     // an existing file is overwritten without a question.
     std::ofstream(m_work / "fixed.xml") << "old";
-    auto fixed = [&](ClConditionEntry& dialog) {
-        dialog.m_strCallerPath = CString(Drive(m_work / "fixed.xml"));
+    auto fixed = [&](frame::ConditionFacts& facts) {
+        facts.fixedPath = Drive(m_work / "fixed.xml");
     };
     Outcome step = Run("key ENTER 1000\nkey ENTER\nclose\n", kAprilToMarch, fixed);
     EXPECT_EQ(step.focusAtCancel, breakdown_statement::IDC_EXECUTE);
@@ -181,7 +181,6 @@ TEST_F(ConditionsDialog, SettingsLineRoundTrip) {
     EXPECT_EQ(out.to, "9");
     EXPECT_EQ(out.taxIncluded, 1);
     EXPECT_EQ(out.path, kept);
-    EXPECT_EQ(out.storedPath, kept);
     std::vector<std::string> lines =
         ReadLines(s_home->settings() / breakdown_statement::kSettingsFile);
     ASSERT_EQ(lines.size(), 1u);
@@ -201,18 +200,25 @@ TEST_F(ConditionsDialog, SettingsLineRoundTrip) {
     EXPECT_EQ(lines[0], "demo-corp/1/{00}:0/5/" + kept);
 
     // A line stored after a caller's run without an earlier line holds no path: the default
-    // path is offered. A flag other than 0 reads as 1.
+    // path is offered, and stored again as none. A flag outside 0..1 reads as the books' choice.
     std::ofstream(s_home->settings() / breakdown_statement::kSettingsFile)
         << "demo-corp/1/{00}:7/11/\n";
     Outcome empty = Run("close\n");
     EXPECT_EQ(empty.to, "11");
-    EXPECT_EQ(empty.taxIncluded, 1);
+    EXPECT_EQ(empty.taxIncluded, 0);
     EXPECT_EQ(empty.path, frame::DefaultOutputPath().str());
-    EXPECT_EQ(empty.storedPath, "");
+    Play("close\n", transcript, [&] {
+        ClConditionEntry dialog;
+        Fill(dialog, kAprilToMarch);
+        dialog.DoModal();
+        EXPECT_EQ(dialog.SaveLastCondition(0, 11, nullptr), 1);
+    });
+    EXPECT_EQ(ReadLines(s_home->settings() / breakdown_statement::kSettingsFile),
+              std::vector<std::string>{"demo-corp/1/{00}:0/11/"});
 }
 
 TEST_F(ConditionsDialog, PastResultsAreRefusedBeforeTheDialogShows) {
-    Outcome out = Run("", kAprilToMarch, [](ClConditionEntry& d) { d.m_bPastResults = 1; });
+    Outcome out = Run("", kAprilToMarch, [](frame::ConditionFacts& f) { f.pastResults = true; });
     EXPECT_EQ(out.result, breakdown_statement::kCancelResult);
     EXPECT_EQ(out.transcript,
               (std::vector<std::string>{

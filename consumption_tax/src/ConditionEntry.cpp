@@ -16,26 +16,26 @@ namespace consumption_tax {
 
 const char* const kFormName = "消費税";
 const char* const kSettingsFile = "Quorvin24ToQa51.env";
-const char* const kMonthRangeMessage =
-    "集計期間に誤りがあります。\n\n集計期間を設定しなおしてください。";
 const char* const kNiwariPeriodMessage =
     "指定された集計期間は「2割特例」の対象期間外です。\n集計条件を見直してください。";
-const char* const kPastResultsRefusal = "過去実績データは、連携の対象として使用できません。";
 const char* const kTaxExemptRefusal =
-    "消費税申告区分が免税のデータは、連携の対象として使用できません。";
+    "消費税申告区分が免税のデータは、連携の対象として使用できません。\n\nアプリケーションを終了"
+    "します。";
 const char* const kCancelNotice = "｢消費税｣の集計を中止します。";
 
 namespace {
 
-constexpr int kPathChars = 255;
 constexpr long kNiwariFirstEnd = 20231001;
-constexpr std::size_t kSettingsNumbers = 6;
 
+// The method, the start and end months, the sales-tax and purchase-tax methods and the 2割特例
+// flag, the three choices bytes.
 frame::ConditionRules Rules() {
-    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
-    rules.path.browseWhenEmpty = false;
-    rules.dataIdInKey = frame::DataIdInKey::First34;
-    return rules;
+    return {.caption = kFormName,
+            .cancelNotice = kCancelNotice,
+            .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
+            .settings = {kSettingsFile, {{0, 1}, {1, 12}, {1, 12}, {0, 255}, {0, 255}, {0, 255}}},
+            .path = {.browseWhenEmpty = false},
+            .dataIdInKey = frame::DataIdInKey::First34};
 }
 
 const TOOLTIPMSG_TABLE kToolTips[] = {
@@ -50,40 +50,11 @@ const TOOLTIPMSG_TABLE kToolTips[] = {
      1, 0},
 };
 
-bool Held(int key) {
-    return GetKeyState(key) < 0;
-}
-
 short MonthValue(const CString& text) {
     return static_cast<short>(std::atoi(text.str().c_str()));
 }
 
-// A stored number that does not fit its field counts as absent.
-template <class T>
-void TakeValue(const frame::SettingsValues& values, std::size_t i, T* out, long low, long high) {
-    if (out == nullptr || i >= values.numbers.size()) return;
-    const long v = values.numbers[i];
-    if (v >= low && v <= high) *out = static_cast<T>(v);
-}
-
 }  // namespace
-
-int CheckMonthWindow(short firstMonth, short lastMonth, short start, short end) {
-    const bool wraps = lastMonth >= 100;
-    const short f = firstMonth;
-    const short t = static_cast<short>(lastMonth % 100);
-    if (start < 1 || start > 12) return IDC_START_MONTH;
-    if (end < 1 || end > 12) return IDC_END_MONTH;
-    if (!wraps) {
-        if (start < f || end > t || start > end) return IDC_START_MONTH;
-        return 0;
-    }
-    if (f < start && f <= end && end < start) return IDC_END_MONTH;
-    if (1 <= start && start <= t && (end < start || end > t)) return IDC_END_MONTH;
-    if (t < start && start < f) return IDC_START_MONTH;
-    if (t < end && end < f) return IDC_START_MONTH;
-    return 0;
-}
 
 void ClConditionEntry::RegisterResource() {
     using classlib::DialogItem;
@@ -176,13 +147,11 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_END_MONTH, m_endEdit);
     DDX_Control(dx, IDC_START_MONTH, m_startEdit);
     DDX_Control(dx, IDC_EXECUTE, m_executeButton);
-    CString texts[5];
-    for (int i = 0; i < 5; ++i) texts[i] = CString(m_in.texts[i]);
-    DDX_Text(dx, IDC_COMPANY, texts[0]);
-    DDX_Text(dx, IDC_PERIOD, texts[1]);
-    DDX_Text(dx, IDC_TAXATION, texts[2]);
-    DDX_Text(dx, IDC_DEDUCTION_LABEL, texts[3]);
-    DDX_Text(dx, IDC_DEDUCTION, texts[4]);
+    CString texts[3];
+    for (int i = 0; i < 3; ++i) texts[i] = CString(m_in.texts[i]);
+    DDX_Text(dx, IDC_TAXATION, texts[0]);
+    DDX_Text(dx, IDC_DEDUCTION_LABEL, texts[1]);
+    DDX_Text(dx, IDC_DEDUCTION, texts[2]);
     DDX_Text(dx, IDC_START_MONTH, m_strStartMonth);
     DDV_MaxChars(dx, m_strStartMonth, 2);
     DDX_Text(dx, IDC_END_MONTH, m_strEndMonth);
@@ -192,32 +161,14 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     if (m_nMethod < 0) m_nMethod = 0;
 }
 
-std::string ClConditionEntry::SettingsKey() const {
-    return m_core.SettingsKey(m_in.userId, m_in.firstNo, m_in.dataIdText);
-}
-
 BOOL ClConditionEntry::LoadLastCondition(short* start, short* end, CString* path, int* method,
                                          int* niwari, int* sales, int* purchase) {
-    std::optional<std::string> line = frame::SettingsLineFile(kSettingsFile).Read(SettingsKey());
-    if (!line) return FALSE;
-    frame::SettingsValues values = frame::SplitSettingsValues(*line, kSettingsNumbers);
-    TakeValue(values, 0, method, 0, 1);
-    TakeValue(values, 1, start, 1, 12);
-    TakeValue(values, 2, end, 1, 12);
-    TakeValue(values, 3, sales, 0, 255);
-    TakeValue(values, 4, purchase, 0, 255);
-    TakeValue(values, 5, niwari, 0, 255);
-    if (path) *path = CString(values.path);
-    return TRUE;
+    return m_core.LoadSettings({method, start, end, sales, purchase, niwari}, path);
 }
 
 BOOL ClConditionEntry::SaveLastCondition(short start, short end, const char* path, int method,
                                          int niwari, int sales, int purchase) {
-    const std::string values = std::to_string(method) + "/" + std::to_string(start) + "/" +
-                               std::to_string(end) + "/" + std::to_string(sales) + "/" +
-                               std::to_string(purchase) + "/" + std::to_string(niwari) + "/" +
-                               (path ? std::string(path) : m_strLastPath.str());
-    return frame::SettingsLineFile(kSettingsFile).Write(SettingsKey(), values);
+    return m_core.SaveSettings({method, start, end, sales, purchase, niwari}, path);
 }
 
 void ClConditionEntry::SetMonthTexts(short start, short end) {
@@ -232,31 +183,29 @@ void ClConditionEntry::SetPurchaseRadios(int method) {
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if ((m_in.texts[3].empty() && m_in.texts[4].empty()) || m_in.pastResults == 1) {
-        const std::string refusal =
-            std::string(m_in.pastResults == 1 ? kPastResultsRefusal : kTaxExemptRefusal) +
-            "\n\nアプリケーションを終了します。";
-        MessageBox(refusal.c_str(), kFormName, MB_ICONEXCLAMATION);
-        EndDialog(IDC_CANCEL);
-        return FALSE;
-    }
-    m_pathEdit.SetLimitText(kPathChars);
-    m_strLastPath.Empty();
     m_savedNiwari = static_cast<BYTE>(m_in.savedNiwari);
     m_savedSales = static_cast<BYTE>(m_in.savedSales);
     m_savedPurchase = static_cast<BYTE>(m_in.savedPurchase);
     int niwari = m_savedNiwari, sales = m_savedSales, purchase = m_savedPurchase;
 
+    const StDATAINFO& data = m_core.Data();
     short first = 0, last = 0;
-    frame::GetPeriodMonths(m_in.fiscalStart, m_in.fiscalEnd, &first, &last);
+    frame::GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
     short start = first, end = static_cast<short>(last % 100);
     int method = 0;
-    CString path;
     short readStart = start, readEnd = end;
     int readNiwari = niwari, readSales = sales, readPurchase = purchase, readMethod = 0;
-    if (LoadLastCondition(&readStart, &readEnd, &path, &readMethod, &readNiwari, &readSales,
-                          &readPurchase)) {
-        m_strLastPath = path;
+    const auto opened = m_core.Open(
+        IDC_CANCEL,
+        [&] {
+            return LoadLastCondition(&readStart, &readEnd, nullptr, &readMethod, &readNiwari,
+                                     &readSales, &readPurchase) != FALSE;
+        },
+        [this] {
+            return m_in.texts[1].empty() && m_in.texts[2].empty() ? kTaxExemptRefusal : nullptr;
+        });
+    if (opened == frame::Opened::Refused) return FALSE;
+    if (opened == frame::Opened::Found) {
         method = readMethod;
         if (method != 1) {
             start = readStart;
@@ -277,9 +226,6 @@ BOOL ClConditionEntry::OnInitDialog() {
         GetDlgItem(IDC_METHOD_JOURNAL)->EnableWindow(FALSE);
         GetDlgItem(IDC_METHOD_SAVED)->EnableWindow(FALSE);
     }
-    if (path.IsEmpty()) path = frame::DefaultOutputPath();
-    m_bPathFixed = m_core.ShowPath(CString(m_in.fixedPath), path, *GetDlgItem(IDC_BROWSE),
-                                   *GetDlgItem(IDC_OUTPUT_GROUP));
 
     int niwariShown = m_nNiwari;
     if (method == 1) {
@@ -321,7 +267,7 @@ BOOL ClConditionEntry::OnInitDialog() {
 
 void ClConditionEntry::UpdateControls() {
     UpdateData(TRUE);
-    if (m_in.fiscalEnd >= kNiwariFirstEnd) {
+    if (m_core.Data().periodEnd >= kNiwariFirstEnd) {
         GetDlgItem(IDC_NIWARI)->EnableWindow(TRUE);
     } else {
         CheckDlgButton(IDC_NIWARI, BST_UNCHECKED);
@@ -406,27 +352,24 @@ void ClConditionEntry::OnCheckNiwariTokurei() {
     UpdateControls();
 }
 
-void ClConditionEntry::FocusEdit(int id) {
-    CEdit& edit = id == IDC_START_MONTH ? m_startEdit
-                  : id == IDC_END_MONTH ? m_endEdit
-                                        : m_pathEdit;
-    frame::FocusEdit(this, edit);
-}
-
 void ClConditionEntry::OnOK() {
     OnExecute();
 }
 
 void ClConditionEntry::OnExecute() {
-    UpdateData(TRUE);
+    m_core.Execute(
+        IDC_EXECUTE, [this] { return ChecksPass(); }, [this] { TakeChoices(); });
+}
+
+bool ClConditionEntry::ChecksPass() {
     const short start = MonthValue(m_strStartMonth);
     const short end = MonthValue(m_strEndMonth);
+    const StDATAINFO& data = m_core.Data();
     short first = 0, last = 0;
-    frame::GetPeriodMonths(m_in.fiscalStart, m_in.fiscalEnd, &first, &last);
-    if (const int field = CheckMonthWindow(first, last, start, end)) {
-        MessageBox(kMonthRangeMessage, kFormName, MB_ICONEXCLAMATION);
-        FocusEdit(field);
-        return;
+    frame::GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+    if (!m_core.AcceptMonths(frame::CheckMonthRange(first, last, start, end), &m_startEdit,
+                             m_endEdit)) {
+        return false;
     }
     if (IsDlgButtonChecked(IDC_NIWARI) == BST_CHECKED &&
         IsDlgButtonChecked(IDC_METHOD_JOURNAL) == BST_CHECKED) {
@@ -437,11 +380,13 @@ void ClConditionEntry::OnExecute() {
         if (monthEnd < kNiwariFirstEnd) {
             MessageBox(kNiwariPeriodMessage, kFormName, MB_ICONEXCLAMATION);
             GotoDlgCtrl(GetDlgItem(IDC_EXECUTE));
-            return;
+            return false;
         }
     }
-    m_core.SetPathFixed(m_bPathFixed != 0);
-    if (!m_core.ConfirmOutputPath()) return;
+    return true;
+}
+
+void ClConditionEntry::TakeChoices() {
     m_nNiwari = IsDlgButtonChecked(IDC_NIWARI) == BST_CHECKED ? 1 : 0;
     m_nSalesMethod = IsDlgButtonChecked(IDC_SALES_TSUMIAGE) == BST_CHECKED ? 1 : 0;
     m_nPurchaseMethod = 2;
@@ -455,7 +400,6 @@ void ClConditionEntry::OnExecute() {
         m_nSalesMethod = m_savedSales;
         m_nPurchaseMethod = m_savedPurchase;
     }
-    EndDialog(IDC_EXECUTE);
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
@@ -465,10 +409,9 @@ BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
     const std::vector<frame::EnterStep> steps{{IDC_START_MONTH, EnterDoes::FocusEdit, &m_endEdit},
                                               {IDC_END_MONTH, EnterDoes::OnToPath},
                                               {IDC_CANCEL, EnterDoes::PassOn}};
-    if (m_core.AnswerKey(*msg, {GetDlgItem(IDC_BROWSE), [this] { OnExecute(); }, steps, true}))
-        return TRUE;
+    if (m_core.AnswerKey(*msg, {[this] { OnExecute(); }, steps, true})) return TRUE;
     if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
-        const bool alt = msg->message == WM_SYSKEYDOWN || Held(VK_MENU);
+        const bool alt = msg->message == WM_SYSKEYDOWN || frame::KeyHeld(VK_MENU);
         const int key = static_cast<int>(msg->wParam);
         if (alt && key >= VK_NUMPAD0 + 1 && key <= VK_NUMPAD0 + 4) {
             // These set the radios directly, whatever their state, without the click rules.

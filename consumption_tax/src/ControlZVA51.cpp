@@ -166,9 +166,6 @@ int ClControlZVA51::RunLink() {
     if (damaged) frame::Raise(frame::FaultKind::Books, "the saved return is damaged");
 
     ConditionInputs in;
-    in.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
-    in.fiscalStart = data.periodStart;
-    in.fiscalEnd = data.periodEnd;
     if (m_sets) {
         std::unique_ptr<ClBkrPeriod> period(m_sets->GetBkrPeriod());
         if (period) {
@@ -177,13 +174,14 @@ int ClControlZVA51::RunLink() {
         }
     }
     in.savedUsable = usable ? 1 : 0;
-    for (int k = 2; k < 5; ++k) in.texts[k] = GetDisplayText(k, &data, report.settings);
+    for (int k = 0; k < 3; ++k) in.texts[k] = GetDisplayText(k + 2, &data, report.settings);
     in.taxationType = taxationType;
     in.savedNiwari = saved[save::kNiwari];
     in.savedSales = saved[save::kSalesMethod];
     in.savedPurchase = saved[save::kPurchaseMethod];
 
     ClConditionEntry dialog(m_run.callerWnd, in);
+    dialog.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
     if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return m_run.result;
     const short start = static_cast<short>(std::atoi(dialog.GetStartMonthText().str().c_str()));
     const short end = static_cast<short>(std::atoi(dialog.GetEndMonthText().str().c_str()));

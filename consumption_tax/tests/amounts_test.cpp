@@ -12,6 +12,7 @@
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/Fault.h"
+#include "frame/MonthChecks.h"
 #include "link_test/AppSupport.h"
 
 namespace consumption_tax {
@@ -132,6 +133,19 @@ TEST(DataElements, ThirtySevenSectionsOfTheRightSizesAndNames) {
     EXPECT_EQ(sections[36].code, "D02400");
     EXPECT_EQ(sections[5].leaves[0].name, "SHIIREKAZEIZEINUKI10_TSUMIAGE");
     EXPECT_EQ(sections[6].leaves.back().name, "YUNYUHENKANTIHO8K");
+}
+
+// The edit a failed range check of the dialog selects: 0 when the months pass.
+int CheckMonthWindow(short firstMonth, short lastMonth, short start, short end) {
+    switch (frame::CheckMonthRange(firstMonth, lastMonth, start, end).field) {
+        case frame::MonthField::Start:
+            return IDC_START_MONTH;
+        case frame::MonthField::End:
+            return IDC_END_MONTH;
+        case frame::MonthField::None:
+            break;
+    }
+    return 0;
 }
 
 TEST(ConditionMonths, RangeTestsSelectTheEditThePartNames) {

@@ -1,6 +1,7 @@
 #include "depreciation_link/ConditionEntry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -20,9 +21,6 @@ const char* const kSettingsFile = "Quorvin24ToQb52_G.env";
 const char* const kCancelNotice = "｢所得税(減価償却)｣の集計を中止します。";
 
 namespace {
-
-constexpr int kPathChars = 255;
-constexpr std::size_t kLeadingValues = 3;  // two reserved numbers, then the code
 
 // The radios in the order of their codes 1..7.
 constexpr int kCodeRadios[] = {
@@ -60,23 +58,16 @@ bool HasAgriculture(int kind) {
     return kind == 4 || kind == 5 || kind == 6;
 }
 
-bool Held(int key) {
-    return GetKeyState(key) < 0;
-}
-
-bool IsCategoryRadio(int id) {
-    return std::find(std::begin(kCodeRadios), std::end(kCodeRadios), id) != std::end(kCodeRadios);
-}
-
-const char* WithoutLeadingBlank(const std::string& caption) {
-    return caption.c_str() + (!caption.empty() && caption[0] == ' ' ? 1 : 0);
-}
-
+// Two leading numbers, then the code. The key's user and data set are taken from the product
+// at each read and store; the company and period are shown without their leading blank.
 frame::ConditionRules Rules() {
-    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
-    rules.path.browseWhenEmpty = false;
-    rules.path.missingRootFails = true;
-    return rules;
+    return {.caption = kFormName,
+            .cancelNotice = kCancelNotice,
+            .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
+            .settings = {kSettingsFile, {{SHRT_MIN, SHRT_MAX}, {SHRT_MIN, SHRT_MAX}, {1, 7}}},
+            .path = {.browseWhenEmpty = false, .missingRootFails = true},
+            .captionsTrimmed = true,
+            .ownerAtEachCall = true};
 }
 
 }  // namespace
@@ -134,19 +125,18 @@ BEGIN_MESSAGE_MAP(ClConditionEntry, CDialog)
 ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
 
-ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO* data,
-                                   frame::ConditionFacts facts)
+ClConditionEntry::ClConditionEntry(CWnd* parent, frame::ConditionFacts facts)
     : CDialog(IDD_CONDITION_ENTRY, parent),
-      m_pData(data),
-      m_facts(std::move(facts)),
-      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
+      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {
+    m_core.TakeFacts(std::move(facts));
+}
 
-ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO* data, const char* fixedPath)
-    : ClConditionEntry(parent, data, [&] {
+ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO& data, const char* fixedPath)
+    : ClConditionEntry(parent, [&] {
           frame::LinkRunState run;
           run.caller.started = fixedPath != nullptr;
           run.caller.outputPath = fixedPath ? fixedPath : "";
-          return frame::MakeConditionFacts(*data, nullptr, run);
+          return frame::MakeConditionFacts(data, nullptr, run);
       }()) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
@@ -159,38 +149,25 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 }
 
 int ClConditionEntry::LoadLastCondition(short* code, CString* path, short* first, short* second) {
-    if (code) *code = 0;
+    for (short* out : {code, first, second}) {
+        if (out) *out = 0;
+    }
     if (path) path->Empty();
-    if (first) *first = 0;
-    if (second) *second = 0;
-    std::optional<std::string> line = frame::SettingsLineFile(kSettingsFile).Read(CurrentKey());
-    if (!line) return 0;
-    frame::SettingsValues values = frame::SplitSettingsValues(*line, kLeadingValues);
-    if (first) *first = frame::SettingsShort(values, 0, 0);
-    if (second) *second = frame::SettingsShort(values, 1, 0);
-    if (code) *code = frame::SettingsShort(values, 2, 0);
-    if (path) *path = CString(values.path);
-    return 1;
+    return m_core.LoadSettings({first, second, code}, path) ? 1 : 0;
 }
 
 int ClConditionEntry::SaveLastCondition(short code, const char* path, short first, short second) {
-    std::string values = std::to_string(first) + "/" + std::to_string(second) + "/" +
-                         std::to_string(code) + "/" + (path ? path : m_strLastPath.str());
-    return frame::SettingsLineFile(kSettingsFile).Write(CurrentKey(), values) ? 1 : 0;
+    return m_core.SaveSettings({first, second, code}, path) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    const StDATAINFO& data = *m_pData;
-    if (m_core.RefusePastResults(m_facts.pastResults, IDCANCEL)) return FALSE;
-    m_pathEdit.SetLimitText(kPathChars);
-
     short loaded = 0;
-    LoadLastCondition(&loaded, &m_strLastPath);
-
-    // This dialog shows the captions without the blank that leads them in the other dialogs.
-    SetDlgItemText(IDC_COMPANY, WithoutLeadingBlank(m_facts.company));
-    SetDlgItemText(IDC_PERIOD, WithoutLeadingBlank(m_facts.period));
+    if (m_core.Open(IDCANCEL, [&] { return LoadLastCondition(&loaded, nullptr) != 0; }) ==
+        frame::Opened::Refused) {
+        return FALSE;
+    }
+    const StDATAINFO& data = m_core.Data();
     SetDlgItemText(IDC_MANUFACTURING, data.manufacturingCost != 0 ? "あり" : "なし");
 
     const int kind = data.businessKind;
@@ -206,10 +183,6 @@ BOOL ClConditionEntry::OnInitDialog() {
         code = loaded;
     }
     CheckCategoryRadios(code);
-
-    m_core.ShowPath(CString(m_facts.fixedPath),
-                    m_strLastPath.IsEmpty() ? frame::DefaultOutputPath() : m_strLastPath,
-                    *GetDlgItem(IDC_BROWSE), *GetDlgItem(IDC_OUTPUT_GROUP));
     UpdateData(FALSE);
 
     if (!HasAgriculture(kind)) RemoveAgricultureRows();
@@ -223,64 +196,37 @@ void ClConditionEntry::CheckCategoryRadios(short code) {
 }
 
 void ClConditionEntry::RemoveAgricultureRows() {
-    auto rectOf = [this](CWnd* control) {
-        CRect rect;
-        control->GetWindowRect(&rect);
-        ScreenToClient(&rect);
-        return rect;
-    };
-    CWnd* group = GetDlgItem(IDC_CATEGORY_GROUP);
-    CRect groupRect = rectOf(group);
-    const int d = groupRect.Height() / 2;
-    for (int id : kAgricultureRadios) {
-        CWnd* radio = GetDlgItem(id);
-        radio->MoveWindow(0, 0, 0, 0);
-        radio->ShowWindow(SW_HIDE);
-        radio->EnableWindow(FALSE);
-    }
-    group->MoveWindow(groupRect.left, groupRect.top, groupRect.Width(), groupRect.Height() - d);
-
+    CRect group;
+    GetDlgItem(IDC_CATEGORY_GROUP)->GetWindowRect(&group);
+    const int d = group.Height() / 2;
+    frame::RemoveRows(
+        *this,
+        {IDC_AGRICULTURE, IDC_GENERAL_AGRICULTURE, IDC_REAL_ESTATE_AGRICULTURE, IDC_ALL_CATEGORIES},
+        IDC_CATEGORY_GROUP, d, {IDC_OUTPUT_GROUP, IDC_OUTPUT_PATH, IDC_BROWSE, IDOK, IDCANCEL});
+    // The row of both moves up into the gap with the number it keeps once the rest are gone.
     CWnd* both = GetDlgItem(IDC_GENERAL_REAL_ESTATE);
-    CRect bothRect = rectOf(both);
+    CRect bothRect;
+    both->GetWindowRect(&bothRect);
+    ScreenToClient(&bothRect);
     bothRect.OffsetRect(0, -d / 4);
     both->MoveWindow(&bothRect);
     both->SetWindowText("一般用／不動産用ともに出力(&3)");
-
-    for (int id : {IDC_OUTPUT_GROUP, IDC_OUTPUT_PATH, IDC_BROWSE, IDOK, IDCANCEL}) {
-        CWnd* control = GetDlgItem(id);
-        CRect rect = rectOf(control);
-        rect.OffsetRect(0, -d);
-        control->MoveWindow(&rect);
-    }
-    CRect window;
-    GetWindowRect(&window);
-    MoveWindow(window.left, window.top, window.Width(), window.Height() - d);
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
+    using frame::EnterDoes;
+    // Enter on a category moves on to the path, as Tab would.
+    std::vector<frame::EnterStep> steps;
+    for (int id : kCodeRadios) steps.push_back({id, EnterDoes::OnToPath});
+    if (m_core.AnswerKey(*msg, {[this] { OnOK(); }, steps})) return TRUE;
     if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
-        const bool shift = Held(VK_SHIFT);
-        const bool ctrl = Held(VK_CONTROL);
-        const bool alt = msg->message == WM_SYSKEYDOWN || Held(VK_MENU);
-        const int key = static_cast<int>(msg->wParam);
-        if (key == VK_RETURN && !shift && !ctrl && !alt) {
-            CWnd* focus = CWnd::GetFocus();
-            const int id = focus ? focus->GetDlgCtrlID() : 0;
-            if (id == IDC_OUTPUT_PATH || IsCategoryRadio(id)) {
-                MSG tab = *msg;
-                tab.wParam = VK_TAB;
-                return CDialog::PreTranslateMessage(&tab);
-            }
-        }
-        if (key == VK_F12 && !shift && !ctrl && !alt) {
-            OnOK();
-            return TRUE;
-        }
         // The "general and real estate" choice also answers to the digit 3, the number the row
         // shows once the agriculture rows are gone, even where the data set does not offer it:
         // business kinds 1 to 3 export every category alike, so no figure depends on it.
-        const int kind = m_pData->businessKind;
-        if ((key == '3' || key == VK_NUMPAD0 + 3) && !ctrl && kind >= 1 && kind <= 3) {
+        const int key = static_cast<int>(msg->wParam);
+        const int kind = m_core.Data().businessKind;
+        if ((key == '3' || key == VK_NUMPAD0 + 3) && !frame::KeyHeld(VK_CONTROL) && kind >= 1 &&
+            kind <= 3) {
             CheckDlgButton(IDC_GENERAL_REAL_ESTATE, BST_CHECKED);
             CheckDlgButton(IDC_GENERAL, BST_UNCHECKED);
             CheckDlgButton(IDC_REAL_ESTATE, BST_UNCHECKED);
@@ -290,19 +236,13 @@ BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
 }
 
 void ClConditionEntry::OnOK() {
-    UpdateData(TRUE);
-    m_nCategoryCode = 0;
-    for (short code = 1; code <= 7; ++code) {
-        if (IsDlgButtonChecked(CategoryRadio(code))) m_nCategoryCode = code;
-    }
-    m_core.SetPathFixed(!m_facts.fixedPath.empty());
-    if (!m_core.ConfirmOutputPath()) return;
-    CDialog::OnOK();
-}
-
-// The settings key of the current user and selected data set, taken afresh at each call.
-std::string ClConditionEntry::CurrentKey() const {
-    return m_core.SettingsKey(frame::CurrentSettingsOwner());
+    m_core.Execute(IDOK, [this] {
+        m_nCategoryCode = 0;
+        for (short code = 1; code <= 7; ++code) {
+            if (IsDlgButtonChecked(CategoryRadio(code))) m_nCategoryCode = code;
+        }
+        return true;
+    });
 }
 
 }  // namespace depreciation_link

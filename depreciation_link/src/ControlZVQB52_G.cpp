@@ -57,8 +57,7 @@ ClControlZVQB52_G::ClControlZVQB52_G()
 int ClControlZVQB52_G::RunLink() {
     StDATAINFO data{};
     if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return m_run.result;
-    ClConditionEntry dialog(m_run.callerWnd, &data,
-                            frame::MakeConditionFacts(data, m_pSetData, m_run));
+    ClConditionEntry dialog(m_run.callerWnd, frame::MakeConditionFacts(data, m_pSetData, m_run));
     if (!frame::DialogGoesOn(dialog.DoModal(), IDOK, m_run)) return m_run.result;
     const short categoryCode = dialog.GetCategoryCode();
     const std::string outputPath = dialog.GetOutputPath().str();

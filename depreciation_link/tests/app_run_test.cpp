@@ -234,7 +234,10 @@ TEST_F(DepreciationRun, StopsBeforeTheDialog) {
     noHome.env = {"QUORVIN_HOME=" + (m_work / "none").string()};
     ChildOutcome missing = Run({"12345,1025,7,"}, "", noHome);
     EXPECT_EQ(missing.status, 2);
-    EXPECT_TRUE(missing.transcript.empty());
+    // Only the books library's own box, nothing of the program's.
+    ASSERT_EQ(missing.transcript.size(), 1u);
+    EXPECT_EQ(missing.transcript[0].rfind(U8(u8"msgbox caption=\"所得税(減価償却)\" icon=exclamation "), 0), 0u)
+        << missing.transcript[0];
     EXPECT_NE(missing.stderrText.find("cannot start the link connection"), std::string::npos);
 
     // A selected data number that names no data set ends the run without a dialog.

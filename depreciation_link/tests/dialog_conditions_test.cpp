@@ -54,7 +54,7 @@ protected:
         m_data.businessKind = static_cast<BYTE>(kind);
         Outcome out;
         out.transcript = PlayHere(script, [&] {
-            ProbeEntry dialog(nullptr, &m_data, fixedPath);
+            ProbeEntry dialog(nullptr, m_data, fixedPath);
             out.result = dialog.DoModal();
             out.atInit = dialog.atInit;
             out.atCancel = dialog.atCancel;
@@ -66,7 +66,7 @@ protected:
 
     // Stores the settings line as a finished run would.
     void Store(short code, const std::string& path) {
-        ClConditionEntry entry(nullptr, &m_data, nullptr);
+        ClConditionEntry entry(nullptr, m_data, nullptr);
         ASSERT_EQ(entry.SaveLastCondition(code, path.c_str()), 1);
     }
 
@@ -163,7 +163,7 @@ TEST_F(DepreciationConditions, OpensWithTheDataSetAndTheLastOfferedChoice) {
 
 TEST_F(DepreciationConditions, SettingsLineKeepsThePathAfterTheThirdSlash) {
     Store(3, "Z:\\a/b\\c.xml");
-    ClConditionEntry entry(nullptr, &m_data, nullptr);
+    ClConditionEntry entry(nullptr, m_data, nullptr);
     short code = -1, first = -1, second = -1;
     CString path;
     ASSERT_EQ(entry.LoadLastCondition(&code, &path, &first, &second), 1);

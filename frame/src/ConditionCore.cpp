@@ -1,6 +1,10 @@
 #include "frame/ConditionCore.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "frame/RunSteps.h"
+#include "frame/Texts.h"
 #include "win/mbcs.h"
 
 namespace frame {
@@ -8,30 +12,183 @@ namespace frame {
 namespace {
 
 constexpr std::size_t kDataIdChars = 34;
+constexpr int kPathChars = 255;
+
+// The field's text read as the leading decimal number it holds; nothing when it holds none or
+// one beyond a long.
+std::optional<long> NumberOf(std::string_view field) {
+    const std::string text(field);
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE) return std::nullopt;
+    return value;
+}
+
+// The number fields and the path of a line's values by the program's form.
+struct SplitLine {
+    std::vector<std::string_view> numbers;
+    std::string_view path;
+};
+SplitLine Split(const SettingsForm& form, std::string_view values) {
+    SplitLine out;
+    std::size_t pathBegin = 0;
+    if (form.pathAfterLastSlash) {
+        const std::size_t last = values.rfind('/');
+        pathBegin = last == std::string_view::npos ? 0 : last + 1;
+    }
+    std::size_t begin = 0;
+    while (out.numbers.size() < form.numbers.size()) {
+        const std::size_t slash = values.find('/', begin);
+        if (slash == std::string_view::npos || (form.pathAfterLastSlash && slash >= pathBegin)) {
+            break;
+        }
+        out.numbers.push_back(values.substr(begin, slash - begin));
+        begin = slash + 1;
+    }
+    out.path = values.substr(form.pathAfterLastSlash ? pathBegin : begin);
+    return out;
+}
 
 }  // namespace
 
+ConditionFacts MakeConditionFacts(const StDATAINFO& data, ClSetData* sets,
+                                  const LinkRunState& run) {
+    ConditionFacts facts;
+    facts.company = GetCaptionText(0, &data);
+    facts.period = GetCaptionText(1, &data);
+    facts.owner = CurrentSettingsOwner(sets);
+    if (run.caller.started) facts.fixedPath = run.caller.outputPath;
+    facts.pastResults = IsPastResults(data);
+    facts.data = data;
+    return facts;
+}
+
+bool KeyHeld(int key) {
+    return GetKeyState(key) < 0;
+}
+
+void PathSlot::Put(const std::string& path) const {
+    if (m_cstring) *m_cstring = CString(path);
+    if (m_string) *m_string = path;
+}
+
 ConditionCore::ConditionCore(CDialog& dialog, CEdit& pathEdit, CWnd& executeButton, CString& path,
-                             const ConditionRules& rules)
+                             ConditionRules rules)
     : m_owner(dialog),
       m_dialog(&dialog),
       m_page(dialog),
       m_pathEdit(pathEdit),
       m_executeButton(&executeButton),
       m_path(path),
-      m_rules(rules) {}
+      m_rules(std::move(rules)) {}
 
 ConditionCore::ConditionCore(CPropertySheet& sheet, CPropertyPage& page, CEdit& pathEdit,
-                             CString& path, const ConditionRules& rules)
+                             CWnd& executeButton, CString& path, ConditionRules rules)
     : m_owner(sheet),
       m_sheet(&sheet),
       m_page(page),
       m_pathEdit(pathEdit),
+      m_executeButton(&executeButton),
       m_path(path),
-      m_rules(rules) {}
+      m_rules(std::move(rules)) {}
 
 void ConditionCore::ShowPage() {
     if (m_sheet) m_sheet->SetActivePage(static_cast<CPropertyPage*>(&m_page));
+}
+
+void ConditionCore::End(int result) {
+    if (m_sheet) {
+        m_sheet->EndDialog(result);
+    } else {
+        m_dialog->EndDialog(result);
+    }
+}
+
+void ConditionCore::FocusOn(CWnd* control) {
+    // A sheet's own buttons are not the page's controls.
+    const CWnd* parent = control->GetParent();
+    if (m_sheet && (!parent || parent->m_hWnd != m_page.m_hWnd)) {
+        control->SetFocus();
+    } else {
+        m_page.GotoDlgCtrl(control);
+    }
+}
+
+CWnd* ConditionCore::BrowseButton() const {
+    return m_page.GetDlgItem(m_rules.controls.browse);
+}
+
+Opened ConditionCore::Open(int refused, const std::function<bool()>& load,
+                           const std::function<const char*()>& refusal) {
+    const char* refusalText = m_facts.pastResults ? kPastResultsMessage : nullptr;
+    if (!refusalText && refusal) refusalText = refusal();
+    if (refusalText) {
+        m_owner.MessageBox(refusalText, m_rules.caption, MB_ICONEXCLAMATION);
+        End(refused);
+        return Opened::Refused;
+    }
+    const auto shown = [this](const std::string& caption) {
+        return caption.c_str() + (m_rules.captionsTrimmed && caption.starts_with(' ') ? 1 : 0);
+    };
+    m_page.SetDlgItemText(m_rules.controls.company, shown(m_facts.company));
+    m_page.SetDlgItemText(m_rules.controls.period, shown(m_facts.period));
+    m_pathEdit.SetLimitText(kPathChars);
+    m_pathRead.clear();
+    const bool found = load();
+    if (PathFixed()) {
+        m_path = CString(m_facts.fixedPath);
+        m_rules.path.pathFixed = true;
+        m_pathEdit.EnableWindow(FALSE);
+        if (CWnd* browse = BrowseButton()) browse->EnableWindow(FALSE);
+        if (CWnd* group = m_page.GetDlgItem(m_rules.controls.outputGroup))
+            group->SetWindowText("出力先");
+    } else {
+        m_path =
+            m_pathRead.empty() ? DefaultOutputPath(m_rules.defaultFileMask) : CString(m_pathRead);
+    }
+    return found ? Opened::Found : Opened::NotFound;
+}
+
+bool ConditionCore::LoadSettings(std::initializer_list<SettingsSlot> numbers, PathSlot path) {
+    std::optional<std::string> values;
+    if (m_rules.settings.fileName) {
+        values = SettingsLineFile(m_rules.settings.fileName).Read(SettingsKey());
+    }
+    return ReadSettings(std::move(values), numbers, path);
+}
+
+bool ConditionCore::ReadSettings(std::optional<std::string> values,
+                                 std::initializer_list<SettingsSlot> numbers, PathSlot path) {
+    if (!values) return false;
+    const SettingsForm& form = m_rules.settings;
+    const SplitLine line = Split(form, *values);
+    std::size_t i = 0;
+    for (const SettingsSlot& slot : numbers) {
+        if (i >= form.numbers.size() || i >= line.numbers.size()) break;
+        const std::optional<long> value = NumberOf(line.numbers[i]);
+        if (value && *value >= form.numbers[i].low && *value <= form.numbers[i].high) {
+            slot.Put(*value);
+        }
+        ++i;
+    }
+    m_pathRead = std::string(line.path);
+    path.Put(m_pathRead);
+    return true;
+}
+
+std::string ConditionCore::SettingsValues(std::initializer_list<long> numbers,
+                                          const char* path) const {
+    std::string values;
+    for (long number : numbers) values += std::to_string(number) + "/";
+    // A path the caller fixed is never stored.
+    values += path && !PathFixed() ? std::string(path) : m_pathRead;
+    return values;
+}
+
+BOOL ConditionCore::SaveSettings(std::initializer_list<long> numbers, const char* path) {
+    return SettingsLineFile(m_rules.settings.fileName)
+        .Write(SettingsKey(), SettingsValues(numbers, path));
 }
 
 bool ConditionCore::ConfirmOutputPath() {
@@ -50,22 +207,37 @@ bool ConditionCore::ConfirmOutputPath() {
     return false;
 }
 
+void ConditionCore::Execute(int result, const std::function<bool()>& checks,
+                            const std::function<void()>& passed) {
+    // A sheet's page keeps its fields in step as the user types.
+    if (m_dialog) m_dialog->UpdateData(TRUE);
+    if (checks && !checks()) return;
+    if (!ConfirmOutputPath()) return;
+    if (passed) passed();
+    End(result);
+}
+
+bool ConditionCore::AcceptMonths(const MonthVerdict& verdict, CEdit* start, CEdit& end) {
+    if (verdict.Passed()) return true;
+    m_owner.MessageBox(verdict.message, m_rules.caption, MB_ICONEXCLAMATION);
+    ShowPage();
+    FocusEdit(&m_page, verdict.field == MonthField::Start && start ? *start : end);
+    return false;
+}
+
 void ConditionCore::Browse() {
     m_page.UpdateData(TRUE);
     if (BrowseOutputPath(&m_page, m_path, *m_rules.browse)) m_page.UpdateData(FALSE);
-    if (m_executeButton) m_page.GotoDlgCtrl(m_executeButton);
+    if (m_dialog) m_page.GotoDlgCtrl(m_executeButton);
 }
 
 void ConditionCore::Cancel(int result) {
     m_owner.MessageBox(m_rules.cancelNotice, m_rules.caption, MB_ICONINFORMATION);
-    if (m_sheet) {
-        m_sheet->EndDialog(result);
-    } else {
-        m_dialog->EndDialog(result);
-    }
+    End(result);
 }
 
-std::string ConditionCore::SettingsKey(const SettingsOwner& owner) const {
+std::string ConditionCore::SettingsKey() const {
+    const SettingsOwner owner = m_rules.ownerAtEachCall ? CurrentSettingsOwner() : m_facts.owner;
     return SettingsKey(owner.userId, owner.firstNo, owner.dataIdText);
 }
 
@@ -77,29 +249,10 @@ std::string ConditionCore::SettingsKey(const std::string& userId, long firstNo,
     return MakeSettingsKey(userId.c_str(), firstNo, idText.c_str());
 }
 
-bool ConditionCore::RefusePastResults(bool pastResults, int result) {
-    if (!pastResults) return false;
-    m_page.MessageBox(kPastResultsMessage, m_rules.caption, MB_ICONEXCLAMATION);
-    m_page.EndDialog(result);
-    return true;
-}
-
-int ConditionCore::ShowPath(const CString& fixedPath, const CString& ownPath, CWnd& browseButton,
-                            CWnd& outputGroup) {
-    const bool fixed = !fixedPath.IsEmpty();
-    m_path = fixed ? fixedPath : ownPath;
-    SetPathFixed(fixed);
-    if (!fixed) return 0;
-    browseButton.EnableWindow(FALSE);
-    m_pathEdit.EnableWindow(FALSE);
-    outputGroup.SetWindowText("出力先");
-    return 1;
-}
-
 namespace {
 
 bool NoModifierHeld() {
-    return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+    return !KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU);
 }
 
 }  // namespace
@@ -112,7 +265,8 @@ bool ConditionCore::AnswerKey(const MSG& msg, const ConditionKeys& keys) {
     }
     if (msg.wParam != VK_RETURN) return false;
     CWnd* execute = m_executeButton;
-    const bool browseOpen = keys.browseButton && keys.browseButton->IsWindowEnabled();
+    CWnd* browse = BrowseButton();
+    const bool browseOpen = browse && browse->IsWindowEnabled();
     CWnd* focus = CWnd::GetFocus();
     const int id = focus ? focus->GetDlgCtrlID() : 0;
     for (const EnterStep& step : keys.steps) {
@@ -122,27 +276,30 @@ bool ConditionCore::AnswerKey(const MSG& msg, const ConditionKeys& keys) {
                 FocusEdit(&m_page, static_cast<CEdit&>(*step.to));
                 return true;
             case EnterDoes::Focus:
-                m_page.GotoDlgCtrl(step.to);
+                FocusOn(step.to);
                 return true;
             case EnterDoes::OnToPath:
                 if (m_pathEdit.IsWindowEnabled() && browseOpen) {
                     FocusEdit(&m_page, m_pathEdit);
                 } else {
-                    m_page.GotoDlgCtrl(execute);
+                    FocusOn(keys.pathClosedTo ? keys.pathClosedTo : execute);
                 }
                 return true;
             case EnterDoes::Cancel:
                 keys.cancel();
                 return true;
+            case EnterDoes::Run:
+                step.run();
+                return true;
             case EnterDoes::PassOn:
                 return false;
         }
     }
-    if (id == m_pathEdit.GetDlgCtrlID()) {
-        m_page.GotoDlgCtrl(browseOpen ? keys.browseButton : execute);
+    if (focus && id == m_pathEdit.GetDlgCtrlID()) {
+        FocusOn(browseOpen ? browse : execute);
         return true;
     }
-    if (keys.browseButton && id == keys.browseButton->GetDlgCtrlID()) {
+    if (browse && id == m_rules.controls.browse) {
         Browse();
         return true;
     }
@@ -151,6 +308,34 @@ bool ConditionCore::AnswerKey(const MSG& msg, const ConditionKeys& keys) {
         return true;
     }
     return false;
+}
+
+void RemoveRows(CDialog& dialog, std::initializer_list<int> rows, int group, int height,
+                std::initializer_list<int> below) {
+    auto rectOf = [&dialog](CWnd* control) {
+        CRect rect;
+        control->GetWindowRect(&rect);
+        dialog.ScreenToClient(&rect);
+        return rect;
+    };
+    for (int id : rows) {
+        CWnd* row = dialog.GetDlgItem(id);
+        row->MoveWindow(0, 0, 0, 0);
+        row->ShowWindow(SW_HIDE);
+        row->EnableWindow(FALSE);
+    }
+    CWnd* box = dialog.GetDlgItem(group);
+    const CRect boxRect = rectOf(box);
+    box->MoveWindow(boxRect.left, boxRect.top, boxRect.Width(), boxRect.Height() - height);
+    for (int id : below) {
+        CWnd* control = dialog.GetDlgItem(id);
+        CRect rect = rectOf(control);
+        rect.OffsetRect(0, -height);
+        control->MoveWindow(&rect);
+    }
+    CRect window;
+    dialog.GetWindowRect(&window);
+    dialog.MoveWindow(window.left, window.top, window.Width(), window.Height() - height);
 }
 
 }  // namespace frame

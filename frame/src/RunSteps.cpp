@@ -43,28 +43,6 @@ bool ApplyDataSetPolicy(const DataSetPolicy& policy, bool walkFailed, bool found
     return true;
 }
 
-ConditionFacts MakeConditionFacts(const StDATAINFO& data, ClSetData* sets,
-                                  const LinkRunState& run) {
-    ConditionFacts facts;
-    facts.company = GetCaptionText(0, &data);
-    facts.period = GetCaptionText(1, &data);
-    facts.owner = CurrentSettingsOwner(sets);
-    if (run.caller.started) facts.fixedPath = run.caller.outputPath;
-    facts.pastResults = IsPastResults(data);
-    return facts;
-}
-
-void AssignFacts(const ConditionFacts& facts, const FactsFields& fields) {
-    fields.company = CString(facts.company);
-    fields.period = CString(facts.period);
-    fields.userId = facts.owner.userId;
-    fields.firstNo = facts.owner.firstNo;
-    fields.selectedNo = facts.owner.selectedNo;
-    fields.dataIdText = facts.owner.dataIdText;
-    if (fields.pastResults) *fields.pastResults = facts.pastResults ? 1 : 0;
-    if (fields.fixedPath) *fields.fixedPath = CString(facts.fixedPath);
-}
-
 bool DialogGoesOn(INT_PTR answer, INT_PTR execute, LinkRunState& run) {
     if (answer == execute) return true;
     if (answer == -1) {

@@ -1,5 +1,8 @@
 #include "frame/SettingsFile.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "books/BkrFileMgr.h"
 #include "classlib/CFile.h"
 #include "frame/PathHelpers.h"
@@ -20,17 +23,33 @@ bool MakeSettingsFolder(const std::string& folder) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
+    return ReadWholeFile(path, ULLONG_MAX, nullptr);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, unsigned long long maxBytes,
+                                         bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     CFile file;
     if (!file.Open(path.c_str(), CFile::modeRead | CFile::typeBinary)) return std::nullopt;
+    if (file.GetLength() > maxBytes) {
+        if (tooLarge) *tooLarge = true;
+        return std::nullopt;
+    }
+    // Read to the end in pieces a read can take, whatever the length said: a file of any size
+    // is read whole or not at all.
+    constexpr std::size_t kPiece = 1 << 20;
     std::string text;
     try {
-        unsigned long long length = file.GetLength();
-        text.resize(static_cast<std::size_t>(length));
         std::size_t done = 0;
-        while (done < text.size()) {
-            UINT got = file.Read(text.data() + done, static_cast<UINT>(text.size() - done));
-            if (got == 0) break;
+        while (true) {
+            text.resize(done + kPiece);
+            const UINT got = file.Read(text.data() + done, static_cast<UINT>(kPiece));
             done += got;
+            if (done > maxBytes) {
+                if (tooLarge) *tooLarge = true;
+                return std::nullopt;
+            }
+            if (got == 0) break;
         }
         text.resize(done);
     } catch (const CFileException&) {
@@ -46,7 +65,11 @@ BOOL ReplaceWholeFile(const std::string& path, const std::string& content) {
         CFile file;
         if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
             return FALSE;
-        file.Write(content.data(), static_cast<UINT>(content.size()));
+        for (std::size_t done = 0; done < content.size();) {
+            const std::size_t piece = std::min<std::size_t>(content.size() - done, 1 << 30);
+            file.Write(content.data() + done, static_cast<UINT>(piece));
+            done += piece;
+        }
         file.Commit();
     } catch (const CFileException&) {
         return FALSE;

@@ -1,9 +1,5 @@
 #include "frame/SettingsLine.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,46 +10,16 @@
 #include "books/BkrLink.h"
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
+#include "classlib/FolderLock.h"
 #include "frame/Fault.h"
 #include "frame/PathHelpers.h"
+#include "frame/RunSteps.h"
 #include "frame/SettingsFile.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 #include "win/window.h"
 
 namespace frame {
-namespace {
-
-// An exclusive lock on the settings folder itself, held from the read to the rename so that
-// concurrent rewrites of any user never lose each other's lines. The folder, not the file, since
-// the rename replaces the file's inode.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder) {
-        auto path = win::ToLinuxPath(folder);
-        if (!path) return;
-        m_fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0) return;
-        int rc;
-        while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~FolderLock() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
-}  // namespace
 
 const char* const kSettingsNotSavedMessage = "前回の条件を保存できませんでした。";
 
@@ -95,6 +61,17 @@ SettingsValues SplitSettingsValues(std::string_view values, std::size_t numberCo
     return out;
 }
 
+namespace {
+
+// Why the settings folder's lock is not held, or null when it is.
+const char* LockFailure(const FolderLock& lock) {
+    if (lock.Held()) return nullptr;
+    return lock.Error() == EWOULDBLOCK ? "another process holds the settings folder"
+                                       : "the settings folder cannot be locked";
+}
+
+}  // namespace
+
 std::string SettingsLineFile::FilePath() const {
     std::string folder = SettingsFolder();
     return folder.empty() ? std::string() : folder + m_fileName;
@@ -103,7 +80,7 @@ std::string SettingsLineFile::FilePath() const {
 std::optional<std::string> SettingsLineFile::Read(const std::string& key) const {
     std::string path = FilePath();
     if (path.empty() || !PathFileExistsA(path.c_str())) return std::nullopt;
-    std::optional<std::string> text = ReadWholeFile(path);
+    std::optional<std::string> text = ReadWholeFile(path, kSettingsFileLimit, nullptr);
     if (!text) return std::nullopt;
     return FindSettingsValue(*text, key);
 }
@@ -111,7 +88,22 @@ std::optional<std::string> SettingsLineFile::Read(const std::string& key) const 
 BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) const {
     const std::string folder = SettingsFolder();
     const std::string path = folder.empty() ? m_fileName : folder + m_fileName;
-    const char* why = Store(folder, path, key, values);
+    return Unsaved(path, Store(folder, path, key, values));
+}
+
+BOOL SettingsLineFile::WriteWhole(const std::string& text) const {
+    const std::string folder = SettingsFolder();
+    const std::string path = folder.empty() ? m_fileName : folder + m_fileName;
+    if (!MakeSettingsFolder(folder)) return Unsaved(path, "the settings folder cannot be made");
+    const std::optional<std::string> linuxFolder = win::ToLinuxPath(folder);
+    if (!linuxFolder) return Unsaved(path, "the settings folder cannot be locked");
+    FolderLock lock(*linuxFolder);
+    if (const char* why = LockFailure(lock)) return Unsaved(path, why);
+    return Unsaved(path,
+                   ReplaceWholeFile(path, text) ? nullptr : "the settings file cannot be written");
+}
+
+BOOL SettingsLineFile::Unsaved(const std::string& path, const char* why) const {
     if (!why) return TRUE;
     // The run's own result stands (its file is written), but the user learns that the next run
     // will not offer these conditions.
@@ -125,12 +117,19 @@ BOOL SettingsLineFile::Write(const std::string& key, const std::string& values) 
 const char* SettingsLineFile::Store(const std::string& folder, const std::string& path,
                                     const std::string& key, const std::string& values) const {
     if (!MakeSettingsFolder(folder)) return "the settings folder cannot be made";
-    FolderLock lock(folder);
-    if (!lock.held()) return "the settings folder cannot be locked";
+    // Held from the read to the rename, so that concurrent rewrites of any user never lose each
+    // other's lines.
+    const std::optional<std::string> linuxFolder = win::ToLinuxPath(folder);
+    if (!linuxFolder) return "the settings folder cannot be locked";
+    FolderLock lock(*linuxFolder);
+    if (const char* why = LockFailure(lock)) return why;
     std::string before;
     if (PathFileExistsA(path.c_str())) {
-        // A file that cannot be read is left alone: rewriting it would lose other users' lines.
-        std::optional<std::string> text = ReadWholeFile(path);
+        // A file that cannot be read whole is left alone: rewriting it would lose other users'
+        // lines.
+        bool tooLarge = false;
+        std::optional<std::string> text = ReadWholeFile(path, kSettingsFileLimit, &tooLarge);
+        if (tooLarge) return "the settings file is larger than a settings file can be";
         if (!text) return "the settings file cannot be read";
         before = std::move(*text);
     }

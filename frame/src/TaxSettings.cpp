@@ -24,4 +24,9 @@ BOOL ReadShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data, long
     return TRUE;
 }
 
+short TaxInclusiveByDefault(const StDATAINFO& data) {
+    StSHOHIZEIINFO settings{};
+    return ReadShohizeiSettings(&settings, &data) && settings.taxInclusive != 0 ? 1 : 0;
+}
+
 }  // namespace frame

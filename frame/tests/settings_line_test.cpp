@@ -1,19 +1,31 @@
 // The settings-line file: created with its folder, rewritten atomically with the key's line moved
-// to the end and every other line kept byte for byte, keys matched only at the start of a line,
-// values of any length, and the older four-value form.
+// to the end and every other line kept byte for byte whatever its line end, keys matched only at
+// the start of a line, values of any length, the older four-value form, a file above the size
+// limit and a folder lock another process keeps.
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "books/BkrLink.h"
 #include "frame/SettingsLine.h"
 #include "link_test/AppSupport.h"
 
 namespace {
+
+// A monotonic clock in seconds.
+double Seconds() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 using namespace link_test;
 using frame::SettingsLineFile;
@@ -177,6 +189,113 @@ TEST_F(SettingsLine, AFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(ReadFile(File()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(s_home->settings()), fs::directory_iterator()),
               1);
+}
+
+// Lines ended by line feeds, by carriage returns and line feeds, or by carriage returns alone,
+// the running user's line first: each other line survives byte for byte and the user's line
+// goes to the end.
+TEST_F(SettingsLine, EveryLineEndKeepsTheOtherUsersLines) {
+    fs::create_directories(s_home->settings());
+    const std::string key = "demo-corp/1/{00}:";
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        const std::string other = std::string("other/1/{00}:1/2/1/1/Z:\\o.xml") + end;
+        const std::string third = std::string("third/2/{01}:3/3/1/0/Z:\\t.xml") + end;
+        std::ofstream(File(), std::ios::binary)
+            << key << "4/3/1/1/Z:\\old.xml" << end << other << third;
+        frame::SettingsLineFile file("Test.env");
+        EXPECT_EQ(file.Read(key), "4/3/1/1/Z:\\old.xml");
+        EXPECT_EQ(file.Read("third/2/{01}:"), "3/3/1/0/Z:\\t.xml");
+        ASSERT_TRUE(file.Write(key, "5/3/1/1/Z:\\new.xml"));
+        EXPECT_EQ(ReadFile(File()), other + third + key + "5/3/1/1/Z:\\new.xml\n");
+        EXPECT_EQ(file.Read("other/1/{00}:"), "1/2/1/1/Z:\\o.xml");
+    }
+}
+
+// A settings file is read whole or left alone: up to the size limit it is rewritten with every
+// other line kept, above it (a sparse file of more than 4 GiB among them) it is never rewritten,
+// no line is read from it, and the warning says the line was not saved.
+TEST_F(SettingsLine, AFileAboveTheSizeLimitIsLeftAloneWithTheWarning) {
+    ClBkrConnect::Inst()->SetCaption(Cp(u8"テスト").c_str());
+    fs::create_directories(s_home->settings());
+    const std::string key = "demo-corp/1/{00}:";
+    const std::string userLine = key + "4/3/1/1/Z:\\old.xml\r";
+    const std::string head = userLine + "other/1/{00}:1/1/1/1/\r";
+    const struct {
+        unsigned long long size;
+        bool written;
+    } cases[] = {
+        {frame::kSettingsFileLimit, true},
+        {frame::kSettingsFileLimit + 1, false},
+        {(1ull << 32) + head.size(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        fs::remove(File());
+        std::ofstream(File(), std::ios::binary) << head;
+        ASSERT_EQ(truncate(File().c_str(), static_cast<off_t>(c.size)), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(File().c_str(), &before), 0);
+        frame::SettingsLineFile file("Test.env");
+        EXPECT_EQ(file.Read("other/1/{00}:").has_value(), c.written);
+        BOOL written = FALSE;
+        const auto transcript = PlayHere("answer ok\n", [&] { written = file.Write(key, "5/"); });
+        EXPECT_EQ(written != FALSE, c.written);
+        struct stat after {};
+        ASSERT_EQ(stat(File().c_str(), &after), 0);
+        if (c.written) {
+            // The zeros up to the limit are the last other line, which gains a line feed.
+            EXPECT_EQ(static_cast<unsigned long long>(after.st_size),
+                      c.size - userLine.size() + 1 + (key + "5/\n").size());
+            EXPECT_EQ(file.Read("other/1/{00}:"), "1/1/1/1/");
+            EXPECT_TRUE(transcript.empty());
+        } else {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_size, before.st_size);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            const std::string path = Drive(s_home->settings()) + "\\Test.env";
+            EXPECT_EQ(transcript, std::vector<std::string>{MsgBoxLine(
+                                      U8(u8"テスト"), "exclamation", "ok",
+                                      std::string(frame::kSettingsNotSavedMessage) + "\n\n" + path,
+                                      "ok")});
+        }
+    }
+    fs::remove(File());
+    ClBkrConnect::Inst()->SetCaption("");
+}
+
+// Another run keeping the settings folder locked: the save waits for it a limited time, then
+// the warning says the line was not saved, and the file stays as it was.
+TEST_F(SettingsLine, AFolderLockKeptByAnotherProcessEndsInTheWarning) {
+    ClBkrConnect::Inst()->SetCaption(Cp(u8"テスト").c_str());
+    fs::create_directories(s_home->settings());
+    const std::string before = "other/1/{00}:1/1/1/1/Z:\\o.xml\n";
+    std::ofstream(File(), std::ios::binary) << before;
+    // Another open of the folder locks it as another process would, for 20 s at the most.
+    const int lock = open(s_home->settings().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    std::atomic<bool> done{false};
+    std::thread holder([&] {
+        for (int tick = 0; tick < 2000 && !done; ++tick) usleep(10000);
+        close(lock);
+    });
+    BOOL written = TRUE;
+    const double start = Seconds();
+    const auto transcript = PlayHere("answer ok\n", [&] {
+        written = frame::SettingsLineFile("Test.env").Write("demo-corp/1/{00}:", "4/3/1/1/");
+    });
+    const double seconds = Seconds() - start;
+    done = true;
+    holder.join();
+    EXPECT_FALSE(written);
+    EXPECT_GE(seconds, 4.5);
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_EQ(ReadFile(File()), before);
+    const std::string path = Drive(s_home->settings()) + "\\Test.env";
+    EXPECT_EQ(transcript, std::vector<std::string>{MsgBoxLine(
+                              U8(u8"テスト"), "exclamation", "ok",
+                              std::string(frame::kSettingsNotSavedMessage) + "\n\n" + path, "ok")});
+    ClBkrConnect::Inst()->SetCaption("");
 }
 
 TEST(SettingsValues, NumbersBeforeTheLastSlashAndThePathAfterIt) {

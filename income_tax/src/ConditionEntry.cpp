@@ -1,6 +1,7 @@
 #include "income_tax/ConditionEntry.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 #include "frame/ConditionCore.h"
@@ -17,13 +18,17 @@ const char* const kWhiteAgricultureMessage =
 
 namespace {
 
-constexpr int kPathChars = 255;
-constexpr std::size_t kLeadingValues = 3;  // two reserved numbers, then the income kind
+constexpr int IDC_COMPANY = 1004;
+constexpr int IDC_PERIOD = 1005;
+constexpr int IDC_MANUFACTURING = 1008;
 
+// Two reserved numbers, stored as given and never read back, then the income kind.
 frame::ConditionRules Rules() {
-    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
-    rules.path.browseWhenEmpty = false;
-    return rules;
+    return {.caption = kFormName,
+            .cancelNotice = kCancelNotice,
+            .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
+            .settings = {kSettingsFile, {{SHRT_MIN, SHRT_MAX}, {SHRT_MIN, SHRT_MAX}, {1, 4}}},
+            .path = {.browseWhenEmpty = false}};
 }
 
 // The radios in the order of their income kinds 1..4.
@@ -110,56 +115,35 @@ ClConditionEntry::ClConditionEntry(CWnd* parent)
 
 ClConditionEntry::~ClConditionEntry() = default;
 
-void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
-    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_userId, m_nFirstNo, m_nSecondNo,
-                               m_dataIdText, &m_nPastResults, &m_strFixedPath});
-}
-
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
     DDX_Control(dx, IDC_EXECUTE, m_executeButton);
-    DDX_Text(dx, 1004, m_strCompany);
-    DDX_Text(dx, 1005, m_strPeriod);
-    DDX_Text(dx, 1008, m_strManufacturing);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
 }
 
-std::string ClConditionEntry::Key() const {
-    return m_core.SettingsKey(m_userId, m_nFirstNo, m_dataIdText);
-}
-
 int ClConditionEntry::LoadLastCondition(short* incomeKind, CString* path) {
-    std::optional<std::string> line = frame::SettingsLineFile(kSettingsFile).Read(Key());
-    if (!line) return 0;
-    frame::SettingsValues values = frame::SplitSettingsValues(*line, kLeadingValues);
-    if (incomeKind) *incomeKind = frame::SettingsShort(values, 2, 0);
-    if (path) *path = CString(values.path);
-    return 1;
+    return m_core.LoadSettings({nullptr, nullptr, incomeKind}, path) ? 1 : 0;
 }
 
 int ClConditionEntry::SaveLastCondition(short first, short second, short incomeKind,
                                         const char* path) {
-    // The two leading values are stored as given and never read back.
-    const std::string values = std::to_string(first) + "/" + std::to_string(second) + "/" +
-                               std::to_string(incomeKind) + "/" +
-                               (path ? std::string(path) : m_strPathAtStart.str());
-    return frame::SettingsLineFile(kSettingsFile).Write(Key(), values) ? 1 : 0;
+    return m_core.SaveSettings({first, second, incomeKind}, path) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_core.RefusePastResults(m_nPastResults == 1, IDC_CANCEL)) return TRUE;
-    m_pathEdit.SetLimitText(kPathChars);
-
-    const BusinessKindRow& row = RowOf(m_nBusinessKind);
+    short saved = 0;
+    if (m_core.Open(IDC_CANCEL, [&] { return LoadLastCondition(&saved, nullptr) != 0; }) ==
+        frame::Opened::Refused) {
+        return FALSE;
+    }
+    const StDATAINFO& data = m_core.Data();
+    SetDlgItemText(IDC_MANUFACTURING, data.manufacturingCost != 0 ? "あり" : "なし");
+    const BusinessKindRow& row = RowOf(data.businessKind);
     for (int id : row.disabled) GetDlgItem(id)->EnableWindow(FALSE);
     m_nIncomeKind = row.selected;
     SelectKind(m_nIncomeKind);
-
-    short saved = 0;
-    CString workingPath;
-    LoadLastCondition(&saved, &workingPath);
     // A kind is restored only onto a radio that stays: never onto the agriculture row that a
     // business kind without agriculture removes.
     const int radio = IncomeKindRadio(saved);
@@ -168,17 +152,16 @@ BOOL ClConditionEntry::OnInitDialog() {
         m_nIncomeKind = saved;
         SelectKind(saved);
     }
-
-    if (!workingPath.IsEmpty()) {
-        m_strPathAtStart = workingPath;
-    } else {
-        workingPath = frame::DefaultOutputPath();
-    }
-    m_nFixed = m_core.ShowPath(m_strFixedPath, workingPath, *GetDlgItem(IDC_BROWSE),
-                               *GetDlgItem(IDC_OUTPUT_GROUP));
     UpdateData(FALSE);
 
-    if (!row.agriculture) RemoveAgricultureRow();
+    if (!row.agriculture) {
+        CRect business;
+        CRect other;
+        GetDlgItem(IDC_BUSINESS)->GetWindowRect(&business);
+        GetDlgItem(IDC_OTHER)->GetWindowRect(&other);
+        frame::RemoveRows(*this, {IDC_AGRICULTURE}, IDC_CATEGORY_GROUP, other.top - business.top,
+                          {IDC_OUTPUT_GROUP, IDC_OUTPUT_PATH, IDC_BROWSE, IDC_EXECUTE, IDC_CANCEL});
+    }
     return TRUE;
 }
 
@@ -188,38 +171,12 @@ void ClConditionEntry::SelectKind(short kind) {
     }
 }
 
-void ClConditionEntry::RemoveAgricultureRow() {
-    auto rectOf = [this](int id) {
-        CRect rect;
-        GetDlgItem(id)->GetWindowRect(&rect);
-        ScreenToClient(&rect);
-        return rect;
-    };
-    CWnd* agriculture = GetDlgItem(IDC_AGRICULTURE);
-    agriculture->MoveWindow(0, 0, 0, 0);
-    agriculture->ShowWindow(SW_HIDE);
-    agriculture->EnableWindow(FALSE);
-    const int d = rectOf(IDC_OTHER).top - rectOf(IDC_BUSINESS).top;
-    CRect group = rectOf(IDC_CATEGORY_GROUP);
-    GetDlgItem(IDC_CATEGORY_GROUP)
-        ->MoveWindow(group.left, group.top, group.Width(), group.Height() - d);
-    for (int id : {IDC_OUTPUT_GROUP, IDC_OUTPUT_PATH, IDC_BROWSE, IDC_EXECUTE, IDC_CANCEL}) {
-        CRect rect = rectOf(id);
-        rect.OffsetRect(0, -d);
-        GetDlgItem(id)->MoveWindow(&rect);
-    }
-    CRect window;
-    GetWindowRect(&window);
-    MoveWindow(window.left, window.top, window.Width(), window.Height() - d);
-}
-
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
     using frame::EnterDoes;
     const std::vector<frame::EnterStep> steps{{IDC_BUSINESS, EnterDoes::OnToPath},
                                               {IDC_OTHER, EnterDoes::OnToPath},
                                               {IDC_REAL_ESTATE, EnterDoes::OnToPath}};
-    if (m_core.AnswerKey(*msg, {GetDlgItem(IDC_BROWSE), [this] { OnExecute(); }, steps}))
-        return TRUE;
+    if (m_core.AnswerKey(*msg, {[this] { OnExecute(); }, steps})) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 
@@ -228,19 +185,18 @@ void ClConditionEntry::OnOK() {
 }
 
 void ClConditionEntry::OnExecute() {
-    UpdateData(TRUE);
-    m_nIncomeKind = 1;
-    for (short kind = 1; kind <= 4; ++kind) {
-        if (IsDlgButtonChecked(IncomeKindRadio(kind))) m_nIncomeKind = kind;
-    }
-    // A white-form data set keeps no agricultural statement to export.
-    if (m_nIncomeKind == 4 && m_nForm == 4) {
-        MessageBox(kWhiteAgricultureMessage, kFormName, MB_ICONWARNING);
-        return;
-    }
-    m_core.SetPathFixed(m_nFixed == 1);
-    if (!m_core.ConfirmOutputPath()) return;
-    EndDialog(IDC_EXECUTE);
+    m_core.Execute(IDC_EXECUTE, [this] {
+        m_nIncomeKind = 1;
+        for (short kind = 1; kind <= 4; ++kind) {
+            if (IsDlgButtonChecked(IncomeKindRadio(kind))) m_nIncomeKind = kind;
+        }
+        // A white-form data set keeps no agricultural statement to export.
+        if (m_nIncomeKind == 4 && m_core.Data().form == 4) {
+            MessageBox(kWhiteAgricultureMessage, kFormName, MB_ICONWARNING);
+            return false;
+        }
+        return true;
+    });
 }
 
 }  // namespace income_tax

@@ -70,9 +70,6 @@ int ClControlZVQB52::RunLink() {
 
     ClConditionEntry dialog(m_run.callerWnd);
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
-    dialog.m_strManufacturing = CString(data.manufacturingCost != 0 ? "あり" : "なし");
-    dialog.m_nBusinessKind = data.businessKind;
-    dialog.m_nForm = data.form;
     if (!frame::DialogGoesOn(dialog.DoModal(), IDC_EXECUTE, m_run)) return m_run.result;
     const std::string outputPath = dialog.m_strOutputPath.str();
     const short incomeKind = dialog.m_nIncomeKind;

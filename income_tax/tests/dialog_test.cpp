@@ -49,16 +49,14 @@ protected:
     static fs::path SettingsFile() { return s_home->settings() / "Quorvin24ToQb52.env"; }
 
     void Fill(ClConditionEntry& dialog) const {
-        dialog.m_userId = "demo-blue";
-        dialog.m_nFirstNo = 2;
-        dialog.m_nSecondNo = 2;
-        dialog.m_dataIdText = "{ID}";
-        dialog.m_nBusinessKind = static_cast<BYTE>(m_businessKind);
-        dialog.m_nForm = static_cast<BYTE>(m_form);
-        dialog.m_nPastResults = m_pastResults;
-        dialog.m_strCompany = CString(Cp(u8" 山田 太郎"));
-        dialog.m_strManufacturing = CString(Cp(u8"なし"));
-        if (m_fixed) dialog.m_strFixedPath = CString(m_fixed);
+        frame::ConditionFacts facts;
+        facts.owner = {"demo-blue", 2, 2, "{ID}"};
+        facts.data.businessKind = static_cast<BYTE>(m_businessKind);
+        facts.data.form = static_cast<BYTE>(m_form);
+        facts.pastResults = m_pastResults != 0;
+        facts.company = Cp(u8" 山田 太郎");
+        if (m_fixed) facts.fixedPath = m_fixed;
+        dialog.TakeFacts(facts);
     }
 
     Outcome Run(int businessKind, const std::string& script) {

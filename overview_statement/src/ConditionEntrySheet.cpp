@@ -1,5 +1,6 @@
 #include "overview_statement/ConditionEntrySheet.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/SettingsFile.h"
+#include "frame/SettingsLine.h"
 #include "frame/TaxSettings.h"
 #include "overview_statement/CollectDlg.h"
 #include "overview_statement/OverviewFiles.h"
@@ -32,8 +34,13 @@ namespace {
 
 constexpr int kApplyButton = CPropertySheet::kApplyId;
 
+// The conditions line of the per-user file: the to month, the tax-inclusive flag and the
+// business kind (always 0), then the path.
 frame::ConditionRules Rules() {
-    return frame::ConditionRules{kFormName, kCancelNotice, {}};
+    return {.caption = kFormName,
+            .cancelNotice = kCancelNotice,
+            .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
+            .settings = {nullptr, {{1, 12}, {0, 1}, {SHRT_MIN, SHRT_MAX}}}};
 }
 
 }  // namespace
@@ -59,7 +66,7 @@ END_MESSAGE_MAP()
 ClConditionEntrySheet::ClConditionEntrySheet(LPCSTR caption, CWnd* parent, UINT firstPage,
                                              int edition)
     : CPropertySheet(caption, parent, firstPage),
-      m_core(*this, m_page1, m_page1.m_pathEdit, m_page1.m_strOutputPath, Rules()),
+      m_core(*this, m_page1, m_page1.m_pathEdit, m_executeButton, m_page1.m_strOutputPath, Rules()),
       m_nEdition(edition) {
     AddPage(&m_page1);
     AddPage(&MainPage());
@@ -91,42 +98,33 @@ int ClConditionEntrySheet::OnCreate(LPCREATESTRUCT /*create*/) {
     return 0;
 }
 
-std::string ClConditionEntrySheet::SettingsPath() const {
-    const std::string folder = frame::SettingsFolder();
-    if (folder.empty()) return std::string();
-    return folder + SettingsFileName(m_nEdition, m_strUserId, m_lFirstNo, m_strDataId);
+std::string ClConditionEntrySheet::SettingsFile() const {
+    const frame::SettingsOwner& owner = m_core.Facts().owner;
+    return SettingsFileName(m_nEdition, owner.userId, owner.firstNo, owner.dataIdText);
 }
 
 int ClConditionEntrySheet::LoadLastCondition() {
-    m_strSavedPath.clear();
-    const std::string path = SettingsPath();
+    const std::string path = frame::SettingsLineFile(SettingsFile()).FilePath();
     if (path.empty() || _access(path.c_str(), 0) != 0) return 0;
     std::optional<std::string> text = frame::ReadWholeFile(path);
     if (!text) return 0;
     ParsedSettings read = ParseSettings(*text);
-    if (!read.conditionsFound) return 0;
-    m_nToMonth = read.conditions.toMonth;
-    m_nTaxInclusive = read.conditions.taxInclusive;
-    m_nBusinessKind = 0;
-    m_strSavedPath = read.conditions.path;
-    if (m_strOutputPath.IsEmpty()) m_strOutputPath = CString(m_strSavedPath);
+    short businessKind = 0;  // no longer asked
+    if (!m_core.ReadSettings(read.conditions, {&m_nToMonth, &m_nTaxInclusive, &businessKind})) {
+        return 0;
+    }
     if (!read.assignmentsFound) return 0;
     if (m_pAssignments) *m_pAssignments = std::move(read.assignments);
     return 1;
 }
 
 int ClConditionEntrySheet::SaveLastCondition() {
-    const std::string folder = frame::SettingsFolder();
-    if (!frame::MakeSettingsFolder(folder)) return 0;
-    OverviewConditions conditions;
-    conditions.toMonth = m_nToMonth;
-    conditions.taxInclusive = m_nTaxInclusive != 0 ? 1 : 0;
-    // A path the caller fixed is never stored.
-    conditions.path = m_bFixedPath == 1 ? m_strSavedPath : m_strOutputPath.str();
+    const std::string conditions = m_core.SettingsValues(
+        {m_nToMonth, m_nTaxInclusive != 0 ? 1 : 0, 0}, m_strOutputPath.str().c_str());
     const std::string text =
         FormatSettings(conditions, m_pAssignments ? *m_pAssignments : AssignmentList{});
     // A file that cannot be replaced keeps the previous conditions.
-    return frame::ReplaceWholeFile(SettingsPath(), text) ? 1 : 0;
+    return frame::SettingsLineFile(SettingsFile()).WriteWhole(text) ? 1 : 0;
 }
 
 int ClConditionEntrySheet::LoadDefaultAccounts() {
@@ -180,7 +178,8 @@ void ClConditionEntrySheet::SetItemCaptions() {
         MainPage().SetCaptions(*m_pItems);
         MonthlyPage().SetCaptions(*m_pItems);
     }
-    MainPage().SetDlgItemText(1035, m_nCompaniesAct != 0 ? "純資産の部合計" : "資本の部合計");
+    MainPage().SetDlgItemText(1035,
+                              m_core.Data().companiesAct != 0 ? "純資産の部合計" : "資本の部合計");
 }
 
 void ClConditionEntrySheet::SetItemCaptionsQM59() {
@@ -205,13 +204,7 @@ std::string ClConditionEntrySheet::GetItemTipText(short itemCode) const {
 }
 
 int ClConditionEntrySheet::GetShohizeiSettings(StSHOHIZEIINFO* settings) const {
-    const StDATAINFO* data = m_pData;
-    if (!data) {
-        auto* sets = books::GetSet<ClSetData>();
-        if (!sets) return 0;
-        data = sets->GetSelectedInfo();
-    }
-    return frame::ReadShohizeiSettings(settings, data) ? 1 : 0;
+    return frame::ReadShohizeiSettings(settings, &m_core.Data()) ? 1 : 0;
 }
 
 void ClConditionEntrySheet::FileFailed(const char* fileName) {
@@ -229,24 +222,32 @@ BOOL ClConditionEntrySheet::OnInitDialog() {
     SetActivePage(2);
     SetActivePage(1);
     SetActivePage(0);
-    if (!m_strOutputPath.IsEmpty()) m_bFixedPath = 1;
+    const StDATAINFO& data = m_core.Data();
     short first = 0;
     short last = 0;
-    frame::GetPeriodMonths(m_lPeriodStart, m_lPeriodEnd, &first, &last);
+    frame::GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
     m_nFromMonth = first;
     m_nToMonth = static_cast<short>(last % 100);
-    const int loaded = LoadLastCondition();
+    const short taxInclusive = frame::TaxInclusiveByDefault(data);
+    m_nTaxInclusive = taxInclusive;
+    int loaded = 0;
+    if (m_core.Open(IDC_SHEET_CANCEL, [&] {
+            loaded = LoadLastCondition();
+            return loaded == 1;
+        }) == frame::Opened::Refused) {
+        return FALSE;
+    }
+    m_strOutputPath = m_page1.m_strOutputPath;
     if (LoadDefaultAccounts() < 0) {
         FileFailed(DefaultFileName(m_nEdition));
         return FALSE;
     }
+    // Conditions without their assignments take the books' tax choice with the defaults.
     if (loaded == 0) {
-        StSHOHIZEIINFO tax{};
-        m_nTaxInclusive = GetShohizeiSettings(&tax) && tax.taxInclusive != 0 ? 1 : 0;
+        m_nTaxInclusive = taxInclusive;
         SetDefaultAssignments();
     }
-    if (m_bFixedPath == 0 && m_strSavedPath.empty()) m_strOutputPath = frame::DefaultOutputPath();
-    m_page1.SetConditions(m_bFixedPath);
+    m_page1.SetConditions();
     frame::FocusEdit(&m_page1, m_page1.m_toMonthEdit);
     // The sheet never runs without its items.
     if (!LoadOverviewItems()) {
@@ -307,31 +308,22 @@ BOOL ClConditionEntrySheet::PreTranslateMessage(MSG* msg) {
     const int modifiers = Modifiers(msg);
     const int key = static_cast<int>(msg->wParam);
     if (IsKeyDown(msg) && modifiers == 4 && key == VK_F4) return TRUE;
+    using frame::EnterDoes;
+    // Enter walks the period page's fields; having moved the focus it is spent, so the button it
+    // lands on is not pressed by the same key. On the sheet's buttons it presses them.
+    frame::ConditionKeys keys{
+        [this] { OnExecute(); },
+        {{IDC_TO_MONTH, EnterDoes::Focus, &m_page1.m_taxCheck},
+         {IDC_TAX_INCLUDED, EnterDoes::OnToPath},
+         {IDC_SHEET_CANCEL, EnterDoes::Run, nullptr, [this] { OnCancelButton(); }},
+         {IDC_SHEET_NEXT, EnterDoes::Run, nullptr, [this] { OnNextPage(); }},
+         {IDC_SHEET_PREV, EnterDoes::Run, nullptr, [this] { OnPrevPage(); }}}};
+    keys.pathClosedTo = &m_nextButton;
+    if (m_core.AnswerKey(*msg, keys)) return TRUE;
     if (msg->message == WM_KEYDOWN && modifiers == 0) {
         switch (key) {
-            case VK_RETURN:
-                switch (FocusId()) {
-                    case IDC_SHEET_EXECUTE:
-                        OnExecute();
-                        break;
-                    case IDC_SHEET_CANCEL:
-                        OnCancelButton();
-                        break;
-                    case IDC_SHEET_NEXT:
-                        OnNextPage();
-                        break;
-                    case IDC_SHEET_PREV:
-                        OnPrevPage();
-                        break;
-                    default:
-                        break;
-                }
-                return TRUE;
             case VK_ESCAPE:
                 OnCancelButton();
-                return TRUE;
-            case VK_F12:
-                OnExecute();
                 return TRUE;
             case VK_F5:
                 OnPrevPage();
@@ -343,7 +335,8 @@ BOOL ClConditionEntrySheet::PreTranslateMessage(MSG* msg) {
                 break;
         }
     }
-    // Enter with a modifier would ask for the hidden OK button: it ends nothing.
+    // Enter anywhere else, or with a modifier, would ask for the hidden OK button: it ends
+    // nothing.
     if (IsKeyDown(msg) && key == VK_RETURN) return TRUE;
     return CPropertySheet::PreTranslateMessage(msg);
 }
@@ -355,23 +348,18 @@ void ClConditionEntrySheet::OnCancelButton() {
     m_core.Cancel(IDC_SHEET_CANCEL);
 }
 
-void ClConditionEntrySheet::FocusPeriodField(CEdit& edit) {
-    SetActivePage(0);
-    frame::FocusEdit(&m_page1, edit);
-}
-
 void ClConditionEntrySheet::OnExecute() {
-    const frame::MonthVerdict months =
-        frame::CheckMonths(m_lPeriodStart, m_lPeriodEnd, m_nFromMonth, m_nToMonth, m_nIntroMonth);
-    if (!months.Passed()) {
-        MessageBox(months.message, kFormName, MB_ICONEXCLAMATION);
-        FocusPeriodField(m_page1.m_toMonthEdit);
-        return;
-    }
-    m_core.SetPathFixed(m_bFixedPath == 1);
-    if (!m_core.ConfirmOutputPath()) return;
-    SaveLastCondition();
-    EndDialog(IDC_SHEET_EXECUTE);
+    m_core.Execute(
+        IDC_SHEET_EXECUTE,
+        [this] {
+            const StDATAINFO& data = m_core.Data();
+            return m_core.AcceptMonths(
+                frame::CheckMonths(data.periodStart, data.periodEnd, m_nFromMonth, m_nToMonth,
+                                   data.introMonth),
+                nullptr, m_page1.m_toMonthEdit);
+        },
+        // The sheet stores its conditions once they pass, before it ends.
+        [this] { SaveLastCondition(); });
 }
 
 void ClConditionEntrySheet::OnDestroy() {

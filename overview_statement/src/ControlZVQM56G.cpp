@@ -50,20 +50,10 @@ ClControlZVQM56G::ClControlZVQM56G()
 int ClControlZVQM56G::RunLink() {
     StDATAINFO data{};
     frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run);
-    if (frame::IsPastResults(data)) {
-        ::MessageBoxA(nullptr, kPastResultsMessage, kFormName, MB_ICONEXCLAMATION);
-        return frame::kResultCancelled;
-    }
     const int edition = EditionOf(data.periodEnd);
 
     ClConditionEntrySheet sheet(kSheetCaption, m_run.callerWnd, 0, edition);
     sheet.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
-    sheet.m_lPeriodStart = data.periodStart;
-    sheet.m_lPeriodEnd = data.periodEnd;
-    sheet.m_nIntroMonth = data.introMonth;
-    sheet.m_nCompaniesAct = data.companiesAct;
-    sheet.m_nBusinessKind = 0;
-    sheet.m_pData = &data;
     sheet.m_pAssignments = &m_assignments;
     sheet.m_pItems = &m_items;
 

@@ -36,6 +36,7 @@ std::size_t FindLine(std::string_view text, std::string_view marker, std::size_t
     return std::string_view::npos;
 }
 
+// An item code of an assignment record.
 short ShortOf(std::string_view field) {
     long value = std::strtol(std::string(field).c_str(), nullptr, 10);
     return value < SHRT_MIN || value > SHRT_MAX ? 0 : static_cast<short>(value);
@@ -49,11 +50,9 @@ std::string SettingsFileName(int edition, const std::string& userId, long firstN
            std::to_string(firstNo) + "_" + dataIdText + ".env";
 }
 
-std::string FormatSettings(const OverviewConditions& conditions,
-                           const AssignmentList& assignments) {
+std::string FormatSettings(const std::string& conditions, const AssignmentList& assignments) {
     std::string text = std::string(kP1) + "\n";
-    text += std::to_string(conditions.toMonth) + "/" + std::to_string(conditions.taxInclusive) +
-            "/0/" + conditions.path + "\n";
+    text += conditions + "\n";
     text += std::string(kEnd) + "\n" + kP2 + "\n";
     for (const AssignmentRecord& record : assignments) {
         text += std::to_string(record.itemCode) + "/" + record.key.substr(0, kKeyBytes) +
@@ -71,18 +70,13 @@ ParsedSettings ParseSettings(std::string_view text) {
     if (FindLine(text, kEnd, marker.next) == std::string_view::npos) return out;
     Line values = LineAt(text, marker.next);
     // to month / tax-inclusive / business kind / path: the path keeps any "/" it holds.
-    std::string_view fields[3];
     std::size_t pos = 0;
-    for (std::string_view& field : fields) {
+    for (int field = 0; field < 3; ++field) {
         std::size_t slash = values.text.find('/', pos);
         if (slash == std::string_view::npos) return out;
-        field = values.text.substr(pos, slash - pos);
         pos = slash + 1;
     }
-    out.conditionsFound = true;
-    out.conditions.toMonth = ShortOf(fields[0]);
-    out.conditions.taxInclusive = ShortOf(fields[1]) != 0 ? 1 : 0;
-    out.conditions.path = std::string(values.text.substr(pos));
+    out.conditions = std::string(values.text);
 
     std::size_t p2 = FindLine(text, kP2, values.next);
     if (p2 == std::string_view::npos) return out;

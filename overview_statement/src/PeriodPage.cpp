@@ -72,12 +72,8 @@ void ClCEPage1::DoDataExchange(CDataExchange* dx) {
     CPropertyPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_MONTH_LABEL, m_monthLabel);
     DDX_Control(dx, IDC_TO_MONTH, m_toMonthEdit);
-    DDX_Control(dx, IDC_BROWSE, m_browseButton);
     DDX_Control(dx, IDC_TAX_INCLUDED, m_taxCheck);
-    DDX_Control(dx, IDC_OUTPUT_GROUP, m_outputGroup);
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
-    DDX_Text(dx, IDC_COMPANY, m_strCompany);
-    DDX_Text(dx, IDC_PERIOD, m_strPeriod);
     DDX_Text(dx, IDC_FROM_MONTH, m_strFromMonth);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
     DDX_Text(dx, IDC_TO_MONTH, m_strToMonth);
@@ -98,17 +94,12 @@ void ClCEPage1::Show() {
     m_showing = false;
 }
 
-int ClCEPage1::SetConditions(int fixedPath) {
+int ClCEPage1::SetConditions() {
     if (!m_pSheet) return 0;
     m_strFromMonth.Format("%d", m_pSheet->m_nFromMonth);
     m_strToMonth.Format("%d", m_pSheet->m_nToMonth);
     m_taxCheck.SetCheck(m_pSheet->m_nTaxInclusive != 0 ? BST_CHECKED : BST_UNCHECKED);
     m_strOutputPath = m_pSheet->m_strOutputPath;
-    if (fixedPath == 1) {
-        m_pathEdit.EnableWindow(FALSE);
-        m_browseButton.EnableWindow(FALSE);
-        m_outputGroup.SetWindowText("出力先");
-    }
     Show();
     return 1;
 }
@@ -150,35 +141,8 @@ void ClCEPage1::OnBrowse() {
 }
 
 BOOL ClCEPage1::PreTranslateMessage(MSG* msg) {
-    const int modifiers = Modifiers(msg);
-    const int key = static_cast<int>(msg->wParam);
-    if (IsKeyDown(msg) && modifiers == 4 && key == VK_F4) return TRUE;
-    if (msg->message == WM_KEYDOWN && modifiers == 0 && key == VK_RETURN) {
-        // Enter walks the fields; having moved the focus it is spent, so the button it lands
-        // on is not pressed by the same key.
-        switch (FocusId()) {
-            case IDC_TO_MONTH:
-                GotoDlgCtrl(&m_taxCheck);
-                return TRUE;
-            case IDC_TAX_INCLUDED:
-                if (m_pathEdit.IsWindowEnabled() && m_browseButton.IsWindowEnabled()) {
-                    GotoDlgCtrl(&m_pathEdit);
-                    m_pathEdit.SetSel(0, -1);
-                } else if (m_pSheet) {
-                    m_pSheet->m_prevButton.IsWindowEnabled() ? m_pSheet->m_prevButton.SetFocus()
-                                                             : m_pSheet->m_nextButton.SetFocus();
-                }
-                return TRUE;
-            case IDC_OUTPUT_PATH:
-                GotoDlgCtrl(&m_browseButton);
-                return TRUE;
-            case IDC_BROWSE:
-                if (m_browseButton.IsWindowEnabled()) OnBrowse();
-                return TRUE;
-            default:
-                break;
-        }
-    }
+    // Enter and F12 are the sheet's conditions engine's.
+    if (IsKeyDown(msg) && Modifiers(msg) == 4 && msg->wParam == VK_F4) return TRUE;
     return CPropertyPage::PreTranslateMessage(msg);
 }
 

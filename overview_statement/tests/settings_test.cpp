@@ -10,17 +10,13 @@ using namespace overview_test;
 const std::string kKey = "0x" + std::string(32, 'a');
 
 TEST(OverviewSettingsFile, WritesTheExactLinesAndReadsThemBack) {
-    const OverviewConditions conditions{3, 1, "C:\\out\\a.xml"};
     const AssignmentList assignments{{1, kKey}, {4, "SISAN"}};
-    const std::string text = FormatSettings(conditions, assignments);
+    const std::string text = FormatSettings("3/1/0/C:\\out\\a.xml", assignments);
     EXPECT_EQ(text, Cp(u8"[P1]\n3/1/0/C:\\out\\a.xml\n[終了]\n[P2/P3]\n1/") + kKey +
                         Cp(u8"[END]\n4/SISAN[END]\n[終了]\n"));
     const ParsedSettings read = ParseSettings(text);
-    EXPECT_TRUE(read.conditionsFound);
+    EXPECT_EQ(read.conditions, "3/1/0/C:\\out\\a.xml");
     EXPECT_TRUE(read.assignmentsFound);
-    EXPECT_EQ(read.conditions.toMonth, 3);
-    EXPECT_EQ(read.conditions.taxInclusive, 1);
-    EXPECT_EQ(read.conditions.path, "C:\\out\\a.xml");
     ASSERT_EQ(read.assignments.size(), 2u);
     EXPECT_EQ(read.assignments[0].itemCode, 1);
     EXPECT_EQ(read.assignments[0].key, kKey);
@@ -29,12 +25,12 @@ TEST(OverviewSettingsFile, WritesTheExactLinesAndReadsThemBack) {
 }
 
 TEST(OverviewSettingsFile, EmptyAssignmentsAndPathsWithSlashes) {
-    const std::string text = FormatSettings({12, 0, "Z:\\a/b\\c.xml"}, {});
+    const std::string text = FormatSettings("12/0/0/Z:\\a/b\\c.xml", {});
     EXPECT_EQ(text, Cp(u8"[P1]\n12/0/0/Z:\\a/b\\c.xml\n[終了]\n[P2/P3]\n[終了]\n"));
     const ParsedSettings read = ParseSettings(text);
     EXPECT_TRUE(read.assignmentsFound);
     EXPECT_TRUE(read.assignments.empty());
-    EXPECT_EQ(read.conditions.path, "Z:\\a/b\\c.xml");
+    EXPECT_EQ(read.conditions, "12/0/0/Z:\\a/b\\c.xml");
 }
 
 TEST(OverviewSettingsFile, DamagedFilesReadAsFarAsTheyGo) {
@@ -42,50 +38,49 @@ TEST(OverviewSettingsFile, DamagedFilesReadAsFarAsTheyGo) {
     struct Case {
         const char* name;
         std::string text;
-        bool conditions, assignments;
+        std::optional<std::string> conditions;
+        bool assignments;
         std::vector<std::string> keys;
-        short toMonth;
     };
     const Case cases[] = {
-        {"empty", "", false, false, {}, 0},
-        {"no [P1]", "3/1/0/p\n" + end + "\n", false, false, {}, 0},
-        {"[P1] without end", "[P1]\n3/1/0/p\n", false, false, {}, 0},
-        {"values line short", "[P1]\n3/1\n" + end + "\n", false, false, {}, 0},
-        {"no [P2/P3]", "[P1]\n3/1/0/p\n" + end + "\n", true, false, {}, 3},
+        {"empty", "", std::nullopt, false, {}},
+        {"no [P1]", "3/1/0/p\n" + end + "\n", std::nullopt, false, {}},
+        {"[P1] without end", "[P1]\n3/1/0/p\n", std::nullopt, false, {}},
+        {"values line short", "[P1]\n3/1\n" + end + "\n", std::nullopt, false, {}},
+        {"no [P2/P3]", "[P1]\n3/1/0/p\n" + end + "\n", "3/1/0/p", false, {}},
         {"[P2/P3] without end",
          "[P1]\n3/1/0/p\n" + end + "\n[P2/P3]\n1/SISAN[END]\n",
-         true,
+         "3/1/0/p",
          false,
-         {},
-         3},
+         {}},
         {"record without [END] stops",
          "[P1]\n4/0/0/p\n" + end + "\n[P2/P3]\n1/SISAN[END]\n2/FUSAI\n3/SIHON[END]\n" + end + "\n",
+         "4/0/0/p",
          true,
-         true,
-         {"SISAN"},
-         4},
+         {"SISAN"}},
         {"key over 34 bytes dropped",
          "[P1]\n4/0/0/p\n" + end + "\n[P2/P3]\n1/" + std::string(35, 'k') +
              "[END]\n2/FUSAI[END]\n" + end + "\n",
+         "4/0/0/p",
          true,
-         true,
-         {"FUSAI"},
-         4},
+         {"FUSAI"}},
         {"CR LF lines",
          "[P1]\r\n5/1/0/p\r\n" + end + "\r\n[P2/P3]\r\n1/SISAN[END]\r\n" + end + "\r\n",
+         "5/1/0/p",
          true,
-         true,
-         {"SISAN"},
-         5},
-        {"marker inside a line is no marker", "x[P1]\n3/1/0/p\n" + end + "\n", false, false, {}, 0},
-        {"huge month", "[P1]\n999999999999/1/0/p\n" + end + "\n", true, false, {}, 0},
-        {"binary noise", std::string("\0\xff\n[P2/P3]\n\x81", 9), false, false, {}, 0},
+         {"SISAN"}},
+        {"marker inside a line is no marker",
+         "x[P1]\n3/1/0/p\n" + end + "\n",
+         std::nullopt,
+         false,
+         {}},
+        {"huge month", "[P1]\n999999999999/1/0/p\n" + end + "\n", "999999999999/1/0/p", false, {}},
+        {"binary noise", std::string("\0\xff\n[P2/P3]\n\x81", 9), std::nullopt, false, {}},
     };
     for (const Case& c : cases) {
         const ParsedSettings read = ParseSettings(c.text);
-        EXPECT_EQ(read.conditionsFound, c.conditions) << c.name;
+        EXPECT_EQ(read.conditions, c.conditions) << c.name;
         EXPECT_EQ(read.assignmentsFound, c.assignments) << c.name;
-        EXPECT_EQ(read.conditions.toMonth, c.toMonth) << c.name;
         std::vector<std::string> keys;
         for (const AssignmentRecord& r : read.assignments) keys.push_back(r.key);
         EXPECT_EQ(keys, c.keys) << c.name;

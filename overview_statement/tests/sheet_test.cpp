@@ -128,26 +128,21 @@ protected:
 
     // Runs a sheet as the controller fills it, playing `script`.
     Outcome RunSheet(const std::string& script, int edition,
-                     const std::function<void(ClConditionEntrySheet&)>& adjust = {}) {
+                     const std::function<void(frame::ConditionFacts&)>& adjust = {}) {
         Outcome out;
         const fs::path transcript = m_work / "transcript.txt";
         fs::remove(transcript);
         Play(script, transcript, [&] {
             ProbeSheet sheet(kSheetCaption, nullptr, 0, edition);
-            sheet.m_strUserId = "demo-corp";
-            sheet.m_lFirstNo = 1;
-            sheet.m_lSelectedNo = 1;
-            sheet.m_strDataId = "{TEST}";
-            sheet.m_lPeriodStart = m_data.periodStart;
-            sheet.m_lPeriodEnd = m_data.periodEnd;
-            sheet.m_nIntroMonth = m_data.introMonth;
-            sheet.m_nCompaniesAct = m_data.companiesAct;
-            sheet.m_page1.m_strCompany = frame::GetCaptionText(0, &m_data);
-            sheet.m_page1.m_strPeriod = frame::GetCaptionText(1, &m_data);
-            sheet.m_pData = &m_data;
+            frame::ConditionFacts facts;
+            facts.owner = {"demo-corp", 1, 1, "{TEST}"};
+            facts.company = frame::GetCaptionText(0, &m_data);
+            facts.period = frame::GetCaptionText(1, &m_data);
+            facts.data = m_data;
+            if (adjust) adjust(facts);
+            sheet.TakeFacts(facts);
             sheet.m_pAssignments = &m_assignments;
             sheet.m_pItems = &m_items;
-            if (adjust) adjust(sheet);
             out.result = sheet.DoModal();
             out.shots = sheet.shots;
             out.toMonth = sheet.m_nToMonth;
@@ -225,7 +220,7 @@ TEST_F(OverviewSheet, NewerEditionCaptionsArrangementButtonsAndTips) {
 
 TEST_F(OverviewSheet, OlderEditionKeepsItsButtonAndTheCapitalCaption) {
     Outcome out = RunSheet("key Q\n" + kCancelNo, kEditionQM55,
-                           [](ClConditionEntrySheet& sheet) { sheet.m_nCompaniesAct = 0; });
+                           [](frame::ConditionFacts& facts) { facts.data.companiesAct = 0; });
     ASSERT_EQ(out.shots.size(), 1u);
     const Shot& s = out.shots[0];
     EXPECT_EQ(s.main.at(1035).text, U8(u8"資本の部合計"));
@@ -305,7 +300,7 @@ TEST_F(OverviewSheet, ExecuteChecksMonthsIntroductionAndPath) {
         "set 1008 " +
         cp932::ToUtf8(Drive(m_work / "o.xml")) + "\nkey F12\n";
     Outcome out = RunSheet(script, kEditionQM59,
-                           [](ClConditionEntrySheet& sheet) { sheet.m_nIntroMonth = 6; });
+                           [](frame::ConditionFacts& facts) { facts.data.introMonth = 6; });
     EXPECT_EQ(out.result, IDC_SHEET_EXECUTE);
     ASSERT_GE(out.transcript.size(), 4u);
     EXPECT_EQ(out.transcript[0], period);
@@ -320,7 +315,7 @@ TEST_F(OverviewSheet, FixedPathIsNotQuestionedAndEnterOnTheCheckBoxGoesToNext) {
     std::ofstream(m_work / "fixed.xml") << "old";
     const std::string fixed = Drive(m_work / "fixed.xml");
     Outcome out = RunSheet("key ENTER 1003\nkey Q\nkey F12\n", kEditionQM59,
-                           [&](ClConditionEntrySheet& sheet) { sheet.m_strOutputPath = fixed; });
+                           [&](frame::ConditionFacts& facts) { facts.fixedPath = fixed; });
     EXPECT_EQ(out.result, IDC_SHEET_EXECUTE);
     EXPECT_TRUE(out.transcript.empty()) << out.transcript[0];
     ASSERT_EQ(out.shots.size(), 1u);

@@ -21,10 +21,16 @@ namespace {
 constexpr int kMonthChars = 2;
 constexpr int kPathChars = 255;
 
-frame::ConditionRules Rules() {
-    frame::ConditionRules rules{kFormName, kCancelNotice, {}};
-    rules.dataIdInKey = frame::DataIdInKey::First34;
-    return rules;
+// Start and end month, the statement, and the ledger detail where the program offers it; the
+// older line without the detail is read by its last "/".
+frame::ConditionRules Rules(const char* settingsFile, bool ledgerChoice) {
+    frame::SettingsForm form{settingsFile, {{1, 12}, {1, 12}, {1, 2}}, true};
+    if (ledgerChoice) form.numbers.push_back({0, 1});
+    return {.caption = kFormName,
+            .cancelNotice = kCancelNotice,
+            .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
+            .settings = form,
+            .dataIdInKey = frame::DataIdInKey::First34};
 }
 
 short MonthOf(const CString& text) {
@@ -98,16 +104,11 @@ END_MESSAGE_MAP()
 
 ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile, bool ledgerChoice)
     : CDialog(IDD_CONDITION_ENTRY, parent),
-      m_settings(settingsFile ? settingsFile : ""),
       m_bLedgerChoice(ledgerChoice),
-      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath, Rules()) {}
+      m_core(*this, m_pathEdit, m_executeButton, m_strOutputPath,
+             Rules(settingsFile ? settingsFile : "", ledgerChoice)) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
-
-void ClConditionEntry::TakeFacts(const frame::ConditionFacts& facts) {
-    frame::AssignFacts(facts, {m_strCompany, m_strPeriod, m_userId, m_lFirstNo, m_lSelectedNo,
-                               m_dataIdText, &m_bPastResults, &m_strFixedPath});
-}
 
 BOOL ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
     return frame::GetPeriodMonths(start, end, firstMonth, lastMonth);
@@ -120,14 +121,10 @@ void ClConditionEntry::GetMonthPositions(short firstMonth, short lastMonth, shor
 
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_OUTPUT_GROUP, m_outputGroup);
     DDX_Control(dx, IDC_END_MONTH, m_endMonthEdit);
     DDX_Control(dx, IDC_START_MONTH, m_startMonthEdit);
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
-    DDX_Control(dx, IDC_BROWSE, m_browseButton);
     DDX_Control(dx, IDC_EXECUTE, m_executeButton);
-    DDX_Text(dx, IDC_PERIOD, m_strPeriod);
-    DDX_Text(dx, IDC_COMPANY, m_strCompany);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
     DDX_Text(dx, IDC_END_MONTH, m_strEndMonth);
     DDV_MaxChars(dx, m_strEndMonth, kMonthChars);
@@ -135,69 +132,39 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDV_MaxChars(dx, m_strStartMonth, kMonthChars);
 }
 
-std::string ClConditionEntry::Key() const {
-    return m_core.SettingsKey(m_userId, m_lFirstNo, m_dataIdText);
-}
-
 int ClConditionEntry::LoadLastCondition(short* startMonth, short* endMonth, short* statement,
                                         int* ledger, CString* path) {
-    std::optional<std::string> line = m_settings.Read(Key());
-    if (!line) return 0;
-    frame::SettingsValues values = frame::SplitSettingsValues(*line);
-    auto number = [&](std::size_t i, long fallback) {
-        return i < values.numbers.size() ? values.numbers[i] : fallback;
-    };
-    if (path) *path = CString(values.path);
-    if (startMonth) *startMonth = frame::SettingsShort(values, 0, 0);
-    if (endMonth) *endMonth = frame::SettingsShort(values, 1, 0);
-    if (statement) *statement = frame::SettingsShort(values, 2, 0);
-    // The older form had no ledger detail; it was always written then.
-    if (ledger) {
-        *ledger =
-            !m_bLedgerChoice ? 0 : static_cast<int>(values.numbers.size() >= 4 ? number(3, 1) : 1);
-    }
+    // The older line had no ledger detail; it was always written then.
+    int detail = 1;
+    if (!m_core.LoadSettings({startMonth, endMonth, statement, &detail}, path)) return 0;
+    if (ledger) *ledger = m_bLedgerChoice ? detail : 0;
     return 1;
 }
 
 int ClConditionEntry::SaveLastCondition(short startMonth, short endMonth, short statement,
                                         int ledger, const char* path) {
-    std::string values = std::to_string(startMonth) + "/" + std::to_string(endMonth) + "/" +
-                         std::to_string(statement) + "/" +
-                         (m_bLedgerChoice ? std::to_string(ledger) + "/" : std::string()) +
-                         (path ? path : m_strLastPath.str());
-    return m_settings.Write(Key(), values) ? 1 : 0;
+    const BOOL saved = m_bLedgerChoice
+                           ? m_core.SaveSettings({startMonth, endMonth, statement, ledger}, path)
+                           : m_core.SaveSettings({startMonth, endMonth, statement}, path);
+    return saved ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_core.RefusePastResults(m_bPastResults == 1, static_cast<int>(kCancelResult)))
-        return FALSE;
-    if (m_nCompaniesAct != 1) {
-        MessageBox(kCompaniesActMessage, kFormName, MB_ICONEXCLAMATION);
-        EndDialog(static_cast<int>(kCancelResult));
-        return FALSE;
-    }
-    m_pathEdit.SetLimitText(kPathChars);
-
-    short start = 0;
-    short end = 0;
-    short statement = 1;
-    int ledger = 1;
-    CString path;
-    m_strLastPath.Empty();
+    const StDATAINFO& data = m_core.Data();
     short first = 0;
     short last = 0;
-    GetPeriodMonths(m_lPeriodStart, m_lPeriodEnd, &first, &last);
-    if (LoadLastCondition(&start, &end, &statement, &ledger, &path)) {
-        m_strLastPath = path;
-    } else {
-        start = first;
-        end = static_cast<short>(last % 100);
-    }
-    if (path.IsEmpty()) path = frame::DefaultOutputPath();
-
-    m_bPathFixed = m_core.ShowPath(m_strFixedPath, path, m_browseButton, m_outputGroup);
-    if (start == 0) start = first;
+    GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+    // The whole fiscal year unless the last conditions say otherwise.
+    short start = first;
+    auto end = static_cast<short>(last % 100);
+    short statement = 1;
+    int ledger = 1;
+    const auto opened = m_core.Open(
+        static_cast<int>(kCancelResult),
+        [&] { return LoadLastCondition(&start, &end, &statement, &ledger, nullptr) != 0; },
+        [&] { return data.companiesAct != 1 ? kCompaniesActMessage : nullptr; });
+    if (opened == frame::Opened::Refused) return FALSE;
 
     m_strStartMonth.Format("%d", start);
     m_strEndMonth.Format("%d", end);
@@ -217,8 +184,7 @@ BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
         {IDC_START_MONTH, EnterDoes::FocusEdit, &m_endMonthEdit},
         {IDC_END_MONTH, EnterDoes::OnToPath},
         {IDC_CANCEL, EnterDoes::Cancel}};
-    if (m_core.AnswerKey(*msg, {&m_browseButton, [this] { OnExecute(); }, steps, true,
-                                [this] { OnCancel(); }})) {
+    if (m_core.AnswerKey(*msg, {[this] { OnExecute(); }, steps, true, [this] { OnCancel(); }})) {
         return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);
@@ -229,22 +195,15 @@ void ClConditionEntry::OnOK() {
 }
 
 void ClConditionEntry::OnExecute() {
-    UpdateData(TRUE);
-    m_nStatement = IsDlgButtonChecked(IDC_MEMBERS) ? 2 : 1;
-    m_bLedger = m_bLedgerChoice && IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
-    short start = MonthOf(m_strStartMonth);
-    short end = MonthOf(m_strEndMonth);
-    frame::MonthVerdict months =
-        frame::CheckMonths(m_lPeriodStart, m_lPeriodEnd, start, end, m_nIntroPosition);
-    if (!months.Passed()) {
-        MessageBox(months.message, kFormName, MB_ICONEXCLAMATION);
-        frame::FocusEdit(
-            this, months.field == frame::MonthField::Start ? m_startMonthEdit : m_endMonthEdit);
-        return;
-    }
-    m_core.SetPathFixed(m_bPathFixed != 0);
-    if (!m_core.ConfirmOutputPath()) return;
-    EndDialog(static_cast<int>(kExecuteResult));
+    m_core.Execute(static_cast<int>(kExecuteResult), [this] {
+        m_nStatement = IsDlgButtonChecked(IDC_MEMBERS) ? 2 : 1;
+        m_bLedger = m_bLedgerChoice && IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
+        const StDATAINFO& data = m_core.Data();
+        return m_core.AcceptMonths(
+            frame::CheckMonths(data.periodStart, data.periodEnd, MonthOf(m_strStartMonth),
+                               MonthOf(m_strEndMonth), data.introMonth),
+            &m_startMonthEdit, m_endMonthEdit);
+    });
 }
 
 }  // namespace statements

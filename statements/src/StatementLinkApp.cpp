@@ -49,10 +49,6 @@ ClStatementLinkApp::ClStatementLinkApp(const BuildConstants& build)
 
 void ClStatementLinkApp::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
-    dialog.m_lPeriodStart = data.periodStart;
-    dialog.m_lPeriodEnd = data.periodEnd;
-    dialog.m_nIntroPosition = data.introMonth;
-    dialog.m_nCompaniesAct = static_cast<short>(data.companiesAct);
 }
 
 int ClStatementLinkApp::RunLink() {

@@ -170,7 +170,10 @@ TEST_F(ProgramRun, StopsBeforeTheDialog) {
     noHome.env = {"QUORVIN_HOME=" + (m_work / "none").string()};
     Outcome missing = Run({"12345,1025,7,"}, "", noHome);
     EXPECT_EQ(missing.status, 2);
-    EXPECT_TRUE(missing.transcript.empty());
+    // Only the books library's own box, nothing of the program's.
+    ASSERT_EQ(missing.transcript.size(), 1u);
+    EXPECT_EQ(missing.transcript[0].rfind(U8(u8"msgbox caption=\"決算書\" icon=exclamation "), 0), 0u)
+        << missing.transcript[0];
     EXPECT_NE(missing.stderrText.find("cannot start the link connection"), std::string::npos);
 
     // The product declines the link (1) or fails it (other answers).

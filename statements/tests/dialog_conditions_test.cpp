@@ -47,18 +47,18 @@ protected:
 
     // The dialog of an April-to-March corporation in the Companies-Act form, changed by `setup`.
     Outcome Run(const std::string& script,
-                const std::function<void(ClConditionEntry&)>& setup = nullptr) {
+                const std::function<void(frame::ConditionFacts&)>& setup = nullptr) {
         Outcome out;
         out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr, "Test.env");
-            dialog.m_userId = "demo-corp";
-            dialog.m_lFirstNo = 1;
-            dialog.m_dataIdText = "{00}";
-            dialog.m_lPeriodStart = 20240401;
-            dialog.m_lPeriodEnd = 20250331;
-            dialog.m_nIntroPosition = 1;
-            dialog.m_nCompaniesAct = 1;
-            if (setup) setup(dialog);
+            frame::ConditionFacts facts;
+            facts.owner = {"demo-corp", 1, 0, "{00}"};
+            facts.data.periodStart = 20240401;
+            facts.data.periodEnd = 20250331;
+            facts.data.introMonth = 1;
+            facts.data.companiesAct = 1;
+            if (setup) setup(facts);
+            dialog.TakeFacts(facts);
             out.result = dialog.DoModal();
             out.focusAtCancel = dialog.atCancel.focus;
             out.wholeTextSelected = dialog.atCancel.wholeTextSelected;
@@ -67,7 +67,7 @@ protected:
             out.path = dialog.m_strOutputPath.str();
             out.statement = dialog.m_nStatement;
             out.ledger = dialog.m_bLedger;
-            out.pathEnabled = dialog.m_bPathFixed == 0;
+            out.pathEnabled = !dialog.PathFixed();
             out.groupCaption =
                 cp932::FromUtf8(dialog.atInit.controls[statements::IDC_OUTPUT_GROUP].text);
         });
@@ -127,10 +127,10 @@ TEST_F(ConditionsDialog, MonthRangesOfThreeKindsOfFiscalYear) {
                      std::to_string(c.end) + " intro " + std::to_string(c.intro));
         Outcome out =
             Run(Months(c.start, c.end) + "set 1015 " + Path("a.xml") + "\nkey F12\nclose\n",
-                [&](ClConditionEntry& d) {
-                    d.m_lPeriodStart = c.periodStart;
-                    d.m_lPeriodEnd = c.periodEnd;
-                    d.m_nIntroPosition = c.intro;
+                [&](frame::ConditionFacts& f) {
+                    f.data.periodStart = c.periodStart;
+                    f.data.periodEnd = c.periodEnd;
+                    f.data.introMonth = c.intro;
                 });
         if (c.focus == 0) {
             EXPECT_EQ(out.result, statements::kExecuteResult);
@@ -153,10 +153,10 @@ TEST_F(ConditionsDialog, RefusesPastResultsFirstThenDataOutsideTheCompaniesAct) 
     };
     for (const Case& c : {Case{99, 0, statements::kPastResultsMessage},
                           Case{1, 0, statements::kCompaniesActMessage}}) {
-        Outcome out = Run("", [&](ClConditionEntry& d) {
-            d.m_bPastResults = c.intro == 99;
-            d.m_nIntroPosition = c.intro;
-            d.m_nCompaniesAct = c.companiesAct;
+        Outcome out = Run("", [&](frame::ConditionFacts& f) {
+            f.pastResults = c.intro == 99;
+            f.data.introMonth = c.intro;
+            f.data.companiesAct = c.companiesAct;
         });
         EXPECT_EQ(out.result, statements::kCancelResult);
         EXPECT_EQ(out.transcript,
@@ -272,7 +272,7 @@ TEST_F(ConditionsDialog, EmptyPathOpensTheBrowseActionWhichMayNameANewFile) {
 TEST_F(ConditionsDialog, FixedPathIsCheckedButNeverAskedAboutOverwriting) {
     std::ofstream(m_work / "exists.xml") << "old";
     auto fixed = [&](const std::string& path) {
-        return [path](ClConditionEntry& d) { d.m_strFixedPath = CString(cp932::FromUtf8(path)); };
+        return [path](frame::ConditionFacts& f) { f.fixedPath = cp932::FromUtf8(path); };
     };
     Outcome existing = Run("key F12\n", fixed(Path("exists.xml")));
     EXPECT_EQ(existing.result, statements::kExecuteResult);

@@ -54,13 +54,13 @@ protected:
         Outcome out;
         out.transcript = PlayHere(script, [&] {
             ProbeEntry dialog(nullptr, "Qp58Test.env", statements::kBuildQP58.ledgerChoice);
-            dialog.m_userId = "demo-corp";
-            dialog.m_lFirstNo = 1;
-            dialog.m_dataIdText = "{00}";
-            dialog.m_lPeriodStart = 20240401;
-            dialog.m_lPeriodEnd = 20250331;
-            dialog.m_nIntroPosition = intro;
-            dialog.m_nCompaniesAct = 1;
+            frame::ConditionFacts facts;
+            facts.owner = {"demo-corp", 1, 0, "{00}"};
+            facts.data.periodStart = 20240401;
+            facts.data.periodEnd = 20250331;
+            facts.data.introMonth = intro;
+            facts.data.companiesAct = 1;
+            dialog.TakeFacts(facts);
             out.result = dialog.DoModal();
             out.focusAtCancel = dialog.atCancel.focus;
             out.hasLedgerControl = dialog.atInit.Has(statements::IDC_LEDGER);

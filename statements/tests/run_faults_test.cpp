@@ -13,6 +13,7 @@
 #include <set>
 
 #include "app_support.h"
+#include "classlib/FolderLock.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
@@ -179,7 +180,7 @@ TEST_F(RunFaults, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
     ASSERT_TRUE(big.ok());
     SixtyfoldJournal(big.home());
     const fs::path out = m_work / "out";
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : kEndingSignals) {
         fs::remove_all(out);
         fs::create_directories(out);
         std::ofstream(out / "big.xml") << "earlier";

@@ -1,7 +1,7 @@
 // The corporate-tax program's output path turned against the books by links and swapped
 // folders: an output folder that points above the home, a dangling link as the path, the
 // folder swapped for a link between the check and the commit, and the hidden temporary files a
-// killed run left behind.
+// killed run left behind (never a user's file of a like name).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,31 +20,6 @@ const char* const kOtherLine = "other/1/{0}:4/3/1/1/Z:\\a.xml\n";
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-bool Exited(pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-           info.si_pid == pid;
-}
-
-// While the child runs, calls `atHold` at each commit the child holds (LINK_HOLD_COMMIT) and
-// lets the commit go on.
-ChildOptions HoldingCommits(const fs::path& hold, std::function<void(int)> atHold) {
-    ChildOptions options;
-    options.env = {"LINK_HOLD_COMMIT=" + hold.string()};
-    options.timeoutSeconds = 120;
-    options.whileRunning = [hold, atHold](pid_t pid) {
-        int held = 0;
-        while (!Exited(pid)) {
-            if (fs::exists(hold)) {
-                atHold(held++);
-                fs::remove(hold);
-            }
-            usleep(5000);
-        }
-    };
-    return options;
 }
 
 class RunPaths : public DemoHomeRun {
@@ -119,7 +94,7 @@ TEST_F(RunPaths, ALinkWithNothingBehindItOrAFifoIsNoOutputFile) {
 TEST_F(RunPaths, AFolderSwappedBeforeTheCommitCannotRedirectTheFile) {
     const fs::path out = m_work / "out";
     fs::create_directories(out);
-    ChildOptions options = HoldingCommits(m_work / "hold", [&](int held) {
+    ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t, int held) {
         if (held != 0) return;
         fs::rename(out, m_work / "out.opened");
         fs::create_symlink(s_home->settings(), out);
@@ -131,36 +106,55 @@ TEST_F(RunPaths, AFolderSwappedBeforeTheCommitCannotRedirectTheFile) {
     EXPECT_EQ(ReadFile(m_work / "out.opened" / kSettingsName).rfind("<?xml", 0), 0u);
 }
 
+// Makes `path` a temporary file as a run names it, for its own inode; answers the new path.
+fs::path NamedForItsInode(const fs::path& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return path;
+    char name[32];
+    std::snprintf(name, sizeof name, ".~link-%016llx", static_cast<unsigned long long>(st.st_ino));
+    const fs::path named = path.parent_path() / name;
+    fs::rename(path, named);
+    return named;
+}
+
 // Hidden temporary files of a killed run are removed from the folders the run writes in; newer
-// ones and other names stay.
+// ones, one a run still holds, and a user's files of like names stay.
 TEST_F(RunPaths, StaleTemporaryFilesOfAKilledRunAreRemoved) {
     const fs::path out = m_work / "out";
     fs::create_directories(out);
-    const std::vector<std::string> stale = {".~link-abcdefghij", ".~link-0123456789"};
-    const std::vector<std::string> kept = {".~link-ABCDEFGHIJ", ".~link-abc", "x.~link-abcdefghij",
-                                           ".~link-abcdefghijk"};
+    const std::vector<std::string> kept = {".~link-abcdefghij", ".~link-0123456789abcdef",
+                                           ".~link-ABCDEFGHIJ", ".~link-abc",
+                                           "x.~link-abcdefghij", ".~link-abcdefghijk"};
+    std::vector<fs::path> stale;
     for (const fs::path& folder : {out, s_home->settings()}) {
-        for (const auto& name : stale) std::ofstream(folder / name) << "old";
+        for (const char* name : {"stale-1", "stale-2"}) {
+            std::ofstream(folder / name) << "old";
+            stale.push_back(NamedForItsInode(folder / name));
+        }
         for (const auto& name : kept) std::ofstream(folder / name) << "other";
     }
-    // Made while the run goes on: another run's file, however it is named.
-    const fs::path fresh = s_home->settings() / ".~link-zzzzzzzzzz";
+    // Made while the run goes on: another run's file.
+    fs::path fresh;
     // Older than the run but still written by a run that holds its lock.
-    const fs::path live = out / ".~link-livelivel1";
-    std::ofstream(live) << "live";
+    std::ofstream(out / "live") << "live";
+    const fs::path live = NamedForItsInode(out / "live");
     const int liveLock = open(live.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(liveLock, LOCK_EX), 0);
     usleep(20000);
-    ChildOptions options = HoldingCommits(m_work / "hold", [&](int held) {
-        if (held == 0) std::ofstream(fresh) << "fresh";
+    ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t, int held) {
+        if (held != 0) return;
+        std::ofstream(s_home->settings() / "fresh") << "fresh";
+        fresh = NamedForItsInode(s_home->settings() / "fresh");
     });
     Outcome run = CallerRun(out / "a.xml", options);
     EXPECT_EQ(run.status, 0) << run.stderrText;
+    for (const fs::path& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
     for (const fs::path& folder : {out, s_home->settings()}) {
-        for (const auto& name : stale) EXPECT_FALSE(fs::exists(folder / name)) << folder / name;
-        for (const auto& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << folder / name;
+        for (const auto& name : kept) {
+            EXPECT_EQ(ReadFile(folder / name), "other") << folder / name;
+        }
     }
-    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(fresh)) << fresh;
     EXPECT_TRUE(fs::exists(live));
     close(liveLock);
 }

@@ -30,4 +30,4 @@ link_japanese_locale() {
 
 LINK_BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev googletest libsqlite3-dev sqlite3
   libxml2-utils libbenchmark-dev libwxgtk3.2-dev xvfb openbox fonts-ipafont-gothic libxtst-dev
-  clang libclang-rt-dev)
+  clang libclang-rt-dev python3 x11-utils)

@@ -1,6 +1,7 @@
 // Builds the demo home: a manufacturing corporation (April to March, interim closing), a blue-form
-// individual and a white-form individual (January to December), one user for each of them and
-// the builder's own login as the default user. Running it again recreates the books.
+// individual and a white-form individual (January to December), the data sets of the
+// consumption-tax and overview demos, one user for each of them and the builder's own login as
+// the default user. Running it again makes books.db anew; settings/ and output/ stay.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -382,8 +383,17 @@ int main(int argc, char** argv) {
     if (argc != 2 || help || argv[1][0] == '-') {
         std::fprintf(help ? stdout : stderr,
                      "usage: MakeDemoHome HOME\n"
-                     "  makes HOME with demo books: a corporation (user demo-corp), a blue-form\n"
-                     "  individual (demo-blue) and a white-form individual (demo-white)\n");
+                     "  makes HOME (books.db, settings/, output/) with the demo books: seven\n"
+                     "  data sets, one user for each\n"
+                     "    demo-corp       1  a corporation, 2024-04 to 2025-03\n"
+                     "    demo-blue       2  a blue-form individual, 2024\n"
+                     "    demo-white      3  a white-form individual, 2024\n"
+                     "    demo-general    4  an individual under general taxation, with departments\n"
+                     "    demo-simple     5  an individual under simplified taxation\n"
+                     "    demo-corp2      6  a corporation with asset acquisitions\n"
+                     "    demo-corp-2017  7  the corporation's year 2017-04 to 2018-03\n"
+                     "  and the builder's login name, working data set 1. Run again on the same\n"
+                     "  HOME, it makes books.db anew and keeps settings/ and output/.\n");
         return help ? 0 : 2;
     }
     BookWriter w;

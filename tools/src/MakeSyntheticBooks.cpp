@@ -42,9 +42,14 @@ constexpr Leaf kLeaves[] = {
 constexpr const char* kUsage =
     "usage: MakeSyntheticBooks [--lines N] [--accounts N] [--departments N] [--assets N]"
     " [--seed N] HOME\n"
-    "  defaults: 1000000 journal lines, 1000 accounts and sub-accounts, 50 departments,"
-    " no fixed assets, seed 1\n"
-    "  the books have one data set, worked by the user bench (and the builder's login)\n";
+    "  makes HOME (books.db, settings/, output/) with synthetic books for the benchmarks: one\n"
+    "  corporation's data set (data no 1), worked by the user bench and the builder's login\n"
+    "  name; run again on the same HOME, it makes books.db anew and keeps settings/ and output/\n"
+    "  --lines N        journal lines, at least 1 (default 1000000)\n"
+    "  --accounts N     accounts and sub-accounts, 10 to 8000 (default 1000)\n"
+    "  --departments N  departments, at least 1 (default 50)\n"
+    "  --assets N       fixed assets in the register, 0 to 999999 (default 0)\n"
+    "  --seed N         seed of the random journal lines (default 1)\n";
 
 struct Options {
     std::string home;

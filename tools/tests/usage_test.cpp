@@ -3,8 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -52,6 +58,57 @@ TEST(ToolsUsage, HelpAndUnknownOptionsMakeNothing) {
     const auto [status, empty] = RunIn(synth + " --lines 10 --accounts 20 --departments 2 home");
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(empty);
+}
+
+// What a command prints on standard output.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            out.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The demo users, as the books MakeDemoHome makes hold them, as its --help names them and as
+// docs/books.md lists them, are the same.
+TEST(ToolsUsage, DemoUsersAgreeWithHelpAndDocs) {
+    char pattern[] = "/tmp/tools_users_XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    ASSERT_EQ(std::system(((Bin() / "MakeDemoHome").string() + " '" + (dir / "home").string() +
+                           "' >/dev/null")
+                              .c_str()),
+              0);
+    std::set<std::string> books;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "home" / "books.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT user_id FROM users WHERE user_id LIKE 'demo-%'", -1, &query,
+                       nullptr);
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        books.insert(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    fs::remove_all(dir);
+
+    auto names = [](const std::string& text, const std::regex& pattern) {
+        std::set<std::string> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+            found.insert((*it)[1]);
+        }
+        return found;
+    };
+    const std::string help = Output((Bin() / "MakeDemoHome").string() + " --help");
+    std::ifstream docsFile(fs::path(LINK_SOURCE_DIR) / "docs" / "books.md");
+    const std::string docs((std::istreambuf_iterator<char>(docsFile)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(books.size(), 7u);
+    EXPECT_EQ(names(help, std::regex(R"(\n +(demo-[a-z0-9-]+) )")), books) << help;
+    EXPECT_EQ(names(docs, std::regex(R"(\n\| `(demo-[a-z0-9-]+)` \|)")), books);
 }
 
 }  // namespace

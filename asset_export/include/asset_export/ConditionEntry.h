@@ -39,18 +39,11 @@ public:
 
     static void RegisterResource();
 
-    // The company, period, settings owner and past-results mark it shows.
-    void TakeFacts(const frame::ConditionFacts& facts);
+    // What it shows of the data set and the run, handed over once before it opens.
+    void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
 
-    // What the dialog shows and the settings line it keeps.
-    CString m_strCompany;
-    CString m_strPeriod;
+    // The path chosen, valid once DoModal answered IDC_EXECUTE.
     CString m_strOutputPath;
-    long m_lFirstNo = 0;
-    long m_lSecondNo = 0;
-    std::string m_strDataId;
-    int m_nPastResults = 0;
-    std::string m_strUserId;
 
 protected:
     // Every other way of asking for IDOK reaches the execute checks too.
@@ -59,12 +52,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::string Key() const;
-
-    CButton m_outputGroup;
-    CButton m_cancelButton;
     CButton m_executeButton;
-    CButton m_browseButton;
     CEdit m_pathEdit;
     frame::ConditionCore m_core;
 };

@@ -46,36 +46,23 @@ public:
 
     // The line of this user and data set: 1 when found (the tax flag read as 0 or 1), 0 leaving
     // the outputs alone.
-    int LoadLastCondition(short* taxIncluded, short* toMonth, std::string* path) const;
-    // Stores the line; a null path stores the path read when the dialog opened, so that a path
-    // given by a caller is never kept. 1 stored, 0 not.
-    int SaveLastCondition(short taxIncluded, short toMonth, const char* path) const;
+    int LoadLastCondition(short* taxIncluded, short* toMonth, std::string* path);
+    // Stores the line; a null path, or a path the caller fixed, stores the path read when the
+    // dialog opened. 1 stored, 0 not (the warning was shown).
+    int SaveLastCondition(short taxIncluded, short toMonth, const char* path);
 
     static void RegisterResource();
 
-    // The company, period, settings owner, past-results mark and caller's path it shows.
-    void TakeFacts(const frame::ConditionFacts& facts);
-
-    // What the dialog shows of the data set and the run.
-    CString m_strPeriod;
-    CString m_strCompany;
-    long m_lFirstNo = 0;
-    long m_lSelectedNo = 0;
-    std::string m_dataIdText;  // at most 34 characters
-    long m_lPeriodStart = 0;
-    long m_lPeriodEnd = 0;
-    int m_bPastResults = 0;
-    CString m_strCallerPath;
-    std::string m_userId;
+    // What it shows of the data set and the run, handed over once before it opens.
+    void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
+    // Whether the caller fixed the output path.
+    bool PathFixed() const { return m_core.PathFixed(); }
 
     // The choice, valid once DoModal answered kExecuteResult.
     CString m_strOutputPath;
     CString m_strToMonth;
     CString m_strFromMonth;
     short m_nTaxIncluded = 0;
-
-    int m_bPathFixed = 0;
-    std::string m_strStoredPath;  // the path of the settings line read at start
 
 protected:
     // Enter that no key handling takes asks for IDOK: it runs the execute action and its checks.
@@ -85,16 +72,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::string Key() const;
-    // The tax flag of the data set's consumption-tax settings: 1 for tax-inclusive bookkeeping.
-    short TaxIncludedByDefault() const;
-
     CStatic m_toMonthUnit;
-    CButton m_outputGroup;
     CEdit m_toMonthEdit;
     CEdit m_pathEdit;
     CButton m_taxCheck;
-    CButton m_browseButton;
     CButton m_executeButton;
     CButton m_cancelButton;
     frame::ConditionCore m_core;

@@ -44,51 +44,30 @@ constexpr int IDC_NIWARI = 1039;
 
 extern const char* const kFormName;
 extern const char* const kSettingsFile;
-extern const char* const kMonthRangeMessage;
 extern const char* const kNiwariPeriodMessage;
-extern const char* const kPastResultsRefusal;
 extern const char* const kTaxExemptRefusal;
 extern const char* const kCancelNotice;
 
-// What the run gives the dialog before it is shown.
+// What the run gives the dialog before it is shown besides the facts: the saved return's months
+// and choices and whether it fits the data set, and the consumption-tax texts.
 struct ConditionInputs {
-    std::string userId;
-    long firstNo = 0;
-    long selectedNo = 0;
-    std::string dataIdText;
-    std::string fixedPath;
-    long fiscalStart = 0;
-    long fiscalEnd = 0;
     short savedStartMonth = 0;
     short savedEndMonth = 0;
     int savedUsable = 0;
-    int pastResults = 0;
-    std::string texts[5];  // company, period, taxation, deduction label, deduction value
+    std::string texts[3];  // taxation, deduction label, deduction value
     short taxationType = 0;
     int savedNiwari = 0;
     int savedSales = 0;
     int savedPurchase = 0;
-
-    // The company, period, settings owner, past-results mark and caller's path.
-    void TakeFacts(const frame::ConditionFacts& facts) {
-        userId = facts.owner.userId;
-        firstNo = facts.owner.firstNo;
-        selectedNo = facts.owner.selectedNo;
-        dataIdText = facts.owner.dataIdText;
-        fixedPath = facts.fixedPath;
-        pastResults = facts.pastResults ? 1 : 0;
-        texts[0] = facts.company;
-        texts[1] = facts.period;
-    }
 };
-
-// The month range checks of the dialog: which edit a failure selects (0 none, else the id).
-int CheckMonthWindow(short firstMonth, short lastMonth, short start, short end);
 
 class ClConditionEntry : public CDialog {
 public:
     ClConditionEntry(CWnd* parent, const ConditionInputs& inputs);
     ~ClConditionEntry() override;
+
+    // What it shows of the data set and the run, handed over once before it opens.
+    void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
 
     // After the execute action.
     CString GetStartMonthText() const { return m_strStartMonth; }
@@ -119,10 +98,12 @@ protected:
 
 private:
     void UpdateControls();
+    // The execute checks of the months and the 2割特例: false keeps the dialog open.
+    bool ChecksPass();
+    // The choices the run reads, once every check passed.
+    void TakeChoices();
     void SetMonthTexts(short start, short end);
     void SetPurchaseRadios(int method);
-    void FocusEdit(int id);
-    std::string SettingsKey() const;
 
     ConditionInputs m_in;
     CString m_strStartMonth;
@@ -134,8 +115,6 @@ private:
     int m_nPurchaseMethod = 0;
     short m_nStartMonth = 0;
     short m_nEndMonth = 0;
-    int m_bPathFixed = 0;
-    CString m_strLastPath;
     BYTE m_savedNiwari = 0;
     BYTE m_savedSales = 0;
     BYTE m_savedPurchase = 0;

@@ -40,11 +40,10 @@ int CategoryRadio(short code);
 
 class ClConditionEntry : public CDialog {
 public:
-    // `data` is the run's data set and must outlive the dialog; `facts` what it shows of it and
-    // of the run.
-    ClConditionEntry(CWnd* parent, const StDATAINFO* data, frame::ConditionFacts facts);
+    // `facts` what it shows of the run's data set and of the run, handed over once.
+    ClConditionEntry(CWnd* parent, frame::ConditionFacts facts);
     // The facts of `data` with `fixedPath` as the caller's output path (null or empty when none).
-    ClConditionEntry(CWnd* parent, const StDATAINFO* data, const char* fixedPath);
+    ClConditionEntry(CWnd* parent, const StDATAINFO& data, const char* fixedPath);
     ~ClConditionEntry() override;
 
     // 1..7 after the execute action passed its checks.
@@ -55,8 +54,8 @@ public:
     // leading values when asked for. Every output is reset first; 1 when the line was found.
     int LoadLastCondition(short* code, CString* path, short* first = nullptr,
                           short* second = nullptr);
-    // Stores the line; a null path stores the path read when the dialog opened, so that a path
-    // given by a caller is never kept. 1 stored, 0 not.
+    // Stores the line; a null path, or a path the caller fixed, stores the path read when the
+    // dialog opened. 1 stored, 0 not (the warning was shown).
     int SaveLastCondition(short code, const char* path, short first = 0, short second = 0);
 
     static void RegisterResource();
@@ -69,12 +68,8 @@ protected:
 private:
     void CheckCategoryRadios(short code);
     void RemoveAgricultureRows();
-    std::string CurrentKey() const;
 
     CString m_strOutputPath;
-    const StDATAINFO* m_pData;
-    frame::ConditionFacts m_facts;
-    CString m_strLastPath;  // the path of the settings line read at start
     short m_nCategoryCode = 0;
 
     CEdit m_pathEdit;

@@ -1,7 +1,7 @@
 // The steps of a link run between the connection and the program's own work, each with the
 // programs' differences as data: the shared message texts, the past-results mark, the selected data
-// set with each program's answer to a data list that cannot be read, the facts a conditions dialog
-// shows, the mapping of the dialog's answer to a result, and the progress dialog of the work.
+// set with each program's answer to a data list that cannot be read, the mapping of the conditions
+// dialog's answer to a result, and the progress dialog of the work.
 #pragma once
 
 #include <optional>
@@ -13,7 +13,6 @@
 #include "frame/Fault.h"
 #include "frame/Indicator.h"
 #include "frame/LinkRun.h"
-#include "frame/SettingsLine.h"
 
 class ClSetData;
 
@@ -48,28 +47,6 @@ bool ApplyDataSetPolicy(const DataSetPolicy& policy, bool walkFailed, bool found
 // stops, with its result set; `found` tells whether the set was found.
 bool FindSelectedDataSet(StDATAINFO& data, ClSetData*& sets, const DataSetPolicy& policy,
                          LinkRunState& run, bool* found = nullptr);
-
-// What a conditions dialog shows of the data set and the run before the user chooses.
-struct ConditionFacts {
-    std::string company;    // " name", the frame's caption text
-    std::string period;     // " yyyy/mm/dd～yyyy/mm/dd"
-    SettingsOwner owner;    // whose settings line the dialog reads and writes
-    std::string fixedPath;  // the path the caller fixed; empty when none
-    bool pastResults = false;
-};
-ConditionFacts MakeConditionFacts(const StDATAINFO& data, ClSetData* sets, const LinkRunState& run);
-// The members of a conditions dialog that hold the facts; a null member is one the dialog has not.
-struct FactsFields {
-    CString& company;
-    CString& period;
-    std::string& userId;
-    long& firstNo;
-    long& selectedNo;
-    std::string& dataIdText;
-    int* pastResults = nullptr;  // 1 for past-results data
-    CString* fixedPath = nullptr;
-};
-void AssignFacts(const ConditionFacts& facts, const FactsFields& fields);
 
 // The conditions dialog's answer: TRUE for `execute`; otherwise the run ends with 1 for a cancel
 // and 2 when the dialog could not be created (-1).

@@ -14,8 +14,11 @@ namespace frame {
 std::string SettingsFolder();
 // TRUE when the folder exists or could be made.
 bool MakeSettingsFolder(const std::string& folder);
-// The whole file; nothing when it cannot be opened or read.
+// The whole file, of any size; nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// The same for a file of `maxBytes` at most; nothing for a larger one, `tooLarge` then set.
+std::optional<std::string> ReadWholeFile(const std::string& path, unsigned long long maxBytes,
+                                         bool* tooLarge);
 // Replaces the file by `content` through a temporary file; FALSE, leaving it as it was, when the
 // new content cannot be stored.
 BOOL ReplaceWholeFile(const std::string& path, const std::string& content);

@@ -1,6 +1,7 @@
 // The settings file of a link program in the product's settings folder: one line per user and
 // data set, "KEY" immediately followed by values separated by "/", the output path last, each
-// line ended by a line feed. A line is found by its whole key at the start of a line; a rewrite
+// line ended by a line feed (a line ended by a carriage return and line feed, or a carriage
+// return alone, is read as a line too). A line is found by its whole key at the start of a line; a rewrite
 // replaces the file atomically, moves the key's line to the end and keeps every other line byte
 // for byte. Lines and values may be of any length.
 #pragma once
@@ -18,6 +19,10 @@ namespace frame {
 
 // The warning shown when a settings line cannot be saved; the file's path follows it.
 extern const char* const kSettingsNotSavedMessage;
+
+// The largest settings-line file read (16 MiB, some fifty thousand lines): a larger one is never
+// rewritten, since a rewrite must hold the whole file, and no line is read from it.
+inline constexpr unsigned long long kSettingsFileLimit = 16ull << 20;
 
 // "%s/%d/%s:" of the user ID, the first data number and the data-ID text.
 std::string MakeSettingsKey(const char* userId, long firstNo, const char* dataIdText);
@@ -70,11 +75,17 @@ public:
     // is not part of it); nothing when the file or the line is missing or cannot be read.
     std::optional<std::string> Read(const std::string& key) const;
     // Stores key + values as the file's last line. FALSE, leaving the file as it was, when the
-    // settings folder cannot be made or the file cannot be read or written; the failure is then
+    // settings folder cannot be made or locked (another process holding it for 5 s), or the file
+    // cannot be read whole (or is larger than kSettingsFileLimit) or written; the failure is then
     // shown in a warning box of the connection's caption and said on standard error.
     BOOL Write(const std::string& key, const std::string& values) const;
+    // The file replaced whole by `text`, for a program that keeps a file of its own per user:
+    // the same folder lock and the same warning when it cannot be stored.
+    BOOL WriteWhole(const std::string& text) const;
 
 private:
+    // The warning and the line on standard error for a file that could not be stored.
+    BOOL Unsaved(const std::string& path, const char* why) const;
     // Nothing when stored, else why not.
     const char* Store(const std::string& folder, const std::string& path, const std::string& key,
                       const std::string& values) const;

@@ -11,5 +11,8 @@ namespace frame {
 // they cannot be read. `answer`, when given, receives the library's answer (-1004 also when
 // there is no settings object).
 BOOL ReadShohizeiSettings(StSHOHIZEIINFO* settings, const StDATAINFO* data, long* answer = nullptr);
+// The tax-inclusive default of a conditions dialog: 1 when the data set keeps its books
+// tax-inclusive, 0 when not or when its settings cannot be read.
+short TaxInclusiveByDefault(const StDATAINFO& data);
 
 }  // namespace frame

@@ -368,6 +368,34 @@ inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const 
     return out;
 }
 
+// Whether the child `pid` has ended (it is not reaped).
+inline bool ChildExited(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == pid;
+}
+
+// Options under which the child holds each commit of a written file (LINK_HOLD_COMMIT naming
+// `hold`): while it runs, `atHold` is called with the commit's count from 0, then the commit
+// goes on.
+inline ChildOptions HoldingCommits(const fs::path& hold, std::function<void(pid_t, int)> atHold) {
+    ChildOptions options;
+    options.env = {"LINK_HOLD_COMMIT=" + hold.string()};
+    options.timeoutSeconds = 120;
+    options.whileRunning = [hold, atHold](pid_t pid) {
+        int held = 0;
+        while (!ChildExited(pid)) {
+            if (fs::exists(hold)) {
+                atHold(pid, held++);
+                fs::remove(hold);
+            }
+            usleep(5000);
+        }
+        fs::remove(hold);
+    };
+    return options;
+}
+
 // Parses an exchange file with the project's check (CP932 to UTF-8, xmllint); the parser's
 // complaints go to the test's log.
 inline std::string XmlCheck(const fs::path& file) {

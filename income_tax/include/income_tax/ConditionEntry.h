@@ -38,21 +38,8 @@ public:
     explicit ClConditionEntry(CWnd* parent);
     ~ClConditionEntry() override;
 
-    // What the dialog shows of the data set and the run.
-    CString m_strCompany;
-    CString m_strPeriod;
-    CString m_strManufacturing;
-    long m_nFirstNo = 0;
-    long m_nSecondNo = 0;
-    std::string m_dataIdText;
-    int m_nPastResults = 0;
-    BYTE m_nBusinessKind = 0;
-    BYTE m_nForm = 0;  // 3 blue form, 4 white form
-    CString m_strFixedPath;
-    std::string m_userId;
-
-    // The company, period, settings owner, past-results mark and caller's path it shows.
-    void TakeFacts(const frame::ConditionFacts& facts);
+    // What it shows of the data set and the run, handed over once before it opens.
+    void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
 
     // After DoModal.
     CString m_strOutputPath;
@@ -60,7 +47,8 @@ public:
 
     // The line of this user and data set: 1 found, 0 not (nothing changed).
     int LoadLastCondition(short* incomeKind, CString* path);
-    // "0/0/kind/path"; a NULL path stores the path read when the dialog opened. 1 written.
+    // "0/0/kind/path"; a NULL path, or a path the caller fixed, stores the path read when the
+    // dialog opened. 1 written, 0 not (the warning was shown).
     int SaveLastCondition(short first, short second, short incomeKind, const char* path);
 
     static void RegisterResource();
@@ -72,14 +60,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::string Key() const;
     void SelectKind(short kind);
-    void RemoveAgricultureRow();
 
     CEdit m_pathEdit;
     CButton m_executeButton;
-    int m_nFixed = 0;
-    CString m_strPathAtStart;
     frame::ConditionCore m_core;
 };
 

@@ -62,12 +62,12 @@ public:
     ClCEPage1();
     ~ClCEPage1() override;
 
-    int SetConditions(int fixedPath);
+    // The sheet's months, tax choice and path into the fields (the sheet's conditions engine
+    // has closed a path the caller fixed).
+    int SetConditions();
     void OnBrowse();
 
     ClConditionEntrySheet* m_pSheet = nullptr;
-    CString m_strCompany;
-    CString m_strPeriod;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -84,9 +84,7 @@ private:
 
     CStatic m_monthLabel;
     CEdit m_toMonthEdit;
-    CButton m_browseButton;
     CButton m_taxCheck;
-    CButton m_outputGroup;
     CEdit m_pathEdit;
     CString m_strFromMonth;
     CString m_strOutputPath;
@@ -148,12 +146,8 @@ public:
 
     static void RegisterResources();
 
-    // The company, period, settings owner and caller's path it shows.
-    void TakeFacts(const frame::ConditionFacts& facts) {
-        frame::AssignFacts(facts,
-                           {m_page1.m_strCompany, m_page1.m_strPeriod, m_strUserId, m_lFirstNo,
-                            m_lSelectedNo, m_strDataId, nullptr, &m_strOutputPath});
-    }
+    // What it shows of the data set and the run, handed over once before it opens.
+    void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
 
     int LoadLastCondition();
     int SaveLastCondition();
@@ -174,29 +168,18 @@ public:
     CButton m_prevButton;
     CButton m_executeButton;
     CButton m_cancelButton;
-    // The output path of the period page: its checks, browse action and cancel.
+    // The conditions engine: the facts, the settings, the opening, the execute action and the
+    // keys F12 and Enter, with the path of the period page.
     frame::ConditionCore m_core;
 
     CString m_strOutputPath;
     short m_nFromMonth = 0;
     short m_nToMonth = 0;
     short m_nTaxInclusive = 0;
-    short m_nBusinessKind = 0;
-    short m_nIntroMonth = 0;
-    short m_nCompaniesAct = 0;
-    long m_lPeriodStart = 0;
-    long m_lPeriodEnd = 0;
-    long m_lFirstNo = 0;
-    long m_lSelectedNo = 0;
-    std::string m_strDataId;
     int m_nEdition = kEditionQM55;
-    std::string m_strUserId;
-    const StDATAINFO* m_pData = nullptr;  // for the consumption-tax settings
     AssignmentList* m_pAssignments = nullptr;
     AssignmentList m_defaults;
     ItemList* m_pItems = nullptr;
-    int m_bFixedPath = 0;
-    std::string m_strSavedPath;
     // Why a delivered file was refused, for standard error.
     std::string m_strFileFault;
 
@@ -218,8 +201,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::string SettingsPath() const;
-    void FocusPeriodField(CEdit& edit);
+    std::string SettingsFile() const;
     void FileFailed(const char* fileName);
     void PlaceButtons();
 };

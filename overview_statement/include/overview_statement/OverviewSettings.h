@@ -15,19 +15,14 @@ namespace overview_statement {
 std::string SettingsFileName(int edition, const std::string& userId, long firstNo,
                              const std::string& dataIdText);
 
-struct OverviewConditions {
-    short toMonth = 0;
-    short taxInclusive = 0;
-    std::string path;
-};
-
-// The whole file text.
-std::string FormatSettings(const OverviewConditions& conditions, const AssignmentList& assignments);
+// The whole file text: `conditions` is the values line of the conditions, "to month/tax-inclusive
+// flag/business kind/path", as the conditions dialog composes it.
+std::string FormatSettings(const std::string& conditions, const AssignmentList& assignments);
 
 struct ParsedSettings {
-    bool conditionsFound = false;   // "[P1]" with its values line
+    // The values line under "[P1]", when it is there with its three numbers and "[終了]" after it.
+    std::optional<std::string> conditions;
     bool assignmentsFound = false;  // "[P2/P3]" closed by "[終了]"
-    OverviewConditions conditions;
     AssignmentList assignments;
 };
 // Reads what the file holds; a damaged part is read as far as it goes.

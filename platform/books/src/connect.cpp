@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
@@ -17,13 +19,68 @@ using books::Stmt;
 
 namespace {
 
-// A product setting of the books, or `fallback` when it is not set.
-std::string ProductSetting(const char* key, const std::string& fallback) {
+// A product setting of the books: `fallback` when it is not set, nullopt when the books cannot
+// be read (busy past their time limit, or failing).
+std::optional<std::string> ProductSetting(const char* key, const std::string& fallback) {
     Session& s = Session::Get();
     if (!s.IsOpen()) return fallback;
     Stmt q(s.Db(), "SELECT value FROM product_settings WHERE key = ?1");
     q.BindText(1, key);
-    return q.Step() == SQLITE_ROW ? q.Text(0) : fallback;
+    const int rc = q.Step();
+    if (rc == SQLITE_ROW) return q.Text(0);
+    if (rc == SQLITE_DONE) return fallback;
+    return std::nullopt;
+}
+
+// What the user is told (CP932) when the connection cannot start: what is wrong, what helps, and
+// the path or user it is about.
+std::string StartFailureMessage(const books::OpenFailure& failure) {
+    using Kind = books::OpenFailure::Kind;
+    std::string text;
+    switch (failure.kind) {
+        case Kind::HomeNotSet:
+            text = "会計データのフォルダが指定されていないため、起動できません。\n"
+                   "環境変数 QUORVIN_HOME に会計データのフォルダを指定してください。";
+            break;
+        case Kind::HomeMissing:
+            text = "会計データのフォルダが見つからないため、起動できません。\n"
+                   "環境変数 QUORVIN_HOME の指定を確認してください。";
+            break;
+        case Kind::HomeNotFolder:
+            text = "会計データの場所に指定されたものがフォルダではないため、起動できません。\n"
+                   "環境変数 QUORVIN_HOME の指定を確認してください。";
+            break;
+        case Kind::HomeUnusable:
+            text = "会計データのフォルダを使用できないため、起動できません。\n"
+                   "フォルダの権限とドライブの割り当て（LINK_DRIVES）を確認してください。";
+            break;
+        case Kind::BooksMissing:
+            text = "会計データ（books.db）が見つからないため、起動できません。";
+            break;
+        case Kind::BooksUnreadable:
+            text = "会計データ（books.db）を開けないため、起動できません。\n"
+                   "ファイルの権限を確認してください。";
+            break;
+        case Kind::NotBooks:
+            text = "会計データ（books.db）が空か、壊れているか、会計データの形式ではないため、"
+                   "起動できません。";
+            break;
+        case Kind::BooksLocked:
+            text = "会計データ（books.db）を他のプログラムが使用中のため、起動できません。\n"
+                   "しばらくしてから、もう一度実行してください。";
+            break;
+        case Kind::UserInvalid:
+            text = "ユーザーIDが正しくないため、起動できません。\n"
+                   "ユーザーIDは64バイト以内で、「/」「\\」「:」や制御文字を含まないものにして"
+                   "ください。";
+            break;
+        case Kind::UserUnknown:
+            text = "ユーザーが会計データに登録されていないため、起動できません。\n"
+                   "会計データのユーザーを環境変数 LINK_USER に指定してください。";
+            break;
+    }
+    if (!failure.subject.empty()) text += "\n\n" + cp932::FromUtf8(failure.subject);
+    return text;
 }
 
 }  // namespace
@@ -38,9 +95,13 @@ void ClBkrConnect::SetCaption(const char* caption) {
 }
 
 long ClBkrConnect::Initiate() {
-    std::string reason;
-    if (!Session::Get().Open(&reason)) {
-        std::cerr << "books: cannot start the link connection: " << reason << std::endl;
+    books::OpenFailure failure;
+    if (!Session::Get().Open(&failure)) {
+        std::cerr << "books: cannot start the link connection: " << failure.reason << std::endl;
+        // The library's own message, in the caption the program gave it: the programs show
+        // nothing of their own when the connection fails.
+        MessageBoxA(m_owner, StartFailureMessage(failure).c_str(), m_caption.c_str(),
+                    MB_OK | MB_ICONEXCLAMATION);
         return BKR_ERR_FAILED;
     }
     return BKR_OK;
@@ -52,7 +113,9 @@ bool ClBkrConnect::IsConnected() const {
 
 long ClBkrConnect::ExpSysLink() {
     if (!IsConnected()) return BKR_ERR_NO_OBJECT;
-    std::string value = ProductSetting("exp_sys_link", "0");
+    const std::optional<std::string> setting = ProductSetting("exp_sys_link", "0");
+    if (!setting) return BKR_ERR_IO;
+    const std::string& value = *setting;
     char* end = nullptr;
     long answer = std::strtol(value.c_str(), &end, 10);
     return end != nullptr && *end == '\0' && !value.empty() ? answer : BKR_ERR_ARGUMENT;
@@ -61,7 +124,8 @@ long ClBkrConnect::ExpSysLink() {
 int ClBkrConnect::DispMsg(HWND owner, const char* text, const char* caption, UINT type) {
     static constexpr std::string_view kToken = "ES_KOVPACKAGENAME";
     std::string message = text ? text : "";
-    std::string name = cp932::FromUtf8(ProductSetting("package_name", "Ledomar"));
+    // The message is shown whatever the books answer: unread, the name is the product's own.
+    std::string name = cp932::FromUtf8(ProductSetting("package_name", "Ledomar").value_or("Ledomar"));
     for (std::size_t pos = cp932::FindText(message, kToken); pos != cp932::npos;
          pos = cp932::FindText(message, kToken, pos + name.size())) {
         message.replace(pos, kToken.size(), name);

@@ -23,7 +23,9 @@ long ClSysEnvMgr::GetAppDBType() {
     Session& s = Session::Get();
     if (!s.IsOpen()) return 0;
     Stmt q(s.Db(), "SELECT value FROM product_settings WHERE key = 'app_db_type'");
-    if (q.Step() != SQLITE_ROW) return 0;
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW) return BKR_ERR_IO;
     std::string value = q.Text(0);
     char* end = nullptr;
     long type = std::strtol(value.c_str(), &end, 10);

@@ -131,11 +131,14 @@ bool Small(std::int64_t v) {
     return v >= 0 && v < 256;
 }
 
-// The columns the digest statement hands to the line function, in this order.
+// The columns the digest statement hands to the line function, in this order. The function
+// stands in the statement's condition and answers false, so the whole read is one step of the
+// statement and no line leaves it as a row.
 constexpr const char* kDigestSql =
-    "SELECT link_journal_line(txn_no, line_no, month_pos, debit_code, debit_amount, debit_tax, "
-    "debit_tax_class, debit_tax_rate, debit_business_type, credit_code, credit_amount, "
-    "credit_tax, credit_tax_class, credit_tax_rate, credit_business_type, ?2) FROM journal_lines ";
+    "SELECT 1 FROM journal_lines {index} WHERE data_no = ?1 AND link_journal_line(txn_no, "
+    "line_no, month_pos, debit_code, debit_amount, debit_tax, debit_tax_class, debit_tax_rate, "
+    "debit_business_type, credit_code, credit_amount, credit_tax, credit_tax_class, "
+    "credit_tax_rate, credit_business_type, ?2){order}";
 constexpr const char* kBuilderType = "books::JournalBuilder";
 enum Arg {
     kTxn,
@@ -163,9 +166,9 @@ public:
         if (!RegisterFunction(m_db, "link_journal_line", kArgs, &Line)) return false;
         // Storage order reads the table's pages once, front to back; only marks that cannot be
         // merged that way need the key order.
-        std::string sql =
-            std::string(kDigestSql) + (m_keyOrder ? "WHERE data_no = ?1 ORDER BY txn_no, line_no"
-                                                  : "NOT INDEXED WHERE data_no = ?1");
+        std::string sql = kDigestSql;
+        sql.replace(sql.find("{index}"), 7, m_keyOrder ? "" : "NOT INDEXED");
+        sql.replace(sql.find("{order}"), 7, m_keyOrder ? " ORDER BY txn_no, line_no" : "");
         int rc = SQLITE_ERROR;
         {
             Stmt q(m_db, sql.c_str());
@@ -175,7 +178,8 @@ public:
                 }
             }
         }
-        return rc == SQLITE_DONE && !m_failed && !m_outOfOrder;
+        if (rc != SQLITE_DONE || m_failed || m_outOfOrder) return false;
+        return !m_marks || m_marks->Finish(&m_digest.badColumns);
     }
 
     bool OutOfOrder() const { return m_outOfOrder; }
@@ -187,11 +191,15 @@ public:
         m_codeIndex.ForEach([&](std::uint64_t code, std::uint32_t index) {
             for (int side = 0; side < 2; ++side) {
                 for (int slot = 0; slot < kMonthSlots; ++slot) {
-                    const Amounts& a = m_byCode[index - 1][side * kMonthSlots + slot];
-                    if (a.used) {
-                        m_accounts[{side + 1, static_cast<std::int64_t>(code), kSlotMonths[slot]}] =
-                            a;
-                    }
+                    const int at = side * kMonthSlots + slot;
+                    const CodeMarks& marks = m_codeMarks[index - 1];
+                    if ((marks.used >> at & 1) == 0) continue;
+                    Amounts& a =
+                        m_accounts[{side + 1, static_cast<std::int64_t>(code), kSlotMonths[slot]}];
+                    a.amount = m_byCode[index - 1][at].amount;
+                    a.tax = m_byCode[index - 1][at].tax;
+                    a.overflow = (marks.overflow >> at & 1) != 0;
+                    a.used = true;
                 }
             }
         });
@@ -254,11 +262,41 @@ private:
                 return 0;
         }
     }
+    // The same for a column whose values fit a byte of the product's records; one out of that
+    // range marks its column as a value of another type does.
+    std::int64_t ByteValue(sqlite3_value* v, std::uint32_t column) {
+        const std::int64_t value = Value(v, column);
+        if (!IsByte(value)) m_digest.badColumns |= column;
+        return value;
+    }
 
     void Add(sqlite3_value** args) {
         const std::int64_t txn = Value(args[kTxn], kColKey);
         const std::int64_t lineNo = Value(args[kLine], kColKey);
         const std::int64_t month = Value(args[kMonth], kColMonth);
+        // A line at no month position of the books would fall outside every window.
+        if (!IsMonthPosition(month)) m_digest.badColumns |= kColMonth;
+        // The line's account sums are far apart in memory: they are looked up first and fetched
+        // while the rest of the line is read.
+        std::int64_t code[2];
+        std::uint32_t index[2] = {};
+        const int slot = SlotOfMonth(month);
+        for (int side = 0; side < 2; ++side) {
+            code[side] = Value(args[kSideArgs + side * 6], kColCode << (side * kCreditShift));
+            if (slot < 0 || code[side] <= 0) continue;
+            std::uint32_t& at = m_codeIndex[static_cast<std::uint64_t>(code[side])];
+            if (at == 0) {
+                m_byCode.emplace_back();
+                m_codeMarks.emplace_back();
+                at = static_cast<std::uint32_t>(m_byCode.size());
+            }
+            index[side] = at;
+        }
+        for (int side = 0; side < 2; ++side) {
+            if (index[side] != 0) {
+                __builtin_prefetch(&m_byCode[index[side] - 1][side * kMonthSlots + slot], 1);
+            }
+        }
         std::int64_t marks[4] = {};
         // Marks merged on a key that is not a number belong to no known line.
         if (m_marks && (m_digest.badColumns & kColKey) != 0) {
@@ -278,16 +316,15 @@ private:
                 return;
             }
         }
-        std::int64_t code[2], type[2], cls[2];
+        std::int64_t type[2], cls[2];
         for (int side = 0; side < 2; ++side) {
             sqlite3_value** s = args + kSideArgs + side * 6;
             const int shift = side * kCreditShift;
-            code[side] = Value(s[0], kColCode << shift);
             const std::int64_t amount = Value(s[1], kColAmount << shift);
             const std::int64_t tax = Value(s[2], kColTax << shift);
-            cls[side] = Value(s[3], kColClass << shift);
-            const std::int64_t rate = Value(s[4], kColRate << shift);
-            type[side] = Value(s[5], kColType << shift);
+            cls[side] = ByteValue(s[3], kColClass << shift);
+            const std::int64_t rate = ByteValue(s[4], kColRate << shift);
+            type[side] = ByteValue(s[5], kColType << shift);
             const bool coded = code[side] != 0;
             const SideKey key{
                 side + 1,  coded, month, cls[side], rate, marks[side * 2], marks[side * 2 + 1],
@@ -300,14 +337,14 @@ private:
             if (!coded) continue;
             // Per account, an array of its month positions: the chart's accounts are looked up,
             // their months indexed.
-            const int slot = SlotOfMonth(month);
-            if (slot >= 0 && code[side] > 0) {
-                std::uint32_t& index = m_codeIndex[static_cast<std::uint64_t>(code[side])];
-                if (index == 0) {
-                    m_byCode.emplace_back();
-                    index = static_cast<std::uint32_t>(m_byCode.size());
-                }
-                m_byCode[index - 1][side * kMonthSlots + slot].Add(amount, tax);
+            if (index[side] != 0) {
+                const int at = side * kMonthSlots + slot;
+                Sum& sum = m_byCode[index[side] - 1][at];
+                const bool overflow = __builtin_add_overflow(sum.amount, amount, &sum.amount) |
+                                      __builtin_add_overflow(sum.tax, tax, &sum.tax);
+                CodeMarks& marks = m_codeMarks[index[side] - 1];
+                marks.used |= 1u << at;
+                marks.overflow |= static_cast<std::uint32_t>(overflow) << at;
             } else {
                 m_accounts[{side + 1, code[side], month}].Add(amount, tax);
             }
@@ -378,7 +415,16 @@ private:
     FlatSums<std::int64_t> m_flatLines;
     FlatSums<Amounts> m_flatSides;
     FlatSums<std::uint32_t> m_codeIndex;  // account code: its place in m_byCode, from 1
-    std::vector<std::array<Amounts, 2 * kMonthSlots>> m_byCode;
+    // Per account, the amount and tax of each side's month positions; apart from them, which
+    // of those were added to and which left 64 bits, so the sums a line adds to stay small.
+    struct CodeMarks {
+        std::uint32_t used = 0, overflow = 0;
+    };
+    struct Sum {
+        std::int64_t amount = 0, tax = 0;
+    };
+    std::vector<std::array<Sum, 2 * kMonthSlots>> m_byCode;
+    std::vector<CodeMarks> m_codeMarks;
     std::unordered_map<LineKey, std::int64_t, KeyHash> m_lines;
     std::unordered_map<SideKey, Amounts, KeyHash> m_sides;
     std::unordered_map<AccountKey, Amounts, KeyHash> m_accounts;
@@ -403,15 +449,18 @@ bool TaxMarksMerge::Next() {
         return true;
     }
     if (rc != SQLITE_ROW) return false;
+    if (m_q->Type(0) != SQLITE_INTEGER || m_q->Type(1) != SQLITE_INTEGER) {
+        m_badKeys = BothSides(kColMarks);
+    }
     m_txn = m_q->IntAsStored(0);
     m_line = m_q->IntAsStored(1);
     m_wrongTyped = 0;
     for (int i = 0; i < 4; ++i) {
         const int type = m_q->Type(2 + i);
-        if (type != SQLITE_INTEGER && type != SQLITE_NULL) {
+        m_marks[i] = m_q->IntAsStored(2 + i);
+        if ((type != SQLITE_INTEGER && type != SQLITE_NULL) || !IsMark(i, m_marks[i])) {
             m_wrongTyped |= i < 2 ? kColMarks : kColMarks << kCreditShift;
         }
-        m_marks[i] = m_q->IntAsStored(2 + i);
     }
     return true;
 }
@@ -427,21 +476,38 @@ TaxMarksMerge::Result TaxMarksMerge::Find(std::int64_t txn, std::int64_t lineNo,
     const bool found = m_left && m_txn == txn && m_line == lineNo;
     for (int i = 0; i < 4; ++i) marks[i] = found ? m_marks[i] : 0;
     if (found) *wrongTyped |= m_wrongTyped;
+    *wrongTyped |= m_badKeys;
     return kMerged;
 }
 
+bool TaxMarksMerge::Finish(std::uint32_t* wrongTyped) {
+    while (m_left && m_badKeys == 0) {
+        if (!Next()) return false;
+    }
+    *wrongTyped |= m_badKeys;
+    return true;
+}
+
 std::optional<bool> HasTaxMarks(sqlite3* db, long dataNo) {
-    Stmt table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    table.BindText(1, "journal_tax_marks");
-    const int rc = table.Step();
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) return std::nullopt;
+    const std::optional<bool> table = HasTable(db, "journal_tax_marks");
+    if (!table || !*table) return table;
     Stmt any(db, "SELECT 1 FROM journal_tax_marks WHERE data_no = ?1 LIMIT 1");
     if (!any.Ok()) return std::nullopt;
     any.Bind(1, dataNo);
     const int found = any.Step();
     if (found != SQLITE_ROW && found != SQLITE_DONE) return std::nullopt;
     return found == SQLITE_ROW;
+}
+
+std::optional<bool> TaxMarkKeysOfAnotherType(sqlite3* db, long dataNo) {
+    Stmt q(db,
+           "SELECT 1 FROM journal_tax_marks WHERE data_no = ?1 AND (typeof(txn_no) <> 'integer' "
+           "OR typeof(line_no) <> 'integer') LIMIT 1");
+    if (!q.Ok()) return std::nullopt;
+    q.Bind(1, dataNo);
+    const int rc = q.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::nullopt;
+    return rc == SQLITE_ROW;
 }
 
 std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo) {

@@ -16,7 +16,7 @@
 namespace books {
 
 // The integer columns a journal question reads, as bits of the mask of the columns where some
-// line of the data set holds a value of another type. The side bits are the debit side's; the
+// line of the data set holds a value of another type or one out of the column's range. The side bits are the debit side's; the
 // credit side's are the same shifted by kCreditShift.
 constexpr std::uint32_t kColMonth = 1u << 0;
 constexpr std::uint32_t kColKey = 1u << 1;  // transaction and line number
@@ -80,10 +80,14 @@ public:
     bool Start(sqlite3* db, long dataNo);
     // The marks of the line (txn, lineNo) into `marks`: debit reduced, debit no-invoice, credit
     // reduced, credit no-invoice, all 0 when it has none. The lines asked for must come in key
-    // order (kOutOfOrder, marks unknown). Marks of another type than integer add kColMarks of
-    // their side to `wrongTyped`.
+    // order (kOutOfOrder, marks unknown). Marks of another type than integer or out of their
+    // range add kColMarks of their side to `wrongTyped`; a key of another type, met anywhere in
+    // the marks read so far, adds both sides' (its row belongs to no line that can be known).
     Result Find(std::int64_t txn, std::int64_t lineNo, std::int64_t marks[4],
                 std::uint32_t* wrongTyped);
+    // Reads the marks past the last line asked for, so that a key of another type stored after
+    // it (text sorts after every number) is met too; false when the marks cannot be read.
+    bool Finish(std::uint32_t* wrongTyped);
 
 private:
     bool Next();
@@ -92,12 +96,31 @@ private:
     bool m_left = true;
     std::int64_t m_txn = 0, m_line = 0, m_marks[4] = {};
     std::uint32_t m_wrongTyped = 0;
+    std::uint32_t m_badKeys = 0;
     std::int64_t m_lastTxn = INT64_MIN, m_lastLine = INT64_MIN;
 };
 
 // Reads the journal lines of `dataNo` in storage order, their tax marks by a merge; nullopt
 // when the books cannot be read.
 std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo);
+
+// Whether a month position is one the books use: 1 to 12, 15 the interim and 18 the year-end
+// closing.
+constexpr bool IsMonthPosition(std::int64_t month) {
+    return (month >= 1 && month <= 12) || month == 15 || month == 18;
+}
+// Whether a tax class, rate or business type fits the byte the product's records give it.
+constexpr bool IsByte(std::int64_t v) {
+    return v >= 0 && v <= 255;
+}
+// The range of a tax mark: reduced 0 or 1, no-invoice 0, 1 or 2 (`i` as in TaxMarksMerge::Find).
+constexpr bool IsMark(int i, std::int64_t v) {
+    return v >= 0 && v <= (i % 2 == 0 ? 1 : 2);
+}
+
+// Whether a tax mark of the data set has a transaction or line number of another type than
+// integer (a mark no line can be known to own); nullopt when the books cannot be read.
+std::optional<bool> TaxMarkKeysOfAnotherType(sqlite3* db, long dataNo);
 
 // Whether the data set has tax marks; nullopt when the books cannot be read.
 std::optional<bool> HasTaxMarks(sqlite3* db, long dataNo);

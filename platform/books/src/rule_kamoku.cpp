@@ -38,6 +38,7 @@ struct Sums {
 };
 
 struct Overflow {};
+struct OutOfRange {};
 
 void Add(std::int64_t& to, std::int64_t value) {
     if (__builtin_add_overflow(to, value, &to)) throw Overflow{};
@@ -179,7 +180,9 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     auto addSide = [&](int side, std::int64_t code, std::int64_t monthPos, std::int64_t amount,
                        std::int64_t tax) {
         const int slot = SlotOf(monthPos);
-        if (slot < 0) return;
+        // A line at no month position or under a code no record can carry is no line to leave
+        // out quietly.
+        if (slot < 0 || code < INT32_MIN || code > INT32_MAX) throw OutOfRange{};
         Sums& s = byCode[static_cast<std::int32_t>(code)];
         const std::int64_t taxCode = side == 0 ? taxPaidCode : taxReceivedCode;
         // Tax-exclusive amounts leave the tax with the provisional tax account.
@@ -229,6 +232,8 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         if (rc != SQLITE_DONE) return BKR_ERR_IO;
     } catch (const Overflow&) {
         return BKR_ERR_FAILED;
+    } catch (const OutOfRange&) {
+        return BKR_ERR_IO;
     }
 
     const std::vector<StKAMOKUINFO>* master = session.Accounts(m_dataNo);

@@ -78,6 +78,15 @@ bool RegisterFunction(sqlite3* db, const char* name, int args,
     return rc == SQLITE_OK || rc == SQLITE_BUSY;
 }
 
+std::optional<bool> HasTable(sqlite3* db, const char* name) {
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    s.BindText(1, name);
+    const int rc = s.Step();
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return std::nullopt;
+}
+
 std::string Stmt::Text(int col) const {
     const unsigned char* text = sqlite3_column_text(m_stmt, col);
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
@@ -160,24 +169,35 @@ Session& Session::Get() {
     return session;
 }
 
-bool Session::Open(std::string* reason) {
+bool Session::Open(OpenFailure* failure) {
+    using Kind = OpenFailure::Kind;
     Close();
+    sqlite3* db = nullptr;
+    auto fail = [&](Kind kind, std::string subject, std::string reason) {
+        *failure = OpenFailure{kind, std::move(subject), std::move(reason)};
+        if (db != nullptr) sqlite3_close_v2(db);
+        m_home.clear();
+        return false;
+    };
     const char* home = std::getenv("QUORVIN_HOME");
     if (home == nullptr || *home == '\0') {
-        *reason = "QUORVIN_HOME is not set";
-        return false;
+        return fail(Kind::HomeNotSet, "", "QUORVIN_HOME is not set");
     }
     struct stat st {};
-    if (stat(home, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *reason = std::string("the home ") + home + " is not a folder";
-        return false;
+    if (stat(home, &st) != 0) {
+        return fail(Kind::HomeMissing, home, std::string("the home ") + home + " does not exist");
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return fail(Kind::HomeNotFolder, home,
+                    std::string("the home ") + home + " is not a folder");
     }
     // Absolute from here on: the programs change their folder, and the settings and output
     // folders must stay beside the books that were opened.
     std::unique_ptr<char, decltype(&std::free)> real(realpath(home, nullptr), &std::free);
     if (!real) {
-        *reason = std::string("the home ") + home + " cannot be resolved: " + std::strerror(errno);
-        return false;
+        return fail(Kind::HomeUnusable, home,
+                    std::string("the home ") + home + " cannot be resolved: " +
+                        std::strerror(errno));
     }
     m_home = real.get();
     // The programs reach the settings and output folders through the drive form: it must lead
@@ -185,67 +205,62 @@ bool Session::Open(std::string* reason) {
     std::string drive = win::ToDrivePath(m_home);
     std::optional<std::string> back = drive.empty() ? std::nullopt : win::ToLinuxPath(drive);
     if (!back || *back != m_home) {
-        *reason = "the home " + m_home +
-                  " has no drive form that leads back to it (check LINK_DRIVES and that its "
-                  "path is Shift_JIS text without '\\')";
-        m_home.clear();
-        return false;
+        return fail(Kind::HomeUnusable, m_home,
+                    "the home " + m_home +
+                        " has no drive form that leads back to it (check LINK_DRIVES and that "
+                        "its path is Shift_JIS text without '\\')");
     }
     std::string dbPath = m_home + "/books.db";
     if (stat(dbPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *reason = "there is no books database " + dbPath;
-        return false;
+        return fail(Kind::BooksMissing, dbPath, "there is no books database " + dbPath);
     }
-    sqlite3* db = nullptr;
     // The connection is used by one thread at a time, so its calls need not take a lock.
     if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
-        *reason = "cannot open " + dbPath + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close_v2(db);
-        return false;
+        return fail(Kind::BooksUnreadable, dbPath,
+                    "cannot open " + dbPath + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
     }
     sqlite3_busy_timeout(db, 5000);
     GuardHome(dbPath);
+    auto locked = [&] {
+        return fail(Kind::BooksLocked, dbPath,
+                    dbPath +
+                        " is locked by another program; try again when it has let go of the "
+                        "books");
+    };
     int version = 0;
     {
         Stmt s(db, "PRAGMA user_version");
         const int rc = s.Step();
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            *reason = dbPath +
-                      " is locked by another program; try again when it has let go of "
-                      "the books";
-            sqlite3_close_v2(db);
-            return false;
-        }
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return locked();
         if (rc != SQLITE_ROW) {
-            *reason = dbPath + " is not a books database: " + sqlite3_errmsg(db);
-            sqlite3_close_v2(db);
-            return false;
+            return fail(Kind::NotBooks, dbPath,
+                        dbPath + " is not a books database: " + sqlite3_errmsg(db));
         }
         version = static_cast<int>(s.Int(0));
     }
     if (version < 1) {
-        *reason = dbPath + " is not a books database (no schema version)";
-        sqlite3_close_v2(db);
-        return false;
+        return fail(Kind::NotBooks, dbPath, dbPath + " is not a books database (no schema version)");
     }
     std::string userReason;
     std::string user = CurrentUserName(&userReason);
     if (user.empty()) {
-        *reason = userReason;
-        sqlite3_close_v2(db);
-        return false;
+        std::string named;
+        if (const char* env = std::getenv("LINK_USER"); env != nullptr) named = env;
+        return fail(Kind::UserInvalid, named, userReason);
     }
     {
         Stmt s(db, "SELECT first_data_no, selected_data_no FROM users WHERE user_id = ?1");
         s.BindText(1, user);
-        int rc = s.Step();
+        const int rc = s.Step();
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return locked();
+        if (rc == SQLITE_DONE) {
+            return fail(Kind::UserUnknown, user,
+                        "the user \"" + user + "\" is not in the users of " + dbPath);
+        }
         if (rc != SQLITE_ROW) {
-            *reason = rc == SQLITE_DONE
-                          ? "the user \"" + user + "\" is not in the users of " + dbPath
-                          : dbPath + ": " + sqlite3_errmsg(db);
-            sqlite3_close_v2(db);
-            return false;
+            // A database of another kind, or books whose users cannot be read.
+            return fail(Kind::NotBooks, dbPath, dbPath + ": " + sqlite3_errmsg(db));
         }
         m_firstNo = static_cast<long>(s.Int(0));
         m_selectedNo = static_cast<long>(s.Int(1));

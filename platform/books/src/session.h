@@ -66,12 +66,32 @@ private:
     bool m_done = false;
 };
 
+// What kept the books from opening, for the user's message: the kind, the path or user it is
+// about (UTF-8) and the line for standard error.
+struct OpenFailure {
+    enum class Kind {
+        HomeNotSet,
+        HomeMissing,
+        HomeNotFolder,
+        HomeUnusable,
+        BooksMissing,
+        BooksUnreadable,
+        NotBooks,
+        BooksLocked,
+        UserInvalid,
+        UserUnknown,
+    };
+    Kind kind = Kind::HomeNotSet;
+    std::string subject;
+    std::string reason;
+};
+
 class Session {
 public:
     static Session& Get();
 
-    // Opens home, database and user; false with the reason.
-    bool Open(std::string* reason);
+    // Opens home, database and user; false with what went wrong.
+    bool Open(OpenFailure* failure);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
 
@@ -123,6 +143,10 @@ private:
 // function is no failure).
 bool RegisterFunction(sqlite3* db, const char* name, int args,
                       void (*fn)(sqlite3_context*, int, sqlite3_value**));
+
+// Whether the books have the table `name`; nullopt when they cannot be read (a busy or failing
+// statement is no answer that the table is missing).
+std::optional<bool> HasTable(sqlite3* db, const char* name);
 
 // The account master of a data set, read from `db`; -1000, leaving `out` alone, when the read
 // fails.

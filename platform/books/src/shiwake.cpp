@@ -1,5 +1,6 @@
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -26,11 +27,6 @@ constexpr const char* kMarks =
     "LEFT JOIN journal_tax_marks m ON m.data_no = j.data_no AND m.txn_no = j.txn_no AND "
     "m.line_no = j.line_no WHERE j.data_no = ?1";
 constexpr const char* kNoMarks = ", 0, 0, 0, 0 FROM journal_lines j WHERE j.data_no = ?1";
-
-bool HasMarks(sqlite3* db) {
-    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'journal_tax_marks'");
-    return s.Step() == SQLITE_ROW;
-}
 
 // A transaction asked for by its number alone is read by its key instead of walking the books.
 bool SingleTransaction(const StFINDINFO* c, std::int64_t* txn) {
@@ -62,8 +58,10 @@ public:
     }
     std::string Cp932(int i) const {
         const unsigned char* text = sqlite3_value_text(m_args[i]);
-        return text == nullptr ? std::string()
-                               : cp932::FromUtf8(reinterpret_cast<const char*>(text));
+        // Most lines have no description: no conversion is started for them.
+        return text == nullptr || *text == '\0'
+                   ? std::string()
+                   : cp932::FromUtf8(reinterpret_cast<const char*>(text));
     }
     bool Mismatch() const { return m_mismatch; }
 
@@ -72,64 +70,92 @@ private:
     mutable bool m_mismatch = false;
 };
 
-// The line of the first 20 values of kColumns; false when an amount less its tax leaves 64 bits.
+bool FitsInt32(std::int64_t v) {
+    return v >= std::numeric_limits<std::int32_t>::min() &&
+           v <= std::numeric_limits<std::int32_t>::max();
+}
+
+// The line of the first 20 values of kColumns: BKR_OK, BKR_ERR_FAILED when an amount less its
+// tax leaves 64 bits, BKR_ERR_IO for a value out of its column's range or too wide for its field
+// of the record (the record never carries a cut number).
 template <class Row>
-bool LineOf(const Row& q, long dataNo, StSWKTINFO& s) {
+long LineOf(const Row& q, long dataNo, StSWKTINFO& s) {
     s = StSWKTINFO{};
+    const std::int64_t txn = q.Int(0), lineNo = q.Int(1), date = q.Int(2), month = q.Int(3),
+                       compound = q.Int(4), debitCode = q.Int(5), debitDept = q.Int(6),
+                       debitClass = q.Int(9), debitRate = q.Int(10), debitType = q.Int(11),
+                       creditCode = q.Int(12), creditDept = q.Int(13), creditClass = q.Int(16),
+                       creditRate = q.Int(17), creditType = q.Int(18);
+    if (!FitsInt32(dataNo) || !FitsInt32(txn) || !FitsInt32(lineNo) || !FitsInt32(date) ||
+        !books::IsMonthPosition(month) || !books::IsByte(compound) || !FitsInt32(debitCode) ||
+        !FitsInt32(debitDept) || !books::IsByte(debitClass) || !books::IsByte(debitRate) ||
+        !books::IsByte(debitType) || !FitsInt32(creditCode) || !FitsInt32(creditDept) ||
+        !books::IsByte(creditClass) || !books::IsByte(creditRate) || !books::IsByte(creditType)) {
+        return BKR_ERR_IO;
+    }
     s.dataNo = static_cast<std::int32_t>(dataNo);
-    s.txnNo = static_cast<std::int32_t>(q.Int(0));
+    s.txnNo = static_cast<std::int32_t>(txn);
     s.number = s.txnNo;
-    s.lineNo = static_cast<std::int32_t>(q.Int(1));
-    s.date = static_cast<std::int32_t>(q.Int(2));
-    s.monthPos = static_cast<std::int16_t>(q.Int(3));
-    s.compound = static_cast<BYTE>(q.Int(4));
-    s.debitCode = static_cast<std::int32_t>(q.Int(5));
-    s.debitDept = static_cast<std::int32_t>(q.Int(6));
+    s.lineNo = static_cast<std::int32_t>(lineNo);
+    s.date = static_cast<std::int32_t>(date);
+    s.monthPos = static_cast<std::int16_t>(month);
+    s.compound = static_cast<BYTE>(compound);
+    s.debitCode = static_cast<std::int32_t>(debitCode);
+    s.debitDept = static_cast<std::int32_t>(debitDept);
     const std::int64_t debitTax = q.Int(8);
     std::int64_t debitAmount = 0;
-    if (!books::LessTax(q.Int(7), debitTax, &debitAmount)) return false;
+    if (!books::LessTax(q.Int(7), debitTax, &debitAmount)) return BKR_ERR_FAILED;
     s.debitTax = debitTax;
     s.debitAmount = debitAmount;
-    s.debitTaxClass = static_cast<BYTE>(q.Int(9));
-    s.debitTaxRate = static_cast<BYTE>(q.Int(10));
-    s.debitBusinessType = static_cast<BYTE>(q.Int(11));
-    s.creditCode = static_cast<std::int32_t>(q.Int(12));
-    s.creditDept = static_cast<std::int32_t>(q.Int(13));
+    s.debitTaxClass = static_cast<BYTE>(debitClass);
+    s.debitTaxRate = static_cast<BYTE>(debitRate);
+    s.debitBusinessType = static_cast<BYTE>(debitType);
+    s.creditCode = static_cast<std::int32_t>(creditCode);
+    s.creditDept = static_cast<std::int32_t>(creditDept);
     const std::int64_t creditTax = q.Int(15);
     std::int64_t creditAmount = 0;
-    if (!books::LessTax(q.Int(14), creditTax, &creditAmount)) return false;
+    if (!books::LessTax(q.Int(14), creditTax, &creditAmount)) return BKR_ERR_FAILED;
     s.creditTax = creditTax;
     s.creditAmount = creditAmount;
-    s.creditTaxClass = static_cast<BYTE>(q.Int(16));
-    s.creditTaxRate = static_cast<BYTE>(q.Int(17));
-    s.creditBusinessType = static_cast<BYTE>(q.Int(18));
+    s.creditTaxClass = static_cast<BYTE>(creditClass);
+    s.creditTaxRate = static_cast<BYTE>(creditRate);
+    s.creditBusinessType = static_cast<BYTE>(creditType);
     books::CopyField(s.description, sizeof s.description, q.Cp932(19));
+    return BKR_OK;
+}
+
+// The marks into the line, debit reduced and no-invoice, credit reduced and no-invoice; false
+// when one is out of its range.
+bool SetMarks(const std::int64_t marks[4], StSWKTINFO& s) {
+    for (int i = 0; i < 4; ++i) {
+        if (!books::IsMark(i, marks[i])) return false;
+    }
+    s.debitReduced = static_cast<BYTE>(marks[0]);
+    s.debitNoInvoice = static_cast<BYTE>(marks[1]);
+    s.creditReduced = static_cast<BYTE>(marks[2]);
+    s.creditNoInvoice = static_cast<BYTE>(marks[3]);
     return true;
 }
 
-void MarksOf(const Stmt& q, StSWKTINFO& s) {
-    s.debitReduced = static_cast<BYTE>(q.Int(20));
-    s.debitNoInvoice = static_cast<BYTE>(q.Int(21));
-    s.creditReduced = static_cast<BYTE>(q.Int(22));
-    s.creditNoInvoice = static_cast<BYTE>(q.Int(23));
-}
+// What the walk's conditions test of a line, at the books' full width.
+struct LineFacts {
+    std::int64_t txn, month, debitCode, creditCode, debitClass, creditClass;
+};
 
-// Whether `line` meets `conditions`; nullopt for a list the walk cannot evaluate.
-std::optional<bool> Meets(const StFINDINFO* conditions, const StSWKTINFO& line) {
-    return books::EvalJournalFind(conditions, line.monthPos,
+// Whether the line meets `conditions`; nullopt for a list the walk cannot evaluate.
+std::optional<bool> Meets(const StFINDINFO* conditions, const LineFacts& line) {
+    return books::EvalJournalFind(conditions, line.month,
                                   [&](int item, int side) -> std::optional<std::int64_t> {
                                       switch (item) {
                                           case 6:
-                                              return std::int64_t{line.txnNo};
+                                              return line.txn;
                                           case 2:
-                                              if (side == 1) return std::int64_t{line.debitCode};
-                                              if (side == 2) return std::int64_t{line.creditCode};
+                                              if (side == 1) return line.debitCode;
+                                              if (side == 2) return line.creditCode;
                                               return std::nullopt;
                                           case 3:
-                                              if (side == 1)
-                                                  return std::int64_t{line.debitTaxClass};
-                                              if (side == 2)
-                                                  return std::int64_t{line.creditTaxClass};
+                                              if (side == 1) return line.debitClass;
+                                              if (side == 2) return line.creditClass;
                                               return std::nullopt;
                                           default:
                                               return std::nullopt;
@@ -204,8 +230,17 @@ public:
                 return BKR_ERR_IO;
             }
         } else {
+            const std::optional<bool> marks = books::HasTable(session.Db(), "journal_tax_marks");
+            if (!marks) return BKR_ERR_IO;
+            // The join finds no line for a mark whose key is not a number: such a mark fails
+            // the walk rather than leave its line unmarked.
+            if (*marks) {
+                const std::optional<bool> badKeys =
+                    books::TaxMarkKeysOfAnotherType(session.Db(), m_dataNo);
+                if (!badKeys || *badKeys) return BKR_ERR_IO;
+            }
             sql = kColumns;
-            sql += HasMarks(session.Db()) ? kMarks : kNoMarks;
+            sql += *marks ? kMarks : kNoMarks;
             sql += m_single ? " AND j.txn_no = ?2 ORDER BY j.line_no"
                             : " ORDER BY j.entry_date, j.txn_no, j.line_no";
         }
@@ -222,21 +257,30 @@ public:
         // A finished statement would start over if stepped again.
         if (m_done) return BKR_NO_RECORD;
         if (m_forward) {
+            m_out = &line;
             const int rc = m_q->Step();
-            if (rc == SQLITE_ROW) {
-                line = m_line;
-                return BKR_OK;
-            }
+            m_out = &m_spare;
+            if (rc == SQLITE_ROW) return BKR_OK;
             m_done = true;
-            if (rc == SQLITE_DONE) return BKR_NO_RECORD;
+            if (rc == SQLITE_DONE) {
+                std::uint32_t wrongTyped = 0;
+                if (!m_marks || (m_marks->Finish(&wrongTyped) && wrongTyped == 0)) {
+                    return BKR_NO_RECORD;
+                }
+                return BKR_ERR_IO;
+            }
             return m_failure != BKR_OK ? m_failure : BKR_ERR_IO;
         }
         int rc;
         while ((rc = m_q->Step()) == SQLITE_ROW) {
-            if (!LineOf(*m_q, m_dataNo, line)) return BKR_ERR_FAILED;
-            MarksOf(*m_q, line);
+            const long read = LineOf(*m_q, m_dataNo, line);
+            if (read != BKR_OK) return read;
+            const std::int64_t marks[4] = {m_q->Int(20), m_q->Int(21), m_q->Int(22), m_q->Int(23)};
+            if (!SetMarks(marks, line) || m_q->Mismatch()) return BKR_ERR_IO;
             if (m_single || m_conditions == nullptr) return BKR_OK;
-            std::optional<bool> ok = Meets(m_conditions, line);
+            std::optional<bool> ok =
+                Meets(m_conditions, {line.txnNo, line.monthPos, line.debitCode, line.creditCode,
+                                     line.debitTaxClass, line.creditTaxClass});
             if (!ok) return BKR_ERR_ARGUMENT;
             if (*ok) return BKR_OK;
         }
@@ -256,47 +300,59 @@ private:
     }
 
     // 1 when the line of `args` is the walk's next, 0 when it is passed by, -1 on a failure
-    // (kept in m_failure). A value of another type fails the walk at its line.
+    // (kept in m_failure). A value of another type or out of its column's range fails the walk
+    // at its line; only a line the walk hands out must fit the record's fields.
     int Take(sqlite3_value** args) {
         if (sqlite3_value_int64(args[kWalkDataNo]) != m_dataNo) return 0;
         ArgRow row(args);
-        if (!LineOf(row, m_dataNo, m_line)) return Fail(BKR_ERR_FAILED);
+        const LineFacts facts{row.Int(0), row.Int(3),  row.Int(5),
+                              row.Int(12), row.Int(9), row.Int(16)};
         if (row.Mismatch()) return Fail(BKR_ERR_IO);
-        if (m_marks && !TakeMarks(m_line)) return Fail(BKR_ERR_IO);
-        if (m_conditions == nullptr) return 1;
+        if (!books::IsMonthPosition(facts.month) || !books::IsByte(facts.debitClass) ||
+            !books::IsByte(facts.creditClass)) {
+            return Fail(BKR_ERR_IO);
+        }
+        std::int64_t marks[4] = {};
+        if (m_marks) {
+            std::uint32_t wrongTyped = 0;
+            // The merge runs on the books' 64-bit numbers, whatever the record could hold.
+            if (m_marks->Find(facts.txn, row.Int(1), marks, &wrongTyped) !=
+                    books::TaxMarksMerge::kMerged ||
+                wrongTyped != 0) {
+                return Fail(BKR_ERR_IO);
+            }
+        }
+        if (!Wanted(facts)) return m_failure != BKR_OK ? -1 : 0;
+        // Straight into the record the walk's caller asked to be filled.
+        const long read = LineOf(row, m_dataNo, *m_out);
+        if (read != BKR_OK) return Fail(read);
+        if (row.Mismatch() || !SetMarks(marks, *m_out)) return Fail(BKR_ERR_IO);
+        return 1;
+    }
+
+    // Whether the walk hands out the line; false with m_failure for conditions it cannot
+    // evaluate.
+    bool Wanted(const LineFacts& facts) {
+        if (m_conditions == nullptr) return true;
         // Conditions on months and tax classes alone give the same answer for every line of the
         // same month and classes: it is worked out once.
-        const std::uint32_t key = static_cast<std::uint16_t>(m_line.monthPos) |
-                                  std::uint32_t{m_line.debitTaxClass} << 16 |
-                                  std::uint32_t{m_line.creditTaxClass} << 24;
+        const std::uint32_t key = static_cast<std::uint32_t>(facts.month) |
+                                  static_cast<std::uint32_t>(facts.debitClass) << 16 |
+                                  static_cast<std::uint32_t>(facts.creditClass) << 24;
         Known& known = m_known[(key ^ key >> 13) % m_known.size()];
-        if (m_byMonthAndClass && known.valid && known.key == key) return known.meets ? 1 : 0;
-        std::optional<bool> ok = Meets(m_conditions, m_line);
-        if (!ok) return Fail(BKR_ERR_ARGUMENT);
+        if (m_byMonthAndClass && known.valid && known.key == key) return known.meets;
+        std::optional<bool> ok = Meets(m_conditions, facts);
+        if (!ok) {
+            Fail(BKR_ERR_ARGUMENT);
+            return false;
+        }
         known = {key, *ok, true};
-        return *ok ? 1 : 0;
+        return *ok;
     }
 
     int Fail(long failure) {
         m_failure = failure;
         return -1;
-    }
-
-    // The marks of `line` by the merge; false when the books cannot be read, a mark is of
-    // another type, or the lines come out of key order (the merge would miss marks).
-    bool TakeMarks(StSWKTINFO& line) {
-        std::int64_t marks[4];
-        std::uint32_t wrongTyped = 0;
-        if (m_marks->Find(line.txnNo, line.lineNo, marks, &wrongTyped) !=
-                books::TaxMarksMerge::kMerged ||
-            wrongTyped != 0) {
-            return false;
-        }
-        line.debitReduced = static_cast<BYTE>(marks[0]);
-        line.debitNoInvoice = static_cast<BYTE>(marks[1]);
-        line.creditReduced = static_cast<BYTE>(marks[2]);
-        line.creditNoInvoice = static_cast<BYTE>(marks[3]);
-        return true;
     }
 
     long m_dataNo;
@@ -305,7 +361,9 @@ private:
     bool m_single = false;
     bool m_done = false;
     long m_failure = BKR_OK;
-    StSWKTINFO m_line{};
+    // The record a forward walk fills: the caller's during its step, never left dangling.
+    StSWKTINFO m_spare{};
+    StSWKTINFO* m_out = &m_spare;
     struct Known {
         std::uint32_t key;
         bool meets, valid;
@@ -501,10 +559,7 @@ long ClRuleShiwake::MoveNext(StSWKTINFO* out) {
     if (!m_ready) return BKR_ERR_NO_OBJECT;
     if (m_walk) {
         m_started = true;
-        StSWKTINFO line;
-        const long rc = m_walk->Next(line);
-        if (rc == BKR_OK) std::memcpy(out, &line, sizeof *out);
-        return rc;
+        return m_walk->Next(*out);
     }
     if (m_pos >= m_lines.size()) return BKR_NO_RECORD;
     std::memcpy(out, &m_lines[m_pos++], sizeof *out);

@@ -41,12 +41,6 @@ constexpr TaxClassRule kTaxClasses[] = {
     {48, 2, -1, -1, 489, 0},    // returns of local consumption tax on imports
 };
 
-bool HasTable(sqlite3* db, const char* name) {
-    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    s.BindText(1, name);
-    return s.Step() == SQLITE_ROW;
-}
-
 bool AddAt(void* record, int offset, std::int64_t value) {
     if (offset < 0) return true;
     auto* bytes = static_cast<BYTE*>(record);
@@ -112,7 +106,7 @@ long ClRuleShohizeiShinkoku::SumTax(BYTE, const StFINDINFO* window, StTAXREPORTR
         const int rateIndex = books::TaxRateIndex(static_cast<int>(g.rate), g.reduced != 0);
         if (rateIndex < 0) continue;
         const std::int64_t group = g.noInvoice;
-        if (group < 0 || group > 2) continue;
+        if (group < 0 || group > 2) return BKR_ERR_IO;
         std::int64_t incl = g.amount;
         std::int64_t tax = g.tax;
         std::int64_t excl = 0;
@@ -146,7 +140,9 @@ long ClSaveTaxShiryo::RefreshCache() {
     m_saved.clear();
     Session& session = Session::Get();
     if (!session.IsOpen() || m_dataNo == 0) return m_state = BKR_ERR_NO_OBJECT;
-    if (!books::HasTable(session.Db(), "saved_tax_returns")) return m_state = BKR_NO_RECORD;
+    const std::optional<bool> table = books::HasTable(session.Db(), "saved_tax_returns");
+    if (!table) return m_state = BKR_ERR_IO;
+    if (!*table) return m_state = BKR_NO_RECORD;
     Stmt q(session.Db(), "SELECT content FROM saved_tax_returns WHERE data_no = ?1");
     q.Bind(1, m_dataNo);
     const int rc = q.Step();

@@ -1,8 +1,14 @@
 // A small home with hand-made books, built fresh for each test.
 #pragma once
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "books/BkrBCore.h"
+#include "books/BkrLink.h"
 #include "link_test/TestBooks.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +24,21 @@ protected:
         if (HasFatalFailure()) return;
         Exec(kFixture);
     }
+
+    // Opens the link connection and the data set the user has selected.
+    void OpenSelected() {
+        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+        m_data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
+        ASSERT_NE(m_data, nullptr);
+    }
+    // Binds a rule or saved-record object to the selected data set.
+    template <class Rule>
+    void Bind(Rule& rule) {
+        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+        ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+    }
+
+    ClSetData* m_data = nullptr;
 
     // Test SQL is UTF-8, as the books' text is. One corporation, April to March with interim
     // closing; provisional tax accounts 1190000 (paid) and 2140000 (received). Amounts are
@@ -59,4 +80,44 @@ INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos,
   (7, 4, 1, 20250331, 18, 4310000, 2, 200000, 0, 1110000, 200000, 0),
   (7, 5, 1, 20240615, 3, 1120000, 3, 100000, 0, 4010000, 100000, 0);
 )SQL";
+};
+
+// Another program that holds the books locked (an exclusive transaction of a second process)
+// until it is let go of or destroyed.
+class BooksLockedElsewhere {
+public:
+    explicit BooksLockedElsewhere(const fs::path& db) {
+        if (pipe(m_ready) != 0 || pipe(m_done) != 0) return;
+        m_holder = fork();
+        if (m_holder == 0) {
+            sqlite3* handle = nullptr;
+            const bool locked =
+                sqlite3_open(db.c_str(), &handle) == SQLITE_OK &&
+                sqlite3_exec(handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            char byte = locked ? 1 : 0;
+            (void)!write(m_ready[1], &byte, 1);
+            (void)!read(m_done[0], &byte, 1);
+            _exit(locked ? 0 : 1);
+        }
+        char byte = 0;
+        m_locked = m_holder > 0 && read(m_ready[0], &byte, 1) == 1 && byte == 1;
+    }
+    ~BooksLockedElsewhere() { LetGo(); }
+    BooksLockedElsewhere(const BooksLockedElsewhere&) = delete;
+    BooksLockedElsewhere& operator=(const BooksLockedElsewhere&) = delete;
+
+    bool Locked() const { return m_locked; }
+    void LetGo() {
+        if (m_holder <= 0) return;
+        char byte = 0;
+        (void)!write(m_done[1], &byte, 1);
+        int status = 0;
+        waitpid(m_holder, &status, 0);
+        m_holder = -1;
+    }
+
+private:
+    int m_ready[2] = {-1, -1}, m_done[2] = {-1, -1};
+    pid_t m_holder = -1;
+    bool m_locked = false;
 };

@@ -86,18 +86,8 @@ protected:
         Exec(
             "INSERT INTO journal_tax_marks(data_no, txn_no, line_no, credit_reduced) "
             "VALUES (7, 2, 1, 1), (7, 9, 1, 1);");
-        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-        m_data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
-        ASSERT_NE(m_data, nullptr);
+        OpenSelected();
     }
-
-    template <class Rule>
-    void Bind(Rule& rule) {
-        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
-        ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
-    }
-
-    ClSetData* m_data = nullptr;
 };
 
 TEST_P(JournalReads, InterimClosingLinesCountOnceInTheWindowThatTakesMonthSixOrTheirOwn) {

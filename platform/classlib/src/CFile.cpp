@@ -15,9 +15,11 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 
+#include "classlib/FolderLock.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 
@@ -57,39 +59,27 @@ void HoldBeforeCommit() {
     for (int tick = 0; tick < 6000 && ::access(hold.c_str(), F_OK) == 0; ++tick) ::usleep(10000);
 }
 
-// Temporary files of writes not yet committed, so that a run ended at once leaves none behind.
-// The list is changed only with the ending signals blocked, so their handler sees it whole.
-std::set<std::string>& PendingFiles() {
-    static std::set<std::string> pending;
+// Temporary files of writes not yet committed, each as the folder opened for it and its name
+// there, so that a run ended at once removes them wherever their folders' paths lead by then.
+// The list is changed only with the ending signals held, so their handler sees it whole.
+using PendingFile = std::pair<int, std::string>;
+std::set<PendingFile>& PendingFiles() {
+    static std::set<PendingFile> pending;
     return pending;
 }
 
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
-        pthread_sigmask(SIG_BLOCK, &set, &m_old);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
-
-private:
-    sigset_t m_old;
-};
-
-void AddPending(const std::string& path) {
-    SignalsHeld held;
-    PendingFiles().insert(path);
+void AddPending(int folder, const std::string& name) {
+    EndingSignalsHeld held;
+    PendingFiles().emplace(folder, name);
 }
 
-void ErasePending(const std::string& path) {
-    SignalsHeld held;
-    PendingFiles().erase(path);
+void ErasePending(int folder, const std::string& name) {
+    EndingSignalsHeld held;
+    PendingFiles().erase({folder, name});
 }
 
 void RemovePendingAndDie(int sig) {
-    for (const auto& path : PendingFiles()) ::unlink(path.c_str());
+    for (const auto& [folder, name] : PendingFiles()) ::unlinkat(folder, name.c_str(), 0);
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
@@ -105,19 +95,36 @@ bool Before(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-bool IsTempName(const char* name) {
-    constexpr std::size_t kPrefix = 7;  // ".~link-"
-    if (std::strncmp(name, ".~link-", kPrefix) != 0 || std::strlen(name) != kPrefix + 10) {
-        return false;
-    }
-    for (const char* c = name + kPrefix; *c; ++c) {
-        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z'))) return false;
-    }
-    return true;
+// A temporary file's name carries its own inode number, so that no file of a user's, whatever
+// it is called, is ever taken for one: a name copied or made up names some other file.
+constexpr char kTempPrefix[] = ".~link-";
+constexpr std::size_t kTempPrefixSize = sizeof kTempPrefix - 1;
+constexpr std::size_t kInodeDigits = 16;
+
+std::string TempNameOf(ino_t inode) {
+    char digits[kInodeDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(inode));
+    return kTempPrefix + std::string(digits);
 }
 
-// Removes the hidden temporary files a killed run left in the folder: only regular files of
-// that name made before this run started, so a run writing beside us keeps its own.
+// The inode a temporary file's name says it is; nothing for any other name.
+std::optional<ino_t> InodeOfTempName(const char* name) {
+    if (std::strncmp(name, kTempPrefix, kTempPrefixSize) != 0 ||
+        std::strlen(name) != kTempPrefixSize + kInodeDigits) {
+        return std::nullopt;
+    }
+    unsigned long long inode = 0;
+    for (const char* c = name + kTempPrefixSize; *c; ++c) {
+        int digit = *c >= '0' && *c <= '9' ? *c - '0' : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        inode = inode * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<ino_t>(inode);
+}
+
+// Removes the temporary files a killed run left in the folder: only regular files named for
+// their own inode, made before this run started and locked by no run, so a run writing beside us
+// keeps its own and a user's file of a like name stays.
 void RemoveStaleTempFiles(int folder) {
     int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -127,14 +134,20 @@ void RemoveStaleTempFiles(int folder) {
         return;
     }
     while (struct dirent* entry = ::readdir(dir)) {
-        if (!IsTempName(entry->d_name)) continue;
+        const std::optional<ino_t> inode = InodeOfTempName(entry->d_name);
+        if (!inode) continue;
         int file = ::openat(folder, entry->d_name,
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (file < 0) continue;
         struct stat st {};
-        // A run still writing its file holds the lock on it, however long ago it wrote last.
-        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && Before(st.st_mtim, kRunStart) &&
-            Before(st.st_ctim, kRunStart) && ::flock(file, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        // A run still writing its file holds the lock on it until the file has its own name,
+        // however long ago it wrote last. The name is checked again once the lock is ours.
+        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == *inode &&
+            Before(st.st_mtim, kRunStart) && Before(st.st_ctim, kRunStart) &&
+            ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
             ::unlinkat(folder, entry->d_name, 0);
         }
         ::close(file);
@@ -206,29 +219,33 @@ OpenedTarget OpenTarget(const std::string& linuxPath) {
     return out;
 }
 
-// A name of its own beside the target, short enough for any folder that holds the target.
-std::string TempName() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = ".~link-";
-    for (int i = 0; i < 10; ++i) name += digits[generator() % 36];
-    return name;
+// Gives the open temporary file `fd` its name in `folder`; 0 or why not.
+int NameTempFile(int fd, int folder, std::string& name) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    name = TempNameOf(st.st_ino);
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    AddPending(folder, name);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int err = errno;
+    ErasePending(folder, name);
+    name.clear();
+    return err;
 }
 
 }  // namespace
 
 void CFile::DiscardPendingFiles() {
-    SignalsHeld held;
-    for (const auto& path : PendingFiles()) ::unlink(path.c_str());
+    EndingSignalsHeld held;
+    for (const auto& [folder, name] : PendingFiles()) ::unlinkat(folder, name.c_str(), 0);
     PendingFiles().clear();
 }
 
 void CFile::DiscardPendingFilesOnSignals() {
     struct sigaction action {};
     action.sa_handler = RemovePendingAndDie;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, sig);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+    action.sa_mask = EndingSignalSet();
+    for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
 }
 
 CFile::~CFile() {
@@ -289,20 +306,26 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
             return refuse(CauseOf(errno), errno);
         }
         if (fd < 0) {
+            // No unnamed files here: a name of passage, then the file's own name at once.
+            static std::mt19937_64 generator{std::random_device{}()};
+            std::string passage;
             for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-                m_tempName = TempName();
-                fd = ::openat(m_folder, m_tempName.c_str(),
+                passage = ".~link-new-" + std::to_string(generator());
+                fd = ::openat(m_folder, passage.c_str(),
                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
                 if (fd < 0 && errno != EEXIST) break;
             }
-            if (fd < 0) {
-                int err = errno;
-                m_tempName.clear();
+            if (fd < 0) return refuse(CauseOf(errno), errno);
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            const int err = NameTempFile(fd, m_folder, m_tempName);
+            ::unlinkat(m_folder, passage.c_str(), 0);
+            if (err != 0) {
+                ::close(fd);
                 return refuse(CauseOf(err), err);
             }
-            AddPending(TempPath());
         }
-        // Held until the file is closed, so that no other run takes it for a killed run's.
+        // Held until the file has been renamed into place, so that no other run takes it for a
+        // killed run's.
         ::flock(fd, LOCK_EX | LOCK_NB);
         fchmod(fd, mode);
         m_fd = fd;
@@ -375,7 +398,7 @@ void CFile::Discard() {
     }
     if (!m_tempName.empty()) {
         ::unlinkat(m_folder, m_tempName.c_str(), 0);
-        ErasePending(TempPath());
+        ErasePending(m_folder, m_tempName);
         m_tempName.clear();
     }
     if (m_folder >= 0) {
@@ -383,10 +406,6 @@ void CFile::Discard() {
         m_folder = -1;
     }
     m_atomic = false;
-}
-
-std::string CFile::TempPath() const {
-    return m_targetPath.substr(0, m_targetPath.rfind('/') + 1) + m_tempName;
 }
 
 void CFile::Close() {
@@ -402,42 +421,34 @@ void CFile::Commit() {
         if (rc != 0) throw CFileException(CauseOf(errno), errno, m_path);
         return;
     }
-    int err = 0;
-    if (::fsync(m_fd) != 0) err = errno;
-    HoldBeforeCommit();
-    if (err == 0 && m_tempName.empty()) {
-        // The unnamed file gets a name beside the target only for the rename.
-        std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            m_tempName = TempName();
-            AddPending(TempPath());
-            if (::linkat(AT_FDCWD, self.c_str(), m_folder, m_tempName.c_str(), AT_SYMLINK_FOLLOW) ==
-                0) {
-                break;
-            }
-            int linkErr = errno;
-            ErasePending(TempPath());
-            m_tempName.clear();
-            if (linkErr != EEXIST) {
-                err = linkErr;
-                break;
-            }
-        }
-        if (err == 0 && m_tempName.empty()) err = EEXIST;
+    int err = PrepareCommit();
+    if (err == 0) err = LandCommit();
+    if (err != 0) {
+        Discard();
+        throw CFileException(CauseOf(err), err, m_path);
     }
-    if (::close(m_fd) != 0 && err == 0) err = errno;
+}
+
+int CFile::PrepareCommit() {
+    if (::fsync(m_fd) != 0) return errno;
+    // The unnamed file gets a name beside the target only for the rename.
+    if (m_tempName.empty()) return NameTempFile(m_fd, m_folder, m_tempName);
+    return 0;
+}
+
+int CFile::LandCommit() {
+    HoldBeforeCommit();
+    // Both names relative to the folder opened with the file: whatever stands at its path now.
+    if (::renameat(m_folder, m_tempName.c_str(), m_folder, m_name.c_str()) != 0) return errno;
+    ErasePending(m_folder, m_tempName);
+    m_tempName.clear();
+    // The file's lock goes only now that it stands under its own name.
+    ::close(m_fd);
     m_fd = -1;
     m_atomic = false;
-    // Both names relative to the folder opened with the file: whatever stands at its path now.
-    if (err == 0 && ::renameat(m_folder, m_tempName.c_str(), m_folder, m_name.c_str()) != 0) {
-        err = errno;
-    }
-    if (err != 0 && !m_tempName.empty()) ::unlinkat(m_folder, m_tempName.c_str(), 0);
-    if (!m_tempName.empty()) ErasePending(TempPath());
-    m_tempName.clear();
     ::close(m_folder);
     m_folder = -1;
-    if (err != 0) throw CFileException(CauseOf(err), err, m_path);
+    return 0;
 }
 
 unsigned long long CFile::GetLength() const {

@@ -1,92 +1,39 @@
 #include "classlib/CFileSet.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
-#include <cstdlib>
 #include <random>
 
+#include "classlib/FolderLock.h"
 #include "win/paths.h"
 
 namespace {
 
-std::string FolderOf(const std::string& linuxPath) {
-    std::size_t slash = linuxPath.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return linuxPath.substr(0, slash);
-}
-
-std::string RealPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// A second name for `path` beside it, under the prefix a later run recognises as left behind by
-// a killed one; empty when none can be made. A symbolic link is kept as the link itself.
-std::string LinkBackup(const std::string& path, int& err) {
+// A second name for `name` in `folder`, made there and nowhere else; empty when none can be
+// made. Its name says which target it keeps, and no sweep of temporary files ever takes it: a
+// backup that could not be put back is the only copy of the earlier file. A symbolic link is kept
+// as the link itself.
+std::string LinkBackup(int folder, const std::string& name, int& err) {
     static std::mt19937_64 generator{std::random_device{}()};
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = FolderOf(path) + "/.~link-";
-        for (int i = 0; i < 10; ++i) name += digits[generator() % 36];
-        if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), 0) == 0) return name;
+        std::string backup = ".~link-backup-";
+        for (int i = 0; i < 10; ++i) backup += digits[generator() % 36];
+        if (backup.size() + 1 + name.size() <= NAME_MAX) backup += "-" + name;
+        if (::linkat(folder, name.c_str(), folder, backup.c_str(), 0) == 0) return backup;
         if (errno != EEXIST) break;
     }
     err = errno;
     return {};
 }
 
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder)
-        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (m_fd < 0) return;
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-        }
-    }
-    ~FolderLock() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool Held() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-// The signals that end a run are delivered only once every target is settled.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
-        pthread_sigmask(SIG_BLOCK, &set, &m_old);
-    }
-    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-private:
-    sigset_t m_old;
-};
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace
 
@@ -103,21 +50,30 @@ void CFileSet::Remove(LPCSTR fileName) {
     m_steps.push_back(std::move(step));
 }
 
-// Lets go of the backups' locks; their names are gone or kept on purpose by then.
-void CFileSet::ReleaseBackups() {
+void CFileSet::CloseFolders() {
     for (Step& step : m_steps) {
-        if (step.backupLock >= 0) ::close(step.backupLock);
-        step.backupLock = -1;
+        if (step.folder >= 0) ::close(step.folder);
+        step.folder = -1;
     }
 }
 
+// Every name touched is one this set made or was given, in the folder opened for it: a folder
+// swapped for a link meanwhile leads nowhere.
 void CFileSet::Undo() {
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         if (step->done) {
             if (!step->backup.empty()) {
-                if (::rename(step->backup.c_str(), step->landed.c_str()) == 0) step->backup.clear();
-            } else if (step->file != nullptr && !step->landed.empty()) {
-                ::unlink(step->landed.c_str());
+                if (::renameat(step->folder, step->backup.c_str(), step->folder,
+                               step->name.c_str()) == 0) {
+                    step->backup.clear();
+                }
+            } else if (step->file != nullptr) {
+                // A target new to the folder goes only while the file there is the one written.
+                struct stat now {};
+                if (::fstatat(step->folder, step->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    SameFile(now, step->written)) {
+                    ::unlinkat(step->folder, step->name.c_str(), 0);
+                }
             }
         }
         if (step->file != nullptr) step->file->Close();
@@ -125,9 +81,11 @@ void CFileSet::Undo() {
     // A backup of an untouched target is a spare name; one that could not be put back is the
     // only copy of the earlier file and stays.
     for (const Step& step : m_steps) {
-        if (!step.done && !step.backup.empty()) ::unlink(step.backup.c_str());
+        if (!step.done && !step.backup.empty()) {
+            ::unlinkat(step.folder, step.backup.c_str(), 0);
+        }
     }
-    ReleaseBackups();
+    CloseFolders();
 }
 
 void CFileSet::Commit(LPCSTR folder) {
@@ -142,46 +100,63 @@ void CFileSet::Commit(LPCSTR folder) {
     if (!linuxFolder) throw fail(ENOENT, folder);
     for (const Step& step : m_steps) {
         if (step.linuxPath.empty()) throw fail(ENOENT, folder);
+        if (step.file != nullptr && (!step.file->m_atomic || step.file->m_folder < 0)) {
+            throw fail(EBADF, folder);
+        }
     }
     FolderLock lock(*linuxFolder);
-    if (!lock.Held()) throw fail(errno, folder);
+    if (!lock.Held()) throw fail(lock.Error(), folder);
     EndingSignalsHeld held;
 
-    // Every earlier target gets a second name first, so that any later failure can put it back.
+    // Each target's folder as opened: a file's where its write began, a removal's now, under the
+    // lock. Every earlier target gets a second name first, so that any later failure can put it
+    // back.
     for (Step& step : m_steps) {
         if (step.file != nullptr) {
-            step.landed = RealPath(step.linuxPath);
-        } else if (Exists(step.linuxPath)) {
-            step.landed = step.linuxPath;
+            step.folder = ::fcntl(step.file->m_folder, F_DUPFD_CLOEXEC, 0);
+            step.name = step.file->m_name;
+        } else {
+            const std::size_t slash = step.linuxPath.rfind('/');
+            const std::string parent = slash == std::string::npos ? "."
+                                       : slash == 0               ? "/"
+                                                                  : step.linuxPath.substr(0, slash);
+            step.name = slash == std::string::npos ? step.linuxPath
+                                                   : step.linuxPath.substr(slash + 1);
+            step.folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         }
-        if (step.landed.empty()) continue;
+        if (step.folder < 0) throw fail(errno, folder);
+        struct stat earlier {};
+        if (::fstatat(step.folder, step.name.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;
+            throw fail(errno, folder);
+        }
         int err = 0;
-        step.backup = LinkBackup(step.landed, err);
+        step.backup = LinkBackup(step.folder, step.name, err);
         if (step.backup.empty()) throw fail(err, folder);
-        // A run that starts meanwhile would take the backup for a killed run's leftover.
-        step.backupLock =
-            ::open(step.backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (step.backupLock >= 0) ::flock(step.backupLock, LOCK_EX | LOCK_NB);
+    }
+    // Every new file durable and named, then every folder, before the first rename: a run killed
+    // between the renames leaves whole files and the backups that put the set back.
+    for (Step& step : m_steps) {
+        if (step.file == nullptr) continue;
+        if (int err = step.file->PrepareCommit(); err != 0) throw fail(err, folder);
+        if (::fstat(step.file->m_fd, &step.written) != 0) throw fail(errno, folder);
+    }
+    if (::fsync(lock.Fd()) != 0) throw fail(errno, folder);
+    for (const Step& step : m_steps) {
+        if (::fsync(step.folder) != 0) throw fail(errno, folder);
     }
     for (Step& step : m_steps) {
         if (step.file != nullptr) {
-            try {
-                step.file->Commit();
-            } catch (const CFileException& e) {
-                Undo();
-                m_steps.clear();
-                throw e;
-            }
-            step.done = true;
-            if (step.landed.empty()) step.landed = RealPath(step.linuxPath);
-        } else if (!step.landed.empty()) {
-            if (::unlink(step.landed.c_str()) != 0) throw fail(errno, folder);
-            step.done = true;
+            if (int err = step.file->LandCommit(); err != 0) throw fail(err, folder);
+        } else if (!step.backup.empty()) {
+            if (::unlinkat(step.folder, step.name.c_str(), 0) != 0) throw fail(errno, folder);
         }
+        step.done = true;
     }
+    for (const Step& step : m_steps) ::fsync(step.folder);
     for (const Step& step : m_steps) {
-        if (!step.backup.empty()) ::unlink(step.backup.c_str());
+        if (!step.backup.empty()) ::unlinkat(step.folder, step.backup.c_str(), 0);
     }
-    ReleaseBackups();
+    CloseFolders();
     m_steps.clear();
 }

@@ -8,7 +8,6 @@
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
 #include "frame/RunSteps.h"
-#include "frame/SettingsLine.h"
 
 namespace statements {
 
@@ -51,30 +50,18 @@ public:
     // leaving the outputs alone.
     int LoadLastCondition(short* startMonth, short* endMonth, short* statement, int* ledger,
                           CString* path);
-    // Stores the line; a null path stores the path read when the dialog opened, so that a path
-    // given by a caller is never kept. 1 stored, 0 not.
+    // Stores the line; a null path, or a path the caller fixed, stores the path read when the
+    // dialog opened. 1 stored, 0 not (the warning was shown).
     int SaveLastCondition(short startMonth, short endMonth, short statement, int ledger,
                           const char* path);
 
-    // The company, period, settings owner, past-results mark and caller's path it shows.
-    void TakeFacts(const frame::ConditionFacts& facts);
+    // What it shows of the data set and the run, handed over once before it opens.
+    void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
+    // Whether the caller fixed the output path.
+    bool PathFixed() const { return m_core.PathFixed(); }
 
     // The template of the dialog with or without the ledger check box.
     static void RegisterResource(bool ledgerChoice = true);
-
-    // What the dialog shows of the data set and the run.
-    CString m_strPeriod;
-    CString m_strCompany;
-    short m_nIntroPosition = 0;
-    long m_lFirstNo = 0;
-    long m_lSelectedNo = 0;
-    std::string m_dataIdText;  // at most 34 characters
-    long m_lPeriodStart = 0;
-    long m_lPeriodEnd = 0;
-    int m_bPastResults = 0;
-    short m_nCompaniesAct = 0;
-    CString m_strFixedPath;
-    std::string m_userId;
 
     // The choice, valid once DoModal answered kExecuteResult.
     CString m_strOutputPath;
@@ -83,9 +70,6 @@ public:
     short m_nStatement = 1;  // 1 shareholders' equity, 2 members' equity
     int m_bLedger = 1;
 
-    int m_bPathFixed = 0;
-    CString m_strLastPath;  // the path of the settings line read at start
-
 protected:
     // Enter that no key handling takes asks for IDOK: it runs the execute action and its checks.
     DECLARE_CONDITION_HANDLERS(kCancelResult)
@@ -93,15 +77,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::string Key() const;
-
-    frame::SettingsLineFile m_settings;
     bool m_bLedgerChoice;
-    CButton m_outputGroup;
     CEdit m_endMonthEdit;
     CEdit m_startMonthEdit;
     CEdit m_pathEdit;
-    CButton m_browseButton;
     CButton m_executeButton;
     frame::ConditionCore m_core;
 };

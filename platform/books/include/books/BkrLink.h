@@ -22,7 +22,8 @@ public:
     int GetUseDataType() const { return m_useDataType; }
 
     // Opens the home (QUORVIN_HOME), its books.db and the current user. Non-zero when any of them
-    // cannot be used; the reason goes to standard error.
+    // cannot be used: the reason goes to standard error and the user is told why in a message
+    // box of the library's own, in the caption set above.
     long Initiate();
     // The books' answer to the link request: 0 go on, 1 the user declined, other values errors.
     long ExpSysLink();

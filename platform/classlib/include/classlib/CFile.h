@@ -5,7 +5,9 @@
 // killed run leaves nothing behind; a rewrite keeps the target's mode, writes through a symbolic
 // link to an existing file and fails on a read-only target. Every target, a link's included,
 // passes the platform's write guards, and the commit is made in the folder opened when the write
-// began. Hidden temporary files that a killed run left in that folder are removed.
+// began. A temporary file stays locked until it has been renamed into place; hidden temporary
+// files that a killed run left in that folder (named for their own inode, so never a user's
+// file) are removed.
 #pragma once
 
 #include <string>
@@ -94,12 +96,17 @@ public:
     static void DiscardPendingFilesOnSignals();
 
 private:
+    friend class CFileSet;
     void Discard();
+    // A commit in two steps, so that a set can make all its files durable before the first
+    // rename: the data made durable and the temporary file named (still locked), then the
+    // rename and the close. Each answers 0 or why it failed; a failure leaves the file open.
+    int PrepareCommit();
+    int LandCommit();
 
     int m_fd = -1;
     CString m_path;           // Windows path as given
     std::string m_linuxPath;  // the target on Linux
-    std::string TempPath() const;
 
     int m_folder = -1;         // the folder an atomic write replaces its target in
     std::string m_name;        // the target's name in that folder (a link followed)

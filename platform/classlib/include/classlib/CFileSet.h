@@ -1,9 +1,13 @@
 // Files that replace their targets as one set, so that a reader never finds the new version of
 // one beside the old version of another. The set is committed under an exclusive lock on its
-// folder (two programs writing sets into one folder commit one after the other), with the ending
-// signals held until the last rename, and a failure in any step puts back every target the set
-// had already replaced or removed.
+// folder (two programs writing sets into one folder commit one after the other; a lock another
+// process keeps for the whole wait is a failure), with the ending signals held until the last
+// rename, and a failure in any step puts back every target the set had already replaced or
+// removed. Every file of the set and every folder is durable before the first rename; every
+// step and its undo act on the folders opened for the set, on names the set made or was given.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -30,13 +34,14 @@ private:
     struct Step {
         CFile* file = nullptr;  // replaces its target; NULL: the target is removed
         std::string linuxPath;  // the path as named, on Linux
-        std::string landed;     // where the target lies (links followed), once known
-        std::string backup;     // a second name of the earlier target, empty when none
-        int backupLock = -1;    // holds the backup's lock, so no other run sweeps it away
+        int folder = -1;        // the folder the target lies in, opened
+        std::string name;       // the target's name in it (a link followed for a file)
+        std::string backup;     // a second name of the earlier target there, empty when none
+        struct stat written {};  // the new file, once durable
         bool done = false;
     };
     void Undo();
-    void ReleaseBackups();
+    void CloseFolders();
 
     std::vector<Step> m_steps;
 };

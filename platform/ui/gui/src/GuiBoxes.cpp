@@ -25,6 +25,9 @@ struct GtkStockItemRecord {
     char* translationDomain;
 };
 void* gtk_dialog_get_widget_for_response(void* dialog, int response);
+void gtk_window_get_size(void* window, int* width, int* height);
+void gtk_window_resize(void* window, int width, int height);
+void gtk_window_move(void* window, int x, int y);
 const char* gtk_button_get_label(void* button);
 int gtk_button_get_use_stock(void* button);
 int gtk_stock_lookup(const char* stockId, GtkStockItemRecord* item);
@@ -52,6 +55,25 @@ std::string ChooserButtons(wxFileDialog& dialog) {
     return DrawnLabel(gtk_dialog_get_widget_for_response(dialog.GetHandle(), kResponseCancel)) +
            "|" +
            DrawnLabel(gtk_dialog_get_widget_for_response(dialog.GetHandle(), kResponseAccept));
+}
+
+// The toolkit sizes its chooser by its font, or as a user last left it, whatever the screen
+// (1096x822 on a screen of 1280x900, its buttons at the bottom edge). Once it is up, it takes at
+// most four fifths of the work area, centred on its owner or the screen, so it is whole with room
+// around it. Answers the report's words for its size.
+std::string FitChooser(wxFileDialog& dialog, const wxWindow* parent) {
+    const wxRect area = WorkAreaOf(parent);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(dialog.GetHandle(), &width, &height);
+    const wxRect around = parent ? parent->GetScreenRect() : area;
+    wxRect rect(around.x + (around.width - width) / 2, around.y + (around.height - height) / 2,
+                width, height);
+    rect = FitRect(rect, area, 0.8);
+    gtk_window_resize(dialog.GetHandle(), rect.width, rect.height);
+    gtk_window_move(dialog.GetHandle(), rect.x, rect.y);
+    return "size=" + std::to_string(rect.width) + "x" + std::to_string(rect.height) +
+           " area=" + std::to_string(area.width) + "x" + std::to_string(area.height);
 }
 
 }  // namespace
@@ -148,6 +170,7 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     } else {
         box.CentreOnScreen();
     }
+    FitInWorkArea(box);
     std::string drawn;
     for (wxWindow* child : box.GetChildren()) {
         if (auto* button = dynamic_cast<wxButton*>(child)) {
@@ -190,6 +213,9 @@ bool GuiHost::ChooseFile(const classlib::FileRequest& request, CString& path) {
                         style);
     ReportLine("filedialog caption=\"" + dialog.GetMessage().utf8_string() + "\" buttons=\"" +
                ChooserButtons(dialog) + "\"");
+    dialog.CallAfter([&dialog, parent] {
+        ReportLine("filedialog shown " + FitChooser(dialog, parent));
+    });
     ++m_nativeModal;
     int answer = dialog.ShowModal();
     --m_nativeModal;

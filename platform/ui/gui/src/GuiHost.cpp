@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/gauge.h>
@@ -100,6 +102,13 @@ private:
     const char* m_chosen = nullptr;
 };
 
+// The program's own file name, as the window class of its windows.
+std::string ProgramName() {
+    std::error_code error;
+    std::string name = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+    return name.empty() ? std::string("link") : name;
+}
+
 }  // namespace
 
 // ---- Start and end
@@ -118,9 +127,15 @@ bool GuiHost::Start(std::string& error) {
     std::vector<std::string> saved;
     for (int category : categories) saved.emplace_back(std::setlocale(category, nullptr));
 
-    wxApp::SetInstance(new GuiApp);
-    static char name[] = "link";
-    static char* argv[] = {name, nullptr};
+    // The windows' class is the program's name, so a desktop tells the programs apart and a
+    // tool can find one program's windows. The toolkit takes it from the name it is started
+    // with, and wxWidgets from its display name, which would otherwise be the program's name
+    // with the rest of it in lower case.
+    static std::string name = ProgramName();
+    auto* app = new GuiApp;
+    app->SetAppDisplayName(wxString::FromUTF8(name));
+    wxApp::SetInstance(app);
+    static char* argv[] = {name.data(), nullptr};
     int argc = 1;
     // The toolkit keeps its settings in memory: no desktop settings service is asked, so a
     // session without one prints no warnings at every file dialog.

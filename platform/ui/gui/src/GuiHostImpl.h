@@ -84,6 +84,14 @@ long FrameStyle(const FrameLook& look);
 // A window manager may draw a minimise button whatever the frame asks for; a window whose frame
 // has none comes back as soon as it is minimised.
 void KeepUnminimised(wxTopLevelWindow& window);
+// The work area (the screen less the desktop's panels) of the screen that holds `window`, or of
+// the first screen.
+wxRect WorkAreaOf(const wxWindow* window);
+// `rect` made no larger than `share` of `area` in either direction (keeping its centre), then
+// moved inside `area` where it reaches past an edge.
+wxRect FitRect(wxRect rect, const wxRect& area, double share);
+// Keeps a top-level window inside the work area of its screen: never larger, never past an edge.
+void FitInWorkArea(wxTopLevelWindow& window);
 // The report's words for the buttons a window's frame has ("close", or "" for none) and whether
 // it stays above the others.
 std::string FrameReport(const wxWindow& window);

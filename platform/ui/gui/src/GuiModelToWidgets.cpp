@@ -13,6 +13,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/fontenum.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
@@ -120,6 +121,30 @@ void KeepUnminimised(wxTopLevelWindow& window) {
             window.Raise();
         });
     });
+}
+
+wxRect WorkAreaOf(const wxWindow* window) {
+    const int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+}
+
+wxRect FitRect(wxRect rect, const wxRect& area, double share) {
+    const int width = std::min(rect.width, static_cast<int>(area.width * share));
+    const int height = std::min(rect.height, static_cast<int>(area.height * share));
+    rect.x += (rect.width - width) / 2;
+    rect.y += (rect.height - height) / 2;
+    rect.width = width;
+    rect.height = height;
+    rect.x = std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() + 1 - width));
+    rect.y = std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - height));
+    return rect;
+}
+
+void FitInWorkArea(wxTopLevelWindow& window) {
+    // The outer rectangle, with the frame the window manager draws around the window.
+    const wxRect outer = window.GetRect();
+    const wxRect fitted = FitRect(outer, WorkAreaOf(&window), 1.0);
+    if (fitted != outer) window.SetSize(fitted);
 }
 
 std::string FrameReport(const wxWindow& window) {
@@ -524,6 +549,7 @@ void GuiHost::Sync(const WndState& state, Widget& widget) {
             bool first = !dialog->IsShown();
             dialog->SetClientSize(client);
             if (first) dialog->Centre();
+            FitInWorkArea(*dialog);
         }
         dialog->Enable(state.enabled);
         bool inFrame = std::any_of(m_frames.begin(), m_frames.end(),

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every program's first dialog on a real display: each label, radio, check box, button and edit
 # shows its whole text in one line inside its rectangle, as the GUI host reports it; the frame has
-# the close box only; the toolkit prints no complaint; the consumption-tax dialog shows its
+# the close box only; the toolkit prints no complaint; the windows carry the program's own class; the consumption-tax dialog shows its
 # picture with the saved-return method's tooltip. Runs under
 # run_under_xvfb.sh (a display and a window manager of its own).
 #   dialogs_fit_test.sh BIN_DIR PROGRAM:USER...
@@ -30,6 +30,10 @@ for entry in "$@"; do
     sleep 0.1
   done
   sleep 0.3
+  # The class of every window on screen, read from the windows as a desktop reads it.
+  classes=$(for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p' | tr ',' ' '); do
+    xprop -id "$w" WM_CLASS 2>/dev/null
+  done)
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   if ! grep -q '^window ' "$report" 2>/dev/null; then
@@ -50,12 +54,17 @@ for entry in "$@"; do
     echo "$program: its dialog's frame is not the template's:" >&2
     grep -m1 '^window ' "$report" >&2
     status=1
+  elif [ -z "$classes" ] || [ -n "$(printf '%s\n' "$classes" |
+       grep -vxF "WM_CLASS(STRING) = \"$program\", \"$program\"")" ]; then
+    echo "$program: its windows do not carry its own class:" >&2
+    printf '%s\n' "${classes:-no window on screen}" >&2
+    status=1
   elif [ "$program" = Quorvin24ToQa51 ] && ! { grep -q '^control id=1032 kind=picture ' "$report" &&
        grep -qF "$tip1032" "$report"; }; then
     echo "$program: the saved-return method's picture or its tooltip is missing" >&2
     status=1
   else
-    echo "$program: $(grep -c '^control ' "$report") controls, every text whole"
+    echo "$program: $(grep -c '^control ' "$report") controls, every text whole, class $program"
   fi
 done
 exit $status

@@ -160,6 +160,41 @@ public:
                " above=" + (stays ? "1" : "0");
     }
 
+    // Whether the window, with the frame the window manager put around it, lies wholly inside
+    // the desktop's work area; the two rectangles in words either way.
+    ::testing::AssertionResult InsideWorkArea(Window window) {
+        Window top = window;
+        for (;;) {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(m_display, top, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            if (parent == root || parent == 0) break;
+            top = parent;
+        }
+        XWindowAttributes frame{};
+        XGetWindowAttributes(m_display, top, &frame);
+        std::vector<long> area = Longs(DefaultRootWindow(m_display), "_NET_WORKAREA", 4);
+        if (area.size() < 4) {
+            area = {0, 0, DisplayWidth(m_display, DefaultScreen(m_display)),
+                    DisplayHeight(m_display, DefaultScreen(m_display))};
+        }
+        const long right = frame.x + frame.width + 2L * frame.border_width;
+        const long bottom = frame.y + frame.height + 2L * frame.border_width;
+        const std::string words = "window " + std::to_string(frame.width) + "x" +
+                                  std::to_string(frame.height) + "+" + std::to_string(frame.x) +
+                                  "+" + std::to_string(frame.y) + ", work area " +
+                                  std::to_string(area[2]) + "x" + std::to_string(area[3]) + "+" +
+                                  std::to_string(area[0]) + "+" + std::to_string(area[1]);
+        if (frame.x >= area[0] && frame.y >= area[1] && right <= area[0] + area[2] &&
+            bottom <= area[1] + area[3]) {
+            return ::testing::AssertionSuccess() << words;
+        }
+        return ::testing::AssertionFailure() << words;
+    }
+
 private:
     // A property of 32-bit items (which Xlib hands over as longs).
     std::vector<long> Longs(Window window, const char* property, long most) {
@@ -253,16 +288,20 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
 
-    void Start(const std::string& which) {
+    void Start(const std::string& which) { StartProgram({GUI_SAMPLE_APP, which}); }
+
+    // Starts `argv` under the GUI host with `extra` (NAME=VALUE) in its environment.
+    void StartProgram(std::vector<std::string> argv, const std::vector<std::string>& extra = {}) {
         std::vector<std::string> env{"LINK_UI=gui", "LINK_TRANSCRIPT=" + m_dir + "/transcript.txt",
                                      "LINK_GUI_REPORT=" + m_dir + "/report.txt"};
+        env.insert(env.end(), extra.begin(), extra.end());
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
-            if (entry.rfind("LINK_UI=", 0) != 0 && entry.rfind("LINK_TRANSCRIPT=", 0) != 0 &&
-                entry.rfind("LINK_GUI_REPORT=", 0) != 0)
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(env.begin(), env.end(),
+                             [&](const std::string& set) { return set.rfind(name, 0) == 0; }))
                 env.push_back(entry);
         }
-        std::vector<std::string> argv{GUI_SAMPLE_APP, which};
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
@@ -460,6 +499,31 @@ TEST_F(GuiHostTest, ConditionsDialogShowsWhatItHolds) {
                  u8"text=\"出力を続けますか？\" answer=yes"));
 }
 
+// A program whose books cannot be opened shows the books library's box on screen, in the
+// program's caption, and ends with 2 once it is answered.
+TEST_F(GuiHostTest, ConnectionFailureShowsItsBoxOnScreen) {
+    const std::string none = m_dir + "/none";
+    StartProgram({std::string(LINK_PROGRAM_DIR) + "/Quorvin24ToQf54"},
+                 {"QUORVIN_HOME=" + none, "LINK_USER=demo-corp"});
+    Window box = m_keyboard.WaitWindow(U8(u8"決算書"));
+    ASSERT_NE(box, 0u) << "no message box opened";
+    EXPECT_EQ(m_keyboard.FrameHints(box), "functions=move,close fixed=1 above=0");
+    m_keyboard.Focus(box);
+    m_keyboard.Press(XK_Return);
+    ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
+    Outcome run = Finish();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.transcript,
+              (std::vector<std::string>{
+                  U8(u8"msgbox caption=\"決算書\" icon=exclamation buttons=ok text=\"会計データの"
+                     u8"フォルダが見つからないため、起動できません。\\n環境変数 QUORVIN_HOME の指定"
+                     u8"を確認してください。\\n\\n") +
+                  none + "\" answer=ok"}));
+    EXPECT_TRUE(Has(run.report, U8(u8"msgbox caption=\"決算書\" icon=exclamation buttons=\"OK\" "
+                                   u8"frame=\"close\" above=0")))
+        << ::testing::PrintToString(run.report);
+}
+
 TEST_F(GuiHostTest, PropertySheetSwitchesPagesWithF5AndF6) {
     Start("sheet");
     Window sheet = m_keyboard.WaitWindow(U8(u8"サンプル"));
@@ -556,6 +620,16 @@ TEST_F(GuiHostTest, SaveDialogSpeaksJapanese) {
     const std::size_t from = chooser.find('"') + 1;
     Window files = m_keyboard.WaitWindow(chooser.substr(from, chooser.find('"', from) - from));
     ASSERT_NE(files, 0u) << chooser;
+    // Whole on the screen, buttons and all (the test's screen is 1280x900).
+    for (auto deadline = Clock::now() + 5s;
+         Starting(Lines(m_dir + "/report.txt"), "filedialog shown ").empty() &&
+         Clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+    }
+    std::this_thread::sleep_for(300ms);
+    const std::string shown = Starting(Lines(m_dir + "/report.txt"), "filedialog shown ");
+    EXPECT_FALSE(shown.empty()) << "the file dialog was not fitted to the screen";
+    EXPECT_TRUE(m_keyboard.InsideWorkArea(files)) << shown;
     m_keyboard.Focus(files);
     m_keyboard.Press(XK_Escape);
     ASSERT_TRUE(m_keyboard.WaitGone(files)) << "the file dialog stayed open";

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X display of its own, so the GUI tests need no desktop and tests
-# running side by side never share a display.
+# running side by side never share a display. LINK_XVFB_SCREEN sets the screen (default
+# 1280x1024x24).
 set -uo pipefail
 if ! command -v Xvfb >/dev/null; then
   echo "Xvfb is missing (Debian package xvfb)" >&2
   exit 1
 fi
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${LINK_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
 for _ in $(seq 200); do

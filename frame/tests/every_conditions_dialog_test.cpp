@@ -1,0 +1,193 @@
+// Every conditions dialog opens, reads and stores its conditions and answers its keys through the
+// one conditions engine, so each behaves alike: past-results data refused alone, a stored number
+// out of its field's range read as the field's default, a caller's fixed path never stored, a
+// settings folder that cannot be written warned of without failing the run, F12 and Enter
+// executing.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame/RunSteps.h"
+#include "frame/SettingsLine.h"
+#include "link_test/AppSupport.h"
+
+namespace {
+
+using namespace link_test;
+
+struct Dialog {
+    const char* exe;
+    const char* user;
+    const char* settingsFile;  // null: the per-user file of the overview, "QM…env"
+    int executeId;
+    // The asset export has no caller: its path is typed into this edit (0: the caller's path).
+    int typedPathId;
+    // The number of the settings line given a value outside its field's range; -1: none.
+    int damagedNumber;
+    const char* outOfRange;
+};
+
+const Dialog kDialogs[] = {
+    {"Quorvin24ToQf54", "demo-corp", "Quorvin24ToQF54.env", 1002, 0, 1, "13"},
+    {"Quorvin24ToQp58", "demo-corp", "Quorvin24ToQP58.env", 1002, 0, 1, "0"},
+    {"Quorvin24ToQb52_G", "demo-blue", "Quorvin24ToQb52_G.env", 1, 0, 2, "8"},
+    {"Quorvin24ToQa51", "demo-corp", "Quorvin24ToQa51.env", 1005, 0, 2, "13"},
+    {"Quorvin24ToQm55_G", "demo-corp", nullptr, 2000, 0, 0, "-4"},
+    {"Quorvin24ToQm56_U", "demo-corp", "Quorvin24ToQm56_U.env", 1002, 0, 1, "13"},
+    {"Quorvin24ToQn57", "demo-corp", "Quorvin24ToQn57.env", 1005, 1007, -1, nullptr},
+    {"Quorvin24ToQb52", "demo-blue", "Quorvin24ToQb52.env", 1013, 0, 2, "5"},
+};
+
+std::string Escaped(const std::string& utf8) {
+    std::string out;
+    for (char c : utf8) {
+        if (c == '\n') {
+            out += "\\n";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+class EveryConditionsDialog : public DemoHomeRun, public ::testing::WithParamInterface<Dialog> {
+protected:
+    // Executes the dialog with `key` on its execute button (F12 anywhere) on the output path.
+    ChildOutcome Execute(const std::string& key = "key F12\n", ChildOptions options = {}) {
+        const Dialog& d = GetParam();
+        options.env.push_back("LINK_TEXT_VIEWER=/bin/true");
+        std::vector<std::string> args;
+        std::string script;
+        if (d.typedPathId != 0) {
+            script = "set " + std::to_string(d.typedPathId) + " " + Path(OutputName()) + "\n";
+        } else {
+            args = {"12345,1025,7," + Path(OutputName())};
+        }
+        return RunProgram(BinDir() / d.exe, s_home->home(), d.user, m_work, args, script + key,
+                          options);
+    }
+    std::string OutputName() const { return GetParam().typedPathId ? "out.csv" : "out.xml"; }
+    fs::path Output() const { return m_work / OutputName(); }
+
+    // The settings file the program keeps for the user.
+    fs::path SettingsFile() const {
+        if (GetParam().settingsFile) return s_home->settings() / GetParam().settingsFile;
+        for (const auto& entry : fs::directory_iterator(s_home->settings())) {
+            if (entry.path().filename().string().rfind("QM", 0) == 0) return entry.path();
+        }
+        return {};
+    }
+    // The key and the values of the user's line (the overview keeps the values line alone, under
+    // its "[P1]").
+    std::pair<std::string, std::string> Line() const {
+        const std::vector<std::string> lines = ReadLines(SettingsFile());
+        if (!GetParam().settingsFile) return {"", lines.size() > 1 ? lines[1] : ""};
+        if (lines.size() != 1) return {};
+        const std::size_t colon = lines[0].find(':');
+        return {lines[0].substr(0, colon + 1), lines[0].substr(colon + 1)};
+    }
+    void StoreLine(const std::string& key, const std::string& values) const {
+        std::vector<std::string> lines = ReadLines(SettingsFile());
+        if (GetParam().settingsFile) {
+            lines = {key + values};
+        } else {
+            lines[1] = values;
+        }
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        std::ofstream(SettingsFile(), std::ios::binary) << text;
+    }
+    static std::string WithNumber(const std::string& values, int index, const std::string& value) {
+        std::size_t begin = 0;
+        for (int i = 0; i < index; ++i) begin = values.find('/', begin) + 1;
+        const std::size_t end = values.find('/', begin);
+        return values.substr(0, begin) + value + values.substr(end);
+    }
+    static std::string WithPath(const std::string& values, const std::string& path) {
+        const std::size_t slash = values.rfind('/');
+        return (slash == std::string::npos ? "" : values.substr(0, slash + 1)) + path;
+    }
+    static std::vector<std::string> Boxes(const ChildOutcome& run) {
+        std::vector<std::string> boxes;
+        for (const std::string& line : run.transcript) {
+            if (line.rfind("msgbox ", 0) == 0) boxes.push_back(line);
+        }
+        return boxes;
+    }
+};
+
+TEST_P(EveryConditionsDialog, PastResultsAreRefusedWithOneBoxAndResultOne) {
+    ChildOptions options;
+    options.env = {"QUORVIN_HOME=" + HomeWith("UPDATE data_sets SET intro_month = 99").string()};
+    const ChildOutcome run = Execute("key F12\n", options);
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    const std::vector<std::string> boxes = Boxes(run);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("icon=exclamation buttons=ok text=\"" +
+                            Escaped(cp932::ToUtf8(frame::kPastResultsMessage)) + "\""),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_FALSE(fs::exists(Output()));
+    EXPECT_TRUE(fs::is_empty(m_work / "home" / "settings"));
+}
+
+TEST_P(EveryConditionsDialog, AStoredNumberOutOfItsRangeReadsAsTheFieldsDefault) {
+    const Dialog& d = GetParam();
+    if (d.damagedNumber < 0) GTEST_SKIP() << "the line holds the path alone";
+    // The first run stores the defaults.
+    ASSERT_EQ(Execute().status, 0);
+    const auto [key, defaults] = Line();
+    ASSERT_FALSE(defaults.empty());
+    StoreLine(key, WithNumber(defaults, d.damagedNumber, d.outOfRange));
+    ASSERT_EQ(Execute().status, 0);
+    EXPECT_EQ(Line().second, defaults);
+}
+
+TEST_P(EveryConditionsDialog, APathTheCallerFixedIsNeverStored) {
+    const Dialog& d = GetParam();
+    if (d.typedPathId != 0) GTEST_SKIP() << "no caller starts the asset export";
+    ASSERT_EQ(Execute().status, 0);
+    const auto [key, first] = Line();
+    // The caller's path is not the one kept: the line read at the opening keeps its own.
+    EXPECT_EQ(WithPath(first, ""), first);
+    const std::string earlier = WithPath(first, "C:\\earlier\\kept.xml");
+    StoreLine(key, earlier);
+    const ChildOutcome run = Execute();
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(fs::exists(Output()));
+    EXPECT_EQ(Line().second, earlier);
+}
+
+TEST_P(EveryConditionsDialog, ASettingsFolderThatCannotBeWrittenIsAWarningOnly) {
+    fs::remove_all(s_home->settings());
+    std::ofstream(s_home->settings()) << "not a folder\n";
+    const ChildOutcome run = Execute();
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(fs::exists(Output()));
+    const std::string warning = "icon=exclamation buttons=ok text=\"" +
+                                Escaped(cp932::ToUtf8(frame::kSettingsNotSavedMessage)) + "\\n\\n";
+    const std::vector<std::string> boxes = Boxes(run);
+    EXPECT_EQ(std::count_if(
+                  boxes.begin(), boxes.end(),
+                  [&](const std::string& box) { return box.find(warning) != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(boxes);
+    fs::remove(s_home->settings());
+}
+
+TEST_P(EveryConditionsDialog, F12AndEnterOnExecuteRunTheExecuteAction) {
+    const ChildOutcome f12 = Execute("key F12\n");
+    EXPECT_EQ(f12.status, 0) << f12.stderrText;
+    EXPECT_TRUE(fs::exists(Output()));
+    fs::remove(Output());
+    const ChildOutcome enter = Execute("key ENTER " + std::to_string(GetParam().executeId) + "\n");
+    EXPECT_EQ(enter.status, 0) << enter.stderrText;
+    EXPECT_TRUE(fs::exists(Output()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EveryConditionsDialog, ::testing::ValuesIn(kDialogs),
+                         [](const ::testing::TestParamInfo<Dialog>& info) {
+                             return std::string(info.param.exe);
+                         });
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "classlib/FolderLock.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+sigset_t EndingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kEndingSignals) sigaddset(&set, sig);
+    return set;
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+    const sigset_t set = EndingSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, &m_old);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+}
+
+namespace {
+
+long long NowMs() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+FolderLock::FolderLock(const std::string& linuxFolder, int waitMs, int longestWaitMs) {
+    int fd = ::open(linuxFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = errno;
+        return;
+    }
+    const long long start = NowMs();
+    long long changed = start;
+    struct stat seen {};
+    ::fstat(fd, &seen);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR) continue;
+        const long long now = NowMs();
+        // A holder that names, renames or removes a file in the folder is getting on.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && !SameTime(st.st_ctim, seen.st_ctim)) {
+            seen = st;
+            changed = now;
+        }
+        if (err != EWOULDBLOCK || now - changed >= waitMs || now - start >= longestWaitMs) {
+            m_error = err;
+            ::close(fd);
+            return;
+        }
+        ::usleep(10000);
+    }
+    m_fd = fd;
+}
+
+FolderLock::~FolderLock() {
+    if (m_fd >= 0) ::close(m_fd);
+}
