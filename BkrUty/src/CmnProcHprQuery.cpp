@@ -11,6 +11,7 @@
 #include "books/BkrFileMgr.h"
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
+#include "books/Vocabulary.h"
 #include "win/mbcs.h"
 
 namespace BkrUty {
@@ -389,8 +390,10 @@ long ClCmnProcHpr::MarkAndCheckTaxKind(StDATAINFO* info) {
     if (WriteBack(CurrentSetData(), record) != 0) return -1;
     SetExtItem(*info, kTaxKindMark, 1);
     if (pastResults) return 0;
-    return tax.taxationType == 1 && (tax.mainBusinessType == 4 || tax.mainBusinessType == 5) ? 1
-                                                                                             : 0;
+    return tax.taxationType == books::taxation::kSimplified &&
+                   (tax.mainBusinessType == 4 || tax.mainBusinessType == 5)
+               ? 1
+               : 0;
 }
 
 long ClCmnProcHpr::GetGenkaOptKind(const StDATAINFO* info) {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "BkrUty/LocalTime.h"
-#include "BookWriter.h"
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
+#include "books/BookWriter.h"
 #include "win/mbcs.h"
 #include "win/window.h"
 

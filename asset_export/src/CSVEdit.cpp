@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "books/Vocabulary.h"
 #include "classlib/CFileSet.h"
 #include "frame/OutputPathChecks.h"
 #include "win/localtime.h"
@@ -136,8 +137,8 @@ void StoreNumberInto(unsigned char* area, const StTAFORMAT& row, long long value
 namespace {
 
 const char* FormLine(BYTE form, const char* corporation, const char* individual) {
-    if (form == 0 || form == 1) return corporation;
-    if (form == 3 || form == 4) return individual;
+    if (books::form::IsCorporation(form)) return corporation;
+    if (books::form::IsIndividual(form)) return individual;
     return "";
 }
 

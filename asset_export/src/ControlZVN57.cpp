@@ -11,6 +11,7 @@
 #include "asset_export/Depreciation.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "classlib/Messages.h"
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
@@ -30,10 +31,14 @@ const char* const kOutputWithErrorsMessage =
 
 namespace {
 
-constexpr int kUseDataType = 3;
+constexpr int kUseDataType = books::use_data::kConsumptionTax;
 // A data set that is not found runs on the zeroed record; a data list that cannot be read is a
 // failure, not a data set that is missing.
 const frame::DataSetPolicy kDataSetPolicy{};
+
+// The program's key in MerrowDef.ini.
+const frame::ProgramLevelRule kLevel{"QN57", "1", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::None, "減価償却"};
 
 double Seconds() {
     timespec now{};
@@ -50,15 +55,17 @@ std::string Fill(const char* format, const std::string& a, const std::string& b)
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(ClControlZVN57, CWinApp)
-END_MESSAGE_MAP()
-
-ClControlZVN57::ClControlZVN57() = default;
-ClControlZVN57::~ClControlZVN57() = default;
+ClControlZVN57::ClControlZVN57()
+    // A refused program level is a stop, not a failure.
+    : frame::LinkApp(
+          {.setup = {kFormName, kUseDataType, 0, true, kOutputFailedMessage, kResultCancelled},
+           .level = &kLevel,
+           .registerResources = [] { ClConditionEntry::RegisterResource(); },
+           .readsCommandLine = false}) {}
 
 int ClControlZVN57::GetSelectedDataInfo(StDATAINFO* data) {
     if (data == nullptr) return 0;
-    frame::FindSelectedDataSet(data, m_pSetData);
+    frame::ReadSelectedDataSet(data, m_pSetData);
     return 1;
 }
 
@@ -89,32 +96,19 @@ int ClControlZVN57::RunProcess(const char* commandLine, const char* folder, BYTE
     return 1;
 }
 
-BOOL ClControlZVN57::InitInstance() {
-    AfxEnableControlContainer();
-    ClConditionEntry::RegisterResource();
-    frame::LinkRunSetup setup{kFormName, kUseDataType, 0, true, kOutputFailedMessage};
-    setup.levelRefusedResult = kResultCancelled;
-    // The program reads no command line: it is never started by a caller.
-    if (!frame::RunLinkProgram(setup, nullptr, frame::kLevelQN57, m_run,
-                               [this] { return RunExport(); })) {
-        return FALSE;
-    }
-    return CWinApp::InitInstance();
-}
-
-BOOL ClControlZVN57::RunExport() {
+int ClControlZVN57::RunLink() {
     StDATAINFO data{};
-    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return FALSE;
+    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return m_run.result;
 
     ClConditionEntry dialog(nullptr);
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
     // Only the execute result goes on; a cancel and a refusal end the run.
-    if (!frame::DialogGoesOn(dialog.DoModal(), IDC_EXECUTE, m_run)) return FALSE;
+    if (!frame::DialogGoesOn(dialog.DoModal(), IDC_EXECUTE, m_run)) return m_run.result;
     const std::string outputPath = dialog.m_strOutputPath.str();
 
     bool written = false;
     long errors = 0;
-    std::string fault;
+    frame::Fault fault;
     {
         CWaitCursor wait;
         ClDepreciation driver;
@@ -127,12 +121,7 @@ BOOL ClControlZVN57::RunExport() {
     // The path is stored after every export, before its outcome is shown.
     dialog.SaveLastCondition(outputPath.c_str());
 
-    if (!written) {
-        frame::Explain(fault);
-        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = kResultError;
-        return TRUE;
-    }
+    if (!written) throw fault;
     // This run's own entries decide, not the folder, which another export may since have
     // filled; the set commit already removed an earlier error list when there are none.
     const std::string errorList = ClCSVEdit::CompanionPath(outputPath, kErrorListName);
@@ -140,20 +129,12 @@ BOOL ClControlZVN57::RunExport() {
         if (!win::OpenInTextViewer(errorList.c_str()))
             frame::Explain("the text viewer cannot be started");
         ::MessageBoxA(nullptr, kOutputWithErrorsMessage, kFormName, MB_ICONINFORMATION);
-        m_run.result = kResultWrittenWithErrors;
-        return TRUE;
+        return kResultWrittenWithErrors;
     }
     const std::string kinds = ClCSVEdit::CompanionPath(outputPath, kKindFileName);
     ::MessageBoxA(nullptr, Fill(kOutputDoneMessage, outputPath, kinds).c_str(), kFormName,
                   MB_ICONINFORMATION);
-    m_run.result = kResultWritten;
-    return TRUE;
-}
-
-int ClControlZVN57::ExitInstance() {
-    frame::EndLinkProgram(m_run);
-    m_nExitCode = m_run.result;
-    return CWinApp::ExitInstance();
+    return kResultWritten;
 }
 
 }  // namespace asset_export

@@ -31,8 +31,8 @@ ClDepreciation::~ClDepreciation() {
     if (m_rule) m_rule->MoveFinish();
 }
 
-int ClDepreciation::Fail(const std::string& why) {
-    if (m_fault.empty()) m_fault = why;
+int ClDepreciation::Fail(frame::FaultKind kind, const std::string& why) {
+    if (m_fault.reason.empty()) m_fault = {kind, why};
     return 0;
 }
 
@@ -50,85 +50,98 @@ bool ClDepreciation::BindRule() {
 
 int ClDepreciation::OutputHeader(const StDATAINFO* data) {
     if (!m_edit.OpenFile(ClCSVEdit::kErrorFile, m_path.c_str())) {
-        return Fail("the error list cannot be created");
+        return Fail(frame::FaultKind::Write, "the error list cannot be created");
     }
     if (!m_edit.OpenFile(ClCSVEdit::kAssetFile, m_path.c_str())) {
-        return Fail("the asset file cannot be created");
+        return Fail(frame::FaultKind::Write, "the asset file cannot be created");
     }
-    if (!m_edit.WriteAssetHeader(data)) return Fail("the asset file cannot be written");
+    if (!m_edit.WriteAssetHeader(data))
+        return Fail(frame::FaultKind::Write, "the asset file cannot be written");
     return 1;
 }
 
 int ClDepreciation::OutputAssets(const StDATAINFO* data) {
-    if (!BindRule()) return Fail("the register cannot be opened");
+    if (!BindRule()) return Fail(frame::FaultKind::Books, "the register cannot be opened");
     long result = m_rule->MoveReady(nullptr, 0, 0);
     if (WalkFailed(result))
-        return Fail("the register cannot be read (" + std::to_string(result) + ")");
+        return Fail(frame::FaultKind::Books,
+                    "the register cannot be read (" + std::to_string(result) + ")");
     long count = 0;
     if (result == BKR_OK) {
         result = m_rule->GetCount(&count);
-        if (WalkFailed(result)) return Fail("the register cannot be counted");
+        if (WalkFailed(result))
+            return Fail(frame::FaultKind::Books, "the register cannot be counted");
     }
     for (long i = 0; i < count; ++i) {
         StKOTEISHISANINFO asset{};
         StKOTEINENINFO year{};
         StKOTEITSUKIINFO month{};
         result = m_rule->Move(i, &asset, &year, &month);
-        if (result != BKR_OK) return Fail("an asset of the register cannot be read");
+        if (result != BKR_OK)
+            return Fail(frame::FaultKind::Books, "an asset of the register cannot be read");
         if (asset.method != 4) {
             if (!m_edit.WriteAssetRecord(&asset, &year, &month, nullptr, data)) {
-                return Fail("the asset file cannot be written");
+                return Fail(frame::FaultKind::Write, "the asset file cannot be written");
             }
             continue;
         }
         result = m_rule->MoveReadyIkkatsu(asset.assetId);
-        if (WalkFailed(result)) return Fail("the breakdowns of a lump-sum asset cannot be read");
+        if (WalkFailed(result))
+            return Fail(frame::FaultKind::Books,
+                        "the breakdowns of a lump-sum asset cannot be read");
         long breakdowns = 0;
         if (result == BKR_OK && WalkFailed(m_rule->GetIkkatsuCount(&breakdowns))) {
-            return Fail("the breakdowns of a lump-sum asset cannot be counted");
+            return Fail(frame::FaultKind::Books,
+                        "the breakdowns of a lump-sum asset cannot be counted");
         }
         // Every breakdown is walked: those numbered from 100 on are reported, not cut silently.
         for (long b = 0; b < breakdowns; ++b) {
             StIKKATSUINFO line{};
             if (m_rule->MoveIkkatsu(b, &line) != BKR_OK) {
-                return Fail("a breakdown of a lump-sum asset cannot be read");
+                return Fail(frame::FaultKind::Books,
+                            "a breakdown of a lump-sum asset cannot be read");
             }
             if (!m_edit.WriteAssetRecord(&asset, &year, &month, &line, data)) {
-                return Fail("the asset file cannot be written");
+                return Fail(frame::FaultKind::Write, "the asset file cannot be written");
             }
         }
         m_rule->MoveFinishIkkatsu();
     }
-    if (!m_edit.CloseFile(ClCSVEdit::kAssetFile)) return Fail("the asset file cannot be written");
-    if (!m_edit.CloseFile(ClCSVEdit::kErrorFile)) return Fail("the error list cannot be written");
+    if (!m_edit.CloseFile(ClCSVEdit::kAssetFile))
+        return Fail(frame::FaultKind::Write, "the asset file cannot be written");
+    if (!m_edit.CloseFile(ClCSVEdit::kErrorFile))
+        return Fail(frame::FaultKind::Write, "the error list cannot be written");
     return 1;
 }
 
 int ClDepreciation::OutputAssetKinds(const StDATAINFO* data) {
     if (!m_edit.OpenFile(ClCSVEdit::kKindFile, m_path.c_str())) {
-        return Fail("the asset-kind file cannot be created");
+        return Fail(frame::FaultKind::Write, "the asset-kind file cannot be created");
     }
-    if (!m_edit.WriteKindHeader(data)) return Fail("the asset-kind file cannot be written");
-    if (!BindRule()) return Fail("the register cannot be opened");
+    if (!m_edit.WriteKindHeader(data))
+        return Fail(frame::FaultKind::Write, "the asset-kind file cannot be written");
+    if (!BindRule()) return Fail(frame::FaultKind::Books, "the register cannot be opened");
     KindRows kinds;
     long count = 0;
     const long result = m_rule->LoadShisanKubunInfo(&kinds.rows, &count);
-    if (WalkFailed(result)) return Fail("the asset kinds cannot be read");
+    if (WalkFailed(result)) return Fail(frame::FaultKind::Books, "the asset kinds cannot be read");
     for (long i = 0; i < count && kinds.rows != nullptr; ++i) {
         if (!m_edit.WriteKindRecord(&kinds.rows[i])) {
-            return Fail("the asset-kind file cannot be written");
+            return Fail(frame::FaultKind::Write, "the asset-kind file cannot be written");
         }
     }
     if (!m_edit.CloseFile(ClCSVEdit::kKindFile)) {
-        return Fail("the asset-kind file cannot be written");
+        return Fail(frame::FaultKind::Write, "the asset-kind file cannot be written");
     }
     // Entries of the kind lines follow those of the asset walk.
-    if (!m_edit.CloseFile(ClCSVEdit::kErrorFile)) return Fail("the error list cannot be written");
+    if (!m_edit.CloseFile(ClCSVEdit::kErrorFile))
+        return Fail(frame::FaultKind::Write, "the error list cannot be written");
     return 1;
 }
 
 int ClDepreciation::Commit() {
-    if (!m_edit.CommitSet(m_path.c_str())) return Fail("the asset files cannot be stored");
+    if (!m_edit.CommitSet(m_path.c_str()))
+        return Fail(frame::FaultKind::Write, "the asset files cannot be stored");
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "breakdown_statement/ConditionEntry.h"
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/ListofItems.h"
@@ -23,48 +24,41 @@ const char* const kOutputDoneMessage =
 
 namespace {
 
-constexpr int kUseDataType = 1;
+constexpr int kUseDataType = books::use_data::kStatements;
 constexpr short kWriterBase = 500;
 
 // A data number that is not found goes on with the zeroed record; a data list that cannot be
 // read is an error.
 const frame::DataSetPolicy kDataSetPolicy{};
 
+// The program's key in MerrowDef.ini.
+const frame::ProgramLevelRule kLevel{"QM56_U", "1", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::CallerWindow, "科目内訳書"};
+
 }  // namespace
 
-BEGIN_MESSAGE_MAP(ClControlZVQM56U, CWinApp)
-END_MESSAGE_MAP()
-
-ClControlZVQM56U::ClControlZVQM56U() {
-    m_run.caller.functionId = kDefaultFunctionId;
-}
-
-ClControlZVQM56U::~ClControlZVQM56U() = default;
+ClControlZVQM56U::ClControlZVQM56U()
+    : frame::LinkApp(
+          {.setup = {kFormName, kUseDataType, kDefaultFunctionId, true, kOutputFailedMessage},
+           .level = &kLevel,
+           .registerResources =
+               [] {
+                   ClConditionEntry::RegisterResource();
+                   ClIndicator::RegisterResource(kIndicatorLayout);
+               },
+           .doneMessage = kOutputDoneMessage}) {}
 
 void ClControlZVQM56U::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
 }
 
-BOOL ClControlZVQM56U::InitInstance() {
-    AfxEnableControlContainer();
-    ClConditionEntry::RegisterResource();
-    ClIndicator::RegisterResource(kIndicatorLayout);
-    const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
-                                    kOutputFailedMessage};
-    if (!frame::RunLinkProgram(setup, m_lpCmdLine, frame::kLevelQM56_U, m_run,
-                               [this] { return RunLink(); })) {
-        return FALSE;
-    }
-    return CWinApp::InitInstance();
-}
-
-BOOL ClControlZVQM56U::RunLink() {
+int ClControlZVQM56U::RunLink() {
     StDATAINFO data{};
-    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return FALSE;
+    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return m_run.result;
 
     ClConditionEntry dialog(m_run.callerWnd);
     FillConditions(dialog, data);
-    if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return FALSE;
+    if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return m_run.result;
     const short taxIncluded = dialog.m_nTaxIncluded != 0 ? 1 : 0;
     const auto fromMonth = static_cast<short>(std::atol(dialog.m_strFromMonth));
     const auto toMonth = static_cast<short>(std::atol(dialog.m_strToMonth));
@@ -83,31 +77,15 @@ BOOL ClControlZVQM56U::RunLink() {
     StFINDINFO window[frame::kMonthWindowSize] = {};
     frame::MakeFindInfo(window, &data, fromMonth, toMonth);
     // Partial balances are never written as if complete.
-    if (!items.SumKamoku(taxIncluded, window, &data)) {
-        frame::Explain(items.LastFault() == CollectFault::Overflow
-                           ? "a balance reaches the amount limit"
-                           : "the account totals cannot be read");
-        return progress.Fail();
-    }
+    if (!items.SumKamoku(taxIncluded, window, &data)) return progress.Fail(items.LastFault());
     writer.SetProgressBase(kWriterBase);
     if (!writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data)) {
-        frame::Explain("the exchange file cannot be written");
-        return progress.Fail();
+        return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
     }
 
-    // A path the caller fixed is never stored: the dialog keeps the one it read at start.
-    dialog.SaveLastCondition(taxIncluded, toMonth,
-                             m_run.caller.started ? nullptr : outputPath.c_str());
-    progress.Close();
-    indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
-    return TRUE;
-}
-
-int ClControlZVQM56U::ExitInstance() {
-    m_items.clear();
-    frame::EndLinkProgram(m_run);
-    m_nExitCode = m_run.result;
-    return CWinApp::ExitInstance();
+    return EndWritten(&progress, &indicator, outputPath, [&](const char* path) {
+        dialog.SaveLastCondition(taxIncluded, toMonth, path);
+    });
 }
 
 }  // namespace breakdown_statement

@@ -108,7 +108,7 @@ int ClaListofItems::AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive,
                               const StFINDINFO* window, const StDATAINFO& data) {
     long long balance = 0;
     if (!BalanceOf(total, taxInclusive, window, data, &balance)) {
-        m_fault = CollectFault::Overflow;
+        m_fault = {frame::FaultKind::Overflow, "a balance reaches the amount limit"};
         return -1;
     }
     if (total.hidden != 0 || total.totalLine != 0) return 0;
@@ -116,7 +116,7 @@ int ClaListofItems::AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive,
     if ((classCode & (books::cls::kSpecial | books::cls::kExcluded)) != 0) return 0;
     const short kind = GetKamokuKind(total.code);
     if (kind == -2) {
-        m_fault = CollectFault::Books;
+        m_fault = {frame::FaultKind::Books, "the account master cannot be read"};
         return -1;
     }
     if (kind != 0 && kind != 1) return 0;
@@ -133,7 +133,7 @@ int ClaListofItems::AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive,
 }
 
 int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data) {
-    m_fault = CollectFault::Books;
+    m_fault = {frame::FaultKind::Books, "the account totals cannot be read"};
     if (!window || !data || !m_pItemList) return 0;
     Advance(kStartUnits, kBoundUnits);
     if (!m_pRuleKamoku) {
@@ -165,7 +165,7 @@ int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const 
     Advance(kCountedUnits, kWalkedUnits);
     m_pRuleKamoku->MoveFinish();
     m_pRuleKamoku.reset();
-    m_fault = CollectFault::None;
+    m_fault = {};
     return 1;
 }
 

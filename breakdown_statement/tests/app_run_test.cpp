@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 #include "books/Vocabulary.h"
 #include "link_test/AppSupport.h"
 #include "link_test/RunEnd.h"

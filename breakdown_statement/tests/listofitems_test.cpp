@@ -22,7 +22,6 @@ namespace {
 
 using namespace link_test;
 using breakdown_statement::ClaListofItems;
-using breakdown_statement::CollectFault;
 using breakdown_statement::ItemList;
 
 constexpr long long Y(long long yen) {
@@ -220,13 +219,13 @@ TEST_F(CollectorBooks, TheLimitHoldsAlsoForRecordsThatAreDropped) {
     total.side = 1;
     total.debitExcl[0] = frame::kAmountLimit;
     EXPECT_EQ(m_collector.AddRecord(total, 0, m_window, m_data), -1);
-    EXPECT_EQ(m_collector.LastFault(), CollectFault::Overflow);
+    EXPECT_EQ(m_collector.LastFault().kind, frame::FaultKind::Overflow);
     EXPECT_TRUE(m_items.empty());
 }
 
 TEST_F(CollectorBooks, WalksTheBooksInOrder) {
     ASSERT_EQ(m_collector.SumKamoku(0, m_window, &m_data), 1);
-    EXPECT_EQ(m_collector.LastFault(), CollectFault::None);
+    EXPECT_TRUE(m_collector.LastFault().reason.empty());
     std::vector<std::pair<long, long long>> got;
     for (const auto& item : m_items) got.emplace_back(item->code, item->balance);
     // The hidden sub-account is left out; the account's own and total records stay.

@@ -10,6 +10,7 @@
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/AccountMovement.h"
 #include "frame/Amounts.h"
+#include "frame/Fault.h"
 
 namespace consumption_tax {
 
@@ -43,7 +44,7 @@ bool In(const std::uint32_t (&codes)[N], std::uint32_t code) {
 
 void Add(std::int64_t& to, std::int64_t value) {
     long long sum = to;
-    if (!frame::AddAmount(sum, value)) throw -1;
+    if (!frame::AddAmount(sum, value)) frame::RaiseOverflow();
     to = sum;
 }
 

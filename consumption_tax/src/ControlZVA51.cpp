@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "books/BkrBCore.h"
@@ -45,7 +46,7 @@ const char* const kOldRateQuestion =
 
 namespace {
 
-constexpr int kUseDataType = 3;
+constexpr int kUseDataType = books::use_data::kConsumptionTax;
 constexpr long kJigyo6FirstDay = 20150401;
 constexpr const char* kProductName = "Ledomar２４ VUD";
 constexpr int kExecuteResult = IDC_EXECUTE;
@@ -57,6 +58,10 @@ constexpr short kDone = 1000;
 // A data list that cannot be read ends the run with 2 and no message; a data set that is not
 // found goes on to the dialog.
 const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false};
+
+// The program's key in MerrowDef.ini: the target application must be at level 4.
+const frame::ProgramLevelRule kLevel{"QA51", "4", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::CallerWindow, "消費税"};
 
 std::int32_t Long32(const std::vector<BYTE>& record, int offset) {
     std::int32_t value = 0;
@@ -78,14 +83,16 @@ const char* NameAt(const char* const (&names)[N], int index) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(ClControlZVA51, CWinApp)
-END_MESSAGE_MAP()
-
-ClControlZVA51::ClControlZVA51() {
-    m_run.caller.functionId = kDefaultFunctionId;
-}
-
-ClControlZVA51::~ClControlZVA51() = default;
+ClControlZVA51::ClControlZVA51()
+    : frame::LinkApp(
+          {.setup = {kFormName, kUseDataType, kDefaultFunctionId, true, kOutputFailedMessage},
+           .level = &kLevel,
+           .registerResources =
+               [] {
+                   ClConditionEntry::RegisterResource();
+                   frame::ClIndicator::RegisterResource(kAddTaxLayout);
+               },
+           .doneMessage = kOutputDoneMessage}) {}
 
 BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data,
                                      const StSHOHIZEIINFO& settings, bool* damaged) {
@@ -104,7 +111,7 @@ BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data,
     std::int32_t start = 0, end = 0;
     std::memcpy(&start, buffer + save::kPeriodStart, sizeof start);
     std::memcpy(&end, buffer + save::kPeriodEnd, sizeof end);
-    const BYTE kind = settings.taxationType == 1 ? 2 : 1;
+    const BYTE kind = settings.taxationType == books::taxation::kSimplified ? 2 : 1;
     return start != 0 && end != 0 && start == data->periodStart && end == data->periodEnd &&
                    buffer[save::kInterim] == data->interimClosing + 1 &&
                    buffer[save::kTaxationKind] == kind &&
@@ -124,10 +131,10 @@ std::string ClControlZVA51::GetDisplayText(int kind, const StDATAINFO* data,
         case 3:
             return NameAt(kDeductionLabels, settings.taxationType);
         case 4:
-            if (settings.taxationType == 1) {
+            if (settings.taxationType == books::taxation::kSimplified) {
                 return std::string(" ") + NameAt(kBusinessTypeNames, settings.mainBusinessType);
             }
-            if (settings.taxationType == 2) {
+            if (settings.taxationType == books::taxation::kGeneral) {
                 return std::string(" ") + NameAt(kDeductionNames, settings.deductionMethod);
             }
             return "";
@@ -144,22 +151,9 @@ long ClControlZVA51::MonthDate(short month, bool last) const {
     return last ? end : first;
 }
 
-BOOL ClControlZVA51::InitInstance() {
-    AfxEnableControlContainer();
-    ClConditionEntry::RegisterResource();
-    frame::ClIndicator::RegisterResource(kAddTaxLayout);
-    const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
-                                    kOutputFailedMessage};
-    if (!frame::RunLinkProgram(setup, m_lpCmdLine, frame::kLevelQA51, m_run,
-                               [this] { return RunLink(); })) {
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL ClControlZVA51::RunLink() {
+int ClControlZVA51::RunLink() {
     StDATAINFO data{};
-    if (!frame::FindSelectedDataSet(data, m_sets, kDataSetPolicy, m_run)) return FALSE;
+    if (!frame::FindSelectedDataSet(data, m_sets, kDataSetPolicy, m_run)) return m_run.result;
     // The settings are read once; a data set whose settings cannot be read goes on with zeros,
     // which the dialog refuses or restricts.
     TaxReport report;
@@ -169,13 +163,7 @@ BOOL ClControlZVA51::RunLink() {
     const std::vector<BYTE>& saved = report.saved;
     bool damaged = false;
     const BOOL usable = LoadTaxSaveInfo(report.saved.data(), &data, report.settings, &damaged);
-    if (damaged) {
-        frame::Explain("the saved return is damaged");
-        // Every message box of the run carries the form's name, this one too.
-        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = frame::kResultError;
-        return FALSE;
-    }
+    if (damaged) frame::Raise(frame::FaultKind::Books, "the saved return is damaged");
 
     ConditionInputs in;
     if (m_sets) {
@@ -194,7 +182,7 @@ BOOL ClControlZVA51::RunLink() {
 
     ClConditionEntry dialog(m_run.callerWnd, in);
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
-    if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return FALSE;
+    if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return m_run.result;
     const short start = static_cast<short>(std::atoi(dialog.GetStartMonthText().str().c_str()));
     const short end = static_cast<short>(std::atoi(dialog.GetEndMonthText().str().c_str()));
     const std::string path = dialog.GetOutputPath().str();
@@ -211,25 +199,20 @@ BOOL ClControlZVA51::RunLink() {
         // hidden and only owns the questions.
         if (!OutputXmlBySave(&addTax, path.c_str(), report, &data, saved[save::kNiwari],
                              saved[save::kSalesMethod], saved[save::kPurchaseMethod])) {
-            m_run.result = frame::kResultError;
-            return FALSE;
+            return m_run.result;
         }
-        dialog.SaveLastCondition(start, end, m_run.caller.started ? nullptr : path.c_str(), method,
-                                 niwari, sales, purchase);
-        addTax.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
-        return TRUE;
+        return EndWritten(nullptr, &addTax, path, [&](const char* kept) {
+            dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
+        });
     }
     auto* tax = books::GetSet<ClSetShohizei>();
     if (tax == nullptr) {
-        m_run.result = frame::kResultError;
-        return FALSE;
+        frame::Raise(frame::FaultKind::Books, "the consumption-tax settings cannot be opened");
     }
     const long n = tax->GetTaxRateCount();
     if (n != kRateCount) {
-        frame::Explain("the books report " + std::to_string(n) + " tax rates instead of 5");
-        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = frame::kResultError;
-        return FALSE;
+        frame::Raise(frame::FaultKind::Books,
+                     "the books report " + std::to_string(n) + " tax rates instead of 5");
     }
     report.rates.assign(static_cast<std::size_t>(kRateGroups * n), StTAXREPORTRATEINFO{});
     report.types.assign(static_cast<std::size_t>(kBusinessTypes * n),
@@ -237,30 +220,24 @@ BOOL ClControlZVA51::RunLink() {
 
     addTax.SetTaxationType(taxationType);
     frame::MakeFindInfo(addTax.FindInfo(), &data, start, end);
-    if (!RunChecks(addTax, taxationType, start, &niwari)) return FALSE;
+    if (!RunChecks(addTax, taxationType, start, &niwari)) return m_run.result;
 
     // The dialog already owned the checks' boxes; it stays a window of its own.
     frame::ProgressScope progress(addTax, m_run, false);
-    if (!Aggregate(addTax, data, start, end, report)) return progress.Fail();
+    if (const std::optional<frame::Fault> fault = Aggregate(addTax, data, start, end, report)) {
+        return progress.Fail(*fault);
+    }
     progress.Close();
     if (!WriteBySum(addTax, path.c_str(), report, data, niwari, sales, purchase)) {
-        m_run.result = frame::kResultError;
-        return FALSE;
+        return m_run.result;
     }
-    dialog.SaveLastCondition(start, end, m_run.caller.started ? nullptr : path.c_str(), method,
-                             niwari, sales, purchase);
-    addTax.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
-    return TRUE;
+    return EndWritten(nullptr, &addTax, path, [&](const char* kept) {
+        dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
+    });
 }
 
 BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start, BYTE* niwari) {
     // A query that failed cannot tell what the books hold, so the run stops before any file.
-    auto queryFailed = [&](const char* why) {
-        frame::Explain(why);
-        addTax.MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = frame::kResultError;
-        return FALSE;
-    };
     long count = 0;
     const long answer = addTax.CheckJigyoBunrui(6, &count);
     if (ClMsgMgr::Inst()->CheckFatalErrorWithMsg(answer, -1, 1, nullptr) != 0) {
@@ -270,7 +247,7 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start,
         return FALSE;
     }
     const long firstDay = MonthDate(start, false);
-    if (count > 0 && taxationType == 1) {
+    if (count > 0 && taxationType == books::taxation::kSimplified) {
         if (firstDay < kJigyo6FirstDay) {
             std::vector<char> text(std::strlen(kJigyoBunrui6Message) + std::strlen(kProductName) +
                                    1);
@@ -279,18 +256,19 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start,
             m_run.result = frame::kResultCancelled;
             return FALSE;
         }
-    } else if (taxationType > 1) {
+    } else if (taxationType > books::taxation::kSimplified) {
         long imports = 0;
         if (addTax.CheckImportZeiKubun(&imports) != BKR_OK) {
-            return queryFailed(
-                "the journal lines of undecided import tax classes cannot be counted");
+            frame::Raise(frame::FaultKind::Books,
+                         "the journal lines of undecided import tax classes cannot be counted");
         }
         if (imports != 0) addTax.MessageBox(kImportClassMessage, kFormName, MB_ICONINFORMATION);
     }
     if (*niwari == 1) {
         int found = 0;
         if (addTax.CheckOldZeiRate(&found, 0) != BKR_OK) {
-            return queryFailed("the tax rates of the journal lines cannot be read");
+            frame::Raise(frame::FaultKind::Books,
+                         "the tax rates of the journal lines cannot be read");
         }
         if (found == 1) {
             if (addTax.MessageBox(kOldRateQuestion, kFormName, MB_ICONINFORMATION | MB_OKCANCEL) !=
@@ -304,24 +282,24 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start,
     return TRUE;
 }
 
-bool ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data, short start, short end,
-                               TaxReport& report) {
+std::optional<frame::Fault> ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data,
+                                                      short start, short end, TaxReport& report) {
     addTax.Advance(0, kChecked);
     const long level = GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true),
                                           report.settings.taxationType);
     if (!addTax.SumShohizei(report.rates.data(), report.types.data(), level)) {
-        frame::Explain("the consumption-tax totals cannot be summed");
-        return false;
+        return frame::Fault{frame::FaultKind::Aggregation,
+                            "the consumption-tax totals cannot be summed"};
     }
     addTax.Advance(kChecked, kSummed);
     if (!addTax.SumKanpuHojin(report.hojin, &report.koteiShisan, &report.kurinobeShisan, &data,
                               &report.settings) ||
         !addTax.SumKanpuKojin(report.kojin, &data, &report.settings)) {
-        frame::Explain("the refund statements cannot be summed");
-        return false;
+        return frame::Fault{frame::FaultKind::Aggregation,
+                            "the refund statements cannot be summed"};
     }
     addTax.Advance(kSummed, kDone);
-    return true;
+    return std::nullopt;
 }
 
 BOOL ClControlZVA51::WriteBySum(ClAddTax& addTax, const char* path, const TaxReport& report,
@@ -337,18 +315,17 @@ BOOL ClControlZVA51::WriteBySum(ClAddTax& addTax, const char* path, const TaxRep
 BOOL ClControlZVA51::OutputXmlBySave(CWnd* owner, const char* path, const TaxReport& report,
                                      const StDATAINFO* data, BYTE niwari, BYTE sales,
                                      BYTE purchase) {
-    const BOOL written = WriteReport(
+    return WriteReport(
         owner, path, [&](frame::ClXMLWriter& w) { return OutputBasic(&w, report, data, 1, 0); },
         [&](frame::ClXMLWriter& w) {
             return OutputDataBySave(&w, report, data, niwari, sales, purchase);
         });
-    if (!written) m_run.result = frame::kResultError;
-    return written;
 }
 
 BOOL ClControlZVA51::WriteReport(CWnd* owner, const char* path,
                                  const std::function<int(frame::ClXMLWriter&)>& basic,
                                  const std::function<int(frame::ClXMLWriter&)>& dataBlock) {
+    std::string stoppedAt;
     const frame::ExchangeDocument document{
         .path = path,
         .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w); },
@@ -356,10 +333,16 @@ BOOL ClControlZVA51::WriteReport(CWnd* owner, const char* path,
         .data = [&](frame::ClXMLWriter& w) { return dataBlock(w); },
         // The progress dialog is closed by now; a failed block asks whether to go on.
         .goOnAfterFailure =
-            [owner](frame::ExchangeBlock block) {
-                const char* question = block == frame::ExchangeBlock::System  ? kSystemBlockQuestion
-                                       : block == frame::ExchangeBlock::Basic ? kBasicBlockQuestion
-                                                                              : kDataBlockQuestion;
+            [owner, &stoppedAt](frame::ExchangeBlock block) {
+                const char* question = kDataBlockQuestion;
+                stoppedAt = "the DATA block cannot be written";
+                if (block == frame::ExchangeBlock::System) {
+                    question = kSystemBlockQuestion;
+                    stoppedAt = "the SYSTEM block cannot be written";
+                } else if (block == frame::ExchangeBlock::Basic) {
+                    question = kBasicBlockQuestion;
+                    stoppedAt = "the BASIC block cannot be written";
+                }
                 return owner->MessageBox(question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) ==
                        IDYES;
             },
@@ -368,20 +351,16 @@ BOOL ClControlZVA51::WriteReport(CWnd* owner, const char* path,
         case frame::DocumentOutcome::Written:
             return TRUE;
         case frame::DocumentOutcome::Stopped:
+            // The user chose to stop at the question, which was the failure's box.
+            frame::Explain(stoppedAt);
+            m_run.result = frame::kResultError;
             return FALSE;
         case frame::DocumentOutcome::OpenFailed:
         case frame::DocumentOutcome::Failed:
             break;
     }
     // An incomplete file never replaces what was there, whatever the user answered.
-    owner->MessageBox(kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-    return FALSE;
-}
-
-int ClControlZVA51::ExitInstance() {
-    frame::EndLinkProgram(m_run);
-    m_nExitCode = m_run.result;
-    return CWinApp::ExitInstance();
+    frame::Raise(frame::FaultKind::Write, "the exchange file cannot be written");
 }
 
 }  // namespace consumption_tax

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "books/Vocabulary.h"
 #include "frame/Amounts.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/Fault.h"
 
 namespace consumption_tax {
 
@@ -44,11 +46,12 @@ std::int64_t ScaleSecuritiesAmount(std::int64_t amount) {
     const std::uint64_t whole = magnitude / kScale;
     const std::uint64_t fraction = magnitude % kScale * 20;
     std::uint64_t wholeTimes20 = 0;
-    if (__builtin_mul_overflow(whole, std::uint64_t{20}, &wholeTimes20)) throw -1;
+    if (__builtin_mul_overflow(whole, std::uint64_t{20}, &wholeTimes20)) frame::RaiseOverflow();
     std::uint64_t scaled = 0;
-    if (__builtin_mul_overflow(wholeTimes20 + fraction / kScale, kScale, &scaled)) throw -1;
+    if (__builtin_mul_overflow(wholeTimes20 + fraction / kScale, kScale, &scaled))
+        frame::RaiseOverflow();
     scaled += fraction % kScale;
-    if (scaled >= static_cast<std::uint64_t>(frame::kAmountLimit)) throw -1;
+    if (scaled >= static_cast<std::uint64_t>(frame::kAmountLimit)) frame::RaiseOverflow();
     const auto result = static_cast<std::int64_t>(scaled);
     return negative ? -result : result;
 }
@@ -57,19 +60,19 @@ long GetTargetRateLevel(long firstDate, long lastDate, BYTE taxationType) {
     // The levels of the target programs, newest first.
     constexpr long kLevels[] = {1000, 1000, 1000, 800, 800, 800, 500};
     int row = 7;
-    if (taxationType == 0 || lastDate >= 20231001) {
+    if (taxationType == books::taxation::kExempt || lastDate >= 20231001) {
         row = 1;
     } else if (lastDate >= 20200401) {
         row = 2;
     } else if (lastDate >= 20191001) {
         row = 3;
-    } else if (taxationType == 1 && firstDate >= 20160101) {
+    } else if (taxationType == books::taxation::kSimplified && firstDate >= 20160101) {
         row = 4;
-    } else if (taxationType == 1 && firstDate >= 20150401) {
+    } else if (taxationType == books::taxation::kSimplified && firstDate >= 20150401) {
         row = 5;
-    } else if (taxationType != 1 && lastDate >= 20151001) {
+    } else if (taxationType != books::taxation::kSimplified && lastDate >= 20151001) {
         row = 4;
-    } else if (taxationType != 1 && firstDate >= 20150401) {
+    } else if (taxationType != books::taxation::kSimplified && firstDate >= 20150401) {
         row = 5;
     } else {
         row = lastDate < 20140401 ? 7 : 6;

@@ -1,11 +1,13 @@
 #include <cstring>
 #include <string>
 
+#include "books/Vocabulary.h"
 #include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/Amounts.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/Fault.h"
 
 namespace consumption_tax {
 
@@ -15,18 +17,18 @@ constexpr const char* kGyoumuPrefix = "QA51";
 
 std::int64_t Sum(std::int64_t a, std::int64_t b) {
     long long sum = a;
-    if (!frame::AddAmount(sum, b)) throw -1;
+    if (!frame::AddAmount(sum, b)) frame::RaiseOverflow();
     return sum;
 }
 
-std::string YenText(std::int64_t yen) {
+std::string YenOrEmpty(std::int64_t yen) {
     return yen != 0 ? std::to_string(yen) : std::string();
 }
 
 // The purchase choice: it follows the sales-tax method under simplified taxation and with the
 // 2割特例.
 int PurchaseChoice(BYTE taxationType, BYTE niwari, BYTE sales, BYTE purchase) {
-    return taxationType == 1 || niwari != 0 ? sales : purchase;
+    return taxationType == books::taxation::kSimplified || niwari != 0 ? sales : purchase;
 }
 
 bool Filled(FillRule rule, int s, int p) {
@@ -113,7 +115,7 @@ constexpr int kSavedAssetCode = 9867;
 constexpr int kSavedRefundFirst = 9868;
 
 std::string SavedYenText(const TaxReport& report, int offset) {
-    return YenText(
+    return YenOrEmpty(
         RoundTaxAmount(AmountAt(report.saved.data(), offset), report.settings.roundingKind));
 }
 
@@ -140,7 +142,7 @@ int ClControlZVA51::HasTransitionalRateAmounts(const TaxReport& report) {
 int ClControlZVA51::WriteAmountElement(frame::ClXMLWriter* writer, const TaxReport& report,
                                        const char* name, std::int64_t amount, int suppress) {
     const std::string value =
-        suppress ? std::string() : YenText(RoundTaxAmount(amount, report.settings.roundingKind));
+        suppress ? std::string() : YenOrEmpty(RoundTaxAmount(amount, report.settings.roundingKind));
     return writer->WriteElement(name, value.c_str(), 3) ? 1 : 0;
 }
 
@@ -160,7 +162,9 @@ int ClControlZVA51::OutputBasic(frame::ClXMLWriter* writer, const TaxReport& rep
     const std::string name = frame::FullWidthCompanyName(*data, frame::kShortNameBytes);
     const long from = source == 1 ? saved32(save::kYearFirst) : data->periodStart;
     const long to = source == 1 ? saved32(save::kYearLast) : data->periodEnd;
-    const char* personKind = data->form <= 1 ? "1" : data->form == 3 || data->form == 4 ? "2" : "";
+    const char* personKind = books::form::IsCorporation(data->form)  ? "1"
+                             : books::form::IsIndividual(data->form) ? "2"
+                                                                     : "";
     const bool transitional =
         source == 1 ? saved[save::kTransitional] != 0 : HasTransitionalRateAmounts(report) == 1;
     const bool niwariOn = source == 1 ? saved[save::kNiwari] != 0 : niwari == 1;
@@ -169,7 +173,7 @@ int ClControlZVA51::OutputBasic(frame::ClXMLWriter* writer, const TaxReport& rep
         {"JIGYOUNENDOFROM", std::to_string(from)},
         {"JIGYOUNENDOTO", std::to_string(to)},
         {"HOUJINKOJINKUBUN", personKind},
-        {"KAZEIKUBUN", report.settings.taxationType == 2 ? "1" : "2"},
+        {"KAZEIKUBUN", report.settings.taxationType == books::taxation::kGeneral ? "1" : "2"},
         {"KEIKASHOCHIKAZEISHISAN", transitional ? "1" : "2"},
         {"NIWARITOKUREI", niwariOn ? "1" : "2"},
     };
@@ -233,13 +237,13 @@ int ClControlZVA51::OutputDataBySum(frame::ClXMLWriter* writer, const TaxReport&
                             break;
                         }
                     }
-                    value = YenText(yen);
+                    value = YenOrEmpty(yen);
                 }
                 if (!writer->WriteElement(leaf.name.c_str(), value.c_str(), 3)) return 0;
             }
             if (!writer->CloseTag(section.code.c_str(), 2)) return 0;
         }
-    } catch (int) {
+    } catch (const frame::Fault&) {
         // An amount outside the fixed-point range fails the block.
         return 0;
     }
@@ -253,7 +257,7 @@ int ClControlZVA51::OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const TaxR
     std::string values[kHojinLeafCount];
     if (data->form != 3 && data->form != 4) {
         const auto yen = [&report](std::int64_t amount) {
-            return YenText(RoundTaxAmount(amount, report.settings.roundingKind));
+            return YenOrEmpty(RoundTaxAmount(amount, report.settings.roundingKind));
         };
         const char* code = report.settings.taxInclusive != 0 ? "1" : "2";
         bool rowsHeld = false;
@@ -298,7 +302,8 @@ int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const TaxR
         {"SONOTAKOTEISHISAN1", kSonotaKoteiShisan, 0, 3, false},
         {"SONOTAKOTEISHISAN2", kSonotaKoteiShisan, 1, 3, false},
     };
-    const bool applies = data->form != 0 && data->form != 1 && report.settings.taxationType == 2;
+    const bool applies = !books::form::IsCorporation(data->form) &&
+                         report.settings.taxationType == books::taxation::kGeneral;
     std::string code;
     std::string values[16];
     if (applies) {
@@ -325,7 +330,8 @@ int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const TaxR
 int ClControlZVA51::OutputKanpuHojinBySave(frame::ClXMLWriter* writer, const TaxReport& report,
                                            const StDATAINFO* data) {
     std::string values[kHojinLeafCount];
-    if (data->form != 3 && data->form != 4 && report.settings.taxationType == 2 &&
+    if (!books::form::IsIndividual(data->form) &&
+        report.settings.taxationType == books::taxation::kGeneral &&
         report.saved.size() >= kSaveTaxInfoSize) {
         // Leaves 1 to 8 and 10 to 15 hold consecutive amounts from the first refund offset on.
         for (int i = 1; i < kHojinLeafCount; ++i) {
@@ -342,7 +348,8 @@ int ClControlZVA51::OutputKanpuHojinBySave(frame::ClXMLWriter* writer, const Tax
 int ClControlZVA51::OutputKanpuKojinBySave(frame::ClXMLWriter* writer, const TaxReport& report,
                                            const StDATAINFO* data) {
     std::string values[kKojinLeafCount];
-    if (data->form != 0 && data->form != 1 && report.settings.taxationType == 2 &&
+    if (!books::form::IsCorporation(data->form) &&
+        report.settings.taxationType == books::taxation::kGeneral &&
         report.saved.size() >= kSaveTaxInfoSize) {
         for (int i = 1; i < kKojinLeafCount; ++i) {
             values[i] = SavedYenText(report, kSavedRefundFirst + 8 * (i - 1));
@@ -358,7 +365,7 @@ int ClControlZVA51::OutputDataBySave(frame::ClXMLWriter* writer, const TaxReport
     if (!writer->OpenTag("DATA", 1)) return 0;
     if (report.saved.size() < kSaveTaxInfoSize) return 0;
     const BYTE savedKind = report.saved[save::kTaxationKind];
-    const bool general = report.settings.taxationType == 2;
+    const bool general = report.settings.taxationType == books::taxation::kGeneral;
     const auto SavedAmount = [&report](int offset) {
         return AmountAt(report.saved.data(), offset);
     };
@@ -399,7 +406,7 @@ int ClControlZVA51::OutputDataBySave(frame::ClXMLWriter* writer, const TaxReport
             }
             if (!writer->CloseTag(section.code.c_str(), 2)) return 0;
         }
-    } catch (int) {
+    } catch (const frame::Fault&) {
         // An amount outside the fixed-point range fails the block.
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "frame/Fault.h"
 #include "frame/MonthChecks.h"
 #include "link_test/AppSupport.h"
 
@@ -44,9 +45,9 @@ TEST(ScaleSecuritiesAmount, TwentyfoldExactAndOverflowReported) {
     EXPECT_EQ(ScaleSecuritiesAmount(123456), 2469120);
     EXPECT_EQ(ScaleSecuritiesAmount(9999), 199980);
     EXPECT_EQ(ScaleSecuritiesAmount(49999999999999999), 999999999999999980);
-    EXPECT_THROW(ScaleSecuritiesAmount(50000000000000000), int);
-    EXPECT_THROW(ScaleSecuritiesAmount(INT64_MIN), int);
-    EXPECT_THROW(ScaleSecuritiesAmount(461168601842738791), int);
+    EXPECT_THROW(ScaleSecuritiesAmount(50000000000000000), frame::Fault);
+    EXPECT_THROW(ScaleSecuritiesAmount(INT64_MIN), frame::Fault);
+    EXPECT_THROW(ScaleSecuritiesAmount(461168601842738791), frame::Fault);
 }
 
 TEST(GetTargetRateLevel, EdgeDates) {

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <exception>
+#include <optional>
 #include <string>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "depreciation_link/ConditionEntry.h"
 #include "depreciation_link/Indicator.h"
 #include "depreciation_link/ListofItems.h"
@@ -21,7 +22,7 @@ const char* const kOutputDoneMessage = "減価償却の集計結果を正常に�
 
 namespace {
 
-constexpr int kUseDataType = 2;
+constexpr int kUseDataType = books::use_data::kIncomeTax;
 
 // The progress scale: load, conversion, then the writer from its base to the end of DATA.
 constexpr short kLoadedUnits = 200;
@@ -31,103 +32,77 @@ constexpr short kWrittenUnits = 700;
 // The selected data set must be found; a data list that cannot be read ends the run as silently.
 const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false, .missingStops = true};
 
+// The program's key in MerrowDef.ini, read beside the program.
+const frame::ProgramLevelRule kLevel{"QB52_G", "1", frame::LevelFolder::ExecutableFolder,
+                                     frame::LevelOwner::None, "所得税(減価償却)"};
+
 }  // namespace
 
-BEGIN_MESSAGE_MAP(ClControlZVQB52_G, CWinApp)
-END_MESSAGE_MAP()
+ClControlZVQB52_G::ClControlZVQB52_G()
+    // The program keeps the directory it was started in, and enables the caller's window once,
+    // before the result is posted; the user learns of the file before its settings line is
+    // stored.
+    : frame::LinkApp(
+          {.setup = {kFormName, kUseDataType, kDefaultFunctionId, false, kOutputFailedMessage},
+           .level = &kLevel,
+           .registerResources =
+               [] {
+                   ClConditionEntry::RegisterResource();
+                   ClIndicator::RegisterResource(kIndicatorLayout);
+               },
+           .doneMessage = kOutputDoneMessage,
+           .boxBeforeSave = true,
+           .enableAfterPost = false}) {}
 
-ClControlZVQB52_G::ClControlZVQB52_G() {
-    m_run.caller.functionId = kDefaultFunctionId;
-}
-
-ClControlZVQB52_G::~ClControlZVQB52_G() = default;
-
-BOOL ClControlZVQB52_G::InitInstance() {
-    AfxEnableControlContainer();
-    ClConditionEntry::RegisterResource();
-    ClIndicator::RegisterResource(kIndicatorLayout);
-    // The program keeps the directory it was started in.
-    const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, false,
-                                    kOutputFailedMessage};
-    if (!frame::RunLinkProgram(setup, m_lpCmdLine, frame::kLevelQB52_G, m_run,
-                               [this] { return RunLink(); })) {
-        return FALSE;
-    }
-    return CWinApp::InitInstance();
-}
-
-BOOL ClControlZVQB52_G::RunLink() {
+int ClControlZVQB52_G::RunLink() {
     StDATAINFO data{};
-    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return FALSE;
+    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return m_run.result;
     ClConditionEntry dialog(m_run.callerWnd, frame::MakeConditionFacts(data, m_pSetData, m_run));
-    if (!frame::DialogGoesOn(dialog.DoModal(), IDOK, m_run)) return FALSE;
+    if (!frame::DialogGoesOn(dialog.DoModal(), IDOK, m_run)) return m_run.result;
     const short categoryCode = dialog.GetCategoryCode();
     const std::string outputPath = dialog.GetOutputPath().str();
 
     ClIndicator indicator(kIndicatorLayout);
     frame::ProgressScope progress(indicator, m_run);
-    if (!Export(indicator, data, categoryCode, outputPath.c_str())) {
-        // A user started from the accounting product never sees standard error: the box names
-        // the asset whose figure could not be written.
-        std::string text = kOutputFailedMessage;
-        if (!m_failedAsset.empty()) text += "\n\n" + m_failedAsset;
-        progress.Fail(text.c_str());
-        // Once the progress dialog was shown, the outcome travels in the result code alone.
-        return TRUE;
+    if (const std::optional<frame::Fault> fault =
+            Export(indicator, data, categoryCode, outputPath.c_str())) {
+        return progress.Fail(*fault);
     }
     indicator.Advance(kWrittenUnits, kProgressUnits);
-    // The user learns of the file first; the settings line follows. A path the caller fixed is
-    // never stored: the dialog keeps the one it read at start.
-    indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
-    dialog.SaveLastCondition(categoryCode, m_run.caller.started ? nullptr : outputPath.c_str());
-    return TRUE;
+    return EndWritten(&progress, &indicator, outputPath,
+                      [&](const char* path) { dialog.SaveLastCondition(categoryCode, path); });
 }
 
-bool ClControlZVQB52_G::Export(ClIndicator& indicator, const StDATAINFO& data, short categoryCode,
-                               const char* outputPath) {
-    try {
-        ClaListofItems items;
-        if (!items.LoadFixedAssets(m_assets, data, categoryCode)) {
-            frame::Explain(items.LastFault().Describe());
-            return false;
-        }
-        indicator.Advance(0, kLoadedUnits);
-        if (!items.ConvertToSisanRecords(m_assets, m_records, data)) {
-            frame::Explain(items.LastFault().Describe());
-            m_failedAsset = items.LastFault().AssetText();
-            return false;
-        }
-        indicator.Advance(kLoadedUnits, kConvertedUnits);
-
-        ClOutPutXML writer;
-        writer.SetProgressBase(kConvertedUnits);
-        writer.SetSisanList(&m_records);
-        writer.SetIndicator(&indicator);
-        writer.SetIndicatorWindow(indicator.m_hWnd);
-        if (!writer.OutputXml(outputPath, m_run.caller.functionId, &data)) {
-            frame::Explain("the exchange file cannot be written");
-            return false;
-        }
-        return true;
-    } catch (int) {
-        frame::Explain("a figure overflows the fixed-point amount");
-    } catch (const std::exception& e) {
-        frame::Explain(e.what());
-    } catch (...) {
-        frame::Explain("the export failed");
+std::optional<frame::Fault> ClControlZVQB52_G::Export(ClIndicator& indicator,
+                                                      const StDATAINFO& data, short categoryCode,
+                                                      const char* outputPath) {
+    ClaListofItems items;
+    if (!items.LoadFixedAssets(m_assets, data, categoryCode)) {
+        return frame::Fault{frame::FaultKind::Books, items.LastFault().Describe()};
     }
-    // Nothing of an interrupted write may stand as the exchange file.
-    CFile::DiscardPendingFiles();
-    return false;
+    indicator.Advance(0, kLoadedUnits);
+    if (!items.ConvertToSisanRecords(m_assets, m_records, data)) {
+        // A user started from the accounting product never sees standard error: the box names
+        // the asset whose figure could not be written.
+        return frame::Fault{frame::FaultKind::Aggregation, items.LastFault().Describe(),
+                            items.LastFault().AssetText()};
+    }
+    indicator.Advance(kLoadedUnits, kConvertedUnits);
+
+    ClOutPutXML writer;
+    writer.SetProgressBase(kConvertedUnits);
+    writer.SetSisanList(&m_records);
+    writer.SetIndicator(&indicator);
+    writer.SetIndicatorWindow(indicator.m_hWnd);
+    if (!writer.OutputXml(outputPath, m_run.caller.functionId, &data)) {
+        return frame::Fault{frame::FaultKind::Write, "the exchange file cannot be written"};
+    }
+    return std::nullopt;
 }
 
-int ClControlZVQB52_G::ExitInstance() {
+void ClControlZVQB52_G::ReleaseRun() {
     ClearFixedAssetList(m_assets);
     ClearSisanList(m_records);
-    // This program enables the caller's window once, before the result is posted.
-    frame::EndLinkProgram(m_run, false);
-    m_nExitCode = m_run.result;
-    return CWinApp::ExitInstance();
 }
 
 }  // namespace depreciation_link

@@ -10,6 +10,7 @@
 #include "BkrUty/CmnProcHpr.h"
 #include "depreciation_link/ListofItems.h"
 #include "depreciation_link/RateTables.h"
+#include "frame/Fault.h"
 #include "win/mbcs.h"
 
 namespace depreciation_link {
@@ -137,7 +138,7 @@ bool HasGuarantee(int method) {
 // Cost less the compression entry; the fixed-point subtraction would wrap silently.
 _CDecimal CostLessCompression(long long cost, long long compression) {
     long long difference;
-    if (__builtin_sub_overflow(cost, compression, &difference)) throw -1;
+    if (__builtin_sub_overflow(cost, compression, &difference)) frame::RaiseOverflow();
     return _CDecimal(difference);
 }
 
@@ -145,7 +146,7 @@ _CDecimal CostLessCompression(long long cost, long long compression) {
 // product that leaves that range counts as an overflow before it is formed.
 _CDecimal Times(const _CDecimal& a, const _CDecimal& b) {
     const __int128 exact = static_cast<__int128>(a.ToScaled()) * b.ToScaled() / 10000;
-    if (exact > INT64_MAX || exact < -INT64_MAX) throw -1;
+    if (exact > INT64_MAX || exact < -INT64_MAX) frame::RaiseOverflow();
     return a * b;
 }
 
@@ -155,10 +156,10 @@ _CDecimal Times(const _CDecimal& a, const _CDecimal& b) {
 _CDecimal TimesOver(const _CDecimal& a, const _CDecimal& b, const _CDecimal& divisor) {
     const __int128 exact = static_cast<__int128>(a.ToScaled()) * b.ToScaled() / 10000;
     const unsigned __int128 magnitude = static_cast<unsigned __int128>(exact < 0 ? -exact : exact);
-    if (magnitude > UINT64_MAX) throw -1;
+    if (magnitude > UINT64_MAX) frame::RaiseOverflow();
     const _CDecimal quotient = (a * b) / divisor;
     const __int128 result = static_cast<__int128>(quotient.Whole()) * 10000 + quotient.Fraction();
-    if (result > INT64_MAX) throw -1;
+    if (result > INT64_MAX) frame::RaiseOverflow();
     return quotient;
 }
 
@@ -167,15 +168,15 @@ _CDecimal TimesOver(const _CDecimal& a, const _CDecimal& b, const _CDecimal& div
 _CDecimal ThousandthOf(__int128 product) {
     const unsigned __int128 magnitude =
         static_cast<unsigned __int128>(product < 0 ? -product : product);
-    if (magnitude > UINT64_MAX) throw -1;
+    if (magnitude > UINT64_MAX) frame::RaiseOverflow();
     const unsigned __int128 quotient = (magnitude / 100 + 5) / 10;
-    if (quotient > static_cast<unsigned __int128>(INT64_MAX)) throw -1;
+    if (quotient > static_cast<unsigned __int128>(INT64_MAX)) frame::RaiseOverflow();
     const long long value = static_cast<long long>(quotient);
     return _CDecimal(product < 0 ? -value : value);
 }
 
 void RoundOrThrow(_CDecimal& value, int mode, int position) {
-    if (!value.Round(mode, position)) throw -1;
+    if (!value.Round(mode, position)) frame::RaiseOverflow();
 }
 
 std::optional<_CDecimal> Guarantee(const Asset& a, int mode) {
@@ -454,9 +455,9 @@ std::string SisanFault::Describe() const {
     std::string text = kWhat[kind];
     if (kind == kLibrary) text += " (" + std::to_string(code) + ")";
     if (kind >= kLifeOutOfTable) {
-        text += ": asset " + std::to_string(assetIndex + 1) + " \"" + cp932::ToUtf8(assetName) +
-                "\", " + kSisanFields[field].element;
-        if (!value.empty()) text += " \"" + cp932::ToUtf8(value) + "\"";
+        text += ": asset " + std::to_string(assetIndex + 1) + " \"" + assetName + "\", " +
+                kSisanFields[field].element;
+        if (!value.empty()) text += " \"" + value + "\"";
     }
     return text;
 }
@@ -479,7 +480,7 @@ BOOL CalcGuaranteeAmount(const FixedAssetEntry& entry, _CDecimal& result, int mo
         if (!amount) return FALSE;
         result = *amount;
         return TRUE;
-    } catch (int) {
+    } catch (const frame::Fault&) {
         return FALSE;
     }
 }
@@ -490,7 +491,7 @@ BOOL CalcUnadjustedDepreciation(const FixedAssetEntry& entry, _CDecimal& result,
     try {
         result = Unadjusted(Read(entry), periodStart, mode);
         return TRUE;
-    } catch (int) {
+    } catch (const frame::Fault&) {
         return FALSE;
     }
 }
@@ -500,7 +501,7 @@ BOOL CalcUniformDepreciationBase(const FixedAssetEntry& entry, _CDecimal& result
     try {
         result = UniformBase(Read(entry));
         return TRUE;
-    } catch (int) {
+    } catch (const frame::Fault&) {
         return FALSE;
     }
 }
@@ -512,7 +513,7 @@ BOOL SetDecimalText(_CDecimal value, SisanRecord& record, SisanField field) {
         return TRUE;
     } catch (const FieldFault&) {
         return FALSE;
-    } catch (int) {
+    } catch (const frame::Fault&) {
         return FALSE;
     }
 }
@@ -571,7 +572,7 @@ int ClaListofItems::ConvertToSisanRecords(const FixedAssetList& assets, SisanLis
         if (small) out.push_back(std::move(*small));
     } catch (FieldFault& f) {
         return fail(f.kind, std::move(f.value));
-    } catch (int) {
+    } catch (const frame::Fault&) {
         return fail(SisanFault::kOverflow, {});
     } catch (const std::bad_alloc&) {
         m_fault = SisanFault{};

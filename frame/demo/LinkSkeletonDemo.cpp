@@ -14,6 +14,10 @@
 
 namespace {
 
+// The skeleton's own key in MerrowDef.ini, which passes when the file does not name it.
+const frame::ProgramLevelRule kLevel{"SKELETON", "1", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::None, "SKELETON"};
+
 int Fail(const char* what) {
     std::fprintf(stderr, "%s\n", cp932::ToUtf8(what).c_str());
     return 2;
@@ -35,7 +39,7 @@ int main(int argc, char** argv) {
         return Fail("プログラムのフォルダに移動できません。");
     }
     auto sink = [](HWND, const char* text, const char*, UINT) { Fail(text); };
-    if (!frame::CheckProgramLevel(frame::kLevelQF54, TRUE, nullptr, sink)) return 2;
+    if (!frame::CheckProgramLevel(kLevel, TRUE, nullptr, sink)) return 2;
 
     if (!frame::CheckPathChars(path.c_str())) {
         return Fail("データの出力先に不正な文字が含まれています。\n\n出力先を再入力してください。");
@@ -47,7 +51,8 @@ int main(int argc, char** argv) {
     // The program's SYSTEM block, with an empty BASIC and DATA block: the frame a program fills.
     const frame::ExchangeDocument document{
         .path = path.c_str(),
-        .system = [](frame::ClXMLWriter& w) { return frame::OutputSystemBlock(&w, "QF54", 0, {}); },
+        .system =
+            [](frame::ClXMLWriter& w) { return frame::OutputSystemBlock(&w, "SKELETON", 0, {}); },
         .basic = [](frame::ClXMLWriter& w) { return EmptyBlock(w, "BASIC"); },
         .data = [](frame::ClXMLWriter& w) { return EmptyBlock(w, "DATA"); },
         // No question: the first failed block stops the document.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/Amounts.h"
+#include "frame/Fault.h"
 #include "frame/FiscalMonths.h"
 
 namespace frame {
@@ -26,7 +27,7 @@ long long AccountMovement(const StKAMOKUSUMINFO& record, const MovementWindow& w
     long long d = 0;
     long long c = 0;
     auto take = [&](int slot) {
-        if (!AddAmount(d, debit[slot]) || !AddAmount(c, credit[slot])) throw -1;
+        if (!AddAmount(d, debit[slot]) || !AddAmount(c, credit[slot])) frame::RaiseOverflow();
     };
     for (int slot = window.fromPos; slot <= window.toPos; ++slot) {
         if (slot >= 1 && slot <= 12) take(slot);
@@ -34,7 +35,7 @@ long long AccountMovement(const StKAMOKUSUMINFO& record, const MovementWindow& w
     if (window.yearEnd) take(13);
     if (window.interim) take(14);
     long long movement = d;
-    if (!AddAmount(movement, -c)) throw -1;
+    if (!AddAmount(movement, -c)) frame::RaiseOverflow();
     return movement;
 }
 

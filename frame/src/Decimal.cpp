@@ -1,4 +1,5 @@
 #include "frame/Decimal.h"
+#include "frame/Fault.h"
 
 #include <cstdio>
 
@@ -39,7 +40,7 @@ _CDecimal::_CDecimal(double value) : text{} {
     const bool negative = value < 0;
     if (negative) value = -value;
     // Written so that NaN fails the test too.
-    if (!(value < kDoubleLimit)) throw -1;
+    if (!(value < kDoubleLimit)) frame::RaiseOverflow();
     const std::uint64_t wholePart = static_cast<std::uint64_t>(value);
     const std::uint64_t five =
         static_cast<std::uint64_t>((value - static_cast<double>(wholePart)) * 100000);
@@ -142,7 +143,7 @@ BOOL _CDecimal::Round(int mode, int position) {
             w = (w / u) * u;
         f = 0;
     }
-    if (w >= kWholeLimit) throw -1;
+    if (w >= kWholeLimit) frame::RaiseOverflow();
     Set(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(f), sign < 0);
     return TRUE;
 }
@@ -185,7 +186,7 @@ BOOL _CDecimal::MulOverflow(std::uint64_t a, std::uint64_t b, std::uint64_t* out
 _CDecimal operator+(const _CDecimal& a, const _CDecimal& b) {
     const __int128 sum = a.Exact() + b.Exact();
     const __int128 limit = static_cast<__int128>(kWholeLimit);
-    if (sum >= limit || sum <= -limit) throw -1;
+    if (sum >= limit || sum <= -limit) frame::RaiseOverflow();
     return _CDecimal(static_cast<long long>(sum));
 }
 
@@ -212,7 +213,7 @@ _CDecimal operator*(const _CDecimal& a, const _CDecimal& b) {
     // Only the product of the whole parts is checked; the cross terms wrap.
     const std::uint64_t sum = a.fraction * bw + b.fraction * aw + part;
     std::uint64_t product;
-    if (_CDecimal::MulOverflow(aw, bw, &product)) throw -1;
+    if (_CDecimal::MulOverflow(aw, bw, &product)) frame::RaiseOverflow();
     _CDecimal result;
     result.Set(product, sum, (a.sign < 0) != (b.sign < 0));
     return result;
@@ -220,7 +221,7 @@ _CDecimal operator*(const _CDecimal& a, const _CDecimal& b) {
 
 _CDecimal operator/(const _CDecimal& a, const _CDecimal& b) {
     const std::uint64_t divisor = b.Magnitude();
-    if (divisor == 0) throw -1;
+    if (divisor == 0) frame::RaiseOverflow();
     const std::uint64_t dividend = a.Magnitude();
     // The rest is below the divisor, so ten times it can exceed 64 bits.
     unsigned __int128 rest = dividend % divisor;

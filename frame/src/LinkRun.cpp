@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,6 @@
 namespace frame {
 namespace {
 constexpr int kAppType = 3;
-constexpr long kNoFurtherRecord = 5000;
 }  // namespace
 
 BOOL CheckProgramLevelWithLink(const frame::ProgramLevelRule& level, BOOL show, HWND caller) {
@@ -28,7 +29,7 @@ BOOL CheckProgramLevelWithLink(const frame::ProgramLevelRule& level, BOOL show, 
         });
 }
 
-BOOL FindSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed) {
+BOOL ReadSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed) {
     std::memset(data, 0, sizeof *data);
     if (walkFailed) *walkFailed = false;
     if (!sets) {
@@ -62,7 +63,7 @@ BOOL FindSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed) {
             }
         }
     }
-    if (!found && answer != kNoFurtherRecord && walkFailed) *walkFailed = true;
+    if (!found && answer != BKR_NO_RECORD && walkFailed) *walkFailed = true;
     sets->ReleaseDatCursor(cursor);
     return found ? TRUE : FALSE;
 }
@@ -81,9 +82,68 @@ void ChangeToProgramFolder() {
     _chdir(exe.substr(0, slash + 1).c_str());
 }
 
-BOOL RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
-                    const frame::ProgramLevelRule& level, LinkRunState& state,
-                    const std::function<BOOL()>& body) {
+std::string FailureText(const Fault& fault, const LinkRunState& run) {
+    std::string text = run.failureMessage;
+    if (!fault.detail.empty()) text += "\n\n" + fault.detail;
+    return text;
+}
+
+namespace {
+
+// The frame's answer to a fault that left the run's steps.
+void AnswerFault(const Fault& fault, LinkRunState& state) {
+    // Nothing of an interrupted write may stand as a finished file.
+    CFile::DiscardPendingFiles();
+    Explain(fault.reason);
+    ::MessageBoxA(nullptr, FailureText(fault, state).c_str(), state.formName, MB_ICONEXCLAMATION);
+    state.result = kResultError;
+}
+
+void RunBody(const LinkRunSetup& setup, const char* commandLine,
+             const frame::ProgramLevelRule& level, LinkRunState& state,
+             const std::function<int()>& body) {
+    ClBkrConnect* link = ClBkrConnect::Inst();
+    try {
+        if (commandLine && *commandLine) {
+            state.caller = ParseCallerLine(commandLine, setup.defaultFunctionId);
+            if (state.caller.started) {
+                state.callerWnd = CWnd::FromHandle(state.caller.window);
+                ::EnableWindow(state.caller.window, FALSE);
+                link->SetOwner(state.caller.window);
+            }
+        }
+        if (setup.changeToProgramFolder) ChangeToProgramFolder();
+        if (!CheckProgramLevelWithLink(level, TRUE, state.caller.window)) {
+            state.result = setup.levelRefusedResult;
+            if (state.result == kResultError) Explain("the program level refuses this program");
+            return;
+        }
+        long answer = link->ExpSysLink();
+        if (answer != 0) {
+            state.result = answer == 1 ? kResultCancelled : kResultError;
+            if (state.result == kResultError) Explain("the system link failed");
+            return;
+        }
+        state.result = body();
+        return;
+    } catch (const Fault& fault) {
+        AnswerFault(fault, state);
+    } catch (const std::bad_alloc&) {
+        AnswerFault({FaultKind::Aggregation, "the memory ran out"}, state);
+    } catch (const std::exception& e) {
+        AnswerFault({FaultKind::Aggregation, e.what()}, state);
+    } catch (...) {
+        // Whatever broke inside the run, the caller gets its window back and a result.
+        AnswerFault({FaultKind::Aggregation, "the run stopped on a failure of an unknown kind"},
+                    state);
+    }
+}
+
+}  // namespace
+
+int RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
+                   const frame::ProgramLevelRule& level, LinkRunState& state,
+                   const std::function<int()>& body) {
     // A write past the file-size limit fails like a full disk instead of killing the run, and
     // the signals that end a run take its uncommitted temporary files with them.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -97,36 +157,15 @@ BOOL RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
     if (link->Initiate() != 0) {
         // The connection said why on standard error; there is no caller to tell yet.
         state.result = kResultError;
-        return FALSE;
+        return state.result;
     }
-    try {
-        if (commandLine && *commandLine) {
-            state.caller = ParseCallerLine(commandLine, setup.defaultFunctionId);
-            if (state.caller.started) {
-                state.callerWnd = CWnd::FromHandle(state.caller.window);
-                ::EnableWindow(state.caller.window, FALSE);
-                link->SetOwner(state.caller.window);
-            }
-        }
-        if (setup.changeToProgramFolder) ChangeToProgramFolder();
-        if (!CheckProgramLevelWithLink(level, TRUE, state.caller.window)) {
-            state.result = setup.levelRefusedResult;
-            return FALSE;
-        }
-        long answer = link->ExpSysLink();
-        if (answer != 0) {
-            state.result = answer == 1 ? kResultCancelled : kResultError;
-            return FALSE;
-        }
-        return body();
-    } catch (...) {
-        // Whatever broke inside the run (amount overflow, memory, files, books), the caller
-        // gets its window back and a result.
-        CFile::DiscardPendingFiles();
-        ::MessageBoxA(nullptr, setup.failureMessage, setup.formName, MB_ICONEXCLAMATION);
-        state.result = kResultError;
-        return FALSE;
+    const int explainedBefore = ExplainedCount();
+    RunBody(setup, commandLine, level, state, body);
+    // A failure no step explained still leaves its line, so no run ends with 2 in silence.
+    if (state.result == kResultError && ExplainedCount() == explainedBefore) {
+        Explain("the run failed");
     }
+    return state.result;
 }
 
 void EndLinkProgram(const LinkRunState& state, bool enableAfterPost) {

@@ -10,25 +10,6 @@
 
 namespace frame {
 
-const ProgramLevelRule kLevelQF54{"QF54", "1", LevelFolder::CurrentDirectory,
-                                  LevelOwner::CallerWindow, "決算書"};
-const ProgramLevelRule kLevelQE53{"QE53", "1", LevelFolder::CurrentDirectory,
-                                  LevelOwner::CallerWindow, "決算書"};
-const ProgramLevelRule kLevelQA51{"QA51", "4", LevelFolder::CurrentDirectory,
-                                  LevelOwner::CallerWindow, "消費税"};
-const ProgramLevelRule kLevelQB52_G{"QB52_G", "1", LevelFolder::ExecutableFolder, LevelOwner::None,
-                                    "所得税(減価償却)"};
-const ProgramLevelRule kLevelQP58{"QP58", "1", LevelFolder::CurrentDirectory,
-                                  LevelOwner::CallerWindow, "決算書"};
-const ProgramLevelRule kLevelQM55_G{"QM55_G", "1", LevelFolder::CurrentDirectory,
-                                    LevelOwner::CallerWindow, "事業概況書"};
-const ProgramLevelRule kLevelQM56_U{"QM56_U", "1", LevelFolder::CurrentDirectory,
-                                    LevelOwner::CallerWindow, "科目内訳書"};
-const ProgramLevelRule kLevelQN57{"QN57", "1", LevelFolder::CurrentDirectory, LevelOwner::None,
-                                  "減価償却"};
-const ProgramLevelRule kLevelQB52{"QB52", "1", LevelFolder::CurrentDirectory, LevelOwner::None,
-                                  "所得税"};
-
 std::string ProgramLevelIniPath(const ProgramLevelRule& rule) {
     char folder[MAX_PATH + 1] = {};
     if (rule.folder == LevelFolder::ExecutableFolder) {

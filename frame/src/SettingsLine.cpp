@@ -11,6 +11,7 @@
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
 #include "classlib/FolderLock.h"
+#include "frame/Fault.h"
 #include "frame/PathHelpers.h"
 #include "frame/RunSteps.h"
 #include "frame/SettingsFile.h"

@@ -25,6 +25,9 @@ namespace {
 using frame_test::ScratchDrive;
 using namespace link_test;
 
+const frame::ProgramLevelRule kLevelQF54{"QF54", "1", frame::LevelFolder::CurrentDirectory,
+                                         frame::LevelOwner::CallerWindow, "決算書"};
+
 TEST(OutputPathFaults, OnlyAbsoluteDrivePathsPass) {
     const struct {
         const char* path;
@@ -100,11 +103,11 @@ TEST(ProgramLevelFaults, AnIniThatCannotBeReadIsNoIni) {
     ScratchDrive drive;
     ASSERT_EQ(chdir(drive.root().c_str()), 0);
     fs::create_directories(drive.Linux("MerrowDef.ini"));
-    EXPECT_EQ(frame::ProgramLevelCode(frame::kLevelQF54), -1);
+    EXPECT_EQ(frame::ProgramLevelCode(kLevelQF54), -1);
     fs::remove(drive.Linux("MerrowDef.ini"));
     // A FIFO must not block the check for ever.
     ASSERT_EQ(mkfifo(drive.Linux("MerrowDef.ini").c_str(), 0600), 0);
-    EXPECT_EQ(frame::ProgramLevelCode(frame::kLevelQF54), -1);
+    EXPECT_EQ(frame::ProgramLevelCode(kLevelQF54), -1);
     char value[8] = {};
     GetPrivateProfileStringA("ProgramLevel", "QF54", "d", value, sizeof value, "C:\\MerrowDef.ini");
     EXPECT_STREQ(value, "d");

@@ -13,12 +13,16 @@ using namespace link_test;
 using frame::ClIndicator;
 using frame::IndicatorLayout;
 
+// A statement-look dialog on the 0..10000 scale and a two-bar one on the 0..1000 scale.
+constexpr IndicatorLayout kTenThousandths{131, 1016, 1017, 10000, false, true};
+constexpr IndicatorLayout kThousandths{131, 1018, 1019, 1000, true, false};
+
 class Indicator : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/frame_indicator_XXXXXX";
         m_dir = mkdtemp(pattern);
-        ClIndicator::RegisterResource(frame::kStatementIndicator);
+        ClIndicator::RegisterResource(kTenThousandths);
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -42,8 +46,8 @@ TEST_F(Indicator, AdvanceOnBothScales) {
         int mainPos;
         int firstPercent, lastPercent;  // the captions shown, one per percent; -1: none
     };
-    const IndicatorLayout& tenThousand = frame::kStatementIndicator;
-    const IndicatorLayout& thousand = frame::kTwoBarIndicator;
+    const IndicatorLayout& tenThousand = kTenThousandths;
+    const IndicatorLayout& thousand = kThousandths;
     const Case cases[] = {
         {tenThousand, 0, 5, 4, 0, -1, -1},
         {tenThousand, 0, 0, 0, 1, 0, 0},
@@ -70,7 +74,7 @@ TEST_F(Indicator, AdvanceOnBothScales) {
 }
 
 TEST_F(Indicator, RangesSharingAnEndCountTheSharedUnitTwice) {
-    Seen seen = Watch(frame::kStatementIndicator, 0, [](ClIndicator& d) {
+    Seen seen = Watch(kTenThousandths, 0, [](ClIndicator& d) {
         d.Advance(0, 1000);
         d.Advance(1000, 3000);
     });
@@ -81,7 +85,7 @@ TEST_F(Indicator, RangesSharingAnEndCountTheSharedUnitTwice) {
 }
 
 TEST_F(Indicator, PulseFillsTheActivityBarAndLeavesTheRestAlone) {
-    for (const IndicatorLayout* layout : {&frame::kStatementIndicator, &frame::kTwoBarIndicator}) {
+    for (const IndicatorLayout* layout : {&kTenThousandths, &kThousandths}) {
         Seen seen = Watch(*layout, 42, [](ClIndicator& d) { d.Pulse(); });
         EXPECT_EQ(seen.activityPos, 5);
         EXPECT_EQ(seen.mainPos, 42);
@@ -91,7 +95,7 @@ TEST_F(Indicator, PulseFillsTheActivityBarAndLeavesTheRestAlone) {
 }
 
 TEST_F(Indicator, AnotherProgramsResourceAndControlIds) {
-    IndicatorLayout layout = frame::kTwoBarIndicator;
+    IndicatorLayout layout = kThousandths;
     layout.templateId = 4131;
     layout.mainBarId = 4018;
     layout.activityBarId = 4019;

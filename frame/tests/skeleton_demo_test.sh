@@ -10,7 +10,7 @@ export LINK_DRIVES="Z=/;C=$work"
 out=$("$demo" 'C:\new\フォルダ表\out.xml' | tail -n 1)
 [ "$out" = "$work/new/フォルダ表/out.xml" ] || { echo "unexpected path: $out" >&2; exit 1; }
 "$check" "$out"
-grep -q $'<GYOUMUPREFIX>QF54</GYOUMUPREFIX>\r' "$out"
+grep -q $'<GYOUMUPREFIX>SKELETON</GYOUMUPREFIX>\r' "$out"
 # A path with a forbidden character is refused and nothing is written.
 if "$demo" 'C:\new\a*b.xml' 2>/dev/null; then echo "accepted a forbidden character" >&2; exit 1; fi
 [ ! -e "$work/new/a*b.xml" ]

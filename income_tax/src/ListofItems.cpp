@@ -12,8 +12,6 @@ namespace income_tax {
 
 namespace {
 
-constexpr long kNoFurtherRecord = 5000;
-
 enum Part { kProfitAndLoss = 0, kAssets = 1, kLiabilities = 2, kManufacturing = 3 };
 
 const StDATAINFO* SelectedInfo() {
@@ -55,7 +53,7 @@ ClaListofItems::~ClaListofItems() {
 }
 
 int ClaListofItems::Fail(const std::string& why) {
-    if (m_fault.empty()) m_fault = why;
+    if (m_fault.reason.empty()) m_fault = {frame::FaultKind::Aggregation, why};
     return 0;
 }
 
@@ -102,7 +100,7 @@ bool ClaListofItems::ReadyAo() {
 }
 
 int ClaListofItems::CollectAoSiroData(const StDATAINFO* data, short incomeKind) {
-    m_fault.clear();
+    m_fault = {};
     if (!data || !m_items || !m_monthly || !m_blocks || !m_figures) {
         return Fail("the collector has no buffers");
     }
@@ -112,7 +110,7 @@ int ClaListofItems::CollectAoSiroData(const StDATAINFO* data, short incomeKind) 
         return Fail("a saved part of the return cannot be read");
     }
     const int kind = data->businessKind;
-    if (data->form == 3) {
+    if (data->form == books::form::kBlueIndividual) {
         switch (incomeKind) {
             case 1:
             case 2:
@@ -134,7 +132,7 @@ int ClaListofItems::CollectAoSiroData(const StDATAINFO* data, short incomeKind) 
                 return Fail("the income kind is not known");
         }
     }
-    if (data->form == 4) {
+    if (data->form == books::form::kWhiteIndividual) {
         switch (incomeKind) {
             case 1:
             case 2:
@@ -245,7 +243,7 @@ int ClaListofItems::Collect(bool blue, int sumType, const int* parts, int partCo
         };
         StAOSUMINFO line{};
         long answer = move(true, &line);
-        if (answer != 0 && answer != kNoFurtherRecord) {
+        if (answer != 0 && answer != BKR_NO_RECORD) {
             return Fail("a statement line cannot be read");
         }
         for (long n = 0; n < counts[i] && answer == 0; ++n) {
@@ -259,7 +257,7 @@ int ClaListofItems::Collect(bool blue, int sumType, const int* parts, int partCo
             std::memset(&line, 0, sizeof line);
             answer = move(false, &line);
         }
-        if (answer != 0 && answer != kNoFurtherRecord) {
+        if (answer != 0 && answer != BKR_NO_RECORD) {
             return Fail("a statement line cannot be read");
         }
     }
@@ -294,7 +292,7 @@ int ClaListofItems::ReadOtherIncome(int which, const StDATAINFO*) {
     }
     StAOSUMINFO line{};
     long answer = m_ruleAo->MoveFirst_PL(sumType, &line);
-    if (answer != 0 && answer != kNoFurtherRecord) return Fail("an other income cannot be read");
+    if (answer != 0 && answer != BKR_NO_RECORD) return Fail("an other income cannot be read");
     for (long n = 0; n < count && answer == 0; ++n) {
         Pulse();
         if (line.lineNo == lineNo) {
@@ -314,7 +312,7 @@ int ClaListofItems::ReadOtherIncome(int which, const StDATAINFO*) {
         }
         answer = m_ruleAo->MoveNext_PL(sumType, &line);
     }
-    if (answer != 0 && answer != kNoFurtherRecord) return Fail("an other income cannot be read");
+    if (answer != 0 && answer != BKR_NO_RECORD) return Fail("an other income cannot be read");
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "books/Vocabulary.h"
 #include "classlib/CFile.h"
 #include "frame/ExchangeBlocks.h"
 #include "frame/ExchangeDocument.h"
@@ -531,8 +532,10 @@ BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data
     const std::string to = std::to_string(data->periodEnd);
     const std::string kind = std::to_string(m_incomeKind);
     const std::pair<const char*, const char*> elements[] = {
-        {"KOMONSAKINAME", name.c_str()},   {"AOSIROKUBUN", data->form == 4 ? "2" : "1"},
-        {"JIGYOUNENDOFROM", from.c_str()}, {"JIGYOUNENDOTO", to.c_str()},
+        {"KOMONSAKINAME", name.c_str()},
+        {"AOSIROKUBUN", data->form == books::form::kWhiteIndividual ? "2" : "1"},
+        {"JIGYOUNENDOFROM", from.c_str()},
+        {"JIGYOUNENDOTO", to.c_str()},
         {"SYOTOKUSYURUI", kind.c_str()},
     };
     if (!writer->OpenTag("BASIC", 1)) return FALSE;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "books/Vocabulary.h"
 #include "frame/ItemTexts.h"
 #include "income_tax/OutPutXML.h"
 
@@ -303,7 +304,7 @@ BOOL ClOutPutXML::OutputAoiroKoujo(frame::ClXMLWriter* writer, const StDATAINFO*
 
 BOOL ClOutPutXML::OutputIppan(frame::ClXMLWriter* writer, const StDATAINFO* data) {
     if (!writer || !data) return FALSE;
-    const bool blue = data->form == 3;
+    const bool blue = data->form == books::form::kBlueIndividual;
     if (!blue && data->form != 4) return TRUE;
     Out out(writer);
     auto rec = [this](int i) {
@@ -402,7 +403,7 @@ BOOL ClOutPutXML::OutputIppan(frame::ClXMLWriter* writer, const StDATAINFO* data
 
 BOOL ClOutPutXML::OutputFudousan(frame::ClXMLWriter* writer, const StDATAINFO* data) {
     if (!writer || !data) return FALSE;
-    const bool blue = data->form == 3;
+    const bool blue = data->form == books::form::kBlueIndividual;
     if (!blue && data->form != 4) return TRUE;
     Out out(writer);
     auto rec = [this](int i) {

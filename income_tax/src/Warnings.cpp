@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "books/Vocabulary.h"
 #include "income_tax/ConditionEntry.h"
 #include "win/window.h"
 
@@ -55,7 +56,9 @@ std::vector<std::string> WarningTexts(short incomeKind, BYTE form, const Warning
     std::vector<std::string> texts;
     if (incomeKind == 1 || incomeKind == 2) {
         if (flags[12] == 1) {
-            texts.push_back(Framed(kLimitFrame, form == 4 ? kWhiteSpecialLine : kItemLines[12]));
+            texts.push_back(Framed(kLimitFrame, form == books::form::kWhiteIndividual
+                                                    ? kWhiteSpecialLine
+                                                    : kItemLines[12]));
         }
     } else if (incomeKind == 4) {
         const std::string limits = Lines(flags, {0, 1, 6, 8, 10, 11, 12});

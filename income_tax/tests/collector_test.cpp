@@ -28,7 +28,7 @@ protected:
         ConnectedHome::SetUp();
         if (HasFatalFailure()) return;
         ClSetData* sets = nullptr;
-        ASSERT_TRUE(frame::FindSelectedDataSet(&m_data, sets));
+        ASSERT_TRUE(frame::ReadSelectedDataSet(&m_data, sets));
     }
     void TearDown() override {
         FreeSavedBlocks(m_blocks);
@@ -47,7 +47,7 @@ protected:
         collector.SetBlocks(&m_blocks);
         collector.SetIncomeFigures(&m_figures);
         const int result = collector.CollectAoSiroData(&m_data, kind);
-        m_fault = collector.LastFault();
+        m_fault = collector.LastFault().reason;
         return result;
     }
     long long RealEstateIncome() const {

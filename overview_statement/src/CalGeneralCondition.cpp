@@ -94,7 +94,7 @@ int ClassifyCode(std::uint32_t classCode) {
 }
 
 bool ClCalGeneralCondition::Fail(const std::string& why) {
-    m_fault = why;
+    m_fault = {frame::FaultKind::Aggregation, why};
     return false;
 }
 
@@ -128,7 +128,7 @@ void ClCalGeneralCondition::Prepare(int taxInclusive, const StFINDINFO* window,
     m_interim = data->interimClosing == 1 && m_last == 6;
     m_intro = data->introMonth;
     m_totals.fill(0);
-    m_fault.clear();
+    m_fault = {};
     m_itemsOfKey.clear();
     if (m_pAssignments) {
         for (const AssignmentRecord& record : *m_pAssignments) {
@@ -268,7 +268,7 @@ bool ClCalGeneralCondition::ApplyKeyWords() {
 
 int ClCalGeneralCondition::Calc(int taxInclusive, const StFINDINFO* window,
                                 const StDATAINFO* data) {
-    m_fault.clear();
+    m_fault = {};
     if (!window || !data) return Fail("no month window or data set"), 0;
     Advance(0, 100);
     ClDataMgr* mgr = ClDataMgr::Inst(nullptr);

@@ -6,6 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
@@ -22,38 +23,31 @@ const char* const kOutputDoneMessage =
 
 namespace {
 
-constexpr int kUseDataType = 1;
+constexpr int kUseDataType = books::use_data::kStatements;
 constexpr short kAggregatedUnits = 500;
 
 // A data set that is not found, or a data list that cannot be read, runs on a zeroed record, as
 // the older edition.
 const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false, .unreadableGoesOn = true};
 
+// The program's key in MerrowDef.ini.
+const frame::ProgramLevelRule kLevel{"QM55_G", "1", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::CallerWindow, "事業概況書"};
+
 }  // namespace
 
-BEGIN_MESSAGE_MAP(ClControlZVQM56G, CWinApp)
-END_MESSAGE_MAP()
+ClControlZVQM56G::ClControlZVQM56G()
+    : frame::LinkApp(
+          {.setup = {kFormName, kUseDataType, kDefaultFunctionId, true, kOutputFailedMessage},
+           .level = &kLevel,
+           .registerResources =
+               [] {
+                   ClConditionEntrySheet::RegisterResources();
+                   ClIndicator::RegisterResource(kIndicatorLayout);
+               },
+           .doneMessage = kOutputDoneMessage}) {}
 
-ClControlZVQM56G::ClControlZVQM56G() {
-    m_run.caller.functionId = kDefaultFunctionId;
-}
-
-ClControlZVQM56G::~ClControlZVQM56G() = default;
-
-BOOL ClControlZVQM56G::InitInstance() {
-    AfxEnableControlContainer();
-    ClConditionEntrySheet::RegisterResources();
-    ClIndicator::RegisterResource(kIndicatorLayout);
-    const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
-                                    kOutputFailedMessage};
-    if (!frame::RunLinkProgram(setup, m_lpCmdLine, frame::kLevelQM55_G, m_run,
-                               [this] { return RunLink(); })) {
-        return FALSE;
-    }
-    return CWinApp::InitInstance();
-}
-
-BOOL ClControlZVQM56G::RunLink() {
+int ClControlZVQM56G::RunLink() {
     StDATAINFO data{};
     frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run);
     const int edition = EditionOf(data.periodEnd);
@@ -66,10 +60,9 @@ BOOL ClControlZVQM56G::RunLink() {
     const INT_PTR ended = sheet.DoModal();
     if (ended == kSheetFilesFailed) {
         frame::Explain(sheet.m_strFileFault);
-        m_run.result = frame::kResultError;
-        return FALSE;
+        return frame::kResultError;
     }
-    if (!frame::DialogGoesOn(ended, IDC_SHEET_EXECUTE, m_run)) return FALSE;
+    if (!frame::DialogGoesOn(ended, IDC_SHEET_EXECUTE, m_run)) return m_run.result;
     const int taxInclusive = sheet.m_nTaxInclusive != 0 ? 1 : 0;
     const short fromMonth = sheet.m_nFromMonth;
     const short toMonth = sheet.m_nToMonth;
@@ -85,30 +78,22 @@ BOOL ClControlZVQM56G::RunLink() {
     calc.m_pAssignments = &m_assignments;
     calc.m_pItems = &m_items;
     calc.m_edition = edition;
-    if (calc.Calc(taxInclusive, window, &data) != 1) {
-        frame::Explain(calc.LastFault());
-        return progress.Fail();
-    }
+    if (calc.Calc(taxInclusive, window, &data) != 1) return progress.Fail(calc.LastFault());
     ClOutPutXML writer;
     writer.m_pIndicator = &indicator;
     writer.m_pItems = &m_items;
     writer.m_edition = edition;
     writer.SetProgressBase(kAggregatedUnits);
     if (writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, 0, fromMonth, &data) != 1) {
-        frame::Explain("the exchange file cannot be written");
-        return progress.Fail();
+        return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
     }
-    progress.Close();
-    indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
-    return TRUE;
+    // The sheet stored its settings when it was executed.
+    return EndWritten(&progress, &indicator, outputPath, nullptr);
 }
 
-int ClControlZVQM56G::ExitInstance() {
+void ClControlZVQM56G::ReleaseRun() {
     m_assignments.clear();
     m_items.clear();
-    frame::EndLinkProgram(m_run);
-    m_nExitCode = m_run.result;
-    return CWinApp::ExitInstance();
 }
 
 }  // namespace overview_statement

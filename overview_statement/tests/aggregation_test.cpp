@@ -288,7 +288,7 @@ TEST(OverviewAggregation, SumsBeyondTheAmountLimitFail) {
     run.Assign(4, KeyOf(a));
     run.Assign(4, KeyOf(b));
     EXPECT_FALSE(run.Take({a, b}));
-    EXPECT_FALSE(run.calc.LastFault().empty());
+    EXPECT_FALSE(run.calc.LastFault().reason.empty());
 }
 
 TEST(OverviewAggregation, ClassGroups) {

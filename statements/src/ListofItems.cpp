@@ -8,6 +8,7 @@
 #include "books/BkrLedger.h"
 #include "books/Vocabulary.h"
 #include "frame/AccountMovement.h"
+#include "frame/Fault.h"
 #include "frame/FiscalMonths.h"
 #include "statements/Indicator.h"
 #include "win/mbcs.h"
@@ -143,7 +144,7 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         try {
             const long long moved = frame::AccountMovement(total, movement, taxInclusive != 0);
             if (!detail::AddAmount(closing, total.side == kDebitSide ? moved : -moved)) return 0;
-        } catch (int) {
+        } catch (const frame::Fault&) {
             return 0;
         }
 

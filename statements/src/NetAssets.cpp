@@ -41,7 +41,7 @@ constexpr int kRetainedEarningsRow = 6;
 
 bool Passes(NameTest test, const StKESSANITEM& item) {
     if (test == NameTest::Any) return true;
-    bool reserve = cp932::FindText(CleanAccountName(item.name), kGeneralReserve) != cp932::npos;
+    bool reserve = cp932::FindText(StripNameMarkers(item.name), kGeneralReserve) != cp932::npos;
     return reserve == (test == NameTest::Reserve);
 }
 
@@ -81,21 +81,22 @@ BOOL ClStatementWriter::OutputStatementChangesNetAssets(frame::ClXMLWriter* writ
         bool ok = writer->OpenTag("ChangesNetAssetsItem", 3) &&
                   writer->WriteElement("AccountList", kRowNames[row], 4);
         if (ok && previous != 0) {
-            ok = writer->WriteElement("BalanceEndPreviousPeriod", YenText(previous).c_str(), 4);
+            ok = writer->WriteElement("BalanceEndPreviousPeriod", YenDigits(previous).c_str(), 4);
         }
         if (ok && (changes != 0 || netIncome != 0)) {
             ok = writer->OpenTag("ChangesItemsDuringPeriod", 4) &&
-                 writer->WriteElement("TotalChangesItemsDuringPeriod", YenText(changes).c_str(), 5);
+                 writer->WriteElement("TotalChangesItemsDuringPeriod", YenDigits(changes).c_str(),
+                                      5);
             if (ok && netIncome != 0) {
                 ok = writer->OpenTag("ChangesItem", 5) &&
                      writer->WriteElement("Reason", "当期純利益", 6) &&
-                     writer->WriteElement("Amount", YenText(netIncome).c_str(), 6) &&
+                     writer->WriteElement("Amount", YenDigits(netIncome).c_str(), 6) &&
                      writer->CloseTag("ChangesItem", 5);
             }
             ok = ok && writer->CloseTag("ChangesItemsDuringPeriod", 4);
         }
         if (ok && current != 0) {
-            ok = writer->WriteElement("BalanceEndCurrentPeriod", YenText(current).c_str(), 4);
+            ok = writer->WriteElement("BalanceEndCurrentPeriod", YenDigits(current).c_str(), 4);
         }
         if (!ok || !writer->CloseTag("ChangesNetAssetsItem", 3)) return FALSE;
     }

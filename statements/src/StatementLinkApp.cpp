@@ -8,6 +8,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/Vocabulary.h"
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
 #include "frame/TaxSettings.h"
@@ -26,7 +27,7 @@ const char* const kOutputDoneMessage =
 
 namespace {
 
-constexpr int kUseDataType = 1;
+constexpr int kUseDataType = books::use_data::kStatements;
 
 // A data number that is not found goes on to the dialog, which refuses it; a data list that
 // cannot be read is an error.
@@ -34,36 +35,28 @@ const frame::DataSetPolicy kDataSetPolicy{};
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(ClStatementLinkApp, CWinApp)
-END_MESSAGE_MAP()
-
-ClStatementLinkApp::ClStatementLinkApp(const BuildConstants& build) : m_build(build) {
-    m_run.caller.functionId = kDefaultFunctionId;
-}
-
-ClStatementLinkApp::~ClStatementLinkApp() = default;
+ClStatementLinkApp::ClStatementLinkApp(const BuildConstants& build)
+    : frame::LinkApp(
+          {.setup = {kFormName, kUseDataType, kDefaultFunctionId, true, kOutputFailedMessage},
+           .level = build.level,
+           .registerResources =
+               [&build] {
+                   ClConditionEntry::RegisterResource(build.ledgerChoice);
+                   ClIndicator::RegisterResource(*build.indicator);
+               },
+           .doneMessage = kOutputDoneMessage}),
+      m_build(build) {}
 
 void ClStatementLinkApp::FillConditions(ClConditionEntry& dialog, const StDATAINFO& data) {
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
 }
 
-BOOL ClStatementLinkApp::InitInstance() {
-    AfxEnableControlContainer();
-    ClConditionEntry::RegisterResource(m_build.ledgerChoice);
-    ClIndicator::RegisterResource(*m_build.indicator);
-    const frame::LinkRunSetup setup{kFormName, kUseDataType, kDefaultFunctionId, true,
-                                    kOutputFailedMessage};
-    if (!frame::RunLinkProgram(setup, m_lpCmdLine, *m_build.level, m_run,
-                               [this] { return RunLink(); })) {
-        return FALSE;
-    }
-    return CWinApp::InitInstance();
-}
-
-BOOL ClStatementLinkApp::RunLink() {
+int ClStatementLinkApp::RunLink() {
     StDATAINFO data{};
     bool found = false;
-    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run, &found)) return FALSE;
+    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run, &found)) {
+        return m_run.result;
+    }
     // Without its settings a tax-inclusive company would get a file without its tax amounts.
     // Settings the books do not hold (5000) leave the books tax-exclusive; a data set that was
     // not found is refused by the dialog.
@@ -71,15 +64,13 @@ BOOL ClStatementLinkApp::RunLink() {
     long taxAnswer = BKR_OK;
     if (!frame::ReadShohizeiSettings(&tax, &data, &taxAnswer) && found &&
         taxAnswer != BKR_NO_RECORD) {
-        ::MessageBoxA(nullptr, kOutputFailedMessage, kFormName, MB_ICONEXCLAMATION);
-        m_run.result = frame::kResultError;
-        return FALSE;
+        frame::Raise(frame::FaultKind::Books, "the consumption-tax settings cannot be read");
     }
     const int taxInclusive = tax.taxInclusive != 0 ? TRUE : FALSE;
 
     ClConditionEntry dialog(m_run.callerWnd, m_build.settingsFile, m_build.ledgerChoice);
     FillConditions(dialog, data);
-    if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return FALSE;
+    if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return m_run.result;
     const auto fromMonth = static_cast<short>(std::atol(dialog.m_strStartMonth));
     const auto toMonth = static_cast<short>(std::atol(dialog.m_strEndMonth));
     const std::string outputPath = dialog.m_strOutputPath.str();
@@ -107,7 +98,10 @@ BOOL ClStatementLinkApp::RunLink() {
     frame::MakeFindInfo(window, &data, fromMonth, toMonth);
 
     // Partial totals are never written as if complete.
-    if (!items.AggregateAccounts(taxInclusive, window, &data)) return progress.Fail();
+    if (!items.AggregateAccounts(taxInclusive, window, &data)) {
+        return progress.Fail(
+            {frame::FaultKind::Aggregation, "the account totals cannot be summed"});
+    }
 
     if (items.IsNoteInputMode() && items.HasNotes()) {
         std::memset(m_noteFlags, 0, sizeof m_noteFlags);
@@ -118,26 +112,18 @@ BOOL ClStatementLinkApp::RunLink() {
         SplitNoteLines(text, m_noteLines);
         ShowUnsupportedNotesWarning(&indicator, m_noteFlags);
     }
-    if (items.NotesFailed()) return progress.Fail();
+    if (items.NotesFailed()) {
+        return progress.Fail({frame::FaultKind::Books, "the saved notes cannot be read"});
+    }
 
     writer.SetProgressBase(static_cast<short>(static_cast<int>(items.GetProgressPosition())));
     if (!writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data)) {
-        return progress.Fail();
+        return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
     }
 
-    // A path the caller fixed is never stored: the dialog keeps the one it read at start.
-    dialog.SaveLastCondition(fromMonth, toMonth, statement, ledger,
-                             m_run.caller.started ? nullptr : outputPath.c_str());
-    progress.Close();
-    indicator.MessageBox(kOutputDoneMessage, kFormName, MB_ICONINFORMATION);
-    return TRUE;
-}
-
-int ClStatementLinkApp::ExitInstance() {
-    m_items.clear();
-    frame::EndLinkProgram(m_run);
-    m_nExitCode = m_run.result;
-    return CWinApp::ExitInstance();
+    return EndWritten(&progress, &indicator, outputPath, [&](const char* path) {
+        dialog.SaveLastCondition(fromMonth, toMonth, statement, ledger, path);
+    });
 }
 
 }  // namespace statements

@@ -197,7 +197,7 @@ BOOL Collect(const ItemList& items, ItemCopies* copies, Select select) {
 // The Amount attribute: empty for zero yen.
 std::string AmountText(long long tenThousandths) {
     long long yen = ToYen(tenThousandths);
-    return yen == 0 ? std::string() : YenText(yen);
+    return yen == 0 ? std::string() : YenDigits(yen);
 }
 
 // Whether the step writes accounts of `code` as items.
@@ -277,11 +277,11 @@ BOOL RunSteps(ClStatementWriter& tree, frame::ClXMLWriter* writer, const ItemLis
 
 }  // namespace
 
-std::string YenText(long long yen) {
+std::string YenDigits(long long yen) {
     return std::to_string(yen);
 }
 
-std::string CleanAccountName(std::string_view name) {
+std::string StripNameMarkers(std::string_view name) {
     std::string cleaned;
     cleaned.reserve(name.size());
     std::size_t pos = 0;
@@ -358,7 +358,7 @@ BOOL ClStatementWriter::OpenGroupElement(frame::ClXMLWriter* writer, std::uint32
     if (!writer) return FALSE;
     const StKESSANITEM* total = FindItemByCode(m_items, code);
     if (!total) return writer->OpenTag(name, depth);
-    std::string label = CleanAccountName(total->name);
+    std::string label = StripNameMarkers(total->name);
     std::string amount = AmountText(total->closing);
     return writer->OpenTag(name, depth, "Label", label.c_str(), "Amount", amount.c_str());
 }
@@ -368,15 +368,15 @@ BOOL ClStatementWriter::OutputTotalElement(frame::ClXMLWriter* writer, std::uint
     if (!writer) return FALSE;
     const StKESSANITEM* total = FindItemByCode(m_items, code);
     if (!total) return TRUE;
-    std::string label = CleanAccountName(total->secondName);
-    if (label.empty()) label = CleanAccountName(total->name);
+    std::string label = StripNameMarkers(total->secondName);
+    if (label.empty()) label = StripNameMarkers(total->name);
     std::string amount = AmountText(total->closing);
     return writer->WriteElement(name, "", depth, "Label", label.c_str(), "Amount", amount.c_str());
 }
 
 BOOL ClStatementWriter::WriteItem(frame::ClXMLWriter* writer, const StKESSANITEM& item, int depth) {
-    std::string label = CleanAccountName(item.name);
-    std::string value = YenText(ToYen(item.closing));
+    std::string label = StripNameMarkers(item.name);
+    std::string value = YenDigits(ToYen(item.closing));
     return writer->WriteElement("Item", value.c_str(), depth, "Label", label.c_str());
 }
 

@@ -1,8 +1,8 @@
 // Ordinary accounts on classes no statement group takes, run through each statement program on
 // the smallest books that show them: every one is named in the unclassified-account warning
 // before the file is written, and none is written as an item.
-#include "BookWriter.h"
 #include "app_support.h"
+#include "books/BookWriter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // individual's lump-sum asset.
 #pragma once
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 
 namespace tools {
 

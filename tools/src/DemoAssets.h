@@ -1,7 +1,7 @@
 // The demo blue-form individual's fixed-asset register.
 #pragma once
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 
 namespace tools {
 

@@ -2,7 +2,7 @@
 // sub-account the books no longer use, and the clearing account of entries of several lines.
 #pragma once
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 
 namespace tools {
 

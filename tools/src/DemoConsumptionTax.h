@@ -1,7 +1,7 @@
 // The demo books of the consumption-tax link beside the other programs' ones.
 #pragma once
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 
 namespace tools {
 

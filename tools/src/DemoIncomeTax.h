@@ -2,7 +2,7 @@
 // link.
 #pragma once
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 
 namespace tools {
 

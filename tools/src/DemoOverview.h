@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 
 namespace tools {
 

@@ -1,7 +1,7 @@
 // The demo corporation's equity as the statement of changes in net assets reads it.
 #pragma once
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 
 namespace tools {
 

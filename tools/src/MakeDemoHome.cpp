@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "BookWriter.h"
 #include "DemoAssetExport.h"
 #include "DemoAssets.h"
 #include "DemoBreakdown.h"
@@ -15,6 +14,7 @@
 #include "DemoIncomeTax.h"
 #include "DemoOverview.h"
 #include "DemoQp58.h"
+#include "books/BookWriter.h"
 #include "books/Vocabulary.h"
 #include "books/home.h"
 

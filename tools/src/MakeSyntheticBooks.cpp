@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 #include "books/Vocabulary.h"
 #include "books/home.h"
 

@@ -1,12 +1,12 @@
-// The application object of the asset export: one whole run inside InitInstance (link
-// connection, program level, data set, conditions dialog, the three files under the wait
-// cursor, settings line, outcome by the error list). It is always started on its own: no
-// command line, no caller window; the outcome is a message box and the exit status.
+// The application object of the asset export: its own steps of the run (data set, conditions
+// dialog, the three files under the wait cursor, settings line, outcome by the error list). It is
+// always started on its own: no command line, no caller window; the outcome is a message box and
+// the exit status.
 #pragma once
 
 #include "books/records.h"
 #include "classlib/classlib.h"
-#include "frame/LinkRun.h"
+#include "frame/LinkApp.h"
 
 class ClSetData;
 
@@ -22,13 +22,9 @@ extern const char* const kOutputFailedMessage;
 extern const char* const kOutputDoneMessage;
 extern const char* const kOutputWithErrorsMessage;
 
-class ClControlZVN57 : public CWinApp {
+class ClControlZVN57 : public frame::LinkApp {
 public:
     ClControlZVN57();
-    ~ClControlZVN57() override;
-
-    BOOL InitInstance() override;
-    int ExitInstance() override;
 
     // The selected data set; 1 found or not (the record then stays zeroed), 0 for NULL.
     int GetSelectedDataInfo(StDATAINFO* data);
@@ -36,16 +32,11 @@ public:
     // a second; with `wait` 1 it then waits for the program to end, painting meanwhile. 1
     // started, 0 when the program cannot be started.
     static int RunProcess(const char* commandLine, const char* folder, BYTE wait);
-    int GetResult() const { return m_run.result; }
-
-protected:
-    DECLARE_MESSAGE_MAP()
 
 private:
-    BOOL RunExport();
+    int RunLink() override;
 
     ClSetData* m_pSetData = nullptr;  // borrowed from the data manager
-    frame::LinkRunState m_run;
 };
 
 }  // namespace asset_export

@@ -9,6 +9,7 @@
 #include "asset_export/CSVEdit.h"
 #include "books/BkrAsset.h"
 #include "books/records.h"
+#include "frame/Fault.h"
 
 namespace asset_export {
 
@@ -28,17 +29,17 @@ public:
     // The three files replace their targets: 1, or 0 when one cannot.
     int Commit();
 
-    const std::string& Fault() const { return m_fault; }
+    const frame::Fault& Fault() const { return m_fault; }
     ClCSVEdit& Writer() { return m_edit; }
 
 private:
     bool BindRule();
-    int Fail(const std::string& why);
+    int Fail(frame::FaultKind kind, const std::string& why);
 
     std::string m_path;
     std::unique_ptr<ClRuleGenkashokyaku> m_rule;
     ClCSVEdit m_edit;
-    std::string m_fault;
+    frame::Fault m_fault;
 };
 
 }  // namespace asset_export

@@ -7,13 +7,11 @@
 #include "books/records.h"
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/Records.h"
+#include "frame/Fault.h"
 
 class ClRuleKamoku;
 
 namespace breakdown_statement {
-
-// Why a collection failed.
-enum class CollectFault { None, Books, Overflow };
 
 class ClaListofItems {
 public:
@@ -26,9 +24,10 @@ public:
     void SetItemList(ItemList* items) { m_pItemList = items; }
 
     // 1 when every total was read, 0 when the walk failed or a balance reached the amount limit
-    // (LastFault says which); the items appended so far stay in the list.
+    // (LastFault says which, its reason empty after a collection that succeeded); the items
+    // appended so far stay in the list.
     int SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data);
-    CollectFault LastFault() const { return m_fault; }
+    const frame::Fault& LastFault() const { return m_fault; }
 
     // One delivered record: its balance (always, so that the limit holds for every record), then
     // the filters; a kept record is appended. 1 kept, 0 dropped, -1 the limit was reached or the
@@ -50,7 +49,7 @@ private:
     ClIndicator* m_pIndicator = nullptr;
     ItemList* m_pItemList = nullptr;
     std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
-    CollectFault m_fault = CollectFault::None;
+    frame::Fault m_fault;
 };
 
 }  // namespace breakdown_statement

@@ -1,12 +1,12 @@
-// The application object of the consumption-tax link: one whole run inside InitInstance (link
-// connection, caller, program level, data set, saved return, conditions dialog, pre-output
-// checks, aggregation under the progress dialog, the exchange file block by block) and the
-// result reported to the caller in ExitInstance. The writers of the file are its members, each
+// The application object of the consumption-tax link: its own steps of the run (data set, saved
+// return, conditions dialog, pre-output checks, aggregation under the progress dialog, the
+// exchange file block by block). The writers of the file are its members, each
 // writing from a report value (the settings, the aggregation's totals and the saved return).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,7 @@
 #include "classlib/classlib.h"
 #include "consumption_tax/AddTax.h"
 #include "consumption_tax/TaxReport.h"
-#include "frame/LinkRun.h"
+#include "frame/LinkApp.h"
 #include "frame/RunSteps.h"
 #include "frame/XMLWriter.h"
 
@@ -49,13 +49,9 @@ constexpr int kInterim = 39;  // interim flag + 1
 constexpr int kNiwari = 17344;
 }  // namespace save
 
-class ClControlZVA51 : public CWinApp {
+class ClControlZVA51 : public frame::LinkApp {
 public:
     ClControlZVA51();
-    ~ClControlZVA51() override;
-
-    BOOL InitInstance() override;
-    int ExitInstance() override;
 
     // Reads the saved return into the buffer; TRUE when it fits the data set and its settings.
     // `damaged` tells a saved return that cannot be taken apart from one that does not fit.
@@ -94,30 +90,26 @@ public:
                                   const char* name, std::int64_t amount, int suppress);
     static int HasTransitionalRateAmounts(const TaxReport& report);
 
-    int GetResult() const { return m_run.result; }
-
-protected:
-    DECLARE_MESSAGE_MAP()
-
 private:
-    BOOL RunLink();
+    int RunLink() override;
     // The pre-output checks; FALSE with the result set when the run stops.
     BOOL RunChecks(ClAddTax& addTax, BYTE taxationType, short start, BYTE* niwari);
-    // The aggregation under the progress dialog into the report; FALSE when the library failed.
-    bool Aggregate(ClAddTax& addTax, const StDATAINFO& data, short start, short end,
-                   TaxReport& report);
+    // The aggregation under the progress dialog into the report; the fault when the library
+    // failed.
+    std::optional<frame::Fault> Aggregate(ClAddTax& addTax, const StDATAINFO& data, short start,
+                                          short end, TaxReport& report);
     // The file block by block with a question after a failed block; TRUE only when every block
     // was written and the file replaced its target.
     BOOL WriteBySum(ClAddTax& addTax, const char* path, const TaxReport& report,
                     const StDATAINFO& data, BYTE niwari, BYTE sales, BYTE purchase);
     // The frame both methods share: the document with the SYSTEM block, then `basic` and
-    // `dataBlock`, each failed block followed by the question whether to go on.
+    // `dataBlock`, each failed block followed by the question whether to go on. A file that
+    // could not be completed is the run's write fault; a stop at the question ends it with 2.
     BOOL WriteReport(CWnd* owner, const char* path,
                      const std::function<int(frame::ClXMLWriter&)>& basic,
                      const std::function<int(frame::ClXMLWriter&)>& dataBlock);
     long MonthDate(short month, bool last) const;
 
-    frame::LinkRunState m_run;
     ClSetData* m_sets = nullptr;
 };
 

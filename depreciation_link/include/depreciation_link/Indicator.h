@@ -8,7 +8,8 @@ namespace depreciation_link {
 
 using frame::ClIndicator;
 
-inline constexpr const frame::IndicatorLayout& kIndicatorLayout = frame::kTwoBarIndicator;
-inline constexpr int kProgressUnits = frame::kTwoBarIndicator.units;
+inline constexpr int kProgressUnits = 1000;
+inline constexpr frame::IndicatorLayout kIndicatorLayout{131,  1018, 1019, kProgressUnits,
+                                                         true, false};
 
 }  // namespace depreciation_link

@@ -86,7 +86,7 @@ struct SisanFault {
     SisanField field = SISANMEI;
     std::string value;  // kTooWide: the text that did not fit (CP932)
 
-    // One line of UTF-8 for standard error.
+    // One line (CP932) for standard error.
     std::string Describe() const;
     // For the user (CP932): the asset's code and name and the field, when the fault is an
     // asset's; empty otherwise.

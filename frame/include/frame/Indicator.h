@@ -12,32 +12,25 @@
 namespace frame {
 
 struct IndicatorLayout {
-    UINT templateId = 131;
-    int mainBarId = 1016;
-    int activityBarId = 1017;
+    UINT templateId;
+    int mainBarId;
+    int activityBarId;
     // Units of the main bar: 10000 shows the percentage at every hundredth unit, 1000 at every
     // tenth.
-    int units = 10000;
+    int units;
     // The window comes to the front once per pulse; with false at each of the pulse's six moves.
-    bool frontOncePerPulse = false;
+    bool frontOncePerPulse;
     // The statement links' template is system-modal, its bars edged, the main bar one unit lower.
-    bool statementLook = true;
+    bool statementLook;
     // Positions of one activity sweep (it makes one more move than that, from empty to full).
     int activitySteps = 5;
     // Height of the template in dialog units.
     int height = 45;
 };
 
-// The statement links' dialog (resource 131, bars 1016 and 1017, 0..10000).
-inline constexpr IndicatorLayout kStatementIndicator{};
-// The two-bar dialog of the depreciation link and the later programs (bars 1018 and 1019,
-// 0..1000).
-inline constexpr IndicatorLayout kTwoBarIndicator{131, 1018, 1019, 1000, true, false};
-
 class ClIndicator : public CDialog {
 public:
-    explicit ClIndicator(const IndicatorLayout& layout = kStatementIndicator,
-                         CWnd* parent = nullptr);
+    explicit ClIndicator(const IndicatorLayout& layout, CWnd* parent = nullptr);
     ~ClIndicator() override;
 
     // The modeless window from the layout's template.
@@ -67,7 +60,7 @@ public:
 
     // Registers the template of `layout`: caption "集計中", 221 × 45 units, the main bar above the
     // activity bar.
-    static void RegisterResource(const IndicatorLayout& layout = kStatementIndicator);
+    static void RegisterResource(const IndicatorLayout& layout);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

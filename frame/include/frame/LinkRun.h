@@ -8,6 +8,7 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "frame/CallerLine.h"
+#include "frame/Fault.h"
 #include "frame/ProgramLevel.h"
 
 class ClSetData;
@@ -20,11 +21,11 @@ constexpr int kResultCancelled = 1;
 constexpr int kResultError = 2;
 
 struct LinkRunSetup {
-    const char* formName;        // the connection's caption and every message box's
-    int useDataType;             // 1 statements, 2 income tax, 3 consumption tax
-    short defaultFunctionId;     // kept when the caller gives none
-    bool changeToProgramFolder;  // the depreciation link keeps the directory it was started in
-    const char* failureMessage;  // shown when an exception ends the run
+    const char* formName;                   // the connection's caption and every message box's
+    int useDataType;                        // which kind of data set the program works on
+    short defaultFunctionId;                // kept when the caller gives none
+    bool changeToProgramFolder;             // false keeps the directory the program was started in
+    const char* failureMessage;             // shown when an exception ends the run
     int levelRefusedResult = kResultError;  // the result when the program level refuses the run
 };
 
@@ -39,22 +40,29 @@ struct LinkRunState {
     const char* failureMessage = "";
 };
 
+// The failure box's text for `fault`: the program's failure message, and the fault's detail
+// under it when it has one.
+std::string FailureText(const Fault& fault, const LinkRunState& run);
+
 // Opens the link connection; when it cannot start the result is 2 and nothing of the caller is
 // touched (the connection says why on standard error). Then takes the caller from the command
 // line (its window disabled and handed to the connection), makes the program's folder current
-// when the program does, checks the program level and the system link, and runs `body`. Any
-// exception ends the run with the failure message and result 2. FALSE after every stop.
-BOOL RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
-                    const frame::ProgramLevelRule& level, LinkRunState& state,
-                    const std::function<BOOL()>& body);
+// when the program does, checks the program level and the system link, and runs `body`. A fault
+// raised anywhere in the run, or any other exception, is answered here once: its reason on
+// standard error, the failure message, result 2; a run that ends with 2 always leaves a reason.
+// `body` answers the run's result, which is also left in `state`.
+int RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
+                   const frame::ProgramLevelRule& level, LinkRunState& state,
+                   const std::function<int()>& body);
 // Logs the connection out and, when a caller started the run, reports the result to it.
 void EndLinkProgram(const LinkRunState& state, bool enableAfterPost = true);
 
 // The program-level check with the link connection's DispMsg showing the refusal.
 BOOL CheckProgramLevelWithLink(const frame::ProgramLevelRule& level, BOOL show, HWND caller);
-// The current user's selected data set, walked in the data list (`sets` caches the set object).
+// The current user's selected data set read from the data list (`sets` caches the set object).
 // FALSE, with the record zeroed, when it is not found; `walkFailed` tells a failed walk apart.
-BOOL FindSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed = nullptr);
+// FindSelectedDataSet (RunSteps.h) answers for the run under the program's policy.
+BOOL ReadSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed = nullptr);
 // Makes the folder of the program's executable the current directory.
 void ChangeToProgramFolder();
 

@@ -12,6 +12,8 @@ namespace frame {
 enum class LevelFolder { CurrentDirectory, ExecutableFolder };
 enum class LevelOwner { CallerWindow, None };
 
+// A program's row: its key in the section, the value an absent key counts as, where the file is
+// read, who owns the refusal, and the caption of the refusal.
 struct ProgramLevelRule {
     const char* key;
     const char* defaultValue;
@@ -19,17 +21,6 @@ struct ProgramLevelRule {
     LevelOwner owner;
     const char* caption;
 };
-
-// One row per program.
-extern const ProgramLevelRule kLevelQF54;
-extern const ProgramLevelRule kLevelQE53;
-extern const ProgramLevelRule kLevelQA51;
-extern const ProgramLevelRule kLevelQB52_G;
-extern const ProgramLevelRule kLevelQP58;
-extern const ProgramLevelRule kLevelQM55_G;
-extern const ProgramLevelRule kLevelQM56_U;
-extern const ProgramLevelRule kLevelQN57;
-extern const ProgramLevelRule kLevelQB52;
 
 // Shows a message: the link connection's DispMsg in the programs.
 using MessageSink =

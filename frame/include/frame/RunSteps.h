@@ -1,8 +1,7 @@
 // The steps of a link run between the connection and the program's own work, each with the
-// programs' differences as data: the shared message texts, the past-results mark,
-// the reason a run stopped for standard error, the selected data set with each program's answer
-// to a data list that cannot be read, the mapping of the conditions dialog's answer to a result,
-// and the progress dialog of the work.
+// programs' differences as data: the shared message texts, the past-results mark, the selected data
+// set with each program's answer to a data list that cannot be read, the mapping of the conditions
+// dialog's answer to a result, and the progress dialog of the work.
 #pragma once
 
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
+#include "frame/Fault.h"
 #include "frame/Indicator.h"
 #include "frame/LinkRun.h"
 
@@ -26,16 +26,6 @@ inline constexpr short kPastResultsMark = 99;
 inline bool IsPastResults(const StDATAINFO& data) {
     return data.introMonth == kPastResultsMark;
 }
-
-// `cp932` in the encoding of the console the program was started from (the locale's character
-// set; UTF-8 where the locale names none other than ASCII).
-std::string ConsoleText(std::string_view cp932);
-// `cp932` in `charset` (as iconv names it), a character the charset cannot hold written "?";
-// UTF-8 for ASCII, an empty name or a charset iconv does not know.
-std::string TextInCharset(std::string_view cp932, const std::string& charset);
-// Why a run stopped, one line on standard error after the program's name, in the console's
-// encoding: the message box says only that it failed.
-void Explain(std::string_view why);
 
 // What a run does when the data list cannot be walked or does not hold the selected data set.
 struct DataSetPolicy {
@@ -73,9 +63,9 @@ public:
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 
-    // The failure: `text` (the run's failure message when null) over the progress dialog, then the
-    // dialog closed and the result 2. Always FALSE.
-    BOOL Fail(const char* text = nullptr);
+    // The frame's answer to `fault` with the box over the progress dialog: the reason on
+    // standard error, the failure message, then the dialog closed. Answers the result 2.
+    int Fail(const Fault& fault);
     // Closes the dialog and restores the cursor now; a later close does nothing.
     void Close();
 

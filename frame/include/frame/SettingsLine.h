@@ -37,8 +37,6 @@ struct SettingsOwner {
     long firstNo = 0;
     long selectedNo = 0;
     std::string dataIdText;
-
-    std::string Key() const { return MakeSettingsKey(userId.c_str(), firstNo, dataIdText.c_str()); }
 };
 // Read afresh from the product; `sets` is the data-set object of the selected data (kind 5), or
 // null to take it from the data manager. Missing objects leave their parts empty or 0.

@@ -35,7 +35,8 @@ inline void ExpectProgressScopeCloses(const frame::IndicatorLayout& layout,
                 EXPECT_EQ(classlib::WaitCursorDepth(), 1) << name;
                 if (end == End::Close) scope.Close();
                 if (end == End::Fail) {
-                    EXPECT_FALSE(scope.Fail());
+                    EXPECT_EQ(scope.Fail({frame::FaultKind::Write, "the test fails"}),
+                              frame::kResultError);
                 }
                 if (end != End::Leave) {
                     EXPECT_FALSE(indicator.IsWindowVisible()) << name;

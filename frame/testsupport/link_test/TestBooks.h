@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "BookWriter.h"
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
+#include "books/BookWriter.h"
 #include "books/Vocabulary.h"
 #include "books/home.h"
 

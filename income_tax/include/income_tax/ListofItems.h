@@ -8,6 +8,7 @@
 
 #include "books/BkrAoSiro.h"
 #include "books/records.h"
+#include "frame/Fault.h"
 #include "income_tax/OutPutXML.h"
 
 namespace income_tax {
@@ -47,7 +48,7 @@ public:
     // block's first record), 3 agriculture (line 46 into the fifth figure).
     int ReadOtherIncome(int which, const StDATAINFO* data);
 
-    const std::string& LastFault() const { return m_fault; }
+    const frame::Fault& LastFault() const { return m_fault; }
 
 private:
     struct Rewrite {
@@ -74,7 +75,7 @@ private:
     std::unique_ptr<ClRuleSiro> m_ruleSiro;
     std::unique_ptr<ClSaveAoSiro> m_save;
     int m_aoReady = 0;
-    std::string m_fault;
+    frame::Fault m_fault;
 };
 
 // Frees every record of the blocks and sets the pointers to NULL.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "books/records.h"
+#include "frame/Fault.h"
 #include "overview_statement/Indicator.h"
 #include "overview_statement/Records.h"
 
@@ -44,7 +45,7 @@ public:
     // Sets the annual amount of the first annual item `itemCode`.
     void SetItemValue(short itemCode, std::int64_t amount);
 
-    const std::string& LastFault() const { return m_fault; }
+    const frame::Fault& LastFault() const { return m_fault; }
     std::int64_t Total(int index) const { return m_totals[static_cast<std::size_t>(index)]; }
 
 private:
@@ -62,7 +63,7 @@ private:
     short m_intro = 0;
     // The items of each assigned key, in assignment order (one entry per assignment).
     std::unordered_map<std::string, std::vector<short>> m_itemsOfKey;
-    std::string m_fault;
+    frame::Fault m_fault;
 };
 
 }  // namespace overview_statement

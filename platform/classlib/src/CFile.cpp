@@ -1,4 +1,5 @@
 #include "classlib/CFile.h"
+#include "classlib/TestHooks.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -48,15 +49,14 @@ int CauseOf(int err) {
     }
 }
 
-// Tests widen the time between a write's start and its commit: with LINK_HOLD_COMMIT naming a
-// file, each commit creates that file and waits (a minute at most) until the test removes it.
+// Tests widen the time between a write's start and its commit (classlib/TestHooks.h).
 void HoldBeforeCommit() {
-    const char* hold = std::getenv("LINK_HOLD_COMMIT");
-    if (!hold || !*hold) return;
-    int fd = ::open(hold, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string hold = classlib::hooks::HoldCommitFile();
+    if (hold.empty()) return;
+    int fd = ::open(hold.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return;
     ::close(fd);
-    for (int tick = 0; tick < 6000 && ::access(hold, F_OK) == 0; ++tick) ::usleep(10000);
+    for (int tick = 0; tick < 6000 && ::access(hold.c_str(), F_OK) == 0; ++tick) ::usleep(10000);
 }
 
 // Temporary files of writes not yet committed, each as the folder opened for it and its name

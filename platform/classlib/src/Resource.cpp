@@ -6,6 +6,7 @@
 #include <string>
 
 #include "classlib/CString.h"
+#include "classlib/TestHooks.h"
 #include "win/mbcs.h"
 
 namespace classlib {
@@ -34,17 +35,8 @@ void RegisterDialog(const DialogTemplate& dialog) {
     Dialogs()[dialog.id] = dialog;
 }
 
-// Tests make a program whose dialog resource is missing by naming its id in LINK_MISSING_DIALOGS
-// (ids separated by commas).
-static bool MissingByTest(UINT id) {
-    const char* listed = std::getenv("LINK_MISSING_DIALOGS");
-    if (!listed) return false;
-    std::string list = std::string(",") + listed + ",";
-    return list.find("," + std::to_string(id) + ",") != std::string::npos;
-}
-
 const DialogTemplate* FindDialog(UINT id) {
-    if (MissingByTest(id)) return nullptr;
+    if (classlib::hooks::DialogMissing(id)) return nullptr;
     auto it = Dialogs().find(id);
     return it == Dialogs().end() ? nullptr : &it->second;
 }

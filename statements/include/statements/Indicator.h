@@ -9,11 +9,12 @@ namespace statements {
 
 using frame::ClIndicator;
 
-constexpr UINT IDD_INDICATOR = frame::kStatementIndicator.templateId;
-constexpr int IDC_MAIN_BAR = frame::kStatementIndicator.mainBarId;
-constexpr int IDC_ACTIVITY_BAR = frame::kStatementIndicator.activityBarId;
-constexpr int kProgressUnits = frame::kStatementIndicator.units;
-inline constexpr const frame::IndicatorLayout& kIndicatorLayout = frame::kStatementIndicator;
+constexpr UINT IDD_INDICATOR = 131;
+constexpr int IDC_MAIN_BAR = 1016;
+constexpr int IDC_ACTIVITY_BAR = 1017;
+constexpr int kProgressUnits = 10000;
+inline constexpr frame::IndicatorLayout kIndicatorLayout{
+    IDD_INDICATOR, IDC_MAIN_BAR, IDC_ACTIVITY_BAR, kProgressUnits, false, true};
 inline constexpr frame::IndicatorLayout kIndicatorLayoutQP58{
     IDD_INDICATOR, IDC_MAIN_BAR, IDC_ACTIVITY_BAR, 1000, false, true};
 

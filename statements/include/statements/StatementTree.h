@@ -22,11 +22,11 @@ using ItemCopies = std::vector<StKESSANITEM>;
 constexpr long long ToYen(long long tenThousandths) {
     return tenThousandths / 10000;
 }
-std::string YenText(long long yen);
+std::string YenDigits(long long yen);
 
 // The name without its blanks, brackets and product markers ("(製)", "[未]", ...), matched as
 // whole characters only.
-std::string CleanAccountName(std::string_view name);
+std::string StripNameMarkers(std::string_view name);
 // The class of an account for the ledger detail, "" when no rule holds.
 const char* GetAccountClassName(std::uint32_t code);
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 #include "books/Vocabulary.h"
 #include "win/mbcs.h"
 

@@ -1,5 +1,6 @@
 // The accounting product's numbers by name: the kinds of its set objects, the classification
-// codes of its statements' lines, and the two halves of an account code.
+// codes of its statements' lines, the form of a data set, the taxation types, the kinds of data
+// set a program works on, and the two halves of an account code.
 #pragma once
 
 #include <cstdint>
@@ -125,6 +126,35 @@ constexpr std::uint32_t kSpecial = 0x10000000;
 constexpr std::uint32_t kExcluded = 0x08000000;
 constexpr std::uint32_t kExcludedSecond = 0x08000080;
 }  // namespace cls
+
+// The form byte of a data set: 0 and 1 a corporation, 3 a blue-form and 4 a white-form
+// individual.
+namespace form {
+constexpr int kCorporation = 0;
+constexpr int kCorporationToo = 1;
+constexpr int kBlueIndividual = 3;
+constexpr int kWhiteIndividual = 4;
+constexpr bool IsCorporation(int f) {
+    return f == kCorporation || f == kCorporationToo;
+}
+constexpr bool IsIndividual(int f) {
+    return f == kBlueIndividual || f == kWhiteIndividual;
+}
+}  // namespace form
+
+// The taxation type of a data set's consumption-tax settings.
+namespace taxation {
+constexpr int kExempt = 0;
+constexpr int kSimplified = 1;
+constexpr int kGeneral = 2;
+}  // namespace taxation
+
+// The kind of data set a program works on, handed to the link connection.
+namespace use_data {
+constexpr int kStatements = 1;
+constexpr int kIncomeTax = 2;
+constexpr int kConsumptionTax = 3;
+}  // namespace use_data
 
 // An account code is the account number times 10000 plus the sub-account number (0 for the
 // account itself).

@@ -2,6 +2,8 @@
 // the model's CP932 text is converted explicitly where it crosses into a window and back.
 #include "GuiHostImpl.h"
 
+#include "classlib/TestHooks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -245,19 +247,16 @@ wxRect GuiHost::Scaled(HWND window, const RECT& r) {
 }
 
 void GuiHost::ReportLine(const std::string& line) {
-    static const char* path = std::getenv("LINK_GUI_REPORT");
-    if (!path || !*path) return;
-    if (FILE* file = std::fopen(path, "a")) {
+    static const std::string path = classlib::hooks::GuiReportFile();
+    if (path.empty()) return;
+    if (FILE* file = std::fopen(path.c_str(), "a")) {
         std::fprintf(file, "%s\n", line.c_str());
         std::fclose(file);
     }
 }
 
 void GuiHost::Report(HWND top) {
-    static const bool wanted = [] {
-        const char* path = std::getenv("LINK_GUI_REPORT");
-        return path && *path;
-    }();
+    static const bool wanted = !classlib::hooks::GuiReportFile().empty();
     if (!wanted) return;
     const WndState* state = Model().Find(top);
     if (!state) return;

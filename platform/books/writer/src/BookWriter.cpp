@@ -1,4 +1,4 @@
-#include "BookWriter.h"
+#include "books/BookWriter.h"
 
 #include <unistd.h>
 

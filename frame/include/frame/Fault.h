@@ -1,0 +1,48 @@
+// The one way a failure travels through a run: a step raises a `Fault` (what kind of step broke
+// and why), and the run frame answers it once: the reason on standard error, the program's
+// failure box, result 2.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace frame {
+
+enum class FaultKind {
+    Books,        // the books could not be read
+    Dialog,       // the conditions dialog could not be shown
+    Aggregation,  // the figures could not be collected
+    Write,        // the output could not be written
+    Overflow,     // a figure left the range of the fixed-point amount
+};
+
+struct Fault {
+    Fault() = default;
+    Fault(FaultKind k, std::string why, std::string more = {})
+        : kind(k), reason(std::move(why)), detail(std::move(more)) {}
+
+    FaultKind kind = FaultKind::Books;
+    std::string reason;  // one line for standard error, CP932
+    std::string detail;  // shown in the failure box under the failure message; usually empty
+};
+
+// Raises a fault for the run frame to answer.
+[[noreturn]] void Raise(FaultKind kind, std::string reason, std::string detail = {});
+// A figure that the fixed-point amount cannot hold.
+[[noreturn]] void RaiseOverflow();
+
+// `cp932` in the encoding of the console the program was started from (the locale's character
+// set; UTF-8 where the locale names none other than ASCII).
+std::string ConsoleText(std::string_view cp932);
+// `cp932` in `charset` (as iconv names it), a character the charset cannot hold written "?";
+// UTF-8 for ASCII, an empty name or a charset iconv does not know.
+std::string TextInCharset(std::string_view cp932, const std::string& charset);
+// Why a run stopped, one line on standard error after the program's name, in the console's
+// encoding: the message box says only that it failed.
+void Explain(std::string_view why);
+// How many reasons this process has explained; the frame gives a run that failed without one
+// a reason of its own.
+int ExplainedCount();
+
+}  // namespace frame

@@ -1,0 +1,63 @@
+#include "frame/Fault.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "win/mbcs.h"
+
+namespace frame {
+namespace {
+
+int g_explained = 0;
+
+// The character set the environment's locale names, read without changing the program's own
+// locale.
+std::string ConsoleCharset() {
+    locale_t console = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (console == static_cast<locale_t>(0)) return "";
+    std::string name = nl_langinfo_l(CODESET, console);
+    freelocale(console);
+    return name;
+}
+
+bool IsUtf8OrAscii(const std::string& charset) {
+    return charset.empty() || cp932::EqualsNoCase(charset, "UTF-8") ||
+           cp932::EqualsNoCase(charset, "UTF8") || cp932::EqualsNoCase(charset, "ANSI_X3.4-1968") ||
+           cp932::EqualsNoCase(charset, "ASCII");
+}
+
+}  // namespace
+
+void Raise(FaultKind kind, std::string reason, std::string detail) {
+    throw Fault{kind, std::move(reason), std::move(detail)};
+}
+
+void RaiseOverflow() {
+    Raise(FaultKind::Overflow, "a figure overflows the fixed-point amount");
+}
+
+std::string TextInCharset(std::string_view cp932, const std::string& charset) {
+    if (IsUtf8OrAscii(charset)) return cp932::ToUtf8(cp932);
+    return cp932::ToCharset(cp932, charset).value_or(cp932::ToUtf8(cp932));
+}
+
+std::string ConsoleText(std::string_view cp932) {
+    return TextInCharset(cp932, ConsoleCharset());
+}
+
+void Explain(std::string_view why) {
+    const std::string line =
+        std::string(program_invocation_short_name) + ": " + ConsoleText(why) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    ++g_explained;
+}
+
+int ExplainedCount() {
+    return g_explained;
+}
+
+}  // namespace frame

@@ -1,0 +1,100 @@
+// Whatever leaves a run's steps, a raised fault or any other exception, the frame answers once:
+// one reason line on standard error, the failure box, result 2, and no half-written file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "classlib/CFile.h"
+#include "frame/LinkRun.h"
+#include "link_test/AppSupport.h"
+
+namespace {
+
+using namespace link_test;
+
+class FaultAnswer : public DemoHomeRun {};
+
+const frame::ProgramLevelRule kLevel{"FAULTTEST", "1", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::None, "test"};
+
+TEST_F(FaultAnswer, EveryWayOutOfTheStepsIsOneReasonABoxAndTwo) {
+    struct Case {
+        const char* what;
+        std::function<int()> body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a raised fault",
+         [] {
+             frame::Raise(frame::FaultKind::Books, "the test books");
+             return 0;
+         },
+         "the test books"},
+        {"an overflow",
+         [] {
+             frame::RaiseOverflow();
+             return 0;
+         },
+         "a figure overflows the fixed-point amount"},
+        {"a standard exception",
+         [] {
+             throw std::runtime_error("the test's runtime error");
+             return 0;
+         },
+         "the test's runtime error"},
+        {"anything else",
+         [] {
+             throw 42;
+             return 0;
+         },
+         "a failure of an unknown kind"},
+        {"a result 2 no step explained", [] { return frame::kResultError; }, "the run failed"},
+    };
+    setenv("QUORVIN_HOME", s_home->home().c_str(), 1);
+    setenv("LINK_USER", "demo-corp", 1);
+    // The level check reads the MerrowDef.ini delivered beside the programs.
+    const fs::path before = fs::current_path();
+    fs::current_path(BinDir());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path err = m_work / "stderr.txt";
+        const fs::path partial = m_work / "partial.xml";
+        int result = -1;
+        const std::vector<std::string> transcript = PlayHere("", [&] {
+            const int saved = dup(2);
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            close(fd);
+            frame::LinkRunState state;
+            const frame::LinkRunSetup setup{"form", 1, 1, false, "failed"};
+            result = frame::RunLinkProgram(setup, "", kLevel, state, [&] {
+                // A file begun by the step is never left as if finished.
+                CFile file;
+                EXPECT_TRUE(
+                    file.Open(Drive(partial).c_str(), CFile::modeCreate | CFile::modeWrite));
+                file.Write("<", 1);
+                return c.body();
+            });
+            EXPECT_EQ(state.result, result);
+            frame::EndLinkProgram(state);
+            dup2(saved, 2);
+            close(saved);
+        });
+        EXPECT_EQ(result, frame::kResultError);
+        const std::vector<std::string> boxes =
+            std::string(c.what) == "a result 2 no step explained"
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{MsgBoxLine("form", "exclamation", "ok", "failed", "ok")};
+        EXPECT_EQ(transcript, boxes);
+        const std::vector<std::string> lines = ReadLines(err);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        EXPECT_FALSE(fs::exists(partial));
+    }
+    fs::current_path(before);
+    unsetenv("QUORVIN_HOME");
+    unsetenv("LINK_USER");
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// The environment variables through which tests reach inside a run, read here and nowhere else.
+// None of them is set in a user's run; each only widens or records what the run does anyway.
+//
+//   LINK_MISSING_DIALOGS=ID[,ID...]  the dialog resources of these ids count as missing, so a
+//                                    dialog cannot be created (the failure a damaged program
+//                                    would meet).
+//   LINK_HOLD_COMMIT=FILE            every commit of a written file first creates FILE and waits,
+//                                    a minute at most, until the test removes it.
+//   LINK_GUI_REPORT=FILE             the screen host appends what each shown window holds to FILE.
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+namespace classlib::hooks {
+
+// Whether the test made the dialog resource `id` missing.
+bool DialogMissing(UINT id);
+// The file a commit holds on; empty when commits do not wait.
+std::string HoldCommitFile();
+// The file the screen host reports into; empty when it reports nothing.
+std::string GuiReportFile();
+
+}  // namespace classlib::hooks

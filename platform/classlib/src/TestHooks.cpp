@@ -1,0 +1,30 @@
+#include "classlib/TestHooks.h"
+
+#include <cstdlib>
+
+namespace classlib::hooks {
+namespace {
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+bool DialogMissing(UINT id) {
+    const std::string listed = Variable("LINK_MISSING_DIALOGS");
+    if (listed.empty()) return false;
+    const std::string list = "," + listed + ",";
+    return list.find("," + std::to_string(id) + ",") != std::string::npos;
+}
+
+std::string HoldCommitFile() {
+    return Variable("LINK_HOLD_COMMIT");
+}
+
+std::string GuiReportFile() {
+    return Variable("LINK_GUI_REPORT");
+}
+
+}  // namespace classlib::hooks
