@@ -6,7 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/AccountMovement.h"
 #include "frame/Amounts.h"

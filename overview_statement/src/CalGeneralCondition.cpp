@@ -7,7 +7,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "frame/Amounts.h"
 #include "frame/FiscalMonths.h"
 #include "overview_statement/OverviewFiles.h"
