@@ -11,6 +11,7 @@
 #include "frame/Texts.h"
 #include "income_tax/ConditionEntry.h"
 #include "income_tax/ListofItems.h"
+#include "income_tax/OutPutXML.h"
 #include "income_tax/Warnings.h"
 #include "win/window.h"
 #include "win/winsys.h"

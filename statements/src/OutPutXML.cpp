@@ -54,8 +54,8 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data,
     if (m_ledgerSource) {
         // The ledger is most of the work: the bar and caption follow it account by account up
         // to the completion's share.
-        const frame::ProgressRange ledger = progress.Sub(
-            0, progress.Scale() - progress.Scale() / kCompletionShare - progress.From());
+        const frame::ProgressRange ledger =
+            progress.Sub(0, progress.To() - progress.From() - progress.Scale() / kCompletionShare);
         const long long span = ledger.To() - ledger.From();
         const std::size_t accounts = m_items->size();
         auto accountDone = [&](std::size_t done) {
@@ -91,8 +91,7 @@ BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data
     };
     if (frame::WriteExchangeFile(file) != frame::DocumentOutcome::Written) return FALSE;
     // The end of the scale is shown once the file is in place.
-    dataShare.Sub(m_dataReached == 0 ? 0 : m_dataReached + 1, dataShare.To() - dataShare.From())
-        .Advance();
+    dataShare.Rest(m_dataReached == 0 ? 0 : m_dataReached + 1).Advance();
     m_progress.Pulse();
     return TRUE;
 }

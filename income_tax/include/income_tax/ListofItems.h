@@ -9,7 +9,8 @@
 #include "books/BkrAoSiro.h"
 #include "books/records.h"
 #include "frame/Fault.h"
-#include "income_tax/OutPutXML.h"
+#include "frame/Indicator.h"
+#include "income_tax/Records.h"
 
 namespace income_tax {
 
