@@ -46,8 +46,8 @@ struct ExchangeFile {
 // was.
 DocumentOutcome WriteExchangeFile(const ExchangeFile& file);
 
-// The same document with every block written by the program and the dialog only pulsed; the
-// consumption-tax writer's form until it names its blocks as ExchangeFile does.
+// The same document with all three blocks written by the program and the dialog only pulsed,
+// for a writer that does not yet name its blocks as ExchangeFile does.
 struct ExchangeDocument {
     const char* path = nullptr;
     ClIndicator* progress = nullptr;
