@@ -52,7 +52,11 @@ DocumentOutcome WriteExchangeFile(const ExchangeFile& file) {
     const ProgressRange system = file.progress.Sub(0, file.blockUnits);
     const ProgressRange basic = file.progress.Sub(file.blockUnits, 2 * file.blockUnits);
     const ProgressRange data = file.progress.Rest(2 * file.blockUnits);
-    return WriteBlocks(
+    // DATA passes all but the last unit: the end of the document's share is shown only once the
+    // file has replaced its target, never while the commit may still fail or wait.
+    const int dataUnits = data.To() - data.From();
+    const ProgressRange written = data.Sub(0, dataUnits - 1);
+    const DocumentOutcome outcome = WriteBlocks(
         file.path, file.progress,
         [&](ClXMLWriter& w) {
             if (!OutputSystemBlock(&w, file.gyoumuPrefix, file.functionId, system)) return FALSE;
@@ -64,8 +68,10 @@ DocumentOutcome WriteExchangeFile(const ExchangeFile& file) {
             basic.Advance();
             return TRUE;
         },
-        [&](ClXMLWriter& w) { return file.data && file.data(w, data) ? TRUE : FALSE; },
+        [&](ClXMLWriter& w) { return file.data && file.data(w, written) ? TRUE : FALSE; },
         file.goOnAfterFailure);
+    if (outcome == DocumentOutcome::Written && dataUnits >= 0) data.Rest(dataUnits).Advance();
+    return outcome;
 }
 
 DocumentOutcome WriteExchangeDocument(const ExchangeDocument& document) {

@@ -210,9 +210,12 @@ TEST_F(ExchangeFileTest, TheFrameWritesSystemAndBasicAndDataGetsTheRestOfTheRang
             file.blockUnits = 100;
             EXPECT_EQ(frame::WriteExchangeFile(file), DocumentOutcome::Written);
         });
-    EXPECT_EQ(m_dataRange, (std::pair<int, int>{600, 1000}));
-    // SYSTEM passes 400..500 and BASIC 500..600; DATA passes its own share.
-    EXPECT_EQ(seen.captions, link_test::PercentCaptions(40, 60));
+    EXPECT_EQ(m_dataRange, (std::pair<int, int>{600, 999}));
+    // SYSTEM passes 400..500 and BASIC 500..600; DATA passes its own share (here nothing) and
+    // the frame the last unit once the file is in place.
+    auto captions = link_test::PercentCaptions(40, 60);
+    for (const auto& last : link_test::PercentCaptions(100, 100)) captions.push_back(last);
+    EXPECT_EQ(seen.captions, captions);
     const std::string text = ScratchDrive::ReadFile(drive.Linux("out.xml"));
     EXPECT_EQ(link_test::XmlCheck(drive.Linux("out.xml")), "parsed");
     for (const char* part :

@@ -64,13 +64,8 @@ protected:
 };
 
 TEST_F(HeldCommit, TheProgressReachesItsEndOnlyOnceTheFileIsInPlace) {
-    const Program programs[] = {
-        {"Quorvin24ToQf54", "demo-corp", "key F12\n"},
-        {"Quorvin24ToQe53", "demo-corp", "key F12\n"},
-        {"Quorvin24ToQp58", "demo-corp", "key F12\n"},
-        {"Quorvin24ToQb52_G", "demo-blue", "key F12\n"},
-    };
-    for (const Program& p : programs) {
+    for (const Program& p : kPrograms) {
+        if (std::string(p.exe) == "Quorvin24ToQa51") continue;
         SCOPED_TRACE(p.exe);
         const fs::path work = m_work / p.exe;
         const fs::path out = work / "out";

@@ -16,9 +16,6 @@ namespace {
 // The writer's share of the progress scale: a tenth for SYSTEM, a tenth for BASIC, then DATA up
 // to the end.
 constexpr int kBlockShare = 10;
-// With the ledger detail, the part of the scale kept for the file's completion after the ledger:
-// a hundredth, so that 100 % shows only once the file has replaced its target.
-constexpr int kCompletionShare = 100;
 
 }  // namespace
 
@@ -52,10 +49,8 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data,
         if (!notes.OutputNotes(writer)) return FALSE;
     }
     if (m_ledgerSource) {
-        // The ledger is most of the work: the bar and caption follow it account by account up
-        // to the completion's share.
-        const frame::ProgressRange ledger =
-            progress.Sub(0, progress.To() - progress.From() - progress.Scale() / kCompletionShare);
+        // The ledger is most of the work: the bar and caption follow it account by account.
+        const frame::ProgressRange& ledger = progress;
         const long long span = ledger.To() - ledger.From();
         const std::size_t accounts = m_items->size();
         auto accountDone = [&](std::size_t done) {
@@ -68,13 +63,14 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data,
         };
         if (!OutputLedgerDetail(writer, *m_items, *m_ledgerSource, accountDone)) return FALSE;
     }
-    return writer->CloseTag("DATA", 1);
+    if (!writer->CloseTag("DATA", 1)) return FALSE;
+    progress.Rest(m_dataReached == 0 ? 0 : m_dataReached + 1).Advance();
+    return TRUE;
 }
 
 BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data) {
     if (!path || !data) return FALSE;
     m_dataReached = 0;
-    frame::ProgressRange dataShare;
     const frame::ExchangeFile file{
         .path = path,
         .gyoumuPrefix = m_gyoumuPrefix.c_str(),
@@ -82,7 +78,6 @@ BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data
         .basic = {.data = data, .pattern = true},
         .data =
             [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
-                dataShare = progress;
                 return OutputData(&w, data, progress);
             },
         .progress = m_progress,
@@ -90,8 +85,6 @@ BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data
         .goOnAfterFailure = nullptr,
     };
     if (frame::WriteExchangeFile(file) != frame::DocumentOutcome::Written) return FALSE;
-    // The end of the scale is shown once the file is in place.
-    dataShare.Rest(m_dataReached == 0 ? 0 : m_dataReached + 1).Advance();
     m_progress.Pulse();
     return TRUE;
 }

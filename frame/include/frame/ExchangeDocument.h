@@ -31,7 +31,8 @@ struct ExchangeFile {
     // BASIC: the shared elements and the program's own.
     BasicBlock basic;
     // DATA, written whole (TRUE) or FALSE at its first failed write. It is handed what is left of
-    // `progress` after SYSTEM and BASIC and passes that share itself.
+    // `progress` after SYSTEM and BASIC but its last unit, and passes that share itself; the last
+    // unit is passed once the file has replaced its target.
     std::function<BOOL(ClXMLWriter&, const ProgressRange&)> data;
     // The document's share of the progress dialog (none is allowed): pulsed once REPORT is open
     // and after every block written; SYSTEM and BASIC pass `blockUnits` of it each.
