@@ -1,0 +1,63 @@
+// The writer of the consumption-tax exchange file: the SYSTEM block, the BASIC block, and the
+// DATA block with the two refund statements, from the report (the settings, the aggregation's
+// totals or the saved return). Each failed block asks the user whether to go on; the file
+// replaces its target only when every block was written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "books/records.h"
+#include "classlib/classlib.h"
+#include "consumption_tax/TaxReport.h"
+#include "frame/XMLWriter.h"
+
+namespace consumption_tax {
+
+extern const char* const kSystemBlockQuestion;
+extern const char* const kBasicBlockQuestion;
+extern const char* const kDataBlockQuestion;
+
+// Where the BASIC block takes the fiscal year, the transitional-rate answer and the 2割特例.
+enum class BasicSource { Aggregation = 0, SavedReturn = 1 };
+
+class ClTaxWriter {
+public:
+    // The report and the data record are borrowed and must outlive the writer.
+    ClTaxWriter(const TaxReport& report, const StDATAINFO& data, short functionId);
+
+    // The whole file at `path` (a Windows path) by the aggregation or from the saved return
+    // (with the saved return's own method bytes), the questions after a failed block over
+    // `owner`. Raises the run's write fault when the file could not be completed or the user
+    // stopped at a question.
+    void OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales, BYTE purchase);
+    void OutputXmlBySave(CWnd* owner, const char* path);
+
+    // One block each: 1 written, or 0 at the first failed write or amount out of range.
+    int OutputSystem(frame::ClXMLWriter* writer);
+    int OutputBasic(frame::ClXMLWriter* writer, BasicSource source, BYTE niwari);
+    int OutputDataBySum(frame::ClXMLWriter* writer, BYTE niwari, BYTE sales, BYTE purchase);
+    int OutputKanpuHojinBySum(frame::ClXMLWriter* writer);
+    int OutputKanpuKojinBySum(frame::ClXMLWriter* writer);
+    int OutputDataBySave(frame::ClXMLWriter* writer, BYTE niwari, BYTE sales, BYTE purchase);
+    int OutputKanpuHojinBySave(frame::ClXMLWriter* writer);
+    int OutputKanpuKojinBySave(frame::ClXMLWriter* writer);
+
+    // Writes the amount in whole yen by the report's rounding kind, empty when it is zero or
+    // when `suppress` is set.
+    static int WriteAmountElement(frame::ClXMLWriter* writer, const TaxReport& report,
+                                  const char* name, std::int64_t amount, int suppress);
+    static int HasTransitionalRateAmounts(const TaxReport& report);
+
+private:
+    // The document of both methods: SYSTEM, then `basic` and `dataBlock`.
+    void WriteReport(CWnd* owner, const char* path,
+                     const std::function<int(frame::ClXMLWriter&)>& basic,
+                     const std::function<int(frame::ClXMLWriter&)>& dataBlock);
+
+    const TaxReport& m_report;
+    const StDATAINFO& m_data;
+    short m_functionId;
+};
+
+}  // namespace consumption_tax
