@@ -5,7 +5,6 @@
 
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
-#include "frame/ExchangeBlocks.h"
 #include "frame/ExchangeDocument.h"
 #include "frame/ItemTexts.h"
 #include "frame/Texts.h"
@@ -16,8 +15,8 @@ namespace income_tax {
 namespace {
 
 constexpr const char* kGyoumuPrefix = "QB52";
+// SYSTEM and BASIC take this many units of the writer's range each, DATA the rest.
 constexpr int kBlockUnits = 100;
-constexpr int kProgressEnd = 1000;
 constexpr std::size_t kAmountTextMax = 128;
 
 const std::vector<PLItem> kBusinessBlue = {
@@ -508,45 +507,29 @@ bool ClOutPutXML::DeductionBase(int lineNo, long long* amount) const {
 
 BOOL ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data) {
     if (!path || !data) return FALSE;
-    const frame::ExchangeDocument document{
+    const frame::ExchangeFile file{
         .path = path,
-        .progress = m_indicator,
-        .system =
-            [&](frame::ClXMLWriter& w) { return OutputSystem(&w, static_cast<short>(functionId)); },
-        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
-        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w, data); },
+        .gyoumuPrefix = kGyoumuPrefix,
+        .functionId = static_cast<short>(functionId),
+        .basic =
+            {
+                .data = data,
+                .nameBytes = frame::kStatementNameBytes,
+                .afterName = {{"AOSIROKUBUN",
+                               data->form == books::form::kWhiteIndividual ? "2" : "1"}},
+                .extras = {{"SYOTOKUSYURUI", std::to_string(m_incomeKind)}},
+            },
+        .data =
+            [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
+                if (!OutputData(&w, data)) return FALSE;
+                progress.Advance();
+                return TRUE;
+            },
+        .progress = m_progress,
+        .blockUnits = kBlockUnits,
         .goOnAfterFailure = nullptr,
     };
-    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? TRUE : FALSE;
-}
-
-BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    return frame::OutputSystemStep(writer, kGyoumuPrefix, functionId, m_indicator, m_progressBase,
-                                   m_progressBase + kBlockUnits);
-}
-
-BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
-    if (!writer || !data) return FALSE;
-    const std::string name = frame::FullWidthCompanyName(*data, frame::kStatementNameBytes);
-    const std::string from = std::to_string(data->periodStart);
-    const std::string to = std::to_string(data->periodEnd);
-    const std::string kind = std::to_string(m_incomeKind);
-    const std::pair<const char*, const char*> elements[] = {
-        {"KOMONSAKINAME", name.c_str()},
-        {"AOSIROKUBUN", data->form == books::form::kWhiteIndividual ? "2" : "1"},
-        {"JIGYOUNENDOFROM", from.c_str()},
-        {"JIGYOUNENDOTO", to.c_str()},
-        {"SYOTOKUSYURUI", kind.c_str()},
-    };
-    if (!writer->OpenTag("BASIC", 1)) return FALSE;
-    for (const auto& [element, value] : elements) {
-        if (!writer->WriteElement(element, value, 2)) return FALSE;
-        frame::PulseProgress(m_indicator);
-    }
-    if (!writer->CloseTag("BASIC", 1)) return FALSE;
-    frame::AdvanceProgress(m_indicator, m_progressBase + kBlockUnits,
-                           m_progressBase + 2 * kBlockUnits);
-    return TRUE;
+    return frame::WriteExchangeFile(file) == frame::DocumentOutcome::Written ? TRUE : FALSE;
 }
 
 BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const StDATAINFO* data) {
@@ -578,9 +561,7 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const StDATAINFO* data)
     } else {
         ok = OutputIppan(writer, data);
     }
-    if (!ok || !writer->CloseTag(kindElement, 2) || !writer->CloseTag("DATA", 1)) return FALSE;
-    frame::AdvanceProgress(m_indicator, m_progressBase + 2 * kBlockUnits, kProgressEnd);
-    return TRUE;
+    return ok && writer->CloseTag(kindElement, 2) && writer->CloseTag("DATA", 1);
 }
 
 BOOL ClOutPutXML::OutputPLItems(frame::ClXMLWriter* writer, const std::vector<PLItem>& table) {

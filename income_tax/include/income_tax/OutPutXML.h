@@ -101,21 +101,19 @@ public:
     ClOutPutXML() = default;
     virtual ~ClOutPutXML();
 
-    void SetIndicator(ClIndicator* indicator) { m_indicator = indicator; }
+    // The writer's share of the progress dialog, which may have no dialog.
+    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetItemList(const ItemList* items) { m_items = items; }
     void SetMonthly(const StAOSUMINFO_TSUKIBETSU* monthly) { m_monthly = monthly; }
     void SetBlocks(const SavedBlocks* blocks) { m_blocks = blocks; }
     void SetIncomeFigures(const IncomeFigures* figures) { m_figures = figures; }
     void SetWarningFlags(WarningFlags* flags) { m_flags = flags; }
     void SetIncomeKind(short kind) { m_incomeKind = kind; }
-    void SetProgressBase(unsigned short base) { m_progressBase = base; }
 
     // Writes the whole file; only a complete file replaces the target. FALSE when anything
     // failed, and then the target is as it was.
     BOOL OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data);
 
-    BOOL OutputSystem(frame::ClXMLWriter* writer, short functionId);
-    BOOL OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data);
     BOOL OutputData(frame::ClXMLWriter* writer, const StDATAINFO* data);
     BOOL OutputIppan(frame::ClXMLWriter* writer, const StDATAINFO* data);
     BOOL OutputFudousan(frame::ClXMLWriter* writer, const StDATAINFO* data);
@@ -137,14 +135,13 @@ private:
                             std::size_t count, bool flag);
     BOOL OutputAoiroKoujo(frame::ClXMLWriter* writer, const StDATAINFO* data, bool agriculture);
 
-    ClIndicator* m_indicator = nullptr;
+    frame::ProgressRange m_progress;
     const ItemList* m_items = nullptr;
     const StAOSUMINFO_TSUKIBETSU* m_monthly = nullptr;
     const SavedBlocks* m_blocks = nullptr;
     const IncomeFigures* m_figures = nullptr;
     WarningFlags* m_flags = nullptr;
     short m_incomeKind = 0;
-    unsigned short m_progressBase = 0;
 };
 
 }  // namespace income_tax
