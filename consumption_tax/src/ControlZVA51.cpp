@@ -156,14 +156,15 @@ int ClControlZVA51::RunLink() {
     const BYTE sales = static_cast<BYTE>(dialog.GetSalesMethod());
     const BYTE purchase = static_cast<BYTE>(dialog.GetPurchaseMethod());
 
-    ClAddTax addTax;
-    addTax.Create(nullptr);
+    // The progress dialog owns every later box of the run, also where it is never shown.
+    frame::ClIndicator indicator(kAddTaxLayout);
+    indicator.Create(nullptr);
 
     if (method == 1) {
-        // The saved return is written as it is, with its own method bytes; the dialog stays
-        // hidden and only owns the questions.
-        ClTaxWriter(report, data, m_run.caller.functionId).OutputXmlBySave(&addTax, path.c_str());
-        return EndWritten(nullptr, &addTax, path, [&](const char* kept) {
+        // The saved return is written as it is, with its own method bytes.
+        ClTaxWriter(report, data, m_run.caller.functionId)
+            .OutputXmlBySave(&indicator, path.c_str());
+        return EndWritten(nullptr, &indicator, path, [&](const char* kept) {
             dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
         });
     }
@@ -180,19 +181,22 @@ int ClControlZVA51::RunLink() {
     report.types.assign(static_cast<std::size_t>(kBusinessTypes * n),
                         StTAXREPORTBUSINESSTYPEINFO{});
 
+    const frame::ProgressRange progressRange(&indicator);
+    ClAddTax addTax(progressRange);
     addTax.SetTaxationType(taxationType);
     frame::MakeFindInfo(addTax.FindInfo(), &data, start, end);
-    if (!RunChecks(addTax, &addTax, taxationType, start, &niwari)) return m_run.result;
+    if (!RunChecks(addTax, &indicator, taxationType, start, &niwari)) return m_run.result;
 
     // The dialog already owned the checks' boxes; it stays a window of its own.
-    frame::ProgressScope progress(addTax, m_run, false);
-    if (const std::optional<frame::Fault> fault = Aggregate(addTax, data, start, end, report)) {
+    frame::ProgressScope progress(indicator, m_run, false);
+    if (const std::optional<frame::Fault> fault =
+            Aggregate(addTax, progressRange, data, start, end, report)) {
         return progress.Fail(*fault);
     }
     progress.Close();
     ClTaxWriter(report, data, m_run.caller.functionId)
-        .OutputXmlBySum(&addTax, path.c_str(), niwari, sales, purchase);
-    return EndWritten(nullptr, &addTax, path, [&](const char* kept) {
+        .OutputXmlBySum(&indicator, path.c_str(), niwari, sales, purchase);
+    return EndWritten(nullptr, &indicator, path, [&](const char* kept) {
         dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
     });
 }
@@ -262,23 +266,25 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, CWnd* owner, BYTE taxationType,
     return TRUE;
 }
 
-std::optional<frame::Fault> ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data,
-                                                      short start, short end, TaxReport& report) {
-    addTax.Advance(0, kChecked);
+std::optional<frame::Fault> ClControlZVA51::Aggregate(ClAddTax& addTax,
+                                                      const frame::ProgressRange& progress,
+                                                      const StDATAINFO& data, short start,
+                                                      short end, TaxReport& report) {
+    progress.Sub(0, kChecked).Advance();
     const long level = GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true),
                                           report.settings.taxationType);
     if (!addTax.SumShohizei(report.rates.data(), report.types.data(), level)) {
         return frame::Fault{frame::FaultKind::Aggregation,
                             "the consumption-tax totals cannot be summed"};
     }
-    addTax.Advance(kChecked, kSummed);
+    progress.Sub(kChecked, kSummed).Advance();
     if (!addTax.SumKanpuHojin(report.hojin, &report.koteiShisan, &report.kurinobeShisan, &data,
                               &report.settings) ||
         !addTax.SumKanpuKojin(report.kojin, &data, &report.settings)) {
         return frame::Fault{frame::FaultKind::Aggregation,
                             "the refund statements cannot be summed"};
     }
-    addTax.Advance(kSummed, kDone);
+    progress.Sub(kSummed, kDone).Advance();
     return std::nullopt;
 }
 

@@ -145,40 +145,31 @@ int ClTaxWriter::WriteAmountElement(frame::ClXMLWriter* writer, const TaxReport&
     return writer->WriteElement(name, value.c_str(), 3) ? 1 : 0;
 }
 
-ClTaxWriter::ClTaxWriter(const TaxReport& report, const StDATAINFO& data, short functionId)
-    : m_report(report), m_data(data), m_functionId(functionId) {}
+ClTaxWriter::ClTaxWriter(const TaxReport& report, const StDATAINFO& data, short functionId,
+                         frame::ProgressRange progress)
+    : m_report(report), m_data(data), m_functionId(functionId), m_progress(progress) {}
 
-int ClTaxWriter::OutputSystem(frame::ClXMLWriter* writer) {
-    return frame::OutputSystemBlock(writer, kGyoumuPrefix, m_functionId, {}) ? 1 : 0;
-}
-
-int ClTaxWriter::OutputBasic(frame::ClXMLWriter* writer, BasicSource source, BYTE niwari) {
+frame::BasicBlock ClTaxWriter::OutputBasic(BasicSource source, BYTE niwari) const {
     const TaxReport& report = m_report;
     const SavedReturn& saved = report.saved;
     const bool bySave = source == BasicSource::SavedReturn;
-    const std::string name = frame::FullWidthCompanyName(m_data, frame::kShortNameBytes);
-    const long from = bySave ? saved.yearFirst : m_data.periodStart;
-    const long to = bySave ? saved.yearLast : m_data.periodEnd;
     const char* personKind = books::form::IsCorporation(m_data.form)  ? "1"
                              : books::form::IsIndividual(m_data.form) ? "2"
                                                                       : "";
     const bool transitional =
         bySave ? saved.transitional != 0 : HasTransitionalRateAmounts(report) == 1;
     const bool niwariOn = bySave ? saved.niwari != 0 : niwari == 1;
-    const std::pair<const char*, std::string> elements[] = {
-        {"KOMONSAKINAME", name},
-        {"JIGYOUNENDOFROM", std::to_string(from)},
-        {"JIGYOUNENDOTO", std::to_string(to)},
+    frame::BasicBlock basic;
+    basic.data = &m_data;
+    basic.nameBytes = frame::kShortNameBytes;
+    if (bySave) basic.year = frame::FiscalYear{saved.yearFirst, saved.yearLast};
+    basic.extras = {
         {"HOUJINKOJINKUBUN", personKind},
         {"KAZEIKUBUN", report.settings.taxationType == books::taxation::kGeneral ? "1" : "2"},
         {"KEIKASHOCHIKAZEISHISAN", transitional ? "1" : "2"},
         {"NIWARITOKUREI", niwariOn ? "1" : "2"},
     };
-    if (!writer->OpenTag("BASIC", 1)) return 0;
-    for (const auto& [element, value] : elements) {
-        if (!writer->WriteElement(element, value.c_str(), 2)) return 0;
-    }
-    return writer->CloseTag("BASIC", 1) ? 1 : 0;
+    return basic;
 }
 
 int ClTaxWriter::OutputDataBySum(frame::ClXMLWriter* writer, BYTE niwari, BYTE sales,
@@ -411,31 +402,29 @@ int ClTaxWriter::OutputDataBySave(frame::ClXMLWriter* writer, BYTE niwari, BYTE 
 void ClTaxWriter::OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales,
                                  BYTE purchase) {
     WriteReport(
-        owner, path,
-        [&](frame::ClXMLWriter& w) { return OutputBasic(&w, BasicSource::Aggregation, niwari); },
+        owner, path, OutputBasic(BasicSource::Aggregation, niwari),
         [&](frame::ClXMLWriter& w) { return OutputDataBySum(&w, niwari, sales, purchase); });
 }
 
 void ClTaxWriter::OutputXmlBySave(CWnd* owner, const char* path) {
     const SavedReturn& saved = m_report.saved;
-    WriteReport(
-        owner, path,
-        [&](frame::ClXMLWriter& w) { return OutputBasic(&w, BasicSource::SavedReturn, 0); },
-        [&](frame::ClXMLWriter& w) {
-            return OutputDataBySave(&w, saved.niwari, saved.salesMethod, saved.purchaseMethod);
-        });
+    WriteReport(owner, path, OutputBasic(BasicSource::SavedReturn, 0), [&](frame::ClXMLWriter& w) {
+        return OutputDataBySave(&w, saved.niwari, saved.salesMethod, saved.purchaseMethod);
+    });
 }
 
-void ClTaxWriter::WriteReport(CWnd* owner, const char* path,
-                              const std::function<int(frame::ClXMLWriter&)>& basic,
+void ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock basic,
                               const std::function<int(frame::ClXMLWriter&)>& dataBlock) {
     std::string stoppedAt;
-    const frame::ExchangeDocument document{
+    const frame::ExchangeFile file{
         .path = path,
-        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w); },
-        .basic = [&](frame::ClXMLWriter& w) { return basic(w); },
-        .data = [&](frame::ClXMLWriter& w) { return dataBlock(w); },
-        // The progress dialog is closed by now; a failed block asks whether to go on.
+        .gyoumuPrefix = kGyoumuPrefix,
+        .functionId = m_functionId,
+        .basic = std::move(basic),
+        .data = [&](frame::ClXMLWriter& w,
+                    const frame::ProgressRange&) { return dataBlock(w) ? TRUE : FALSE; },
+        .progress = m_progress,
+        // A failed block asks whether to go on.
         .goOnAfterFailure =
             [owner, &stoppedAt](frame::ExchangeBlock block) {
                 const char* question = kDataBlockQuestion;
@@ -451,7 +440,7 @@ void ClTaxWriter::WriteReport(CWnd* owner, const char* path,
                        IDYES;
             },
     };
-    switch (frame::WriteExchangeDocument(document)) {
+    switch (frame::WriteExchangeFile(file)) {
         case frame::DocumentOutcome::Written:
             return;
         case frame::DocumentOutcome::Stopped:

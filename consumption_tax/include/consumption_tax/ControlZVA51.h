@@ -13,12 +13,18 @@
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/SavedReturn.h"
 #include "consumption_tax/TaxReport.h"
+#include "frame/Indicator.h"
 #include "frame/LinkApp.h"
 #include "frame/RunSteps.h"
 
 namespace consumption_tax {
 
 constexpr short kDefaultFunctionId = 1;
+
+// Resource 131, the progress dialog of the aggregation: the main bar 1019 counting 0..1000 above
+// the activity bar 1024, whose sweep makes eleven moves with the window brought to the front at
+// each; 221 × 44 units.
+inline constexpr frame::IndicatorLayout kAddTaxLayout{131, 1019, 1024, 1000, false, true, 10, 44};
 
 using frame::kOutputFailedMessage;
 extern const char* const kOutputDoneMessage;
@@ -46,10 +52,11 @@ private:
     // The pre-output checks, their boxes over `owner`; FALSE with the result set when the user
     // stops the run.
     BOOL RunChecks(ClAddTax& addTax, CWnd* owner, BYTE taxationType, short start, BYTE* niwari);
-    // The aggregation under the progress dialog into the report; the fault when the library
-    // failed.
-    std::optional<frame::Fault> Aggregate(ClAddTax& addTax, const StDATAINFO& data, short start,
-                                          short end, TaxReport& report);
+    // The aggregation into the report, passing `progress` step by step; the fault when the
+    // library failed.
+    std::optional<frame::Fault> Aggregate(ClAddTax& addTax, const frame::ProgressRange& progress,
+                                          const StDATAINFO& data, short start, short end,
+                                          TaxReport& report);
     long MonthDate(short month, bool last) const;
 
     ClSetData* m_sets = nullptr;

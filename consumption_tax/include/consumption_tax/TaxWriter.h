@@ -1,7 +1,7 @@
-// The writer of the consumption-tax exchange file: the SYSTEM block, the BASIC block, and the
-// DATA block with the two refund statements, from the report (the settings, the aggregation's
-// totals or the saved return). Each failed block asks the user whether to go on; the file
-// replaces its target only when every block was written.
+// The writer of the consumption-tax exchange file: the program's elements of BASIC and the DATA
+// block with the two refund statements, from the report (the settings, the aggregation's totals
+// or the saved return), in the frame's document. Each failed block asks the user whether to go
+// on; the file replaces its target only when every block was written.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "consumption_tax/TaxReport.h"
+#include "frame/ExchangeBlocks.h"
+#include "frame/Indicator.h"
 #include "frame/XMLWriter.h"
 
 namespace consumption_tax {
@@ -23,8 +25,10 @@ enum class BasicSource { Aggregation = 0, SavedReturn = 1 };
 
 class ClTaxWriter {
 public:
-    // The report and the data record are borrowed and must outlive the writer.
-    ClTaxWriter(const TaxReport& report, const StDATAINFO& data, short functionId);
+    // The report and the data record are borrowed and must outlive the writer. `progress` may
+    // be absent: the file is then written without showing anything.
+    ClTaxWriter(const TaxReport& report, const StDATAINFO& data, short functionId,
+                frame::ProgressRange progress = {});
 
     // The whole file at `path` (a Windows path) by the aggregation or from the saved return
     // (with the saved return's own method bytes), the questions after a failed block over
@@ -33,9 +37,9 @@ public:
     void OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales, BYTE purchase);
     void OutputXmlBySave(CWnd* owner, const char* path);
 
+    // BASIC: the fiscal year and the program's elements by `source`.
+    frame::BasicBlock OutputBasic(BasicSource source, BYTE niwari) const;
     // One block each: 1 written, or 0 at the first failed write or amount out of range.
-    int OutputSystem(frame::ClXMLWriter* writer);
-    int OutputBasic(frame::ClXMLWriter* writer, BasicSource source, BYTE niwari);
     int OutputDataBySum(frame::ClXMLWriter* writer, BYTE niwari, BYTE sales, BYTE purchase);
     int OutputKanpuHojinBySum(frame::ClXMLWriter* writer);
     int OutputKanpuKojinBySum(frame::ClXMLWriter* writer);
@@ -51,13 +55,13 @@ public:
 
 private:
     // The document of both methods: SYSTEM, then `basic` and `dataBlock`.
-    void WriteReport(CWnd* owner, const char* path,
-                     const std::function<int(frame::ClXMLWriter&)>& basic,
+    void WriteReport(CWnd* owner, const char* path, frame::BasicBlock basic,
                      const std::function<int(frame::ClXMLWriter&)>& dataBlock);
 
     const TaxReport& m_report;
     const StDATAINFO& m_data;
     short m_functionId;
+    frame::ProgressRange m_progress;
 };
 
 }  // namespace consumption_tax
