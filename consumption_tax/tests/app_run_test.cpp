@@ -496,6 +496,19 @@ TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
 }
 
+// A selected data set the books do not hold has no saved return to read: the run goes on to
+// the dialog, which refuses the zeroed record as tax-exempt.
+TEST_F(ConsumptionTaxRun, ASelectedDataSetThatIsGoneReachesTheDialog) {
+    HomeWith("UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp2'");
+    ChildOutcome run = Run("demo-corp2", {}, Execute());
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    EXPECT_EQ(run.transcript, std::vector<std::string>{
+                                  Box("exclamation", "ok",
+                                      u8"消費税申告区分が免税のデータは、連携の対象として使用で"
+                                      u8"きません。\n\nアプリケーションを終了します。",
+                                      "ok")});
+}
+
 // Books that cannot answer whether a return is saved (busy, locked or failing) end the run
 // before the dialog, as a damaged return does; they are never taken for "nothing saved".
 TEST_F(ConsumptionTaxRun, ASavedReturnThatCannotBeReadEndsWithTwo) {
