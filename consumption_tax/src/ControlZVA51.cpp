@@ -12,6 +12,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
+#include "books/SetAccess.h"
 #include "books/Vocabulary.h"
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/TaxAmounts.h"

@@ -243,7 +243,7 @@ int ClTaxWriter::OutputDataBySum(frame::ClXMLWriter* writer, BYTE niwari, BYTE s
 int ClTaxWriter::OutputKanpuHojinBySum(frame::ClXMLWriter* writer) {
     const TaxReport& report = m_report;
     std::string values[kHojinLeafCount];
-    if (m_data.form != 3 && m_data.form != 4) {
+    if (!books::form::IsIndividual(m_data.form)) {
         const auto yen = [&report](std::int64_t amount) {
             return YenOrEmpty(RoundTaxAmount(amount, report.settings.roundingKind));
         };

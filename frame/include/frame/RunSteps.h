@@ -21,10 +21,9 @@ namespace frame {
 extern const char* const kOutputFailedMessage;
 extern const char* const kPastResultsMessage;
 
-// The introduction month that marks a data set of past results, which no link may carry.
-inline constexpr short kPastResultsMark = 99;
+// A data set of past results, which no link may carry.
 inline bool IsPastResults(const StDATAINFO& data) {
-    return data.introMonth == kPastResultsMark;
+    return data.introMonth == books::kPastResultsMonth;
 }
 
 // What a run does when the data list cannot be walked or does not hold the selected data set.
