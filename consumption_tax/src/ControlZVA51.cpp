@@ -163,8 +163,10 @@ int ClControlZVA51::RunLink() {
 
     if (method == 1) {
         // The saved return is written as it is, with its own method bytes.
-        ClTaxWriter(report, data, m_run.caller.functionId)
-            .OutputXmlBySave(&indicator, path.c_str());
+        if (!ClTaxWriter(report, data, m_run.caller.functionId)
+                 .OutputXmlBySave(&indicator, path.c_str())) {
+            return m_run.result = frame::kResultError;
+        }
         return EndWritten(nullptr, &indicator, path, [&](const char* kept) {
             dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
         });
@@ -195,8 +197,10 @@ int ClControlZVA51::RunLink() {
         return progress.Fail(*fault);
     }
     progress.Close();
-    ClTaxWriter(report, data, m_run.caller.functionId)
-        .OutputXmlBySum(&indicator, path.c_str(), niwari, sales, purchase);
+    if (!ClTaxWriter(report, data, m_run.caller.functionId)
+             .OutputXmlBySum(&indicator, path.c_str(), niwari, sales, purchase)) {
+        return m_run.result = frame::kResultError;
+    }
     return EndWritten(nullptr, &indicator, path, [&](const char* kept) {
         dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
     });
@@ -228,8 +232,10 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, CWnd* owner, BYTE taxationType,
     long count = 0;
     const long answer = addTax.CheckJigyoBunrui(6, &count);
     if (ClMsgMgr::Inst()->CheckFatalErrorWithMsg(answer, -1, 1, nullptr) != 0) {
-        frame::Raise(frame::FaultKind::Books,
-                     "the journal lines of business type 6 cannot be counted");
+        // The library has shown its own message, which is the failure's box.
+        frame::Explain("the journal lines of business type 6 cannot be counted");
+        m_run.result = frame::kResultError;
+        return FALSE;
     }
     const long firstDay = MonthDate(start, false);
     if (count > 0 && taxationType == books::taxation::kSimplified) {

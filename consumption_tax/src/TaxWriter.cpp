@@ -399,21 +399,22 @@ int ClTaxWriter::OutputDataBySave(frame::ClXMLWriter* writer, BYTE niwari, BYTE 
     return writer->CloseTag("DATA", 1) ? 1 : 0;
 }
 
-void ClTaxWriter::OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales,
+BOOL ClTaxWriter::OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales,
                                  BYTE purchase) {
-    WriteReport(
+    return WriteReport(
         owner, path, OutputBasic(BasicSource::Aggregation, niwari),
         [&](frame::ClXMLWriter& w) { return OutputDataBySum(&w, niwari, sales, purchase); });
 }
 
-void ClTaxWriter::OutputXmlBySave(CWnd* owner, const char* path) {
+BOOL ClTaxWriter::OutputXmlBySave(CWnd* owner, const char* path) {
     const SavedReturn& saved = m_report.saved;
-    WriteReport(owner, path, OutputBasic(BasicSource::SavedReturn, 0), [&](frame::ClXMLWriter& w) {
-        return OutputDataBySave(&w, saved.niwari, saved.salesMethod, saved.purchaseMethod);
-    });
+    return WriteReport(
+        owner, path, OutputBasic(BasicSource::SavedReturn, 0), [&](frame::ClXMLWriter& w) {
+            return OutputDataBySave(&w, saved.niwari, saved.salesMethod, saved.purchaseMethod);
+        });
 }
 
-void ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock basic,
+BOOL ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock basic,
                               const std::function<int(frame::ClXMLWriter&)>& dataBlock) {
     std::string stoppedAt;
     const frame::ExchangeFile file{
@@ -442,9 +443,11 @@ void ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock b
     };
     switch (frame::WriteExchangeFile(file)) {
         case frame::DocumentOutcome::Written:
-            return;
+            return TRUE;
         case frame::DocumentOutcome::Stopped:
-            frame::Raise(frame::FaultKind::Write, stoppedAt);
+            // The user chose to stop at the question, which was the failure's box.
+            frame::Explain(stoppedAt);
+            return FALSE;
         case frame::DocumentOutcome::OpenFailed:
         case frame::DocumentOutcome::Failed:
             break;

@@ -227,10 +227,9 @@ TEST_F(ConsumptionTaxRun, FailedWriteAnsweredNoOrYesLeavesTheEarlierFile) {
     small.fileSizeLimit = 8000;
     const std::string data =
         Box("exclamation", "yesno", u8"連動情報の出力に失敗しました。\n\n出力を続けますか？", "no");
-    // No at the question stops the run as a failure: the failure box, result 2.
+    // No at the question stops the run as a failure; the question was its box.
     ChildOutcome run = Run("demo-corp2", {}, Execute() + "answer yes\nanswer no\n", small);
-    link_test::ExpectRunStopped(run, 2, {kOverwrite, data, kFailed},
-                                "the DATA block cannot be written");
+    link_test::ExpectRunStopped(run, 2, {kOverwrite, data}, "the DATA block cannot be written");
     EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
     EXPECT_TRUE(SettingsLines().empty());
 
@@ -303,8 +302,8 @@ TEST_F(ConsumptionTaxRun, AFailedCheckQueryEndsWithTwo) {
         std::vector<std::string> boxes;
         const char* reason;
     } const cases[] = {
-        // The library says what it could not do before the run's failure box.
-        {"debit_business_type", "", {libraryBox, kFailed}, "business type 6"},
+        // The library's own message is the failure's box.
+        {"debit_business_type", "", {libraryBox}, "business type 6"},
         {"debit_tax_class", "", {kFailed}, "undecided import tax classes"},
         {"debit_tax_rate", "click 1039\n", {kFailed}, "tax rates of the journal lines"},
     };
@@ -585,8 +584,7 @@ TEST_F(ConsumptionTaxRun, SavedReturnFailedWriteAnsweredNoOrYes) {
         Box("exclamation", "yesno", u8"連動情報の出力に失敗しました。\n\n出力を続けますか？", "no");
     ChildOutcome run =
         Run("demo-corp2", {}, "click 1031\n" + Execute() + "answer yes\nanswer no\n", small);
-    link_test::ExpectRunStopped(run, 2, {kOverwrite, data, kFailed},
-                                "the DATA block cannot be written");
+    link_test::ExpectRunStopped(run, 2, {kOverwrite, data}, "the DATA block cannot be written");
     EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
     EXPECT_TRUE(SettingsLines().empty());
 
