@@ -160,7 +160,7 @@ KojinRules AssetRulesFor(int k, int c) {
     return r;
 }
 
-ClAddTax::ClAddTax() : frame::ClIndicator(kAddTaxLayout) {}
+ClAddTax::ClAddTax(frame::ProgressRange progress) : m_progress(progress) {}
 
 ClAddTax::~ClAddTax() {
     m_accounts.clear();
@@ -168,6 +168,20 @@ ClAddTax::~ClAddTax() {
     m_ruleKamoku.reset();
     m_ruleShiwake.reset();
     m_ruleShohizei.reset();
+}
+
+// The range has no record pulse of its own, so the walks move the dialog's activity bar through
+// it directly.
+void ClAddTax::ResetActivity() {
+    if (frame::ClIndicator* indicator = m_progress.Indicator()) indicator->ResetActivity();
+}
+
+void ClAddTax::Pulse() {
+    if (frame::ClIndicator* indicator = m_progress.Indicator()) indicator->StepActivity();
+}
+
+void ClAddTax::FillActivity() {
+    if (frame::ClIndicator* indicator = m_progress.Indicator()) indicator->FillActivity();
 }
 
 template <class Rule>
@@ -258,7 +272,7 @@ int ClAddTax::SumShohizei(StTAXREPORTRATEINFO* rates, StTAXREPORTBUSINESSTYPEINF
         }
     }
     for (int r = 0; r < n; ++r) {
-        SweepActivity();
+        m_progress.Pulse();
         for (int t = 1; t <= kBusinessTypes; ++t) {
             StTAXREPORTBUSINESSTYPEINFO& type = types[r * kBusinessTypes + t - 1];
             type.rate = rates[r].rate;

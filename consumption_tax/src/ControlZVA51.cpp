@@ -13,9 +13,10 @@
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
 #include "books/SetAccess.h"
+#include "books/Vocabulary.h"
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/TaxAmounts.h"
-#include "frame/ExchangeDocument.h"
+#include "consumption_tax/TaxWriter.h"
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
 #include "frame/SettingsLine.h"
@@ -28,9 +29,6 @@ namespace consumption_tax {
 
 const char* const kOutputDoneMessage =
     "消費税情報の出力が終了しました。\n\nアプリケーションを終了します。";
-const char* const kSystemBlockQuestion = "システム情報の出力に失敗しました。\n\n出力を続けますか？";
-const char* const kBasicBlockQuestion = "基本情報の出力に失敗しました。\n\n出力を続けますか？";
-const char* const kDataBlockQuestion = "連動情報の出力に失敗しました。\n\n出力を続けますか？";
 const char* const kJigyoBunrui6Message =
     "集計範囲に事業分類「第六種事業」の仕訳が存在します。\n「第六種事業」は、平成27年4月1日以降に"
     "開始する課税期間に適用される事業分類のため、処理できません。\n\n%s "
@@ -63,12 +61,6 @@ const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false};
 const frame::ProgramLevelRule kLevel{"QA51", "4", frame::LevelFolder::CurrentDirectory,
                                      frame::LevelOwner::CallerWindow, "消費税"};
 
-std::int32_t Long32(const std::vector<BYTE>& record, int offset) {
-    std::int32_t value = 0;
-    std::memcpy(&value, record.data() + offset, sizeof value);
-    return value;
-}
-
 const char* const kTaxationNames[] = {"免税", "簡易課税", "原則課税"};
 const char* const kDeductionLabels[] = {"", "主となる事業分類", "課税仕入控除"};
 const char* const kBusinessTypeNames[] = {
@@ -94,30 +86,23 @@ ClControlZVA51::ClControlZVA51()
                },
            .doneMessage = kOutputDoneMessage}) {}
 
-BOOL ClControlZVA51::LoadTaxSaveInfo(BYTE* buffer, const StDATAINFO* data,
-                                     const StSHOHIZEIINFO& settings, bool* damaged) {
-    if (damaged) *damaged = false;
-    if (buffer == nullptr) return FALSE;
+SavedReturn ClControlZVA51::LoadTaxSaveInfo(const StDATAINFO& data) {
     ClSaveTaxShiryo saved;
     saved.AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
-    saved.SetCurDataID(data);
+    const bool bound = saved.SetCurDataID(&data) == BKR_OK;
     saved.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
     saved.RefreshCache();
-    const long rc = saved.GetTaxSaveInfo(buffer);
-    if (damaged) *damaged = rc == BKR_ERR_FAILED;
-    if (ClMsgMgr::Inst()->SetLastError(rc, rc != 0 ? "ControlZVA51" : nullptr, 0) != 0)
-        return FALSE;
-
-    std::int32_t start = 0, end = 0;
-    std::memcpy(&start, buffer + save::kPeriodStart, sizeof start);
-    std::memcpy(&end, buffer + save::kPeriodEnd, sizeof end);
-    const BYTE kind = settings.taxationType == books::taxation::kSimplified ? 2 : 1;
-    return start != 0 && end != 0 && start == data->periodStart && end == data->periodEnd &&
-                   buffer[save::kInterim] == data->interimClosing + 1 &&
-                   buffer[save::kTaxationKind] == kind &&
-                   buffer[save::kDeduction] == settings.deductionMethod + 1
-               ? TRUE
-               : FALSE;
+    std::vector<BYTE> bytes(kSaveTaxInfoSize, 0);
+    const long rc = saved.GetTaxSaveInfo(bytes.data());
+    ClMsgMgr::Inst()->SetLastError(rc, rc != 0 ? "ControlZVA51" : nullptr, 0);
+    if (rc == BKR_OK) return SavedReturn(std::move(bytes));
+    // Only books that answered "none saved", or a data set that was not found (its record left
+    // zeroed), have no saved return; busy or unreadable books say nothing about it.
+    if (rc == BKR_NO_RECORD || (rc == BKR_ERR_NO_OBJECT && !bound && data.dataNo == 0)) {
+        return SavedReturn();
+    }
+    if (rc == BKR_ERR_FAILED) frame::Raise(frame::FaultKind::Books, "the saved return is damaged");
+    frame::Raise(frame::FaultKind::Books, "the saved return cannot be read");
 }
 
 std::string ClControlZVA51::GetDisplayText(int kind, const StDATAINFO* data,
@@ -159,28 +144,9 @@ int ClControlZVA51::RunLink() {
     TaxReport report;
     frame::ReadShohizeiSettings(&report.settings, &data);
     const BYTE taxationType = report.settings.taxationType;
-    report.saved.assign(kSaveTaxInfoSize, 0);
-    const std::vector<BYTE>& saved = report.saved;
-    bool damaged = false;
-    const BOOL usable = LoadTaxSaveInfo(report.saved.data(), &data, report.settings, &damaged);
-    if (damaged) frame::Raise(frame::FaultKind::Books, "the saved return is damaged");
+    report.saved = LoadTaxSaveInfo(data);
 
-    ConditionInputs in;
-    if (m_sets) {
-        std::unique_ptr<ClBkrPeriod> period(m_sets->GetBkrPeriod());
-        if (period) {
-            period->GetAMonthByDate(Long32(saved, save::kRangeFirst), &in.savedStartMonth, 0);
-            period->GetAMonthByDate(Long32(saved, save::kRangeLast), &in.savedEndMonth, 0);
-        }
-    }
-    in.savedUsable = usable ? 1 : 0;
-    for (int k = 0; k < 3; ++k) in.texts[k] = GetDisplayText(k + 2, &data, report.settings);
-    in.taxationType = taxationType;
-    in.savedNiwari = saved[save::kNiwari];
-    in.savedSales = saved[save::kSalesMethod];
-    in.savedPurchase = saved[save::kPurchaseMethod];
-
-    ClConditionEntry dialog(m_run.callerWnd, in);
+    ClConditionEntry dialog(m_run.callerWnd, DialogInputs(data, report));
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
     if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return m_run.result;
     const short start = static_cast<short>(std::atoi(dialog.GetStartMonthText().str().c_str()));
@@ -191,17 +157,17 @@ int ClControlZVA51::RunLink() {
     const BYTE sales = static_cast<BYTE>(dialog.GetSalesMethod());
     const BYTE purchase = static_cast<BYTE>(dialog.GetPurchaseMethod());
 
-    ClAddTax addTax;
-    addTax.Create(nullptr);
+    // The progress dialog owns every later box of the run, also where it is never shown.
+    frame::ClIndicator indicator(kAddTaxLayout);
+    indicator.Create(nullptr);
 
     if (method == 1) {
-        // The saved return is written as it is, with its own method bytes; the dialog stays
-        // hidden and only owns the questions.
-        if (!OutputXmlBySave(&addTax, path.c_str(), report, &data, saved[save::kNiwari],
-                             saved[save::kSalesMethod], saved[save::kPurchaseMethod])) {
-            return m_run.result;
+        // The saved return is written as it is, with its own method bytes.
+        if (!ClTaxWriter(report, data, m_run.caller.functionId)
+                 .OutputXmlBySave(&indicator, path.c_str())) {
+            return m_run.result = frame::kResultError;
         }
-        return EndWritten(nullptr, &addTax, path, [&](const char* kept) {
+        return EndWritten(nullptr, &indicator, path, [&](const char* kept) {
             dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
         });
     }
@@ -218,30 +184,55 @@ int ClControlZVA51::RunLink() {
     report.types.assign(static_cast<std::size_t>(kBusinessTypes * n),
                         StTAXREPORTBUSINESSTYPEINFO{});
 
+    const frame::ProgressRange progressRange(&indicator);
+    ClAddTax addTax(progressRange);
     addTax.SetTaxationType(taxationType);
     frame::MakeFindInfo(addTax.FindInfo(), &data, start, end);
-    if (!RunChecks(addTax, taxationType, start, &niwari)) return m_run.result;
+    if (!RunChecks(addTax, &indicator, taxationType, start, &niwari)) return m_run.result;
 
     // The dialog already owned the checks' boxes; it stays a window of its own.
-    frame::ProgressScope progress(addTax, m_run, false);
-    if (const std::optional<frame::Fault> fault = Aggregate(addTax, data, start, end, report)) {
+    frame::ProgressScope progress(indicator, m_run, false);
+    if (const std::optional<frame::Fault> fault =
+            Aggregate(addTax, progressRange, data, start, end, report)) {
         return progress.Fail(*fault);
     }
     progress.Close();
-    if (!WriteBySum(addTax, path.c_str(), report, data, niwari, sales, purchase)) {
-        return m_run.result;
+    if (!ClTaxWriter(report, data, m_run.caller.functionId)
+             .OutputXmlBySum(&indicator, path.c_str(), niwari, sales, purchase)) {
+        return m_run.result = frame::kResultError;
     }
-    return EndWritten(nullptr, &addTax, path, [&](const char* kept) {
+    return EndWritten(nullptr, &indicator, path, [&](const char* kept) {
         dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
     });
 }
 
-BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start, BYTE* niwari) {
+ConditionInputs ClControlZVA51::DialogInputs(const StDATAINFO& data,
+                                             const TaxReport& report) const {
+    const SavedReturn& saved = report.saved;
+    ConditionInputs in;
+    if (m_sets) {
+        std::unique_ptr<ClBkrPeriod> period(m_sets->GetBkrPeriod());
+        if (period) {
+            period->GetAMonthByDate(saved.rangeFirst, &in.savedStartMonth, 0);
+            period->GetAMonthByDate(saved.rangeLast, &in.savedEndMonth, 0);
+        }
+    }
+    in.savedUsable = saved.Fits(data, report.settings) ? 1 : 0;
+    for (int k = 0; k < 3; ++k) in.texts[k] = GetDisplayText(k + 2, &data, report.settings);
+    in.taxationType = report.settings.taxationType;
+    in.savedNiwari = saved.niwari;
+    in.savedSales = saved.salesMethod;
+    in.savedPurchase = saved.purchaseMethod;
+    return in;
+}
+
+BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, CWnd* owner, BYTE taxationType, short start,
+                               BYTE* niwari) {
     // A query that failed cannot tell what the books hold, so the run stops before any file.
     long count = 0;
     const long answer = addTax.CheckJigyoBunrui(6, &count);
     if (ClMsgMgr::Inst()->CheckFatalErrorWithMsg(answer, -1, 1, nullptr) != 0) {
-        // The library has shown its own message.
+        // The library has shown its own message, which is the failure's box.
         frame::Explain("the journal lines of business type 6 cannot be counted");
         m_run.result = frame::kResultError;
         return FALSE;
@@ -252,7 +243,7 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start,
             std::vector<char> text(std::strlen(kJigyoBunrui6Message) + std::strlen(kProductName) +
                                    1);
             std::snprintf(text.data(), text.size(), kJigyoBunrui6Message, kProductName);
-            addTax.MessageBox(text.data(), kFormName, MB_ICONEXCLAMATION);
+            owner->MessageBox(text.data(), kFormName, MB_ICONEXCLAMATION);
             m_run.result = frame::kResultCancelled;
             return FALSE;
         }
@@ -262,7 +253,7 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start,
             frame::Raise(frame::FaultKind::Books,
                          "the journal lines of undecided import tax classes cannot be counted");
         }
-        if (imports != 0) addTax.MessageBox(kImportClassMessage, kFormName, MB_ICONINFORMATION);
+        if (imports != 0) owner->MessageBox(kImportClassMessage, kFormName, MB_ICONINFORMATION);
     }
     if (*niwari == 1) {
         int found = 0;
@@ -271,7 +262,7 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start,
                          "the tax rates of the journal lines cannot be read");
         }
         if (found == 1) {
-            if (addTax.MessageBox(kOldRateQuestion, kFormName, MB_ICONINFORMATION | MB_OKCANCEL) !=
+            if (owner->MessageBox(kOldRateQuestion, kFormName, MB_ICONINFORMATION | MB_OKCANCEL) !=
                 IDOK) {
                 m_run.result = frame::kResultCancelled;
                 return FALSE;
@@ -282,85 +273,26 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, BYTE taxationType, short start,
     return TRUE;
 }
 
-std::optional<frame::Fault> ClControlZVA51::Aggregate(ClAddTax& addTax, const StDATAINFO& data,
-                                                      short start, short end, TaxReport& report) {
-    addTax.Advance(0, kChecked);
+std::optional<frame::Fault> ClControlZVA51::Aggregate(ClAddTax& addTax,
+                                                      const frame::ProgressRange& progress,
+                                                      const StDATAINFO& data, short start,
+                                                      short end, TaxReport& report) {
+    progress.Sub(0, kChecked).Advance();
     const long level = GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true),
                                           report.settings.taxationType);
     if (!addTax.SumShohizei(report.rates.data(), report.types.data(), level)) {
         return frame::Fault{frame::FaultKind::Aggregation,
                             "the consumption-tax totals cannot be summed"};
     }
-    addTax.Advance(kChecked, kSummed);
+    progress.Sub(kChecked, kSummed).Advance();
     if (!addTax.SumKanpuHojin(report.hojin, &report.koteiShisan, &report.kurinobeShisan, &data,
                               &report.settings) ||
         !addTax.SumKanpuKojin(report.kojin, &data, &report.settings)) {
         return frame::Fault{frame::FaultKind::Aggregation,
                             "the refund statements cannot be summed"};
     }
-    addTax.Advance(kSummed, kDone);
+    progress.Sub(kSummed, kDone).Advance();
     return std::nullopt;
-}
-
-BOOL ClControlZVA51::WriteBySum(ClAddTax& addTax, const char* path, const TaxReport& report,
-                                const StDATAINFO& data, BYTE niwari, BYTE sales, BYTE purchase) {
-    return WriteReport(
-        &addTax, path,
-        [&](frame::ClXMLWriter& w) { return OutputBasic(&w, report, &data, 0, niwari); },
-        [&](frame::ClXMLWriter& w) {
-            return OutputDataBySum(&w, report, &data, niwari, sales, purchase);
-        });
-}
-
-BOOL ClControlZVA51::OutputXmlBySave(CWnd* owner, const char* path, const TaxReport& report,
-                                     const StDATAINFO* data, BYTE niwari, BYTE sales,
-                                     BYTE purchase) {
-    return WriteReport(
-        owner, path, [&](frame::ClXMLWriter& w) { return OutputBasic(&w, report, data, 1, 0); },
-        [&](frame::ClXMLWriter& w) {
-            return OutputDataBySave(&w, report, data, niwari, sales, purchase);
-        });
-}
-
-BOOL ClControlZVA51::WriteReport(CWnd* owner, const char* path,
-                                 const std::function<int(frame::ClXMLWriter&)>& basic,
-                                 const std::function<int(frame::ClXMLWriter&)>& dataBlock) {
-    std::string stoppedAt;
-    const frame::ExchangeDocument document{
-        .path = path,
-        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w); },
-        .basic = [&](frame::ClXMLWriter& w) { return basic(w); },
-        .data = [&](frame::ClXMLWriter& w) { return dataBlock(w); },
-        // The progress dialog is closed by now; a failed block asks whether to go on.
-        .goOnAfterFailure =
-            [owner, &stoppedAt](frame::ExchangeBlock block) {
-                const char* question = kDataBlockQuestion;
-                stoppedAt = "the DATA block cannot be written";
-                if (block == frame::ExchangeBlock::System) {
-                    question = kSystemBlockQuestion;
-                    stoppedAt = "the SYSTEM block cannot be written";
-                } else if (block == frame::ExchangeBlock::Basic) {
-                    question = kBasicBlockQuestion;
-                    stoppedAt = "the BASIC block cannot be written";
-                }
-                return owner->MessageBox(question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) ==
-                       IDYES;
-            },
-    };
-    switch (frame::WriteExchangeDocument(document)) {
-        case frame::DocumentOutcome::Written:
-            return TRUE;
-        case frame::DocumentOutcome::Stopped:
-            // The user chose to stop at the question, which was the failure's box.
-            frame::Explain(stoppedAt);
-            m_run.result = frame::kResultError;
-            return FALSE;
-        case frame::DocumentOutcome::OpenFailed:
-        case frame::DocumentOutcome::Failed:
-            break;
-    }
-    // An incomplete file never replaces what was there, whatever the user answered.
-    frame::Raise(frame::FaultKind::Write, "the exchange file cannot be written");
 }
 
 }  // namespace consumption_tax

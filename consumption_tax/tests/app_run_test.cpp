@@ -38,10 +38,22 @@ std::vector<std::string> CallerWritten() {
 const std::string kFailed =
     Box("exclamation", "ok",
         u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。", "ok");
+const std::string kOverwrite = Box(
+    "question", "yesno", u8"同名のファイルが存在します。\n\n上書きしてもよろしいですか？", "yes");
 const std::string kCancelNotice = Box("information", "ok", u8"｢消費税｣の集計を中止します。", "ok");
 const std::string kMonthError =
     Box("exclamation", "ok", u8"集計期間に誤りがあります。\n\n集計期間を設定しなおしてください。",
         "ok");
+
+// The lines the program wrote on standard error: a run that fails says why once.
+int ReasonLines(const ChildOutcome& run) {
+    int lines = 0;
+    for (std::size_t at = 0;
+         (at = run.stderrText.find("Quorvin24ToQa51: ", at)) != std::string::npos; ++at) {
+        ++lines;
+    }
+    return lines;
+}
 
 // A saved return of data set 4 (佐藤 一郎, general taxation, individual correspondence) for the
 // calendar year 2024, with its sales method `sales` and purchase method `purchase`.
@@ -215,11 +227,9 @@ TEST_F(ConsumptionTaxRun, FailedWriteAnsweredNoOrYesLeavesTheEarlierFile) {
     small.fileSizeLimit = 8000;
     const std::string data =
         Box("exclamation", "yesno", u8"連動情報の出力に失敗しました。\n\n出力を続けますか？", "no");
+    // No at the question stops the run as a failure; the question was its box.
     ChildOutcome run = Run("demo-corp2", {}, Execute() + "answer yes\nanswer no\n", small);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    ASSERT_GE(run.transcript.size(), 2u) << run.transcript[0];
-    EXPECT_EQ(run.transcript[1], data);
-    EXPECT_EQ(run.transcript.size(), 2u);
+    link_test::ExpectRunStopped(run, 2, {kOverwrite, data}, "the DATA block cannot be written");
     EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
     EXPECT_TRUE(SettingsLines().empty());
 
@@ -239,13 +249,10 @@ TEST_F(ConsumptionTaxRun, AFileThatCannotBeOpenedIsTheFailureWithoutAQuestion) {
     const std::string earlier = "earlier\n";
     std::ofstream(m_work / "out.xml") << earlier;
     fs::permissions(m_work / "out.xml", fs::perms::owner_read);
-    const std::string overwrite =
-        Box("question", "yesno", u8"同名のファイルが存在します。\n\n上書きしてもよろしいですか？",
-            "yes");
     for (const char* method : {"", "click 1031\n"}) {
         ChildOutcome run = Run("demo-corp2", {}, method + Execute() + "answer yes\n");
         EXPECT_EQ(run.status, 2) << method << run.stderrText;
-        EXPECT_EQ(run.transcript, (std::vector<std::string>{overwrite, kFailed})) << method;
+        EXPECT_EQ(run.transcript, (std::vector<std::string>{kOverwrite, kFailed})) << method;
         EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
         EXPECT_TRUE(SettingsLines().empty());
     }
@@ -292,18 +299,20 @@ TEST_F(ConsumptionTaxRun, AFailedCheckQueryEndsWithTwo) {
     struct Case {
         const char* column;  // a wrong-typed value here fails the query that reads it
         const char* extra;   // the dialog input that makes the run ask that query
-        const std::string* box;
+        std::vector<std::string> boxes;
         const char* reason;
     } const cases[] = {
-        {"debit_business_type", "", &libraryBox, "business type 6"},
-        {"debit_tax_class", "", &kFailed, "undecided import tax classes"},
-        {"debit_tax_rate", "click 1039\n", &kFailed, "tax rates of the journal lines"},
+        // The library's own message is the failure's box.
+        {"debit_business_type", "", {libraryBox}, "business type 6"},
+        {"debit_tax_class", "", {kFailed}, "undecided import tax classes"},
+        {"debit_tax_rate", "click 1039\n", {kFailed}, "tax rates of the journal lines"},
     };
     for (const Case& c : cases) {
         HomeWith(std::string("UPDATE journal_lines SET ") + c.column +
                  " = 'x' WHERE data_no = 4 AND txn_no = 2;");
         ChildOutcome run = Run("demo-general", {}, Execute(c.extra));
-        link_test::ExpectRunStopped(run, 2, {*c.box}, c.reason);
+        link_test::ExpectRunStopped(run, 2, c.boxes, c.reason);
+        EXPECT_EQ(ReasonLines(run), 1) << run.stderrText;
         EXPECT_TRUE(run.captions.empty()) << c.column;
         EXPECT_FALSE(fs::exists(m_work / "out.xml")) << c.column;
         EXPECT_TRUE(SettingsLines().empty()) << c.column;
@@ -486,6 +495,41 @@ TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
 }
 
+// A selected data set the books do not hold has no saved return to read: the run goes on to
+// the dialog, which refuses the zeroed record as tax-exempt.
+TEST_F(ConsumptionTaxRun, ASelectedDataSetThatIsGoneReachesTheDialog) {
+    HomeWith("UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp2'");
+    ChildOutcome run = Run("demo-corp2", {}, Execute());
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    EXPECT_EQ(run.transcript, std::vector<std::string>{
+                                  Box("exclamation", "ok",
+                                      u8"消費税申告区分が免税のデータは、連携の対象として使用で"
+                                      u8"きません。\n\nアプリケーションを終了します。",
+                                      "ok")});
+}
+
+// Books that cannot answer whether a return is saved (busy, locked or failing) end the run
+// before the dialog, as a damaged return does; they are never taken for "nothing saved".
+TEST_F(ConsumptionTaxRun, ASavedReturnThatCannotBeReadEndsWithTwo) {
+    const struct {
+        const char* sql;
+        const char* reason;
+    } cases[] = {
+        {"ALTER TABLE saved_tax_returns RENAME COLUMN content TO moved",
+         "the saved return cannot be read"},
+        {"UPDATE saved_tax_returns SET content = zeroblob(24577) WHERE data_no = 6",
+         "the saved return is damaged"},
+    };
+    for (const auto& c : cases) {
+        HomeWith(c.sql);
+        ChildOutcome run = Run("demo-corp2", {}, Execute());
+        link_test::ExpectRunStopped(run, 2, {kFailed}, c.reason);
+        EXPECT_EQ(ReasonLines(run), 1) << run.stderrText;
+        EXPECT_FALSE(fs::exists(m_work / "out.xml")) << c.sql;
+        EXPECT_TRUE(SettingsLines().empty()) << c.sql;
+    }
+}
+
 // Rewrites data set 6's saved return of the books at `home`, zero-filled to its full size first.
 void PatchSavedReturn(const fs::path& home, const std::function<void(std::vector<BYTE>&)>& patch) {
     sqlite3* db = nullptr;
@@ -540,9 +584,7 @@ TEST_F(ConsumptionTaxRun, SavedReturnFailedWriteAnsweredNoOrYes) {
         Box("exclamation", "yesno", u8"連動情報の出力に失敗しました。\n\n出力を続けますか？", "no");
     ChildOutcome run =
         Run("demo-corp2", {}, "click 1031\n" + Execute() + "answer yes\nanswer no\n", small);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    ASSERT_EQ(run.transcript.size(), 2u) << run.transcript[0];
-    EXPECT_EQ(run.transcript[1], data);
+    link_test::ExpectRunStopped(run, 2, {kOverwrite, data}, "the DATA block cannot be written");
     EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
     EXPECT_TRUE(SettingsLines().empty());
 

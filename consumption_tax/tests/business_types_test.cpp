@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "consumption_tax/TaxWriter.h"
 #include "data_leaves.h"
 #include "link_test/AppSupport.h"
 
@@ -67,13 +67,12 @@ protected:
         CFile file;
         frame::ClXMLWriter writer;
         EXPECT_EQ(writer.Open(&file, path.c_str()), 0);
-        EXPECT_EQ(m_app.OutputDataBySum(&writer, m_report, &m_data, 0, sales, 0), 1);
+        EXPECT_EQ(ClTaxWriter(m_report, m_data, 1).OutputDataBySum(&writer, 0, sales, 0), 1);
         EXPECT_TRUE(writer.Commit());
         return Leaves(link_test::ReadFile(path));
     }
 
     fs::path m_dir;
-    ClControlZVA51 m_app;
     TaxReport m_report;
     StDATAINFO m_data{};
 };

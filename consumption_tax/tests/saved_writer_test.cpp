@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "consumption_tax/TaxWriter.h"
 #include "data_leaves.h"
 #include "link_test/AppSupport.h"
 
@@ -26,7 +26,6 @@ constexpr std::int64_t Y(std::int64_t yen) {
 class SavedWriter : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_report.saved.assign(kSaveTaxInfoSize, 0);
         // A folder of its own: a file written straight into the shared temporary folder meets
         // other runs' clean-up of that folder.
         char pattern[] = "/tmp/ctax_saved_XXXXXX";
@@ -40,15 +39,17 @@ protected:
         if (!m_dir.empty()) fs::remove_all(m_dir);
     }
 
-    BYTE* Saved() { return m_report.saved.data(); }
+    BYTE* Saved() { return m_bytes.data(); }
     void Put(int offset, std::int64_t value) { std::memcpy(Saved() + offset, &value, 8); }
 
     int WriteBlock(BYTE niwari, BYTE sales, BYTE purchase) {
         CFile file;
         frame::ClXMLWriter writer;
         EXPECT_EQ(writer.Open(&file, m_path.c_str()), 0);
+        // The return is taken apart as the run takes it, from the bytes the case put.
+        m_report.saved = SavedReturn(m_bytes);
         const int written =
-            m_app.OutputDataBySave(&writer, m_report, &m_data, niwari, sales, purchase);
+            ClTaxWriter(m_report, m_data, 1).OutputDataBySave(&writer, niwari, sales, purchase);
         // A commit that failed would leave the previous case's file to be read.
         EXPECT_TRUE(writer.Commit());
         m_text = link_test::ReadFile(m_path);
@@ -64,7 +65,7 @@ protected:
         m_report.settings.roundingKind = rounding;
     }
 
-    ClControlZVA51 m_app;
+    std::vector<BYTE> m_bytes = std::vector<BYTE>(kSaveTaxInfoSize, 0);
     TaxReport m_report;
     StDATAINFO m_data{};
     fs::path m_dir;
@@ -264,8 +265,8 @@ TEST_F(SavedWriter, RefundStatementsFromTheSavedReturn) {
     for (const Case& c : cases) {
         m_data.form = c.form;
         Taxation(c.taxation, 0);
-        Saved()[9865] = c.codeByte;
-        Saved()[9866] = c.codeByte;
+        Saved()[save::kKojinCode] = c.codeByte;
+        Saved()[save::kHojinCode] = c.codeByte;
         Write(0, 1, 1);
         const std::size_t k = m_text.find("<KANPUK>");
         const auto h = Leaves(m_text.substr(0, k).substr(m_text.find("<KANPUH>")));
@@ -290,7 +291,7 @@ TEST_F(SavedWriter, RefundStatementsFromTheSavedReturn) {
     for (int i = 0; i < 8; ++i) Put(9868 + 8 * i, 0);
     m_data.form = 0;
     Taxation(2, 0);
-    Saved()[9867] = 2;
+    Saved()[save::kAssetCode] = 2;
     Write(0, 1, 1);
     const auto h = Leaves(m_text.substr(m_text.find("<KANPUH>")));
     EXPECT_EQ(h.at("KESSANZEIKUBUN"), "");

@@ -11,6 +11,7 @@
 
 #include "books/BkrCmn.h"
 #include "consumption_tax/AddTax.h"
+#include "consumption_tax/ControlZVA51.h"
 #include "frame/FiscalMonths.h"
 #include "link_test/AppSupport.h"
 #include "link_test/TestBooks.h"
@@ -94,17 +95,19 @@ protected:
         return s;
     }
 
-    // Runs `body` with a created engine whose window holds the months from..to.
+    // Runs `body` with an engine whose window holds the months from..to, under the progress
+    // dialog the run gives it.
     void WithEngine(short from, short to, const std::function<void(ClAddTax&, StDATAINFO&)>& body) {
         StDATAINFO data = Connect();
         link_test::Play("", m_dir / "transcript.txt", [&] {
             frame::ClIndicator::RegisterResource(kAddTaxLayout);
-            ClAddTax engine;
-            engine.Create(nullptr);
+            frame::ClIndicator indicator(kAddTaxLayout);
+            indicator.Create(nullptr);
+            ClAddTax engine{frame::ProgressRange(&indicator)};
             engine.SetTaxationType(static_cast<BYTE>(m_data.taxation));
             frame::MakeFindInfo(engine.FindInfo(), &data, from, to);
             body(engine, data);
-            engine.Close();
+            indicator.Close();
         });
     }
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "consumption_tax/TaxWriter.h"
 #include "data_leaves.h"
 #include "link_test/AppSupport.h"
 
@@ -51,7 +51,8 @@ protected:
         CFile file;
         frame::ClXMLWriter writer;
         EXPECT_EQ(writer.Open(&file, m_path.c_str()), 0);
-        EXPECT_EQ(m_app.OutputDataBySum(&writer, m_report, &m_data, niwari, sales, purchase), 1);
+        EXPECT_EQ(
+            ClTaxWriter(m_report, m_data, 1).OutputDataBySum(&writer, niwari, sales, purchase), 1);
         EXPECT_TRUE(writer.Commit());
         m_text = link_test::ReadFile(m_path);
         return Leaves(m_text);
@@ -62,7 +63,6 @@ protected:
         m_report.settings.roundingKind = rounding;
     }
 
-    ClControlZVA51 m_app;
     TaxReport m_report;
     StDATAINFO m_data{};
     fs::path m_dir;
@@ -159,7 +159,7 @@ TEST_F(DataWriter, ByTypeRemainderAndKanbenRounding) {
     CFile file;
     frame::ClXMLWriter writer;
     writer.Open(&file, m_path.c_str());
-    EXPECT_EQ(m_app.OutputDataBySum(&writer, m_report, &m_data, 0, 0, 1), 0);
+    EXPECT_EQ(ClTaxWriter(m_report, m_data, 1).OutputDataBySum(&writer, 0, 0, 1), 0);
 }
 
 TEST_F(DataWriter, RefundStatementsCodesAndCategories) {

@@ -1,7 +1,6 @@
-// The consumption-tax link's progress window and aggregation engine: the two-bar progress dialog
-// of resource 131 that shows while the books are summed, and the sums themselves (the totals per
-// rate and business type, the refund statements of a corporation and of an individual, and the
-// queries of the pre-output checks) over its month window.
+// The consumption-tax link's aggregation engine: the totals per rate and business type, the refund
+// statements of a corporation and of an individual, and the queries of the pre-output checks,
+// over its month window, reporting its walks through the progress range it is given.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +15,6 @@
 #include "frame/Indicator.h"
 
 namespace consumption_tax {
-
-// Resource 131: the main bar 1019 counting 0..1000 above the activity bar 1024, whose sweep makes
-// eleven moves with the window brought to the front at each; 221 × 44 units.
-inline constexpr frame::IndicatorLayout kAddTaxLayout{131, 1019, 1024, 1000, false, true, 10, 44};
 
 // One line of a refund statement: the amount in the books and the part of it that is no taxable
 // purchase, in ten-thousandths of a yen.
@@ -58,18 +53,16 @@ struct KojinRules {
 KojinRules RulesFor(int businessKind, const StBUMONINFO* department);
 KojinRules AssetRulesFor(int businessKind, int assetCategory);
 
-class ClAddTax : public frame::ClIndicator {
+class ClAddTax {
 public:
-    ClAddTax();
-    ~ClAddTax() override;
+    // `progress` may be absent: the sums then show nothing.
+    explicit ClAddTax(frame::ProgressRange progress = {});
+    ~ClAddTax();
+    ClAddTax(const ClAddTax&) = delete;
+    ClAddTax& operator=(const ClAddTax&) = delete;
 
     StFINDINFO* FindInfo() { return m_findInfo; }
     void SetTaxationType(BYTE type) { m_taxationType = type; }
-
-    // One sweep of the activity bar from empty to full.
-    void SweepActivity() { frame::ClIndicator::Pulse(); }
-    // One move of the activity bar per record of a walk.
-    void Pulse() { StepActivity(); }
 
     // The accounts of a refund statement's classes (kind 2 corporate, 3 individual);
     // 0, or the library's failure.
@@ -99,6 +92,12 @@ public:
     long SumKanpuKojinShisan(KanpuRow* rows, const StDATAINFO* data);
 
 private:
+    // The activity bar of the progress range: emptied before a walk, one move per record, full
+    // when the walk is done.
+    void ResetActivity();
+    void Pulse();
+    void FillActivity();
+
     template <class Rule>
     Rule* Bound(std::unique_ptr<Rule>& slot);
     // The journal lines of the window whose tax class on either side marks no taxable purchase;
@@ -110,6 +109,7 @@ private:
     template <class Take>
     long WalkAcquisitions(long start, long end, Take&& take);
 
+    frame::ProgressRange m_progress;
     StFINDINFO m_findInfo[frame::kMonthWindowSize] = {};
     BYTE m_taxationType = 0;
     std::unique_ptr<ClRuleShohizeiShinkoku> m_ruleShohizei;

@@ -8,6 +8,7 @@
 #include "books/BkrTax.h"
 #include "books/records.h"
 #include "consumption_tax/AddTax.h"
+#include "consumption_tax/SavedReturn.h"
 
 namespace consumption_tax {
 
@@ -22,8 +23,8 @@ struct TaxReport {
     KanpuRow kojin[kKojinRows]{};
     std::int64_t koteiShisan = 0;
     std::int64_t kurinobeShisan = 0;
-    // The saved return, kSaveTaxInfoSize bytes when it was read.
-    std::vector<BYTE> saved;
+    // The saved return; all zero when none was saved.
+    SavedReturn saved;
 };
 
 }  // namespace consumption_tax

@@ -1,15 +1,21 @@
-#include <cstring>
+#include "consumption_tax/TaxWriter.h"
+
 #include <string>
 
 #include "books/Vocabulary.h"
-#include "consumption_tax/ControlZVA51.h"
+#include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/Amounts.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/ExchangeDocument.h"
 #include "frame/Fault.h"
 
 namespace consumption_tax {
+
+const char* const kSystemBlockQuestion = "システム情報の出力に失敗しました。\n\n出力を続けますか？";
+const char* const kBasicBlockQuestion = "基本情報の出力に失敗しました。\n\n出力を続けますか？";
+const char* const kDataBlockQuestion = "連動情報の出力に失敗しました。\n\n出力を続けますか？";
 
 namespace {
 
@@ -108,29 +114,22 @@ int WriteStatement(frame::ClXMLWriter* writer, const char* tag, const char* cons
     return writer->CloseTag(tag, 2) ? 1 : 0;
 }
 
-// Refund statement offsets of the saved return.
-constexpr int kSavedKojinCode = 9865;
-constexpr int kSavedHojinCode = 9866;
-constexpr int kSavedAssetCode = 9867;
-constexpr int kSavedRefundFirst = 9868;
-
 std::string SavedYenText(const TaxReport& report, int offset) {
-    return YenOrEmpty(
-        RoundTaxAmount(AmountAt(report.saved.data(), offset), report.settings.roundingKind));
+    return YenOrEmpty(RoundTaxAmount(report.saved.Amount(offset), report.settings.roundingKind));
 }
 
 // Code rule of the saved return: "2" when the code byte is 2, "1" otherwise, empty when every
 // amount it stands for is zero.
-std::string SavedCode(const std::vector<BYTE>& saved, int codeOffset, int first, int count) {
+std::string SavedCode(const SavedReturn& saved, BYTE code, int first, int count) {
     for (int i = 0; i < count; ++i) {
-        if (AmountAt(saved.data(), first + 8 * i) != 0) return saved[codeOffset] == 2 ? "2" : "1";
+        if (saved.Amount(first + 8 * i) != 0) return code == 2 ? "2" : "1";
     }
     return {};
 }
 
 }  // namespace
 
-int ClControlZVA51::HasTransitionalRateAmounts(const TaxReport& report) {
+int ClTaxWriter::HasTransitionalRateAmounts(const TaxReport& report) {
     if (report.rates.size() < static_cast<std::size_t>(kRateGroups * kRateCount) ||
         report.types.size() < static_cast<std::size_t>(kBusinessTypes * kRateCount)) {
         return 0;
@@ -139,54 +138,43 @@ int ClControlZVA51::HasTransitionalRateAmounts(const TaxReport& report) {
                                                        kRateCount);
 }
 
-int ClControlZVA51::WriteAmountElement(frame::ClXMLWriter* writer, const TaxReport& report,
-                                       const char* name, std::int64_t amount, int suppress) {
+int ClTaxWriter::WriteAmountElement(frame::ClXMLWriter* writer, const TaxReport& report,
+                                    const char* name, std::int64_t amount, int suppress) {
     const std::string value =
         suppress ? std::string() : YenOrEmpty(RoundTaxAmount(amount, report.settings.roundingKind));
     return writer->WriteElement(name, value.c_str(), 3) ? 1 : 0;
 }
 
-int ClControlZVA51::OutputSystem(frame::ClXMLWriter* writer) {
-    return frame::OutputSystemBlock(writer, kGyoumuPrefix, m_run.caller.functionId, {}) ? 1 : 0;
-}
+ClTaxWriter::ClTaxWriter(const TaxReport& report, const StDATAINFO& data, short functionId,
+                         frame::ProgressRange progress)
+    : m_report(report), m_data(data), m_functionId(functionId), m_progress(progress) {}
 
-int ClControlZVA51::OutputBasic(frame::ClXMLWriter* writer, const TaxReport& report,
-                                const StDATAINFO* data, int source, BYTE niwari) {
-    const std::vector<BYTE>& saved = report.saved;
-    if (source == 1 && saved.size() < kSaveTaxInfoSize) return 0;
-    auto saved32 = [&saved](int offset) {
-        std::int32_t value = 0;
-        std::memcpy(&value, saved.data() + offset, sizeof value);
-        return static_cast<long>(value);
-    };
-    const std::string name = frame::FullWidthCompanyName(*data, frame::kShortNameBytes);
-    const long from = source == 1 ? saved32(save::kYearFirst) : data->periodStart;
-    const long to = source == 1 ? saved32(save::kYearLast) : data->periodEnd;
-    const char* personKind = books::form::IsCorporation(data->form)  ? "1"
-                             : books::form::IsIndividual(data->form) ? "2"
-                                                                     : "";
+frame::BasicBlock ClTaxWriter::OutputBasic(BasicSource source, BYTE niwari) const {
+    const TaxReport& report = m_report;
+    const SavedReturn& saved = report.saved;
+    const bool bySave = source == BasicSource::SavedReturn;
+    const char* personKind = books::form::IsCorporation(m_data.form)  ? "1"
+                             : books::form::IsIndividual(m_data.form) ? "2"
+                                                                      : "";
     const bool transitional =
-        source == 1 ? saved[save::kTransitional] != 0 : HasTransitionalRateAmounts(report) == 1;
-    const bool niwariOn = source == 1 ? saved[save::kNiwari] != 0 : niwari == 1;
-    const std::pair<const char*, std::string> elements[] = {
-        {"KOMONSAKINAME", name},
-        {"JIGYOUNENDOFROM", std::to_string(from)},
-        {"JIGYOUNENDOTO", std::to_string(to)},
+        bySave ? saved.transitional != 0 : HasTransitionalRateAmounts(report) == 1;
+    const bool niwariOn = bySave ? saved.niwari != 0 : niwari == 1;
+    frame::BasicBlock basic;
+    basic.data = &m_data;
+    basic.nameBytes = frame::kShortNameBytes;
+    if (bySave) basic.year = frame::FiscalYear{saved.yearFirst, saved.yearLast};
+    basic.extras = {
         {"HOUJINKOJINKUBUN", personKind},
         {"KAZEIKUBUN", report.settings.taxationType == books::taxation::kGeneral ? "1" : "2"},
         {"KEIKASHOCHIKAZEISHISAN", transitional ? "1" : "2"},
         {"NIWARITOKUREI", niwariOn ? "1" : "2"},
     };
-    if (!writer->OpenTag("BASIC", 1)) return 0;
-    for (const auto& [element, value] : elements) {
-        if (!writer->WriteElement(element, value.c_str(), 2)) return 0;
-    }
-    return writer->CloseTag("BASIC", 1) ? 1 : 0;
+    return basic;
 }
 
-int ClControlZVA51::OutputDataBySum(frame::ClXMLWriter* writer, const TaxReport& report,
-                                    const StDATAINFO* data, BYTE niwari, BYTE sales,
-                                    BYTE purchase) {
+int ClTaxWriter::OutputDataBySum(frame::ClXMLWriter* writer, BYTE niwari, BYTE sales,
+                                 BYTE purchase) {
+    const TaxReport& report = m_report;
     if (!writer->OpenTag("DATA", 1)) return 0;
     if (report.rates.size() < static_cast<std::size_t>(kRateGroups * kRateCount) ||
         report.types.size() < static_cast<std::size_t>(kBusinessTypes * kRateCount)) {
@@ -247,15 +235,15 @@ int ClControlZVA51::OutputDataBySum(frame::ClXMLWriter* writer, const TaxReport&
         // An amount outside the fixed-point range fails the block.
         return 0;
     }
-    if (!OutputKanpuHojinBySum(writer, report, data)) return 0;
-    if (!OutputKanpuKojinBySum(writer, report, data)) return 0;
+    if (!OutputKanpuHojinBySum(writer)) return 0;
+    if (!OutputKanpuKojinBySum(writer)) return 0;
     return writer->CloseTag("DATA", 1) ? 1 : 0;
 }
 
-int ClControlZVA51::OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const TaxReport& report,
-                                          const StDATAINFO* data) {
+int ClTaxWriter::OutputKanpuHojinBySum(frame::ClXMLWriter* writer) {
+    const TaxReport& report = m_report;
     std::string values[kHojinLeafCount];
-    if (!books::form::IsIndividual(data->form)) {
+    if (!books::form::IsIndividual(m_data.form)) {
         const auto yen = [&report](std::int64_t amount) {
             return YenOrEmpty(RoundTaxAmount(amount, report.settings.roundingKind));
         };
@@ -275,8 +263,8 @@ int ClControlZVA51::OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const TaxR
     return WriteStatement(writer, "KANPUH", kHojinLeaves, values, kHojinLeafCount);
 }
 
-int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const TaxReport& report,
-                                          const StDATAINFO* data) {
+int ClTaxWriter::OutputKanpuKojinBySum(frame::ClXMLWriter* writer) {
+    const TaxReport& report = m_report;
     struct Leaf {
         const char* name;
         int row;
@@ -302,12 +290,12 @@ int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const TaxR
         {"SONOTAKOTEISHISAN1", kSonotaKoteiShisan, 0, 3, false},
         {"SONOTAKOTEISHISAN2", kSonotaKoteiShisan, 1, 3, false},
     };
-    const bool applies = !books::form::IsCorporation(data->form) &&
+    const bool applies = !books::form::IsCorporation(m_data.form) &&
                          report.settings.taxationType == books::taxation::kGeneral;
     std::string code;
     std::string values[16];
     if (applies) {
-        const int kind = data->businessKind;
+        const int kind = m_data.businessKind;
         const int mask = kind == 1 ? 1 : kind == 2 ? 2 : kind >= 3 && kind <= 6 ? 4 : 0;
         bool held = false;
         for (int i = 0; i < 16; ++i) {
@@ -327,48 +315,44 @@ int ClControlZVA51::OutputKanpuKojinBySum(frame::ClXMLWriter* writer, const TaxR
     return WriteStatement(writer, "KANPUK", kKojinLeaves, texts, kKojinLeafCount);
 }
 
-int ClControlZVA51::OutputKanpuHojinBySave(frame::ClXMLWriter* writer, const TaxReport& report,
-                                           const StDATAINFO* data) {
+int ClTaxWriter::OutputKanpuHojinBySave(frame::ClXMLWriter* writer) {
+    const TaxReport& report = m_report;
+    const SavedReturn& saved = report.saved;
     std::string values[kHojinLeafCount];
-    if (!books::form::IsIndividual(data->form) &&
-        report.settings.taxationType == books::taxation::kGeneral &&
-        report.saved.size() >= kSaveTaxInfoSize) {
+    if (!books::form::IsIndividual(m_data.form) &&
+        report.settings.taxationType == books::taxation::kGeneral) {
         // Leaves 1 to 8 and 10 to 15 hold consecutive amounts from the first refund offset on.
         for (int i = 1; i < kHojinLeafCount; ++i) {
             if (i == 9) continue;
-            const int at = kSavedRefundFirst + 8 * (i < 9 ? i - 1 : i - 2);
+            const int at = save::kRefundFirst + 8 * (i < 9 ? i - 1 : i - 2);
             values[i] = SavedYenText(report, at);
         }
-        values[0] = SavedCode(report.saved, kSavedHojinCode, kSavedRefundFirst, 8);
-        values[9] = SavedCode(report.saved, kSavedAssetCode, kSavedRefundFirst + 8 * 8, 6);
+        values[0] = SavedCode(saved, saved.hojinCode, save::kRefundFirst, 8);
+        values[9] = SavedCode(saved, saved.assetCode, save::kRefundFirst + 8 * 8, 6);
     }
     return WriteStatement(writer, "KANPUH", kHojinLeaves, values, kHojinLeafCount);
 }
 
-int ClControlZVA51::OutputKanpuKojinBySave(frame::ClXMLWriter* writer, const TaxReport& report,
-                                           const StDATAINFO* data) {
+int ClTaxWriter::OutputKanpuKojinBySave(frame::ClXMLWriter* writer) {
+    const TaxReport& report = m_report;
     std::string values[kKojinLeafCount];
-    if (!books::form::IsCorporation(data->form) &&
-        report.settings.taxationType == books::taxation::kGeneral &&
-        report.saved.size() >= kSaveTaxInfoSize) {
+    if (!books::form::IsCorporation(m_data.form) &&
+        report.settings.taxationType == books::taxation::kGeneral) {
         for (int i = 1; i < kKojinLeafCount; ++i) {
-            values[i] = SavedYenText(report, kSavedRefundFirst + 8 * (i - 1));
+            values[i] = SavedYenText(report, save::kRefundFirst + 8 * (i - 1));
         }
-        values[0] = SavedCode(report.saved, kSavedKojinCode, kSavedRefundFirst, 16);
+        values[0] = SavedCode(report.saved, report.saved.kojinCode, save::kRefundFirst, 16);
     }
     return WriteStatement(writer, "KANPUK", kKojinLeaves, values, kKojinLeafCount);
 }
 
-int ClControlZVA51::OutputDataBySave(frame::ClXMLWriter* writer, const TaxReport& report,
-                                     const StDATAINFO* data, BYTE niwari, BYTE sales,
-                                     BYTE purchase) {
+int ClTaxWriter::OutputDataBySave(frame::ClXMLWriter* writer, BYTE niwari, BYTE sales,
+                                  BYTE purchase) {
+    const TaxReport& report = m_report;
     if (!writer->OpenTag("DATA", 1)) return 0;
-    if (report.saved.size() < kSaveTaxInfoSize) return 0;
-    const BYTE savedKind = report.saved[save::kTaxationKind];
+    const BYTE savedKind = report.saved.taxationKind;
     const bool general = report.settings.taxationType == books::taxation::kGeneral;
-    const auto SavedAmount = [&report](int offset) {
-        return AmountAt(report.saved.data(), offset);
-    };
+    const auto SavedAmount = [&report](int offset) { return report.saved.Amount(offset); };
     const int s = sales;
     const int p = SavedPurchaseChoice(niwari, savedKind, sales, purchase);
     try {
@@ -410,9 +394,66 @@ int ClControlZVA51::OutputDataBySave(frame::ClXMLWriter* writer, const TaxReport
         // An amount outside the fixed-point range fails the block.
         return 0;
     }
-    if (!OutputKanpuHojinBySave(writer, report, data)) return 0;
-    if (!OutputKanpuKojinBySave(writer, report, data)) return 0;
+    if (!OutputKanpuHojinBySave(writer)) return 0;
+    if (!OutputKanpuKojinBySave(writer)) return 0;
     return writer->CloseTag("DATA", 1) ? 1 : 0;
+}
+
+BOOL ClTaxWriter::OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales,
+                                 BYTE purchase) {
+    return WriteReport(
+        owner, path, OutputBasic(BasicSource::Aggregation, niwari),
+        [&](frame::ClXMLWriter& w) { return OutputDataBySum(&w, niwari, sales, purchase); });
+}
+
+BOOL ClTaxWriter::OutputXmlBySave(CWnd* owner, const char* path) {
+    const SavedReturn& saved = m_report.saved;
+    return WriteReport(
+        owner, path, OutputBasic(BasicSource::SavedReturn, 0), [&](frame::ClXMLWriter& w) {
+            return OutputDataBySave(&w, saved.niwari, saved.salesMethod, saved.purchaseMethod);
+        });
+}
+
+BOOL ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock basic,
+                              const std::function<int(frame::ClXMLWriter&)>& dataBlock) {
+    std::string stoppedAt;
+    const frame::ExchangeFile file{
+        .path = path,
+        .gyoumuPrefix = kGyoumuPrefix,
+        .functionId = m_functionId,
+        .basic = std::move(basic),
+        .data = [&](frame::ClXMLWriter& w,
+                    const frame::ProgressRange&) { return dataBlock(w) ? TRUE : FALSE; },
+        .progress = m_progress,
+        // A failed block asks whether to go on.
+        .goOnAfterFailure =
+            [owner, &stoppedAt](frame::ExchangeBlock block) {
+                const char* question = kDataBlockQuestion;
+                stoppedAt = "the DATA block cannot be written";
+                if (block == frame::ExchangeBlock::System) {
+                    question = kSystemBlockQuestion;
+                    stoppedAt = "the SYSTEM block cannot be written";
+                } else if (block == frame::ExchangeBlock::Basic) {
+                    question = kBasicBlockQuestion;
+                    stoppedAt = "the BASIC block cannot be written";
+                }
+                return owner->MessageBox(question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) ==
+                       IDYES;
+            },
+    };
+    switch (frame::WriteExchangeFile(file)) {
+        case frame::DocumentOutcome::Written:
+            return TRUE;
+        case frame::DocumentOutcome::Stopped:
+            // The user chose to stop at the question, which was the failure's box.
+            frame::Explain(stoppedAt);
+            return FALSE;
+        case frame::DocumentOutcome::OpenFailed:
+        case frame::DocumentOutcome::Failed:
+            break;
+    }
+    // An incomplete file never replaces what was there, whatever the user answered.
+    frame::Raise(frame::FaultKind::Write, "the exchange file cannot be written");
 }
 
 }  // namespace consumption_tax
