@@ -16,7 +16,7 @@
 #include "consumption_tax/AddTax.h"
 #include "consumption_tax/TaxReport.h"
 #include "frame/LinkApp.h"
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 #include "frame/XMLWriter.h"
 
 namespace consumption_tax {

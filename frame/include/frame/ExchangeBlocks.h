@@ -1,7 +1,7 @@
 // The blocks every exchange file opens with: SYSTEM (the target's program prefix, the function
 // id, this program's and the accounting product's versions) and BASIC (the company and its
-// fiscal year, with the statements' PATTERN where the file carries statements), and the company
-// name as the files carry it.
+// fiscal year, with PATTERN, the layout of the financial statements, where the file carries
+// them), and the company name as the files carry it.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,7 @@
 
 namespace frame {
 
-// KOMONSAKINAME of the statement files holds 63 bytes; the consumption-tax, overview and
-// breakdown files 32.
+// KOMONSAKINAME holds 63 bytes in its long form and 32 in its short one; each file has one.
 inline constexpr std::size_t kStatementNameBytes = 63;
 inline constexpr std::size_t kShortNameBytes = 32;
 
@@ -41,12 +40,13 @@ BOOL OutputSystemStep(ClXMLWriter* writer, const char* gyoumuPrefix, short funct
 
 struct BasicBlockOptions {
     std::size_t nameBytes = kStatementNameBytes;
-    // The layout variant of each statement part, which only the statement files carry.
+    // PATTERN, the layout variant of each part of the financial statements, for a file that
+    // carries them.
     bool pattern = true;
 };
 
-// BASIC: the company name, the fiscal year's first and last day and, with `pattern`, the
-// statements' PATTERN; `pulse` runs after each of the three elements and after PATTERN.
+// BASIC: the company name, the fiscal year's first and last day and, with `pattern`, PATTERN;
+// `pulse` runs after each of the three elements and after PATTERN.
 BOOL OutputBasicBlock(ClXMLWriter* writer, const StDATAINFO* data,
                       const std::function<void()>& pulse, const BasicBlockOptions& options = {});
 
