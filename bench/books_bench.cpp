@@ -9,7 +9,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 
 int main() {
     // <chrono> cannot be compiled with the CP932 execution character set.

@@ -49,7 +49,6 @@ const ExtItem* FindExtItem(int key) {
 
 constexpr int kTaxKindMark = 7;
 constexpr long kTaxKindFrom = 20150401;
-constexpr std::int16_t kPastResults = 99;
 
 ClSetData* CurrentSetData() {
     return dynamic_cast<ClSetData*>(ClDataMgr::Inst(nullptr)->GetSetObject(kSetData, 0));
@@ -375,7 +374,7 @@ long ClCmnProcHpr::MarkAndCheckTaxKind(StDATAINFO* info) {
     GetExtItem(*info, kTaxKindMark, &marked);
     if (marked != 0) return 0;
     if (info->periodStart < kTaxKindFrom) return 0;
-    const bool pastResults = info->introMonth == kPastResults;
+    const bool pastResults = info->introMonth == books::kPastResultsMonth;
     StSHOHIZEIINFO tax{};
     if (!pastResults) {
         ClSetShohizei* set = ShohizeiSet();

@@ -4,6 +4,7 @@
 #include "BkrUty/DBProcHpr.h"
 #include "DBProcHprInternal.h"
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
 
 namespace BkrUty {
 
@@ -56,15 +57,12 @@ StFINDINFO CodeCondition(int item, long code) {
     return c;
 }
 
-// The account that takes no department in code texts carries this classification code.
-constexpr std::uint32_t kSpecialClass = 0x10000080;
-
 StFINDINFO SpecialCondition() {
     StFINDINFO c{};
     c.item = 16;
     c.comparison = 1;
     c.valueType = 19;
-    c.valueU32 = kSpecialClass;
+    c.valueU32 = books::cls::kSpecialAccount;
     c.connector = 0;
     return c;
 }

@@ -8,6 +8,7 @@
 
 #include "BkrUty/DBProcHpr.h"
 #include "bkruty_fixture.h"
+#include "books/SetAccess.h"
 
 using BkrUty::ClDBProcHpr;
 

@@ -4,7 +4,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "win/comalloc.h"
 
 namespace asset_export {

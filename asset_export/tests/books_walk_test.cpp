@@ -11,7 +11,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
 #include "books/BkrTextIO.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "link_test/AppSupport.h"
 #include "win/comalloc.h"
 

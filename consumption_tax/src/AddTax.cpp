@@ -6,7 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/AccountMovement.h"
 #include "frame/Amounts.h"
@@ -363,7 +363,7 @@ long ClAddTax::WalkAcquisitions(long start, long end, Take&& take) {
 
 int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int64_t* kurinobeShisan,
                             const StDATAINFO* data, const StSHOHIZEIINFO* settings) {
-    if (data->form != 0 && data->form != 1) return 1;
+    if (!books::form::IsCorporation(data->form)) return 1;
     ResetActivity();
     const bool taxInclusive = settings->taxInclusive != 0;
 
@@ -450,7 +450,7 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
 
 int ClAddTax::SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data,
                             const StSHOHIZEIINFO* settings) {
-    if (data->form != 3 && data->form != 4) return 1;
+    if (!books::form::IsIndividual(data->form)) return 1;
     ResetActivity();
     auto* departments = books::GetSet<ClSetBumon>();
     if (departments == nullptr) return 0;

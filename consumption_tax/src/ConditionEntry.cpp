@@ -6,7 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "frame/ConditionCore.h"
 #include "frame/FiscalMonths.h"
 #include "frame/OutputPathChecks.h"
@@ -241,7 +241,7 @@ BOOL ClConditionEntry::OnInitDialog() {
         m_nMethod = 0;
     }
     m_nNiwari = niwariShown;
-    if (m_in.taxationType != 2) {
+    if (m_in.taxationType != books::taxation::kGeneral) {
         m_nPurchaseMethod = 2;
     } else if (niwariShown == 0 && m_nPurchaseMethod == 2) {
         m_nPurchaseMethod = m_nSalesMethod == 1 ? 1 : 0;
@@ -255,7 +255,7 @@ BOOL ClConditionEntry::OnInitDialog() {
         m_nPurchaseMethod = 1;
         SetPurchaseRadios(1);
     }
-    if (m_in.taxationType == 2) m_toolTip.Init(this, kToolTips, 1);
+    if (m_in.taxationType == books::taxation::kGeneral) m_toolTip.Init(this, kToolTips, 1);
 
     UpdateData(FALSE);
     UpdateControls();
@@ -277,8 +277,8 @@ void ClConditionEntry::UpdateControls() {
     for (int id : {IDC_SALES_GROUP, IDC_SALES_WARIMODOSHI, IDC_SALES_TSUMIAGE}) {
         GetDlgItem(id)->EnableWindow(journal ? TRUE : FALSE);
     }
-    const bool purchases =
-        journal && m_in.taxationType == 2 && IsDlgButtonChecked(IDC_NIWARI) != BST_CHECKED;
+    const bool purchases = journal && m_in.taxationType == books::taxation::kGeneral &&
+                           IsDlgButtonChecked(IDC_NIWARI) != BST_CHECKED;
     for (int id : {IDC_PURCHASE_GROUP, IDC_PURCHASE_WARIMODOSHI, IDC_PURCHASE_TSUMIAGE}) {
         GetDlgItem(id)->EnableWindow(purchases ? TRUE : FALSE);
     }

@@ -12,7 +12,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/DialogAnswer.h"

@@ -255,7 +255,7 @@ int ClControlZVA51::OutputDataBySum(frame::ClXMLWriter* writer, const TaxReport&
 int ClControlZVA51::OutputKanpuHojinBySum(frame::ClXMLWriter* writer, const TaxReport& report,
                                           const StDATAINFO* data) {
     std::string values[kHojinLeafCount];
-    if (data->form != 3 && data->form != 4) {
+    if (!books::form::IsIndividual(data->form)) {
         const auto yen = [&report](std::int64_t amount) {
             return YenOrEmpty(RoundTaxAmount(amount, report.settings.roundingKind));
         };

@@ -6,7 +6,7 @@
 #include "app_support_dep.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "classlib/classlib.h"
 #include "depreciation_link/ConditionEntry.h"
 #include "frame/ConditionCore.h"

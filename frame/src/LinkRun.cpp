@@ -11,7 +11,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 #include "win/winsys.h"

@@ -6,7 +6,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrFileMgr.h"
 #include "books/BkrLink.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "classlib/CFile.h"
 #include "classlib/FolderLock.h"
 #include "frame/Fault.h"

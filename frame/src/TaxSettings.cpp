@@ -2,7 +2,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 
 namespace frame {
 

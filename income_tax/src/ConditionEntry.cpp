@@ -4,6 +4,7 @@
 #include <climits>
 #include <iterator>
 
+#include "books/Vocabulary.h"
 #include "frame/ConditionCore.h"
 #include "frame/OutputPathChecks.h"
 #include "frame/SettingsLine.h"
@@ -191,7 +192,7 @@ void ClConditionEntry::OnExecute() {
             if (IsDlgButtonChecked(IncomeKindRadio(kind))) m_nIncomeKind = kind;
         }
         // A white-form data set keeps no agricultural statement to export.
-        if (m_nIncomeKind == 4 && m_core.Data().form == 4) {
+        if (m_nIncomeKind == 4 && m_core.Data().form == books::form::kWhiteIndividual) {
             MessageBox(kWhiteAgricultureMessage, kFormName, MB_ICONWARNING);
             return false;
         }

@@ -305,7 +305,7 @@ BOOL ClOutPutXML::OutputAoiroKoujo(frame::ClXMLWriter* writer, const StDATAINFO*
 BOOL ClOutPutXML::OutputIppan(frame::ClXMLWriter* writer, const StDATAINFO* data) {
     if (!writer || !data) return FALSE;
     const bool blue = data->form == books::form::kBlueIndividual;
-    if (!blue && data->form != 4) return TRUE;
+    if (!blue && data->form != books::form::kWhiteIndividual) return TRUE;
     Out out(writer);
     auto rec = [this](int i) {
         return Rec::Saved(Saved(books::kSavedGeneral, i), books::kSavedGeneral, i);
@@ -404,7 +404,7 @@ BOOL ClOutPutXML::OutputIppan(frame::ClXMLWriter* writer, const StDATAINFO* data
 BOOL ClOutPutXML::OutputFudousan(frame::ClXMLWriter* writer, const StDATAINFO* data) {
     if (!writer || !data) return FALSE;
     const bool blue = data->form == books::form::kBlueIndividual;
-    if (!blue && data->form != 4) return TRUE;
+    if (!blue && data->form != books::form::kWhiteIndividual) return TRUE;
     Out out(writer);
     auto rec = [this](int i) {
         return Rec::Saved(Saved(books::kSavedRealEstate, i), books::kSavedRealEstate, i);

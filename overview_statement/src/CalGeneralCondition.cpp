@@ -7,7 +7,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "frame/Amounts.h"
 #include "frame/FiscalMonths.h"
 #include "overview_statement/OverviewFiles.h"
@@ -26,14 +26,29 @@ struct GroupRange {
 
 // The first matching row wins.
 constexpr GroupRange kGroups[] = {
-    {0, 0x80888000, 0x80888999},  {1, 0x80884000, 0x80884999},  {2, 0x80882000, 0x80882999},
-    {3, 0x80881000, 0x80881999},  {4, 0x80880800, 0x80880899},  {5, 0x80844000, 0x80848999},
-    {6, 0x80842000, 0x80842999},  {7, 0x80820000, 0x80829999},  {8, 0x80480000, 0x80489999},
-    {9, 0x80440000, 0x80449999},  {10, 0x80200000, 0x80299999}, {11, 0x40888000, 0x40888999},
-    {12, 0x40884000, 0x40884999}, {13, 0x40882000, 0x40882999}, {14, 0x40848000, 0x40848999},
-    {14, 0x40844000, 0x40844999}, {15, 0x40480000, 0x40489999}, {16, 0x40440000, 0x40449999},
-    {17, 0x40200000, 0x40299999}, {18, 0x20800000, 0x20899999}, {19, 0x20400000, 0x20499999},
-    {20, 0x20200000, 0x20299999}, {20, 0x20040000, 0x20049999},
+    {0, books::cls::kCashAndDeposits, 0x80888999},
+    {1, books::cls::kReceivables, 0x80884999},
+    {2, books::cls::kSecurities, 0x80882999},
+    {3, books::cls::kInventories, 0x80881999},
+    {4, books::cls::kOtherCurrentAssets, 0x80880899},
+    {5, books::cls::kIntangibleAssets, 0x80848999},
+    {6, books::cls::kInvestments, 0x80842999},
+    {7, books::cls::kDeferredAssets, 0x80829999},
+    {8, books::cls::kCurrentLiabilities, 0x80489999},
+    {9, books::cls::kNoncurrentLiabilities, 0x80449999},
+    {10, books::cls::kNetAssets, 0x80299999},
+    {11, books::cls::kNetSales, 0x40888999},
+    {12, books::cls::kCostOfSales, 0x40884999},
+    {13, books::cls::kSellingAdmin, 0x40882999},
+    {14, books::cls::kNonOperatingIncome, 0x40848999},
+    {14, books::cls::kNonOperatingExpenses, 0x40844999},
+    {15, books::cls::kExtraordinaryIncome, 0x40489999},
+    {16, books::cls::kExtraordinaryLoss, 0x40449999},
+    {17, books::cls::kIncomeTaxesGroup, 0x40299999},
+    {18, books::cls::kMaterialCost, 0x20899999},
+    {19, books::cls::kLaborCost, 0x20499999},
+    {20, books::cls::kOverheadExpenses, 0x20299999},
+    {20, books::cls::kSubcontractCost, 0x20049999},
 };
 
 enum class Feed { Sum, Last };

@@ -6,7 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "frame/SettingsFile.h"
 #include "frame/XMLWriter.h"
 #include "win/paths.h"

@@ -6,7 +6,7 @@
 #include "BkrUty/CmnProcHpr.h"
 #include "ListofItemsInternal.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "frame/FiscalMonths.h"
 #include "statements/Indicator.h"
 #include "win/mbcs.h"

@@ -7,7 +7,7 @@
 #include "ListofItemsInternal.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "classlib/classlib.h"
 #include "win/comalloc.h"
 #include "win/mbcs.h"

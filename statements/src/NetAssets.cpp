@@ -27,13 +27,20 @@ struct RowCode {
 };
 
 constexpr RowCode kRowCodes[] = {
-    {0, 0x80288000, NameTest::Any},     {0, 0x80288040, NameTest::Any},
-    {0, 0x80288020, NameTest::Any},     {1, 0x80282080, NameTest::Any},
-    {2, 0x80282040, NameTest::Any},     {3, 0x80281080, NameTest::Any},
-    {4, 0x80281040, NameTest::Reserve}, {5, 0x80281040, NameTest::NotReserve},
-    {6, 0x80281048, NameTest::Any},     {7, 0x80280800, NameTest::Any},
-    {8, 0x80248000, NameTest::Any},     {9, 0x80244000, NameTest::Any},
-    {10, 0x80242000, NameTest::Any},    {11, books::cls::kStockAcquisitionRights, NameTest::Any},
+    {0, books::cls::kCapitalStock, NameTest::Any},
+    {0, books::cls::kCapitalStockSecond, NameTest::Any},
+    {0, books::cls::kCapitalStockThird, NameTest::Any},
+    {1, books::cls::kCapitalReserve, NameTest::Any},
+    {2, books::cls::kOtherCapitalSurplus, NameTest::Any},
+    {3, books::cls::kEarnedReserve, NameTest::Any},
+    {4, books::cls::kVoluntaryReserves, NameTest::Reserve},
+    {5, books::cls::kVoluntaryReserves, NameTest::NotReserve},
+    {6, books::cls::kRetainedEarningsAccount, NameTest::Any},
+    {7, books::cls::kTreasuryStock, NameTest::Any},
+    {8, books::cls::kSecuritiesValuation, NameTest::Any},
+    {9, books::cls::kDeferredHedges, NameTest::Any},
+    {10, books::cls::kLandRevaluation, NameTest::Any},
+    {11, books::cls::kStockAcquisitionRights, NameTest::Any},
 };
 
 // Retained earnings brought forward carry the period's net income as a change item.

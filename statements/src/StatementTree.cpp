@@ -28,7 +28,7 @@ constexpr ClassName kClassNames[] = {
     {books::cls::kCurrentAssets, "流動資産"},
     {books::cls::kNoncurrentAssets, "固定資産"},
     {books::cls::kDeferredAssets, "繰延資産"},
-    {0x80800008, "流動資産"},
+    {books::cls::kCurrentAssetsSecond, "流動資産"},
     {books::cls::kAssets, "資産の部"},
     {books::cls::kCurrentLiabilities, "流動負債"},
     {books::cls::kNoncurrentLiabilities, "固定負債"},
@@ -63,8 +63,9 @@ constexpr ClassName kClassNames[] = {
 };
 
 // Non-current accounts without a sub-group, written under each of the three sub-groups.
-constexpr std::uint32_t kUnclassifiedFixedAssetCodes[] = {books::cls::kNoncurrentAssets, 0x80840008,
-                                                          0x80840004};
+constexpr std::uint32_t kUnclassifiedFixedAssetCodes[] = {
+    books::cls::kNoncurrentAssets, books::cls::kNoncurrentUnclassified,
+    books::cls::kNoncurrentUnclassifiedSecond};
 
 // Income-tax group lines that are totals of their own, not tax accounts.
 constexpr std::uint32_t kIncomeTaxTotals[] = {books::cls::kIncomeBeforeTaxes,

@@ -389,6 +389,9 @@ TEST_F(RunFaults, TheProgressFollowsTheLedgerToTheEndOfTheFile) {
                    info.si_pid == 0;
         };
         for (; running(); usleep(2000)) {
+            // The caption is read before the size: a caption read after it could already show
+            // the end of a file whose size was taken a moment before.
+            std::vector<int> percents = PercentsSoFar(m_work / "transcript.txt");
             // The file being written is open in the process, before it has a name of its own.
             std::optional<std::uintmax_t> written;
             std::error_code error;
@@ -401,7 +404,6 @@ TEST_F(RunFaults, TheProgressFollowsTheLedgerToTheEndOfTheFile) {
                     written = static_cast<std::uintmax_t>(info.st_size);
                 }
             }
-            std::vector<int> percents = PercentsSoFar(m_work / "transcript.txt");
             if (written && !percents.empty()) looks.push_back({*written, percents.back()});
         }
     };

@@ -10,7 +10,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 
 namespace fs = std::filesystem;
 

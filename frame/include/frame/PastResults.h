@@ -1,14 +1,13 @@
 // The mark of a data set of past results, which no link may carry.
 #pragma once
 
+#include "books/Vocabulary.h"
 #include "books/records.h"
 
 namespace frame {
 
-// The introduction month of such a data set.
-inline constexpr short kPastResultsMark = 99;
 inline bool IsPastResults(const StDATAINFO& data) {
-    return data.introMonth == kPastResultsMark;
+    return data.introMonth == books::kPastResultsMonth;
 }
 
 }  // namespace frame

@@ -22,7 +22,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "ui/ScriptHost.h"
 #include "ui/Session.h"
 #include "win/mbcs.h"

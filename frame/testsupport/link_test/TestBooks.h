@@ -15,7 +15,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
 #include "books/BookWriter.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "books/home.h"
 
 namespace link_test {

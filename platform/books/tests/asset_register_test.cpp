@@ -5,7 +5,7 @@
 
 #include "books/BkrAsset.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "books_fixture.h"
 #include "win/mbcs.h"
 

@@ -10,7 +10,7 @@
 #include "books/BkrFileMgr.h"
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "books_fixture.h"
 #include "win/mbcs.h"
 #include "win/window.h"

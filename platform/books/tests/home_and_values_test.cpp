@@ -9,7 +9,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrFileMgr.h"
 #include "books/BkrLedger.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "books/WriteGuards.h"
 #include "books_fixture.h"
 #include "win/paths.h"

@@ -6,7 +6,7 @@
 
 #include "books/BkrCmn.h"
 #include "books/BkrLedger.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "books_fixture.h"
 #include "win/comalloc.h"
 #include "win/mbcs.h"

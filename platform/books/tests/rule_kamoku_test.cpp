@@ -6,7 +6,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "books/Vocabulary.h"
+#include "books/SetAccess.h"
 #include "books_fixture.h"
 
 namespace {

@@ -1,13 +1,18 @@
-// The accounting product's numbers by name: the kinds of its set objects, the classification
-// codes of its statements' lines, the form of a data set, the taxation types, the kinds of data
-// set a program works on, and the two halves of an account code.
+// The accounting product's numbers by name: the results of its library calls, the kinds of its
+// set objects, the classification codes of its statements' lines, the form of a data set, the
+// taxation types, the kinds of data set a program works on, the past-results mark and the two
+// halves of an account code.
 #pragma once
 
 #include <cstdint>
 
-#include "books/BkrBCore.h"
-#include "books/BkrBCoreCards.h"
-#include "books/BkrCmn.h"
+// Result codes of the library calls.
+constexpr long BKR_OK = 0;
+constexpr long BKR_NO_RECORD = 5000;  // a walk's end, or nothing stored
+constexpr long BKR_ERR_IO = -1000;
+constexpr long BKR_ERR_FAILED = -1001;
+constexpr long BKR_ERR_ARGUMENT = -1003;
+constexpr long BKR_ERR_NO_OBJECT = -1004;
 
 namespace books {
 
@@ -25,48 +30,13 @@ enum class SetKind : int {
     HojTekiyo = 27,     // auxiliary descriptions
 };
 
-template <class Set>
-struct SetKindOf;
-template <>
-struct SetKindOf<ClSetKamoku> {
-    static constexpr SetKind value = SetKind::Kamoku;
-};
-template <>
-struct SetKindOf<ClSetBumon> {
-    static constexpr SetKind value = SetKind::Bumon;
-};
-template <>
-struct SetKindOf<ClSetShohizei> {
-    static constexpr SetKind value = SetKind::Shohizei;
-};
-template <>
-struct SetKindOf<ClSetData> {
-    static constexpr SetKind value = SetKind::Data;
-};
-template <>
-struct SetKindOf<ClSetKensakuCardS> {
-    static constexpr SetKind value = SetKind::KensakuCardS;
-};
-
-// The set object of `Set`'s kind of the current data, borrowed (never deleted); NULL when the
-// manager has none. `Manager` is the data manager or a set manager.
-template <class Set, class Manager>
-Set* GetSet(Manager* manager) {
-    if (manager == nullptr) return nullptr;
-    return dynamic_cast<Set*>(manager->GetSetObject(static_cast<int>(SetKindOf<Set>::value), 1));
-}
-// The same from the data manager.
-template <class Set>
-Set* GetSet() {
-    return GetSet<Set>(ClDataMgr::Inst(nullptr));
-}
-
 // Classification codes: a class's set bits include those of the class above it.
 namespace cls {
 constexpr std::uint32_t kBalanceSheet = 0x80000000;
 constexpr std::uint32_t kIncomeStatement = 0x40000000;
 constexpr std::uint32_t kManufacturingCost = 0x20000000;
 constexpr std::uint32_t kAssets = 0x80800000;
+constexpr std::uint32_t kCurrentAssetsSecond = 0x80800008;  // current assets under a second code
 constexpr std::uint32_t kCurrentAssets = 0x80880000;
 constexpr std::uint32_t kCashAndDeposits = 0x80888000;
 constexpr std::uint32_t kReceivables = 0x80884000;
@@ -75,6 +45,9 @@ constexpr std::uint32_t kInventories = 0x80881000;
 constexpr std::uint32_t kOtherCurrentAssets = 0x80880800;
 constexpr std::uint32_t kTaxPaid = 0x80880810;  // the account that collects consumption tax paid
 constexpr std::uint32_t kNoncurrentAssets = 0x80840000;
+// Non-current accounts in none of the three sub-groups.
+constexpr std::uint32_t kNoncurrentUnclassified = 0x80840008;
+constexpr std::uint32_t kNoncurrentUnclassifiedSecond = 0x80840004;
 constexpr std::uint32_t kTangibleAssets = 0x80848000;
 constexpr std::uint32_t kIntangibleAssets = 0x80844000;
 constexpr std::uint32_t kInvestments = 0x80842000;
@@ -85,7 +58,19 @@ constexpr std::uint32_t kTaxReceived = 0x80484010;  // the account that collects
 constexpr std::uint32_t kNoncurrentLiabilities = 0x80440000;
 constexpr std::uint32_t kNetAssets = 0x80200000;
 constexpr std::uint32_t kShareholdersEquity = 0x80280000;
+constexpr std::uint32_t kCapitalStock = 0x80288000;  // also under the next two codes
+constexpr std::uint32_t kCapitalStockSecond = 0x80288040;
+constexpr std::uint32_t kCapitalStockThird = 0x80288020;
+constexpr std::uint32_t kCapitalReserve = 0x80282080;
+constexpr std::uint32_t kOtherCapitalSurplus = 0x80282040;
+constexpr std::uint32_t kEarnedReserve = 0x80281080;
+constexpr std::uint32_t kVoluntaryReserves = 0x80281040;  // the general reserve among them
+constexpr std::uint32_t kRetainedEarningsAccount = 0x80281048;
+constexpr std::uint32_t kTreasuryStock = 0x80280800;
 constexpr std::uint32_t kValuationDifferences = 0x80240000;
+constexpr std::uint32_t kSecuritiesValuation = 0x80248000;
+constexpr std::uint32_t kDeferredHedges = 0x80244000;
+constexpr std::uint32_t kLandRevaluation = 0x80242000;
 constexpr std::uint32_t kStockAcquisitionRights = 0x80220000;
 constexpr std::uint32_t kBroughtForward = 0x80202010;  // retained earnings brought forward
 constexpr std::uint32_t kLiabilitiesAndNetAssets = 0x80100000;
@@ -123,6 +108,7 @@ constexpr std::uint32_t kWorkInProcessClosing = 0x20102000;
 // Outside the statements: the special (clearing) accounts and the accounts kept out of every
 // total, the latter also under its second code.
 constexpr std::uint32_t kSpecial = 0x10000000;
+constexpr std::uint32_t kSpecialAccount = 0x10000080;  // the account that takes no department
 constexpr std::uint32_t kExcluded = 0x08000000;
 constexpr std::uint32_t kExcludedSecond = 0x08000080;
 }  // namespace cls
@@ -155,6 +141,9 @@ constexpr int kStatements = 1;
 constexpr int kIncomeTax = 2;
 constexpr int kConsumptionTax = 3;
 }  // namespace use_data
+
+// The introduction month of a data set that holds past results rather than books.
+constexpr std::int16_t kPastResultsMonth = 99;
 
 // An account code is the account number times 10000 plus the sub-account number (0 for the
 // account itself).

@@ -5,15 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "books/Vocabulary.h"
 #include "win/types.h"
-
-// Result codes of the library calls.
-constexpr long BKR_OK = 0;
-constexpr long BKR_NO_RECORD = 5000;
-constexpr long BKR_ERR_IO = -1000;
-constexpr long BKR_ERR_FAILED = -1001;
-constexpr long BKR_ERR_ARGUMENT = -1003;
-constexpr long BKR_ERR_NO_OBJECT = -1004;
 
 #pragma pack(push, 1)
 
