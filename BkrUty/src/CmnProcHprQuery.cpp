@@ -107,21 +107,30 @@ long ClCmnProcHpr::Checked(long result, std::source_location where) {
 // Menus.
 
 long ClCmnProcHpr::CheckMenuKengen(long menuNo, long item) {
-    const StMNKINFO* entry = ClMenuMgr::Inst()->GetMenuInfo(menuNo, item);
-    if (entry == nullptr) return 0;
-    return ClFilterMgr::Inst()->FilterCheckKengen(entry->rightsNo);
+    return MenuAnswer(menuNo, item, [](const StMNKINFO& entry) {
+        return ClFilterMgr::Inst()->FilterCheckKengen(entry.rightsNo);
+    });
 }
 
 long ClCmnProcHpr::CheckMenuKengen(long menuNo, long item, long extra) {
-    const StMNKINFO* entry = ClMenuMgr::Inst()->GetMenuInfo(menuNo, item);
-    if (entry == nullptr) return 0;
-    return ClFilterMgr::Inst()->FilterCheckKengen(entry->rightsNo, extra);
+    return MenuAnswer(menuNo, item, [extra](const StMNKINFO& entry) {
+        return ClFilterMgr::Inst()->FilterCheckKengen(entry.rightsNo, extra);
+    });
 }
 
 long ClCmnProcHpr::CheckMenuFilter(long menuNo, long item) {
-    const StMNKINFO* entry = ClMenuMgr::Inst()->GetMenuInfo(menuNo, item);
-    if (entry == nullptr) return 0;
-    return ClFilterMgr::Inst()->FilterCheck(entry->rightsNo, entry->filterNo);
+    return MenuAnswer(menuNo, item, [](const StMNKINFO& entry) {
+        return ClFilterMgr::Inst()->FilterCheck(entry.rightsNo, entry.filterNo);
+    });
+}
+
+long ClCmnProcHpr::MenuAnswer(long menuNo, long item,
+                              const std::function<long(const StMNKINFO&)>& check) {
+    long found = BKR_OK;
+    const StMNKINFO* entry = ClMenuMgr::Inst()->GetMenuInfo(menuNo, item, &found);
+    if (entry == nullptr) return found == BKR_NO_RECORD ? 0 : Checked(found);
+    const long answer = check(*entry);
+    return answer < 0 ? Checked(answer) : answer;
 }
 
 // User environments.
@@ -257,7 +266,12 @@ long ClCmnProcHpr::GetLookParam(StLOOKPARAMS* params) {
         Rec(BKR_ERR_ARGUMENT);
         return -1;
     }
-    std::memcpy(params, ClLookMgr::Inst()->GetLookParam(), sizeof *params);
+    const StLOOKPARAMS* stored = ClLookMgr::Inst()->GetLookParam();
+    if (stored == nullptr) {
+        std::memset(params, 0, sizeof *params);
+        return Checked(BKR_ERR_IO);
+    }
+    std::memcpy(params, stored, sizeof *params);
     return 0;
 }
 

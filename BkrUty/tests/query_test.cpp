@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,25 @@ TEST_F(BkrUtyHome, MenuRights) {
     StLOOKPARAMS params{};
     EXPECT_EQ(helper.GetLookParam(&params), 0);
     EXPECT_EQ(params.bytes[223], 7);
+
+    // Books whose menus, rights or display parameters cannot be read give no answer of allowed,
+    // refused or none: the helper records the failure.
+    struct Unreadable {
+        const char* table;
+        std::function<long()> ask;
+    };
+    const std::vector<Unreadable> unreadable = {
+        {"menus", [&] { return helper.CheckMenuKengen(1, 2); }},
+        {"user_rights", [&] { return helper.CheckMenuKengen(1, 2, 8); }},
+        {"user_filters", [&] { return helper.CheckMenuFilter(1, 3); }},
+        {"look_params", [&] { return helper.GetLookParam(&params); }},
+    };
+    for (const Unreadable& u : unreadable) {
+        const std::string table = u.table;
+        Change(("ALTER TABLE " + table + " RENAME TO moved").c_str());
+        EXPECT_EQ(u.ask(), -1) << table;
+        Change(("ALTER TABLE moved RENAME TO " + table).c_str());
+    }
 }
 
 TEST_F(BkrUtyHome, JournalSourcesAndSavedAuxiliaryData) {

@@ -71,17 +71,18 @@ int ClControlZVQM56U::RunLink() {
     frame::ProgressScope progress(indicator, m_run);
 
     ClaListofItems items;
-    items.SetIndicator(&indicator);
+    // The sums take the first half of the scale, the file the rest.
+    const frame::ProgressRange scale(&indicator);
+    items.SetProgress(scale.Sub(0, kWriterBase));
     items.SetItemList(&m_items);
     ClOutPutXML writer;
-    writer.SetIndicator(&indicator);
+    writer.SetProgress(scale.Rest(kWriterBase));
     writer.SetItemList(&m_items);
 
     StFINDINFO window[frame::kMonthWindowSize] = {};
     frame::MakeFindInfo(window, &data, fromMonth, toMonth);
     // Partial balances are never written as if complete.
     if (!items.SumKamoku(taxIncluded, window, &data)) return progress.Fail(items.LastFault());
-    writer.SetProgressBase(kWriterBase);
     if (!writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data)) {
         return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
     }

@@ -37,10 +37,6 @@ ClaListofItems::ClaListofItems() = default;
 
 ClaListofItems::~ClaListofItems() = default;
 
-void ClaListofItems::Advance(short from, short to) {
-    if (m_pIndicator) m_pIndicator->Advance(from, to);
-}
-
 bool ClaListofItems::BalanceOf(const StKAMOKUSUMINFO& total, int taxInclusive,
                                const StFINDINFO* window, const StDATAINFO& data,
                                long long* balance) {
@@ -135,7 +131,7 @@ int ClaListofItems::AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive,
 int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data) {
     m_fault = {frame::FaultKind::Books, "the account totals cannot be read"};
     if (!window || !data || !m_pItemList) return 0;
-    Advance(kStartUnits, kBoundUnits);
+    m_progress.Sub(kStartUnits, kBoundUnits).Advance();
     if (!m_pRuleKamoku) {
         m_pRuleKamoku.reset(new (std::nothrow) ClRuleKamoku());
         if (!m_pRuleKamoku) return 0;
@@ -144,17 +140,17 @@ int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const 
         m_pRuleKamoku->SetCurDataID(sets ? sets->GetSelectedInfo() : data);
         m_pRuleKamoku->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
     }
-    Advance(kBoundUnits, kReadyUnits);
+    m_progress.Sub(kBoundUnits, kReadyUnits).Advance();
     // Books the rule cannot sum must not pass for books without accounts.
     if (m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK) return 0;
     DWORD count = 0;
     if (m_pRuleKamoku->GetSumCount(&count) != BKR_OK) return 0;
-    Advance(kReadyUnits, kCountedUnits);
+    m_progress.Sub(kReadyUnits, kCountedUnits).Advance();
     if (m_pRuleKamoku->SetMovePos(0) != BKR_OK) return 0;
 
     long result = BKR_OK;
     for (DWORD i = 0; i < count; ++i) {
-        if (m_pIndicator) m_pIndicator->Pulse();
+        m_progress.Pulse();
         StKAMOKUSUMINFO total;
         std::memset(&total, 0, sizeof total);
         result = m_pRuleKamoku->MoveNext(&total);
@@ -162,7 +158,7 @@ int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const 
         if (AddRecord(total, taxInclusive, window, *data) < 0) return 0;
     }
     if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
-    Advance(kCountedUnits, kWalkedUnits);
+    m_progress.Sub(kCountedUnits, kWalkedUnits).Advance();
     m_pRuleKamoku->MoveFinish();
     m_pRuleKamoku.reset();
     m_fault = {};

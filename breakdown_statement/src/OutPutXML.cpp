@@ -4,7 +4,6 @@
 
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
-#include "frame/ExchangeBlocks.h"
 #include "frame/ExchangeDocument.h"
 
 namespace breakdown_statement {
@@ -12,8 +11,8 @@ namespace breakdown_statement {
 namespace {
 
 constexpr const char* kGyoumuPrefix = "QM56";
-constexpr int kSystemUnits = 100;
-constexpr int kBasicUnits = 100;
+// SYSTEM and BASIC take this many units of the writer's range each, DATA the rest.
+constexpr int kBlockUnits = 100;
 
 std::string CountText(int number) {
     char text[16];
@@ -27,24 +26,7 @@ ClOutPutXML::ClOutPutXML() = default;
 
 ClOutPutXML::~ClOutPutXML() = default;
 
-BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    return frame::OutputSystemStep(writer, kGyoumuPrefix, functionId, m_pIndicator, m_progressBase,
-                                   m_progressBase + kSystemUnits);
-}
-
-BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
-    frame::BasicBlockOptions options;
-    options.nameBytes = frame::kShortNameBytes;
-    options.pattern = false;
-    if (!frame::OutputBasicBlock(
-            writer, data, [this] { frame::PulseProgress(m_pIndicator); }, options))
-        return FALSE;
-    frame::AdvanceProgress(m_pIndicator, m_progressBase + kSystemUnits,
-                           m_progressBase + kSystemUnits + kBasicUnits);
-    return TRUE;
-}
-
-BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
+BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const frame::ProgressRange& progress) {
     if (!writer || !m_pItemList) return FALSE;
     if (!writer->OpenTag("DATA", 1)) return FALSE;
     int accountNo = 1;
@@ -57,7 +39,7 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
         return writer->CloseTag("KANJYOKAMOKU", 2);
     };
     for (const auto& item : *m_pItemList) {
-        frame::PulseProgress(m_pIndicator);
+        progress.Pulse();
         const long account = books::AccountOf(item->code);
         const long sub = books::SubAccountOf(item->code);
         const std::string amount = AmountText(item->balance);
@@ -95,22 +77,24 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer) {
     }
     if (open && !closeAccount()) return FALSE;
     if (!writer->CloseTag("DATA", 1)) return FALSE;
-    frame::AdvanceProgress(m_pIndicator, m_progressBase + kSystemUnits + kBasicUnits,
-                           kProgressUnits);
+    progress.Advance();
     return TRUE;
 }
 
 int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
     if (!path || !data) return 0;
-    const frame::ExchangeDocument document{
+    const frame::ExchangeFile file{
         .path = path,
-        .progress = m_pIndicator,
-        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
-        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
-        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w); },
+        .gyoumuPrefix = kGyoumuPrefix,
+        .functionId = functionId,
+        .basic = {.data = data, .nameBytes = frame::kShortNameBytes},
+        .data = [&](frame::ClXMLWriter& w,
+                    const frame::ProgressRange& progress) { return OutputData(&w, progress); },
+        .progress = m_progress,
+        .blockUnits = kBlockUnits,
         .goOnAfterFailure = nullptr,
     };
-    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
+    return frame::WriteExchangeFile(file) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 
 }  // namespace breakdown_statement

@@ -52,7 +52,7 @@ protected:
         data.periodEnd = 20250331;
         ClOutPutXML writer;
         writer.SetItemList(&items);
-        writer.SetProgressBase(500);
+        writer.SetProgress(frame::ProgressRange(nullptr, 500, breakdown_statement::kProgressUnits));
         fs::path file = m_dir / "out.xml";
         if (!writer.OutputXml(Drive(file).c_str(), 7, &data)) return "";
         EXPECT_EQ(XmlCheck(file), "parsed");

@@ -67,36 +67,35 @@ int ClControlZVQB52_G::RunLink() {
 
     ClIndicator indicator(kIndicatorLayout);
     frame::ProgressScope progress(indicator, m_run);
+    const frame::ProgressRange scale(&indicator);
     if (const std::optional<frame::Fault> fault =
-            Export(indicator, data, categoryCode, outputPath.c_str())) {
+            Export(scale, data, categoryCode, outputPath.c_str())) {
         return progress.Fail(*fault);
     }
-    indicator.Advance(kWrittenUnits, kProgressUnits);
+    scale.Rest(kWrittenUnits).Advance();
     return EndWritten(&progress, &indicator, outputPath,
                       [&](const char* path) { dialog.SaveLastCondition(categoryCode, path); });
 }
 
-std::optional<frame::Fault> ClControlZVQB52_G::Export(ClIndicator& indicator,
+std::optional<frame::Fault> ClControlZVQB52_G::Export(const frame::ProgressRange& scale,
                                                       const StDATAINFO& data, short categoryCode,
                                                       const char* outputPath) {
     ClaListofItems items;
     if (!items.LoadFixedAssets(m_assets, data, categoryCode)) {
         return frame::Fault{frame::FaultKind::Books, items.LastFault().Describe()};
     }
-    indicator.Advance(0, kLoadedUnits);
+    scale.Sub(0, kLoadedUnits).Advance();
     if (!items.ConvertToSisanRecords(m_assets, m_records, data)) {
         // A user started from the accounting product never sees standard error: the box names
         // the asset whose figure could not be written.
         return frame::Fault{frame::FaultKind::Aggregation, items.LastFault().Describe(),
                             items.LastFault().AssetText()};
     }
-    indicator.Advance(kLoadedUnits, kConvertedUnits);
+    scale.Sub(kLoadedUnits, kConvertedUnits).Advance();
 
     ClOutPutXML writer;
-    writer.SetProgressBase(kConvertedUnits);
+    writer.SetProgress(scale.Sub(kConvertedUnits, kWrittenUnits));
     writer.SetSisanList(&m_records);
-    writer.SetIndicator(&indicator);
-    writer.SetIndicatorWindow(indicator.m_hWnd);
     if (!writer.OutputXml(outputPath, m_run.caller.functionId, &data)) {
         return frame::Fault{frame::FaultKind::Write, "the exchange file cannot be written"};
     }

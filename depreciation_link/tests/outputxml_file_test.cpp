@@ -66,10 +66,8 @@ protected:
             indicator.Create();
             indicator.InitProgress();
             ClOutPutXML writer;
-            writer.SetIndicator(&indicator);
-            writer.SetIndicatorWindow(indicator.m_hWnd);
+            writer.SetProgress(frame::ProgressRange(&indicator).Sub(400, 700));
             writer.SetSisanList(&records);
-            writer.SetProgressBase(400);
             result = writer.OutputXml(Drive(m_dir / name).c_str(), 5, &m_data);
             indicator.Close();
         });

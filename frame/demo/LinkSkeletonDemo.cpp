@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/ExchangeBlocks.h"
 #include "frame/ExchangeDocument.h"
 #include "frame/PathHelpers.h"
 #include "frame/ProgramLevel.h"
@@ -23,8 +22,8 @@ int Fail(const char* what) {
     return 2;
 }
 
-BOOL EmptyBlock(frame::ClXMLWriter& writer, const char* name) {
-    return writer.OpenTag(name, 1) && writer.CloseTag(name, 1);
+BOOL EmptyData(frame::ClXMLWriter& writer) {
+    return writer.OpenTag("DATA", 1) && writer.CloseTag("DATA", 1);
 }
 
 }  // namespace
@@ -48,17 +47,22 @@ int main(int argc, char** argv) {
         return Fail("フォルダの作成に失敗しました。\n\n出力先を再入力してください。");
     }
 
-    // The program's SYSTEM block, with an empty BASIC and DATA block: the frame a program fills.
-    const frame::ExchangeDocument document{
+    // The program's SYSTEM block, BASIC with the shared elements of a sample company and an
+    // empty DATA block: the frame a program fills.
+    StDATAINFO company{};
+    std::snprintf(company.companyName, sizeof company.companyName, "SKELETON");
+    company.periodStart = 20240401;
+    company.periodEnd = 20250331;
+    const frame::ExchangeFile file{
         .path = path.c_str(),
-        .system =
-            [](frame::ClXMLWriter& w) { return frame::OutputSystemBlock(&w, "SKELETON", 0, {}); },
-        .basic = [](frame::ClXMLWriter& w) { return EmptyBlock(w, "BASIC"); },
-        .data = [](frame::ClXMLWriter& w) { return EmptyBlock(w, "DATA"); },
+        .gyoumuPrefix = "SKELETON",
+        .functionId = 0,
+        .basic = {.data = &company},
+        .data = [](frame::ClXMLWriter& w, const frame::ProgressRange&) { return EmptyData(w); },
         // No question: the first failed block stops the document.
         .goOnAfterFailure = nullptr,
     };
-    switch (frame::WriteExchangeDocument(document)) {
+    switch (frame::WriteExchangeFile(file)) {
         case frame::DocumentOutcome::Written:
             break;
         case frame::DocumentOutcome::OpenFailed:

@@ -38,10 +38,6 @@ constexpr PatternEntry kPattern[] = {
     {PatternLine::Close, "PATTERN", 2, nullptr},
 };
 
-void Run(const std::function<void()>& pulse) {
-    if (pulse) pulse();
-}
-
 BOOL OutputPattern(ClXMLWriter* writer, const StDATAINFO& data) {
     const char* cos = data.manufacturingCost != 0 ? "F3" : "F1";
     for (const PatternEntry& entry : kPattern) {
@@ -89,7 +85,7 @@ std::string FullWidthCompanyName(const StDATAINFO& data, std::size_t maxBytes) {
 }
 
 BOOL OutputSystemBlock(ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
-                       const std::function<void()>& pulse) {
+                       const ProgressRange& progress) {
     if (!writer) return FALSE;
     const char* version = classlib::FindString(kVersionString);
     CSpInfRead productInfo;
@@ -115,42 +111,34 @@ BOOL OutputSystemBlock(ClXMLWriter* writer, const char* gyoumuPrefix, short func
     if (!writer->OpenTag("SYSTEM", 1)) return FALSE;
     for (const auto& [name, value] : elements) {
         if (!writer->WriteElement(name, value, 2)) return FALSE;
-        Run(pulse);
+        progress.Pulse();
     }
     return writer->CloseTag("SYSTEM", 1);
 }
 
-BOOL OutputBasicBlock(ClXMLWriter* writer, const StDATAINFO* data,
-                      const std::function<void()>& pulse, const BasicBlockOptions& options) {
-    if (!writer || !data) return FALSE;
-    const std::string name = FullWidthCompanyName(*data, options.nameBytes);
-    const std::string from = std::to_string(data->periodStart);
-    const std::string to = std::to_string(data->periodEnd);
-    const std::pair<const char*, const char*> elements[] = {
-        {"KOMONSAKINAME", name.c_str()},
-        {"JIGYOUNENDOFROM", from.c_str()},
-        {"JIGYOUNENDOTO", to.c_str()},
-    };
+BOOL OutputBasicBlock(ClXMLWriter* writer, const BasicBlock& basic, const ProgressRange& progress) {
+    if (!writer || !basic.data) return FALSE;
+    const FiscalYear year =
+        basic.year.value_or(FiscalYear{basic.data->periodStart, basic.data->periodEnd});
+    std::vector<BasicElement> elements;
+    elements.reserve(3 + basic.afterName.size() + basic.extras.size());
+    elements.push_back({"KOMONSAKINAME", FullWidthCompanyName(*basic.data, basic.nameBytes)});
+    elements.insert(elements.end(), basic.afterName.begin(), basic.afterName.end());
+    elements.push_back({"JIGYOUNENDOFROM", std::to_string(year.from)});
+    elements.push_back({"JIGYOUNENDOTO", std::to_string(year.to)});
+    elements.insert(elements.end(), basic.extras.begin(), basic.extras.end());
     if (!writer->OpenTag("BASIC", 1)) return FALSE;
-    for (const auto& [element, value] : elements) {
-        if (!writer->WriteElement(element, value, 2)) return FALSE;
-        Run(pulse);
+    for (const BasicElement& element : elements) {
+        if (!element.value || !writer->WriteElement(element.name, element.value->c_str(), 2)) {
+            return FALSE;
+        }
+        progress.Pulse();
     }
-    if (options.pattern) {
-        if (!OutputPattern(writer, *data)) return FALSE;
-        Run(pulse);
+    if (basic.pattern) {
+        if (!OutputPattern(writer, *basic.data)) return FALSE;
+        progress.Pulse();
     }
     return writer->CloseTag("BASIC", 1);
-}
-
-BOOL OutputSystemStep(ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
-                      ClIndicator* progress, int from, int to) {
-    if (!OutputSystemBlock(writer, gyoumuPrefix, functionId,
-                           [progress] { PulseProgress(progress); })) {
-        return FALSE;
-    }
-    AdvanceProgress(progress, from, to);
-    return TRUE;
 }
 
 }  // namespace frame

@@ -3,37 +3,39 @@
 #include "classlib/CFile.h"
 
 namespace frame {
+namespace {
 
-DocumentOutcome WriteExchangeDocument(const ExchangeDocument& document) {
+using BlockWriter = std::function<BOOL(ClXMLWriter&)>;
+
+DocumentOutcome WriteBlocks(const char* path, const ProgressRange& progress,
+                            const BlockWriter& system, const BlockWriter& basic,
+                            const BlockWriter& data,
+                            const std::function<bool(ExchangeBlock)>& goOnAfterFailure) {
     CFile file;
     ClXMLWriter writer;
-    if (!document.path || writer.Open(&file, document.path) != 0)
-        return DocumentOutcome::OpenFailed;
-    auto pulse = [&] {
-        if (document.progress) document.progress->Pulse();
-    };
+    if (!path || writer.Open(&file, path) != 0) return DocumentOutcome::OpenFailed;
     bool whole = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
                  writer.OpenTag("REPORT", 0);
-    const bool stopAtFailure = !document.goOnAfterFailure;
-    pulse();
+    const bool stopAtFailure = !goOnAfterFailure;
+    progress.Pulse();
     const struct {
         ExchangeBlock block;
-        const std::function<BOOL(ClXMLWriter&)>& write;
+        const BlockWriter& write;
     } blocks[] = {
-        {ExchangeBlock::System, document.system},
-        {ExchangeBlock::Basic, document.basic},
-        {ExchangeBlock::Data, document.data},
+        {ExchangeBlock::System, system},
+        {ExchangeBlock::Basic, basic},
+        {ExchangeBlock::Data, data},
     };
     for (const auto& [block, write] : blocks) {
         if (stopAtFailure && !whole) break;
         // A block is tried even after an earlier one failed when the user chose to go on.
         if (write && write(writer)) {
-            pulse();
+            progress.Pulse();
             continue;
         }
         whole = false;
         if (stopAtFailure) break;
-        if (!document.goOnAfterFailure(block)) {
+        if (!goOnAfterFailure(block)) {
             writer.Close();
             return DocumentOutcome::Stopped;
         }
@@ -42,6 +44,33 @@ DocumentOutcome WriteExchangeDocument(const ExchangeDocument& document) {
     whole = whole && writer.CloseTag("REPORT", 0) && writer.Commit();
     writer.Close();
     return whole ? DocumentOutcome::Written : DocumentOutcome::Failed;
+}
+
+}  // namespace
+
+DocumentOutcome WriteExchangeFile(const ExchangeFile& file) {
+    const ProgressRange system = file.progress.Sub(0, file.blockUnits);
+    const ProgressRange basic = file.progress.Sub(file.blockUnits, 2 * file.blockUnits);
+    const ProgressRange data = file.progress.Rest(2 * file.blockUnits);
+    return WriteBlocks(
+        file.path, file.progress,
+        [&](ClXMLWriter& w) {
+            if (!OutputSystemBlock(&w, file.gyoumuPrefix, file.functionId, system)) return FALSE;
+            system.Advance();
+            return TRUE;
+        },
+        [&](ClXMLWriter& w) {
+            if (!OutputBasicBlock(&w, file.basic, basic)) return FALSE;
+            basic.Advance();
+            return TRUE;
+        },
+        [&](ClXMLWriter& w) { return file.data && file.data(w, data) ? TRUE : FALSE; },
+        file.goOnAfterFailure);
+}
+
+DocumentOutcome WriteExchangeDocument(const ExchangeDocument& document) {
+    return WriteBlocks(document.path, ProgressRange(document.progress, 0, 0), document.system,
+                       document.basic, document.data, document.goOnAfterFailure);
 }
 
 }  // namespace frame

@@ -1,5 +1,6 @@
 #include "frame/Indicator.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace frame {
@@ -106,13 +107,41 @@ void ClIndicator::FillActivity() {
     m_counter = m_layout.activitySteps;
 }
 
-void PulseProgress(ClIndicator* progress) {
-    if (progress) progress->Pulse();
+namespace {
+
+int HeldUnit(long long unit) {
+    return static_cast<int>(std::clamp<long long>(unit, 0, ProgressRange::kLastUnit));
 }
 
-void AdvanceProgress(ClIndicator* progress, int from, int to) {
-    auto unit = [](int u) { return static_cast<short>(u > 32767 ? 32767 : u); };
-    if (progress) progress->Advance(unit(from), unit(to));
+}  // namespace
+
+ProgressRange::ProgressRange(ClIndicator* indicator, int from, int to)
+    : m_indicator(indicator), m_from(HeldUnit(from)), m_to(HeldUnit(to)) {}
+
+ProgressRange::ProgressRange(ClIndicator* indicator)
+    : ProgressRange(indicator, 0, indicator ? indicator->Units() : 0) {}
+
+int ProgressRange::Scale() const {
+    return m_indicator ? m_indicator->Units() : 0;
+}
+
+ProgressRange ProgressRange::Sub(int from, int to) const {
+    ProgressRange part = *this;
+    part.m_from = std::max(m_from, HeldUnit(static_cast<long long>(m_from) + from));
+    part.m_to = std::min(m_to, HeldUnit(static_cast<long long>(m_from) + to));
+    return part;
+}
+
+ProgressRange ProgressRange::Rest(int offset) const {
+    return Sub(offset, m_to - m_from);
+}
+
+void ProgressRange::Pulse() const {
+    if (m_indicator) m_indicator->Pulse();
+}
+
+void ProgressRange::Advance() const {
+    if (m_indicator) m_indicator->Advance(static_cast<short>(m_from), static_cast<short>(m_to));
 }
 
 }  // namespace frame

@@ -16,7 +16,7 @@ using namespace link_test;
 
 class EveryProgramFault : public DemoHomeRun {};
 
-enum class Stage { Books, Dialog, Aggregation, Write };
+enum class Stage { Books, DataSetById, Dialog, Aggregation, Write };
 
 struct Program {
     const char* exe;
@@ -45,6 +45,13 @@ const Program kQn57{"Quorvin24ToQn57", "demo-corp", "set 1007 PATH\nclick 1005\n
 
 constexpr const char* kUnreadableDataList =
     "ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved";
+// The books cannot look a data set up by its ID (the index of the IDs leads to another table),
+// while every other read of the data sets goes on: each object the run binds to the data set
+// fails to bind, which is no data set missing.
+constexpr const char* kIdsUnreadable =
+    "PRAGMA writable_schema = ON;"
+    "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+    "'users') WHERE name = 'sqlite_autoindex_data_sets_1'";
 constexpr const char* kNoJournal = "DROP TABLE journal_lines";
 constexpr const char* kDamagedRegister =
     "ALTER TABLE fixed_assets RENAME COLUMN acquisition_cost TO cost_moved";
@@ -91,12 +98,25 @@ const Row kRows[] = {
     {kQn57, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQn57, Stage::Aggregation, kDamagedRegister, kExportFailed, "the register cannot be"},
     {kQn57, Stage::Write, "", kExportFailed, "cannot be written"},
+    {kQf54, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be summed"},
+    {kQp58, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be summed"},
+    {kQb52G, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "fixed-asset register failed (-1000)"},
+    {kQa51, Stage::DataSetById, kIdsUnreadable, u8"エラーコード：-1000",
+     "the journal lines of business type 6 cannot be counted"},
+    {kQm55G, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be summed"},
+    {kQm56U, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be read"},
+    {kQb52, Stage::DataSetById, kIdsUnreadable, kXmlFailed,
+     "a saved part of the return cannot be read"},
+    {kQn57, Stage::DataSetById, kIdsUnreadable, kExportFailed,
+     "the register cannot be read (-1000)"},
 };
 
 const char* StageName(Stage stage) {
     switch (stage) {
         case Stage::Books:
             return "books";
+        case Stage::DataSetById:
+            return "data set by ID";
         case Stage::Dialog:
             return "dialog";
         case Stage::Aggregation:

@@ -16,13 +16,10 @@ namespace {
 using frame_test::ScratchDrive;
 using link_test::Render;
 
-std::string RenderBasic(const StDATAINFO& data, const frame::BasicBlockOptions& options,
-                        int* pulses) {
+std::string RenderBasic(const frame::BasicBlock& basic) {
     ScratchDrive drive;
-    return Render(drive, [&](frame::ClXMLWriter* w) {
-        return frame::OutputBasicBlock(
-            w, &data, [pulses] { ++*pulses; }, options);
-    });
+    return Render(drive,
+                  [&](frame::ClXMLWriter* w) { return frame::OutputBasicBlock(w, basic, {}); });
 }
 
 TEST(ExchangeBlocks, FunctionIdIsSignedDecimal) {
@@ -30,7 +27,7 @@ TEST(ExchangeBlocks, FunctionIdIsSignedDecimal) {
     for (auto [id, text] :
          {std::pair<short, const char*>{0, "0"}, {-12, "-12"}, {32767, "32767"}}) {
         std::string out = Render(drive, [id](frame::ClXMLWriter* w) {
-            return frame::OutputSystemBlock(w, "QF54", id, nullptr);
+            return frame::OutputSystemBlock(w, "QF54", id, {});
         });
         EXPECT_NE(out.find(std::string("<FUNCTIONID>") + text + "</FUNCTIONID>"), std::string::npos)
             << id;
@@ -67,8 +64,7 @@ TEST(ExchangeBlocks, CompanyNameWidenedAndCutOnACharacterBoundary) {
     data.periodStart = 20240401;
     data.periodEnd = 20250331;
     ScratchDrive drive;
-    std::string out =
-        Render(drive, [&](frame::ClXMLWriter* w) { return frame::OutputBasicBlock(w, &data, {}); });
+    std::string out = RenderBasic({.data = &data});
     std::string k31;
     for (int i = 0; i < 31; ++i) k31 += "ｋ";
     EXPECT_NE(out.find("<KOMONSAKINAME>" + k31 + "</KOMONSAKINAME>"), std::string::npos);
@@ -82,18 +78,49 @@ TEST(ExchangeBlocks, BasicWithoutPatternAndAShortName) {
     std::string k16;
     for (int i = 0; i < 16; ++i) k16 += "ｋ";
 
-    int pulses = 0;
-    const std::string plain = RenderBasic(data, {32, false}, &pulses);
+    const std::string plain = RenderBasic({.data = &data, .nameBytes = 32});
     EXPECT_EQ(plain, "\t<BASIC>\r\n\t\t<KOMONSAKINAME>" + k16 +
                          "</KOMONSAKINAME>\r\n\t\t<JIGYOUNENDOFROM>20240401</JIGYOUNENDOFROM>\r\n"
                          "\t\t<JIGYOUNENDOTO>20250331</JIGYOUNENDOTO>\r\n\t</BASIC>\r\n");
-    EXPECT_EQ(pulses, 3);
 
-    pulses = 0;
-    const std::string statements = RenderBasic(data, {}, &pulses);
+    const std::string statements = RenderBasic({.data = &data, .pattern = true});
     EXPECT_NE(statements.find("\t\t<PATTERN>\r\n"), std::string::npos);
     EXPECT_NE(statements.find("<Cos>F1</Cos>"), std::string::npos);
-    EXPECT_EQ(pulses, 4);
+    EXPECT_LT(statements.find("</JIGYOUNENDOTO>"), statements.find("<PATTERN>"));
+}
+
+// The program's own elements stand after the company name or after the fiscal year, in the
+// order given; a fiscal year of the program's own replaces the data set's; a value the program
+// cannot give fails the block.
+TEST(ExchangeBlocks, BasicWithTheProgramsOwnElements) {
+    StDATAINFO data{};
+    std::strcpy(data.companyName, "AB");
+    data.periodStart = 20240101;
+    data.periodEnd = 20241231;
+    const std::string shared =
+        "\t\t<JIGYOUNENDOFROM>20240101</JIGYOUNENDOFROM>\r\n"
+        "\t\t<JIGYOUNENDOTO>20241231</JIGYOUNENDOTO>\r\n";
+    EXPECT_EQ(RenderBasic({.data = &data,
+                           .afterName = {{"AOSIROKUBUN", "1"}},
+                           .extras = {{"SYOTOKUSYURUI", "3"}, {"HASUU_ZANZON", ""}}}),
+              "\t<BASIC>\r\n\t\t<KOMONSAKINAME>ＡＢ</KOMONSAKINAME>\r\n"
+              "\t\t<AOSIROKUBUN>1</AOSIROKUBUN>\r\n" +
+                  shared +
+                  "\t\t<SYOTOKUSYURUI>3</SYOTOKUSYURUI>\r\n\t\t<HASUU_ZANZON></HASUU_ZANZON>\r\n"
+                  "\t</BASIC>\r\n");
+    const std::string saved =
+        RenderBasic({.data = &data, .year = frame::FiscalYear{20230401, 20240331}});
+    EXPECT_NE(saved.find("<JIGYOUNENDOFROM>20230401</JIGYOUNENDOFROM>\r\n\t\t<JIGYOUNENDOTO>"
+                         "20240331</JIGYOUNENDOTO>"),
+              std::string::npos);
+
+    ScratchDrive drive;
+    CFile file;
+    frame::ClXMLWriter writer;
+    ASSERT_EQ(writer.Open(&file, "C:\\part.xml"), 0);
+    EXPECT_FALSE(frame::OutputBasicBlock(
+        &writer, {.data = &data, .extras = {{"HASUU_SYOUKYAKU", std::nullopt}}}, {}));
+    EXPECT_FALSE(frame::OutputBasicBlock(&writer, {.data = nullptr}, {}));
 }
 
 TEST(ExchangeBlocks, ShortNameIsFullWidthCutAt32BytesOnACharacterBoundary) {

@@ -1,7 +1,9 @@
 // The exchange document around the blocks: the frame it writes, a file that cannot be opened,
-// and the two policies after a failed block (stop, or ask whether to go on).
+// the two policies after a failed block (stop, or ask whether to go on), and the progress it
+// passes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -9,6 +11,8 @@
 
 #include "TestSupport.h"
 #include "frame/ExchangeDocument.h"
+#include "link_test/IndicatorWatch.h"
+#include "link_test/XmlPart.h"
 
 namespace {
 
@@ -161,6 +165,133 @@ TEST(ExchangeDocument, AfterAFailedBlockTheUserStopsOrGoesOnWithoutACommit) {
         const std::string expected = c.outcome == DocumentOutcome::Written ? kWhole : "previous";
         EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), expected) << c.what;
         ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
+    }
+}
+
+// The file whose SYSTEM and BASIC the frame writes from what the program names: the program's
+// prefix, function id and BASIC elements, DATA handed what is left of the progress range after
+// SYSTEM and BASIC took their units, and the same policies after a failed block.
+class ExchangeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::strcpy(m_data.companyName, "AB");
+        m_data.periodStart = 20240401;
+        m_data.periodEnd = 20250331;
+    }
+
+    frame::ExchangeFile File(const char* path) {
+        frame::ExchangeFile file;
+        file.path = path;
+        file.gyoumuPrefix = "QX99";
+        file.functionId = -3;
+        file.basic = {.data = &m_data, .extras = {{"EXTRA", "e"}}};
+        file.data = [this](ClXMLWriter& w, const frame::ProgressRange& progress) {
+            ++m_dataCalls;
+            m_dataRange = {progress.From(), progress.To()};
+            return !m_failData && w.WriteElement("DATA", "x", 1);
+        };
+        return file;
+    }
+
+    StDATAINFO m_data{};
+    bool m_failData = false;
+    int m_dataCalls = 0;
+    std::pair<int, int> m_dataRange{-1, -1};
+};
+
+TEST_F(ExchangeFileTest, TheFrameWritesSystemAndBasicAndDataGetsTheRestOfTheRange) {
+    ScratchDrive drive;
+    const std::filesystem::path dir = drive.root();
+    const frame::IndicatorLayout layout{131, 1018, 1019, 1000, true, false};
+    const link_test::IndicatorSeen seen =
+        link_test::WatchIndicator(layout, dir, 0, [&](frame::ClIndicator& indicator) {
+            frame::ExchangeFile file = File("C:\\out.xml");
+            file.progress = frame::ProgressRange(&indicator, 400, 1000);
+            file.blockUnits = 100;
+            EXPECT_EQ(frame::WriteExchangeFile(file), DocumentOutcome::Written);
+        });
+    EXPECT_EQ(m_dataRange, (std::pair<int, int>{600, 1000}));
+    // SYSTEM passes 400..500 and BASIC 500..600; DATA passes its own share.
+    EXPECT_EQ(seen.captions, link_test::PercentCaptions(40, 60));
+    const std::string text = ScratchDrive::ReadFile(drive.Linux("out.xml"));
+    EXPECT_EQ(link_test::XmlCheck(drive.Linux("out.xml")), "parsed");
+    for (const char* part :
+         {"\t\t<GYOUMUPREFIX>QX99</GYOUMUPREFIX>\r\n", "\t\t<FUNCTIONID>-3</FUNCTIONID>\r\n",
+          "\t</SYSTEM>\r\n\t<BASIC>\r\n\t\t<KOMONSAKINAME>ＡＢ</KOMONSAKINAME>\r\n"
+          "\t\t<JIGYOUNENDOFROM>20240401</JIGYOUNENDOFROM>\r\n"
+          "\t\t<JIGYOUNENDOTO>20250331</JIGYOUNENDOTO>\r\n"
+          "\t\t<EXTRA>e</EXTRA>\r\n\t</BASIC>\r\n\t<DATA>x</DATA>\r\n</REPORT>\r\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+}
+
+TEST_F(ExchangeFileTest, AFailedBlockStopsOrAsksAndNeverReplacesTheTarget) {
+    ScratchDrive drive;
+    ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
+    const struct {
+        const char* what;
+        bool noData, missingValue, failData;
+        bool ask, goOn;
+        DocumentOutcome outcome;
+        std::vector<ExchangeBlock> asked;
+        int dataCalls;
+    } cases[] = {
+        {"no data set", true, false, false, false, false, DocumentOutcome::Failed, {}, 0},
+        {"a value the program cannot give",
+         false,
+         true,
+         false,
+         false,
+         false,
+         DocumentOutcome::Failed,
+         {},
+         0},
+        {"DATA fails", false, false, true, false, false, DocumentOutcome::Failed, {}, 1},
+        {"stop after BASIC",
+         false,
+         true,
+         false,
+         true,
+         false,
+         DocumentOutcome::Stopped,
+         {ExchangeBlock::Basic},
+         0},
+        {"go on after BASIC",
+         true,
+         false,
+         false,
+         true,
+         true,
+         DocumentOutcome::Failed,
+         {ExchangeBlock::Basic},
+         1},
+        {"go on after BASIC and DATA",
+         true,
+         false,
+         true,
+         true,
+         true,
+         DocumentOutcome::Failed,
+         {ExchangeBlock::Basic, ExchangeBlock::Data},
+         1},
+    };
+    for (const auto& c : cases) {
+        m_failData = c.failData;
+        m_dataCalls = 0;
+        std::vector<ExchangeBlock> asked;
+        frame::ExchangeFile file = File("C:\\out.xml");
+        if (c.noData) file.basic.data = nullptr;
+        if (c.missingValue) file.basic.extras.push_back({"HASUU_SYOUKYAKU", std::nullopt});
+        if (c.ask) {
+            file.goOnAfterFailure = [&](ExchangeBlock block) {
+                asked.push_back(block);
+                return c.goOn;
+            };
+        }
+        EXPECT_EQ(frame::WriteExchangeFile(file), c.outcome) << c.what;
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(m_dataCalls, c.dataCalls) << c.what;
+        EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous") << c.what;
     }
 }
 

@@ -121,7 +121,7 @@ std::string RenderSystemBlock(const std::string* supportInf) {
     CFile file;
     frame::ClXMLWriter writer;
     EXPECT_EQ(writer.Open(&file, "C:\\system.xml"), 0);
-    EXPECT_TRUE(frame::OutputSystemBlock(&writer, "QF54", 1, nullptr));
+    EXPECT_TRUE(frame::OutputSystemBlock(&writer, "QF54", 1, {}));
     EXPECT_TRUE(writer.Commit());
     EXPECT_EQ(chdir("/"), 0);
     return ScratchDrive::ReadFile(drive.Linux("system.xml"));

@@ -2,8 +2,10 @@
 // at every hundredth unit) and the two-bar 0..1000 scale (at every tenth unit); the main bar
 // moving one position per unit relative to where it stands and stopping at its maximum, the
 // activity bar full after every pulse, and the same object on another program's resource ids.
-#include "frame/Indicator.h"
+#include <functional>
+
 #include "classlib/classlib.h"
+#include "frame/Indicator.h"
 #include "link_test/AppSupport.h"
 #include "link_test/IndicatorWatch.h"
 
@@ -92,6 +94,73 @@ TEST_F(Indicator, PulseFillsTheActivityBarAndLeavesTheRestAlone) {
         EXPECT_TRUE(seen.captions.empty());
         EXPECT_EQ(seen.caption, U8(u8"集計中"));
     }
+}
+
+// A step's range of the scale and the sub-ranges of its parts: each passes its own units and
+// never any outside the range it came from.
+TEST_F(Indicator, RangesAndTheirSubRanges) {
+    using frame::ProgressRange;
+    struct Case {
+        const char* what;
+        std::function<ProgressRange(ClIndicator*)> range;
+        int mainPos;
+        int firstPercent, lastPercent;  // -1: no caption
+    };
+    const Case cases[] = {
+        {"the whole scale", [](ClIndicator* d) { return ProgressRange(d); }, 1000, 0, 100},
+        {"a part counted from the range's start",
+         [](ClIndicator* d) { return ProgressRange(d, 500, 1000).Sub(100, 200); }, 101, 60, 70},
+        {"a part cut at the range's end",
+         [](ClIndicator* d) { return ProgressRange(d, 500, 700).Sub(100, 400); }, 101, 60, 70},
+        {"a part cut at the range's start",
+         [](ClIndicator* d) { return ProgressRange(d, 500, 700).Sub(-100, 9); }, 10, 50, 50},
+        {"the rest after an offset",
+         [](ClIndicator* d) { return ProgressRange(d, 500, 1000).Rest(200); }, 301, 70, 100},
+        {"a part that ends before it starts",
+         [](ClIndicator* d) { return ProgressRange(d).Sub(300, 299); }, 0, -1, -1},
+        {"a part beyond the range's end",
+         [](ClIndicator* d) { return ProgressRange(d, 0, 100).Sub(101, 200); }, 0, -1, -1},
+        {"a part of one unit at the range's end",
+         [](ClIndicator* d) { return ProgressRange(d, 0, 100).Sub(100, 200); }, 1, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seen seen = Watch(kThousandths, 0, [&](ClIndicator& d) { c.range(&d).Advance(); });
+        EXPECT_EQ(seen.mainPos, c.mainPos);
+        std::vector<std::string> captions;
+        for (int p = c.firstPercent; p >= 0 && p <= c.lastPercent; ++p) {
+            captions.push_back(Caption(p));
+        }
+        EXPECT_EQ(seen.captions, captions);
+    }
+}
+
+TEST_F(Indicator, RangesHoldToTheBarsShortRangeAndMayHaveNoDialog) {
+    using frame::ProgressRange;
+    const struct {
+        ProgressRange range;
+        int from, to;
+    } cases[] = {
+        {ProgressRange(nullptr, 32766, 32767), 32766, 32767},
+        {ProgressRange(nullptr, 32700, 32768), 32700, 32767},
+        {ProgressRange(nullptr, -1, 0), 0, 0},
+        {ProgressRange(nullptr, 0, 40000).Sub(32000, 2147483647), 32000, 32767},
+        {ProgressRange(nullptr, 100, 200).Rest(-2147483647), 100, 200},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.range.From(), c.from);
+        EXPECT_EQ(c.range.To(), c.to);
+    }
+    // Without a dialog every move shows nothing.
+    const ProgressRange none(nullptr, 0, 1000);
+    EXPECT_EQ(none.Scale(), 0);
+    none.Sub(100, 200).Advance();
+    none.Rest(500).Pulse();
+    ProgressRange().Advance();
+    // A range past the short range hands the dialog no unit beyond it.
+    Seen seen = Watch(kTenThousandths, 0,
+                      [](ClIndicator& d) { ProgressRange(&d, 32760, 70000).Advance(); });
+    EXPECT_EQ(seen.mainPos, 8);
 }
 
 TEST_F(Indicator, AnotherProgramsResourceAndControlIds) {

@@ -14,6 +14,7 @@
 #include "frame/Texts.h"
 #include "income_tax/ConditionEntry.h"
 #include "income_tax/ListofItems.h"
+#include "income_tax/OutPutXML.h"
 #include "income_tax/Warnings.h"
 #include "win/window.h"
 #include "win/winsys.h"
@@ -29,7 +30,7 @@ const char* const kNotIndividualMessage =
 namespace {
 
 constexpr int kUseDataType = books::use_data::kIncomeTax;
-constexpr unsigned short kWriterBase = 500;
+constexpr int kWriterBase = 500;
 
 // A data list that cannot be read is a failure shown over the caller's window; a data set that is
 // not found is refused as not an individual's.
@@ -82,13 +83,15 @@ int ClControlZVQB52::RunLink() {
     m_flags.fill(0);
 
     ClaListofItems collector;
-    collector.SetIndicator(&indicator);
+    // The collection takes the first half of the scale, the file the rest.
+    const frame::ProgressRange scale(&indicator);
+    collector.SetProgress(scale.Sub(0, kWriterBase));
     collector.SetItemList(&m_items);
     collector.SetMonthly(&m_monthly);
     collector.SetBlocks(&m_blocks);
     collector.SetIncomeFigures(&m_figures);
     ClOutPutXML writer;
-    writer.SetIndicator(&indicator);
+    writer.SetProgress(scale.Rest(kWriterBase));
     writer.SetItemList(&m_items);
     writer.SetMonthly(&m_monthly);
     writer.SetBlocks(&m_blocks);
@@ -98,7 +101,6 @@ int ClControlZVQB52::RunLink() {
     // Nothing is written from a collection that stopped short.
     if (!collector.CollectAoSiroData(&data, incomeKind))
         return progress.Fail(collector.LastFault());
-    writer.SetProgressBase(kWriterBase);
     if (!writer.OutputXml(outputPath.c_str(), static_cast<unsigned short>(m_run.caller.functionId),
                           &data)) {
         return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});

@@ -57,14 +57,6 @@ int ClaListofItems::Fail(const std::string& why) {
     return 0;
 }
 
-void ClaListofItems::Pulse() {
-    if (m_indicator) m_indicator->Pulse();
-}
-
-void ClaListofItems::Advance(short from, short to) {
-    if (m_indicator) m_indicator->Advance(from, to);
-}
-
 bool ClaListofItems::MakeRuleAo() {
     if (m_ruleAo) return true;
     auto rule = std::unique_ptr<ClRuleAo>(new (std::nothrow) ClRuleAo());
@@ -197,11 +189,11 @@ int ClaListofItems::CollectSiroFudousan(const StDATAINFO*) {
 int ClaListofItems::Collect(bool blue, int sumType, const int* parts, int partCount,
                             const Rewrite* rewrites, int rewriteCount) {
     if (blue ? !MakeRuleAo() : !MakeRuleSiro()) return Fail("the statements cannot be opened");
-    Advance(100, 300);
+    m_progress.Sub(100, 300).Advance();
     if (blue ? !ReadyAo() : m_ruleSiro->Ready(0) != 0) {
         return Fail("the statements cannot be read");
     }
-    Advance(300, 400);
+    m_progress.Sub(300, 400).Advance();
 
     ClRuleAoSiroBase& rule = blue ? static_cast<ClRuleAoSiroBase&>(*m_ruleAo) : *m_ruleSiro;
     long counts[4] = {};
@@ -247,7 +239,7 @@ int ClaListofItems::Collect(bool blue, int sumType, const int* parts, int partCo
             return Fail("a statement line cannot be read");
         }
         for (long n = 0; n < counts[i] && answer == 0; ++n) {
-            Pulse();
+            m_progress.Pulse();
             for (int r = 0; r < rewriteCount; ++r) {
                 if (rewrites[r].part == part && rewrites[r].lineNo == line.lineNo) {
                     line.itemCode = rewrites[r].itemCode;
@@ -261,7 +253,7 @@ int ClaListofItems::Collect(bool blue, int sumType, const int* parts, int partCo
             return Fail("a statement line cannot be read");
         }
     }
-    Advance(400, 500);
+    m_progress.Sub(400, 500).Advance();
     return 1;
 }
 
@@ -294,7 +286,7 @@ int ClaListofItems::ReadOtherIncome(int which, const StDATAINFO*) {
     long answer = m_ruleAo->MoveFirst_PL(sumType, &line);
     if (answer != 0 && answer != BKR_NO_RECORD) return Fail("an other income cannot be read");
     for (long n = 0; n < count && answer == 0; ++n) {
-        Pulse();
+        m_progress.Pulse();
         if (line.lineNo == lineNo) {
             switch (which) {
                 case 1:

@@ -6,6 +6,8 @@
 #include "books/Vocabulary.h"
 #include "frame/ItemTexts.h"
 #include "income_tax/OutPutXML.h"
+#include "income_tax/Tables.h"
+#include "income_tax/TextRules.h"
 
 namespace income_tax {
 

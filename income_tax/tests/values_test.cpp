@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "frame/ItemTexts.h"
-#include "income_tax/OutPutXML.h"
+#include "income_tax/Tables.h"
+#include "income_tax/TextRules.h"
 #include "link_test/AppSupport.h"
 
 namespace {

@@ -106,7 +106,7 @@ protected:
         writer.SetIncomeFigures(&m_figures);
         writer.SetWarningFlags(&m_flags);
         writer.SetIncomeKind(kind);
-        writer.SetProgressBase(500);
+        writer.SetProgress(frame::ProgressRange(nullptr, 500, 1000));
         const fs::path file = m_dir / "out.xml";
         fs::remove(file);
         if (!writer.OutputXml(Drive(file).c_str(), 1, &m_data)) {

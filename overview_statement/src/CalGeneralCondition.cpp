@@ -113,14 +113,6 @@ bool ClCalGeneralCondition::Fail(const std::string& why) {
     return false;
 }
 
-void ClCalGeneralCondition::Pulse() {
-    if (m_pIndicator) m_pIndicator->Pulse();
-}
-
-void ClCalGeneralCondition::Advance(short from, short to) {
-    if (m_pIndicator) m_pIndicator->Advance(from, to);
-}
-
 void ClCalGeneralCondition::SetGroupMinimums(const std::vector<StKAMOKUINFO>& accounts) {
     // Above every 16-bit sequence value, so a group whose accounts all carry 9999 or more still
     // has a representative.
@@ -241,7 +233,7 @@ void ClCalGeneralCondition::SetItemValue(short itemCode, std::int64_t amount) {
     if (!m_pItems) return;
     const short bound = AnnualBound(m_edition);
     for (ItemRecord& item : *m_pItems) {
-        Pulse();
+        m_progress.Pulse();
         if (item.itemCode >= bound) return;
         if (item.itemCode == itemCode) {
             item.values[0] = amount;
@@ -253,7 +245,7 @@ void ClCalGeneralCondition::SetItemValue(short itemCode, std::int64_t amount) {
 bool ClCalGeneralCondition::ApplyKeyWords() {
     if (!m_pAssignments || !m_pItems) return true;
     for (const AssignmentRecord& record : *m_pAssignments) {
-        Pulse();
+        m_progress.Pulse();
         for (int t = 0; t < kTotalCount; ++t) {
             if (record.key == kTotals[t].keyWord) {
                 SetItemValue(record.itemCode, m_totals[static_cast<std::size_t>(t)]);
@@ -285,7 +277,7 @@ int ClCalGeneralCondition::Calc(int taxInclusive, const StFINDINFO* window,
                                 const StDATAINFO* data) {
     m_fault = {};
     if (!window || !data) return Fail("no month window or data set"), 0;
-    Advance(0, 100);
+    m_progress.Sub(0, 100).Advance();
     ClDataMgr* mgr = ClDataMgr::Inst(nullptr);
     auto* accounts = books::GetSet<ClSetKamoku>(mgr);
     if (!accounts) return Fail("the accounts cannot be had"), 0;
@@ -307,26 +299,26 @@ int ClCalGeneralCondition::Calc(int taxInclusive, const StFINDINFO* window,
     rule->AttachSetMgr(mgr->GetSetMgr());
     rule->SetCurDataID(data);
     rule->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
-    Advance(100, 200);
+    m_progress.Sub(100, 200).Advance();
     DWORD count = 0;
     if (rule->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK ||
         rule->GetSumCount(&count) != BKR_OK) {
         return Fail("the account totals cannot be summed"), 0;
     }
-    Advance(200, 300);
+    m_progress.Sub(200, 300).Advance();
     if (rule->SetMovePos(0) != BKR_OK) return Fail("the account totals cannot be walked"), 0;
     for (DWORD i = 0; i < count; ++i) {
-        Pulse();
+        m_progress.Pulse();
         StKAMOKUSUMINFO record{};
         long result = rule->MoveNext(&record);
         if (result == BKR_NO_RECORD) break;
         if (result != BKR_OK) return Fail("the account totals cannot be walked"), 0;
         if (!TakeRecord(record)) return 0;
     }
-    Advance(300, 400);
+    m_progress.Sub(300, 400).Advance();
     rule->MoveFinish();
     if (!ApplyKeyWords()) return 0;
-    Advance(400, 500);
+    m_progress.Sub(400, 500).Advance();
     return 1;
 }
 

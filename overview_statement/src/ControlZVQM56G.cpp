@@ -77,16 +77,17 @@ int ClControlZVQM56G::RunLink() {
     StFINDINFO window[frame::kMonthWindowSize]{};
     frame::MakeFindInfo(window, &data, fromMonth, toMonth);
     ClCalGeneralCondition calc;
-    calc.m_pIndicator = &indicator;
+    // The sums take the first half of the scale, the file the rest.
+    const frame::ProgressRange scale(&indicator);
+    calc.m_progress = scale.Sub(0, kAggregatedUnits);
     calc.m_pAssignments = &m_assignments;
     calc.m_pItems = &m_items;
     calc.m_edition = edition;
     if (calc.Calc(taxInclusive, window, &data) != 1) return progress.Fail(calc.LastFault());
     ClOutPutXML writer;
-    writer.m_pIndicator = &indicator;
+    writer.m_progress = scale.Rest(kAggregatedUnits);
     writer.m_pItems = &m_items;
     writer.m_edition = edition;
-    writer.SetProgressBase(kAggregatedUnits);
     if (writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, 0, fromMonth, &data) != 1) {
         return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
     }

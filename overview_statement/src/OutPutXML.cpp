@@ -3,15 +3,14 @@
 #include <cstdio>
 
 #include "classlib/CFile.h"
-#include "frame/ExchangeBlocks.h"
 #include "frame/ExchangeDocument.h"
 
 namespace overview_statement {
 
 namespace {
 
+// SYSTEM and BASIC take this many units of the writer's range each, DATA the rest.
 constexpr int kBlockUnits = 100;
-constexpr int kLastUnit = 1000;
 
 bool Written(const std::string& elementName) {
     return elementName.find('-') == std::string::npos;
@@ -24,24 +23,8 @@ int CalendarMonth(int fromMonth, int nn) {
     return e - 1 <= 12 ? e - 1 : e - 13;
 }
 
-int ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    return frame::OutputSystemStep(writer, kGyoumuPrefix, functionId, m_pIndicator, m_progressBase,
-                                   m_progressBase + kBlockUnits)
-               ? 1
-               : 0;
-}
-
-int ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data) {
-    const frame::BasicBlockOptions options{frame::kShortNameBytes, false};
-    if (!frame::OutputBasicBlock(
-            writer, data, [this] { frame::PulseProgress(m_pIndicator); }, options))
-        return 0;
-    frame::AdvanceProgress(m_pIndicator, m_progressBase + kBlockUnits,
-                           m_progressBase + 2 * kBlockUnits);
-    return 1;
-}
-
-int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
+int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth,
+                            const frame::ProgressRange& progress) {
     if (!writer || !m_pItems) return 0;
     if (!writer->OpenTag("DATA", 1)) return 0;
     const short bound = AnnualBound(m_edition);
@@ -49,7 +32,7 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
     bool open = false;
     for (; monthly < m_pItems->size(); ++monthly) {
         const ItemRecord& item = (*m_pItems)[monthly];
-        frame::PulseProgress(m_pIndicator);
+        progress.Pulse();
         if (item.itemCode >= bound) break;
         if (item.itemCode == 1) {
             if (!writer->OpenTag("SYUYOUKAMOKU", 3)) return 0;
@@ -72,7 +55,7 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
     if (!writer->OpenTag("TUKIBETUURIAGEDAKA", 3)) return 0;
     char name[80];
     for (int nn = 1; nn <= 12; ++nn) {
-        frame::PulseProgress(m_pIndicator);
+        progress.Pulse();
         std::snprintf(name, sizeof name, "TUKIBETU_%02d", nn);
         if (!writer->WriteElement(name, std::to_string(CalendarMonth(fromMonth, nn)).c_str(), 4)) {
             return 0;
@@ -88,22 +71,27 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth) {
         }
     }
     if (!writer->CloseTag("TUKIBETUURIAGEDAKA", 3) || !writer->CloseTag("DATA", 1)) return 0;
-    frame::AdvanceProgress(m_pIndicator, m_progressBase + 2 * kBlockUnits, kLastUnit);
+    progress.Advance();
     return 1;
 }
 
 int ClOutPutXML::OutputXml(const char* path, short functionId, int /*unused*/, short fromMonth,
                            const StDATAINFO* data) {
     if (!path || !data) return 0;
-    const frame::ExchangeDocument document{
+    const frame::ExchangeFile file{
         .path = path,
-        .progress = m_pIndicator,
-        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
-        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
-        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w, fromMonth); },
+        .gyoumuPrefix = kGyoumuPrefix,
+        .functionId = functionId,
+        .basic = {.data = data, .nameBytes = frame::kShortNameBytes},
+        .data =
+            [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
+                return OutputData(&w, fromMonth, progress);
+            },
+        .progress = m_progress,
+        .blockUnits = kBlockUnits,
         .goOnAfterFailure = nullptr,
     };
-    return frame::WriteExchangeDocument(document) == frame::DocumentOutcome::Written ? 1 : 0;
+    return frame::WriteExchangeFile(file) == frame::DocumentOutcome::Written ? 1 : 0;
 }
 
 }  // namespace overview_statement

@@ -55,7 +55,7 @@ protected:
         ClOutPutXML writer;
         writer.m_pItems = &items;
         writer.m_edition = edition;
-        writer.SetProgressBase(500);
+        writer.m_progress = frame::ProgressRange(nullptr, 500, 1000);
         const fs::path file = m_dir / "out.xml";
         EXPECT_EQ(writer.OutputXml(Drive(file).c_str(), 2, 0, fromMonth, &data), 1);
         EXPECT_EQ(XmlCheck(file), "parsed");

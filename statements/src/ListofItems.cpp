@@ -77,16 +77,6 @@ void ClaListofItems::SetData(const StDATAINFO* data) {
     }
 }
 
-void ClaListofItems::Advance(double from, double to) {
-    if (m_pIndicator != nullptr) {
-        m_pIndicator->Advance(static_cast<short>(from), static_cast<short>(to));
-    }
-}
-
-void ClaListofItems::Pulse() {
-    if (m_pIndicator != nullptr) m_pIndicator->Pulse();
-}
-
 ClSetMgr* ClaListofItems::SetMgr() const {
     return ClDataMgr::Inst()->GetSetMgr();
 }
@@ -99,10 +89,11 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         m_pLedger->window.assign(window, window + frame::kMonthWindowSize);
         m_pLedger->taxInclusive = taxInclusive;
     }
-    const double scale = (m_pIndicator ? m_pIndicator->Units() : kProgressUnits) /
-                         static_cast<double>(kProgressUnits);
-    const double divisor = (m_nLedgerOption != 0 ? 10.0 : 1.0) / scale;
-    Advance(0, 1000 / divisor);
+    // The phases before the walk take a tenth of the scale each (a hundredth with the ledger
+    // detail, which the writer shows as it reads), the walk another tenth.
+    const int units = m_progress.Indicator() ? m_progress.Scale() : kProgressUnits;
+    const int phase = units / (m_nLedgerOption != 0 ? 100 : 10);
+    m_progress.Sub(0, phase).Advance();
 
     if (!m_pRuleKamoku) {
         m_pRuleKamoku.reset(new (std::nothrow) ClRuleKamoku());
@@ -111,14 +102,14 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         m_pRuleKamoku->SetCurDataID(data);
         m_pRuleKamoku->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
     }
-    Advance(1000 / divisor, 3000 / divisor);
+    m_progress.Sub(phase, 3 * phase).Advance();
 
     // A rule that cannot take the window must not pass for books without accounts.
     if (m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK) return 0;
     DWORD count = 0;
     if (m_pRuleKamoku->GetSumCount(&count) != BKR_OK) return 0;
-    Advance(3000 / divisor, 4000 / divisor);
-    m_dProgressPos = 4000 / divisor;
+    m_progress.Sub(3 * phase, 4 * phase).Advance();
+    m_progressPos = 4 * phase;
     if (m_pRuleKamoku->SetMovePos(0) != BKR_OK) return 0;
 
     const frame::MovementWindow movement = frame::MovementOf(window, *data);
@@ -128,7 +119,7 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
 
     long result = BKR_OK;
     for (DWORD i = 0; i < count; ++i) {
-        Pulse();
+        m_progress.Pulse();
         StKAMOKUSUMINFO total;
         std::memset(&total, 0, sizeof total);
         result = m_pRuleKamoku->MoveNext(&total);
@@ -187,8 +178,8 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         }
     }
 
-    Advance(m_dProgressPos, m_dProgressPos + 1000 * scale);
-    m_dProgressPos += 1000 * scale;
+    m_progress.Sub(m_progressPos, m_progressPos + units / 10).Advance();
+    m_progressPos += units / 10;
     m_pRuleKamoku->MoveFinish();
     m_pRuleKamoku.reset();
     return 1;

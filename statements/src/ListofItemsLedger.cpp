@@ -230,7 +230,7 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
 
     long result = BKR_OK;
     for (long i = 0;; ++i) {
-        Pulse();
+        m_progress.Pulse();
         StMOTOCHOINFO info;
         std::memset(&info, 0, sizeof info);
         result = i == 0 ? m_pRuleMotocho->MoveFirst(&info) : m_pRuleMotocho->MoveNext(&info);

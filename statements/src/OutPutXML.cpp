@@ -35,28 +35,8 @@ void ClOutPutXML::SetNotes(BOOL notes, const NoteLines* lines, const BYTE* flags
     m_noteFlagCount = flags ? flagCount : 0;
 }
 
-int ClOutPutXML::Units() const {
-    return m_indicator ? m_indicator->Units() : kProgressUnits;
-}
-
-int ClOutPutXML::BlockUnits() const {
-    return Units() / kBlockShare;
-}
-
-BOOL ClOutPutXML::OutputSystem(frame::ClXMLWriter* writer, short functionId) {
-    return frame::OutputSystemStep(writer, m_gyoumuPrefix.c_str(), functionId, m_indicator,
-                                   m_progressBase, m_progressBase + BlockUnits());
-}
-
-BOOL ClOutPutXML::OutputBasic(frame::ClXMLWriter* writer, StDATAINFO* data) {
-    if (!frame::OutputBasicBlock(writer, data, [this] { frame::PulseProgress(m_indicator); }))
-        return FALSE;
-    frame::AdvanceProgress(m_indicator, m_progressBase + BlockUnits(),
-                           m_progressBase + 2 * BlockUnits());
-    return TRUE;
-}
-
-BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
+BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data,
+                             const frame::ProgressRange& progress) {
     if (!writer || !data || !m_items) return FALSE;
     if (m_notes == 1 && !m_noteLines) return FALSE;
     bool manufacturing = data->manufacturingCost != 0;
@@ -74,15 +54,15 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
     if (m_ledgerSource) {
         // The ledger is most of the work: the bar and caption follow it account by account up
         // to the completion's share.
-        const int from = m_dataReached;
-        const int to = Units() - Units() / kCompletionShare;
+        const frame::ProgressRange ledger =
+            progress.Sub(0, progress.To() - progress.From() - progress.Scale() / kCompletionShare);
+        const long long span = ledger.To() - ledger.From();
         const std::size_t accounts = m_items->size();
         auto accountDone = [&](std::size_t done) {
-            const int reached = from + static_cast<int>(static_cast<long long>(to - from) *
-                                                        static_cast<long long>(done) /
-                                                        static_cast<long long>(accounts));
+            const int reached = static_cast<int>(span * static_cast<long long>(done) /
+                                                 static_cast<long long>(accounts));
             if (reached > m_dataReached) {
-                frame::AdvanceProgress(m_indicator, m_dataReached + 1, reached);
+                ledger.Sub(m_dataReached + 1, reached).Advance();
                 m_dataReached = reached;
             }
         };
@@ -93,21 +73,26 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data) {
 
 BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data) {
     if (!path || !data) return FALSE;
-    m_dataReached = m_progressBase + 2 * BlockUnits();
-    const int dataStart = m_dataReached;
-    const frame::ExchangeDocument document{
+    m_dataReached = 0;
+    frame::ProgressRange dataShare;
+    const frame::ExchangeFile file{
         .path = path,
-        .progress = m_indicator,
-        .system = [&](frame::ClXMLWriter& w) { return OutputSystem(&w, functionId); },
-        .basic = [&](frame::ClXMLWriter& w) { return OutputBasic(&w, data); },
-        .data = [&](frame::ClXMLWriter& w) { return OutputData(&w, data); },
+        .gyoumuPrefix = m_gyoumuPrefix.c_str(),
+        .functionId = functionId,
+        .basic = {.data = data, .pattern = true},
+        .data =
+            [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
+                dataShare = progress;
+                return OutputData(&w, data, progress);
+            },
+        .progress = m_progress,
+        .blockUnits = m_progress.Scale() / kBlockShare,
         .goOnAfterFailure = nullptr,
     };
-    if (frame::WriteExchangeDocument(document) != frame::DocumentOutcome::Written) return FALSE;
+    if (frame::WriteExchangeFile(file) != frame::DocumentOutcome::Written) return FALSE;
     // The end of the scale is shown once the file is in place.
-    frame::AdvanceProgress(m_indicator, m_dataReached == dataStart ? dataStart : m_dataReached + 1,
-                           Units());
-    frame::PulseProgress(m_indicator);
+    dataShare.Rest(m_dataReached == 0 ? 0 : m_dataReached + 1).Advance();
+    m_progress.Pulse();
     return TRUE;
 }
 

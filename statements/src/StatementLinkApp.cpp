@@ -84,14 +84,13 @@ int ClStatementLinkApp::RunLink() {
     frame::ProgressScope progress(indicator, m_run);
 
     ClaListofItems items;
-    items.SetIndicator(&indicator);
+    items.SetProgress(frame::ProgressRange(&indicator));
     items.SetItemList(&m_items);
     // The ledger lines are read while the file is written: a busy year's lines are never held
     // together.
     items.SetLedgerOption(ledger);
     items.SetBroughtForward(m_build.broughtForward);
     ClOutPutXML writer(m_build.gyoumuPrefix);
-    writer.SetIndicator(&indicator);
     writer.SetItemList(&m_items);
     if (m_build.ledgerChoice && ledger != 0) writer.SetLedgerSource(&items);
     writer.SetOwnerWindow(indicator.m_hWnd);
@@ -119,7 +118,7 @@ int ClStatementLinkApp::RunLink() {
         return progress.Fail({frame::FaultKind::Books, "the saved notes cannot be read"});
     }
 
-    writer.SetProgressBase(static_cast<short>(static_cast<int>(items.GetProgressPosition())));
+    writer.SetProgress(frame::ProgressRange(&indicator).Rest(items.GetProgressPosition()));
     if (!writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data)) {
         return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
     }

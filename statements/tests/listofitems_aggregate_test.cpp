@@ -152,7 +152,7 @@ TEST_F(Aggregate, StepsARealProgressDialog) {
     ASSERT_TRUE(indicator.Create(statements::IDD_INDICATOR));
     indicator.InitProgress();
     statements::ClaListofItems collector;
-    collector.SetIndicator(&indicator);
+    collector.SetProgress(frame::ProgressRange(&indicator));
     collector.SetItemList(&m_items);
     ASSERT_EQ(collector.AggregateAccounts(0, m_window, &m_data), 1);
     CString caption;

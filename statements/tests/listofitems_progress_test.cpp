@@ -21,7 +21,7 @@ protected:
         IndicatorSeen seen = link_test::WatchIndicator(
             statements::kIndicatorLayout, m_dir, 0, [&](statements::ClIndicator& indicator) {
                 statements::ClaListofItems collector;
-                collector.SetIndicator(&indicator);
+                collector.SetProgress(frame::ProgressRange(&indicator));
                 collector.SetItemList(&m_items);
                 collector.SetLedgerOption(ledger);
                 result = collector.AggregateAccounts(0, m_window, &m_data);

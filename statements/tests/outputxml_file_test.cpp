@@ -117,7 +117,7 @@ struct WriterRun {
         writer.SetItemList(&items);
         writer.SetLedgerSource(&ledger);
         writer.SetStatementType(2);
-        writer.SetProgressBase(5000);
+        writer.SetProgress(frame::ProgressRange(nullptr, 5000, statements::kProgressUnits));
         return writer.OutputXml(path, 3, &data);
     }
 };

@@ -81,7 +81,7 @@ TEST_F(ConsolidatedCollector, FirstHalfOfTheScaleAndNothingBroughtForward) {
         ASSERT_TRUE(indicator.Create());
         indicator.InitProgress();
         statements::ClaListofItems collector;
-        collector.SetIndicator(&indicator);
+        collector.SetProgress(frame::ProgressRange(&indicator));
         collector.SetItemList(&m_items);
         collector.SetBroughtForward(statements::kBuildQP58.broughtForward);
         result = collector.AggregateAccounts(0, m_window, &m_data);

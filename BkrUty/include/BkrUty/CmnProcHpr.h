@@ -13,6 +13,7 @@
 
 class CWnd;
 class ClBkrPeriod;
+struct StMNKINFO;
 
 namespace BkrUty {
 
@@ -83,7 +84,8 @@ public:
     long GetMonthByMonthKind(short monthKind, unsigned* month);
     long GetMonthKindByDate(long date, short* monthKind);
 
-    // Menu rights and filters: the rights filter's answer, 0 for a menu item the books lack.
+    // Menu rights and filters: the rights filter's answer, 0 for a menu item the books lack, -1
+    // after recording the failure when the books cannot be read.
     long CheckMenuKengen(long menuNo, long item);
     long CheckMenuKengen(long menuNo, long item, long extra);
     long CheckMenuFilter(long menuNo, long item);
@@ -108,6 +110,7 @@ public:
     long GetShohizeiFlag2();
     long GetTaxRateDay(long date, long* day);
 
+    // The current user's display parameters: 0, or -1 after recording the failure.
     long GetLookParam(StLOOKPARAMS* params);
     // The product's output folder joined with `fileName` into `path` of `size` bytes: 1 when it
     // fits with its NUL, else 0 with the buffer zeroed.
@@ -146,6 +149,8 @@ public:
 private:
     // 0 when a library call passes the checked-call convention, else -1 after recording it.
     long Checked(long result, std::source_location where = std::source_location::current());
+    // The menu entry's answer by `check`, as CheckMenuKengen gives it.
+    long MenuAnswer(long menuNo, long item, const std::function<long(const StMNKINFO&)>& check);
     ClSetShohizei* ShohizeiSet();
     long GetShohizeiByte(int index);
     HWND OwnerHwnd() const;

@@ -20,7 +20,8 @@ public:
     ClaListofItems(const ClaListofItems&) = delete;
     ClaListofItems& operator=(const ClaListofItems&) = delete;
 
-    void SetIndicator(ClIndicator* indicator) { m_pIndicator = indicator; }
+    // The sums' range of the progress dialog, which may have no dialog.
+    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetItemList(ItemList* items) { m_pItemList = items; }
 
     // 1 when every total was read, 0 when the walk failed or a balance reached the amount limit
@@ -44,9 +45,7 @@ public:
     static short GetKamokuKind(long code);
 
 private:
-    void Advance(short from, short to);
-
-    ClIndicator* m_pIndicator = nullptr;
+    frame::ProgressRange m_progress;
     ItemList* m_pItemList = nullptr;
     std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
     frame::Fault m_fault;

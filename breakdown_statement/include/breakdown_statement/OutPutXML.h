@@ -23,25 +23,22 @@ public:
     ClOutPutXML(const ClOutPutXML&) = delete;
     ClOutPutXML& operator=(const ClOutPutXML&) = delete;
 
-    void SetIndicator(ClIndicator* indicator) { m_pIndicator = indicator; }
+    // The writer's share of the progress dialog, which may have no dialog.
+    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetItemList(const ItemList* items) { m_pItemList = items; }
-    void SetProgressBase(unsigned short base) { m_progressBase = base; }
 
     // 1 when the whole document was written and replaced the file at `path`; 0 leaves what was
     // there before.
     int OutputXml(const char* path, short functionId, const StDATAINFO* data);
 
-    BOOL OutputSystem(frame::ClXMLWriter* writer, short functionId);
-    BOOL OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data);
     // Every account once, with the sub-accounts that follow it in the list and share its account
     // code; an account element closes at the account's total record, the next account or the end.
     // Sub-accounts without their account in front of them are left out.
-    BOOL OutputData(frame::ClXMLWriter* writer);
+    BOOL OutputData(frame::ClXMLWriter* writer, const frame::ProgressRange& progress);
 
 private:
-    ClIndicator* m_pIndicator = nullptr;
+    frame::ProgressRange m_progress;
     const ItemList* m_pItemList = nullptr;
-    unsigned short m_progressBase = 0;
 };
 
 }  // namespace breakdown_statement

@@ -33,7 +33,7 @@ private:
     int RunLink() override;
     void ReleaseRun() override;
     // Load, conversion and write under the progress dialog; the fault of the step that failed.
-    std::optional<frame::Fault> Export(ClIndicator& indicator, const StDATAINFO& data,
+    std::optional<frame::Fault> Export(const frame::ProgressRange& scale, const StDATAINFO& data,
                                        short categoryCode, const char* outputPath);
 
     ClSetData* m_pSetData = nullptr;

@@ -24,28 +24,21 @@ public:
     ClOutPutXML& operator=(const ClOutPutXML&) = delete;
     virtual ~ClOutPutXML();
 
-    // Everything handed in is borrowed and must outlive OutputXml. A null progress dialog is
-    // allowed: the writer then only writes.
-    void SetIndicator(ClIndicator* indicator) { m_indicator = indicator; }
+    // Everything handed in is borrowed and must outlive OutputXml. The writer's share of the
+    // progress dialog (100 units a block) may have no dialog: the writer then only writes.
+    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetSisanList(const SisanList* records) { m_records = records; }
-    void SetIndicatorWindow(HWND window) { m_indicatorWindow = window; }
-    // The blocks advance the progress dialog from here by 100 units each.
-    void SetProgressBase(unsigned short base) { m_progressBase = base; }
 
     // Writes the whole file at `path` (a Windows path). 1 when every block was written and the
     // file replaced its target; 0 leaves the target untouched.
     int OutputXml(const char* path, short functionId, const StDATAINFO* data);
 
-    // One block each: 1, or 0 at the first failed write.
-    int OutputSystem(frame::ClXMLWriter* writer, short functionId);
-    int OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data);
-    int OutputData(frame::ClXMLWriter* writer);
+    // DATA: 1, or 0 at the first failed write.
+    int OutputData(frame::ClXMLWriter* writer, const frame::ProgressRange& progress);
 
 private:
-    ClIndicator* m_indicator = nullptr;
+    frame::ProgressRange m_progress;
     const SisanList* m_records = nullptr;
-    HWND m_indicatorWindow = nullptr;
-    unsigned short m_progressBase = 0;
 };
 
 }  // namespace depreciation_link

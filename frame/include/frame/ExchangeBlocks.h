@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "books/records.h"
 #include "frame/Indicator.h"
@@ -28,26 +29,40 @@ std::string ToFullWidth32(const char* name);
 std::string FullWidthCompanyName(const StDATAINFO& data,
                                  std::size_t maxBytes = kStatementNameBytes);
 
-// SYSTEM: `pulse` runs after each element (it may be empty); the caller moves its own progress
-// scale. TRUE, or FALSE at the first failed write.
+// SYSTEM: the target's program prefix, the function id and the versions, with a pulse of
+// `progress` (which may be absent) after each element. TRUE, or FALSE at the first failed write.
 BOOL OutputSystemBlock(ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
-                       const std::function<void()>& pulse);
+                       const ProgressRange& progress);
 
-// SYSTEM as one step of a writer's progress (none is allowed): a pulse after each element, and
-// the units from..to passed once the block is whole.
-BOOL OutputSystemStep(ClXMLWriter* writer, const char* gyoumuPrefix, short functionId,
-                      ClIndicator* progress, int from, int to);
-
-struct BasicBlockOptions {
-    std::size_t nameBytes = kStatementNameBytes;
-    // PATTERN, the layout variant of each part of the financial statements, for a file that
-    // carries them.
-    bool pattern = true;
+// One element a program adds to BASIC. A value the program cannot give fails the block rather
+// than tell the target a guess.
+struct BasicElement {
+    const char* name;
+    std::optional<std::string> value;
 };
 
-// BASIC: the company name, the fiscal year's first and last day and, with `pattern`, PATTERN;
-// `pulse` runs after each of the three elements and after PATTERN.
-BOOL OutputBasicBlock(ClXMLWriter* writer, const StDATAINFO* data,
-                      const std::function<void()>& pulse, const BasicBlockOptions& options = {});
+struct FiscalYear {
+    long from = 0;
+    long to = 0;
+};
+
+// What BASIC holds: the company name and the fiscal year every file shares, the program's own
+// elements, and PATTERN where the file carries financial statements.
+struct BasicBlock {
+    // The company (and, unless `year` says otherwise, the fiscal year); none fails the block.
+    const StDATAINFO* data = nullptr;
+    std::size_t nameBytes = kStatementNameBytes;
+    // The fiscal year when the file carries another than the data set's.
+    std::optional<FiscalYear> year;
+    // The program's elements between the company name and the fiscal year, and after the year.
+    std::vector<BasicElement> afterName;
+    std::vector<BasicElement> extras;
+    // PATTERN, the layout variant of each part of the financial statements, last in the block.
+    bool pattern = false;
+};
+
+// BASIC as `basic` describes it, with a pulse of `progress` after each element and after
+// PATTERN. TRUE, or FALSE at the first failed write or missing value.
+BOOL OutputBasicBlock(ClXMLWriter* writer, const BasicBlock& basic, const ProgressRange& progress);
 
 }  // namespace frame

@@ -1,11 +1,13 @@
 // One exchange file from its declaration to its commit: the XML declaration, REPORT, the SYSTEM,
-// BASIC and DATA blocks of the document value, and the commit that replaces the target only
-// when every block was written whole. The value also carries the progress dialog (or none) and
-// what a failed block does.
+// BASIC and DATA blocks, and the commit that replaces the target only when every block was
+// written whole. SYSTEM and BASIC are the frame's, written from what the program names; DATA is
+// the program's own. The value also carries the run's progress (or none) and what a failed
+// block does.
 #pragma once
 
 #include <functional>
 
+#include "frame/ExchangeBlocks.h"
 #include "frame/Indicator.h"
 #include "frame/XMLWriter.h"
 #include "win/types.h"
@@ -21,21 +23,40 @@ enum class DocumentOutcome {
     Failed,      // a block or the commit failed
 };
 
-struct ExchangeDocument {
+struct ExchangeFile {
     const char* path = nullptr;
-    // Pulsed once REPORT is open and after every block written; none is allowed.
-    ClIndicator* progress = nullptr;
-    // Each writes its block whole and answers TRUE, or FALSE at its first failed write.
-    std::function<BOOL(ClXMLWriter&)> system;
-    std::function<BOOL(ClXMLWriter&)> basic;
-    std::function<BOOL(ClXMLWriter&)> data;
+    // SYSTEM: the target's program prefix and the caller's function id.
+    const char* gyoumuPrefix = nullptr;
+    short functionId = 0;
+    // BASIC: the shared elements and the program's own.
+    BasicBlock basic;
+    // DATA, written whole (TRUE) or FALSE at its first failed write. It is handed what is left of
+    // `progress` after SYSTEM and BASIC and passes that share itself.
+    std::function<BOOL(ClXMLWriter&, const ProgressRange&)> data;
+    // The document's share of the progress dialog (none is allowed): pulsed once REPORT is open
+    // and after every block written; SYSTEM and BASIC pass `blockUnits` of it each.
+    ProgressRange progress;
+    int blockUnits = 0;
     // Asked after a failed block whether to go on with the next one; without it the document
     // stops at the first failed block. Going on never makes the file whole: it is not committed.
     std::function<bool(ExchangeBlock)> goOnAfterFailure;
 };
 
-// Writes the document at its path (a Windows path). Anything but Written leaves the target as it
+// Writes the file at its path (a Windows path). Anything but Written leaves the target as it
 // was.
+DocumentOutcome WriteExchangeFile(const ExchangeFile& file);
+
+// The same document with all three blocks written by the program and the dialog only pulsed,
+// for a writer that does not yet name its blocks as ExchangeFile does.
+struct ExchangeDocument {
+    const char* path = nullptr;
+    ClIndicator* progress = nullptr;
+    std::function<BOOL(ClXMLWriter&)> system;
+    std::function<BOOL(ClXMLWriter&)> basic;
+    std::function<BOOL(ClXMLWriter&)> data;
+    std::function<bool(ExchangeBlock)> goOnAfterFailure;
+};
+
 DocumentOutcome WriteExchangeDocument(const ExchangeDocument& document);
 
 }  // namespace frame

@@ -73,9 +73,43 @@ private:
     int m_counter = 0;
 };
 
-// The moves of a progress dialog that may be absent: a writer run without one shows nothing.
-void PulseProgress(ClIndicator* progress);
-// Passes the units from..to, each held to the bar's short range.
-void AdvanceProgress(ClIndicator* progress, int from, int to);
+// A stretch of a progress dialog's scale that one step of a run passes: the units From()..To()
+// of a dialog that may be absent, in which case every move shows nothing. A step divides its
+// range into sub-ranges for its parts; a sub-range never reaches outside the range it came from,
+// and no unit beyond the bar's short range (32,767) is ever handed to the dialog.
+class ProgressRange {
+public:
+    static constexpr int kLastUnit = 32767;
+
+    // No dialog: nothing is shown.
+    ProgressRange() = default;
+    // The units from..to of `indicator` (which may be null), held to 0..32,767.
+    ProgressRange(ClIndicator* indicator, int from, int to);
+    // The dialog's whole scale.
+    explicit ProgressRange(ClIndicator* indicator);
+
+    ClIndicator* Indicator() const { return m_indicator; }
+    int From() const { return m_from; }
+    int To() const { return m_to; }
+    // The dialog's own scale, 0 without a dialog.
+    int Scale() const;
+
+    // The units from..to counted from this range's start, cut to what lies inside this range
+    // (a range whose start lies beyond its end passes nothing).
+    ProgressRange Sub(int from, int to) const;
+    // From `offset` counted from this range's start to its end.
+    ProgressRange Rest(int offset) const;
+
+    // One run of the activity bar.
+    void Pulse() const;
+    // Passes the whole range: the caption and the main bar move unit by unit (a unit that two
+    // adjacent ranges share is passed by both).
+    void Advance() const;
+
+private:
+    ClIndicator* m_indicator = nullptr;
+    int m_from = 0;
+    int m_to = -1;
+};
 
 }  // namespace frame

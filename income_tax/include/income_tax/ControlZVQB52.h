@@ -9,7 +9,7 @@
 #include "frame/Indicator.h"
 #include "frame/LinkApp.h"
 #include "frame/RunTexts.h"
-#include "income_tax/OutPutXML.h"
+#include "income_tax/Records.h"
 
 class ClSetData;
 

@@ -9,7 +9,8 @@
 #include "books/BkrAoSiro.h"
 #include "books/records.h"
 #include "frame/Fault.h"
-#include "income_tax/OutPutXML.h"
+#include "frame/Indicator.h"
+#include "income_tax/Records.h"
 
 namespace income_tax {
 
@@ -20,7 +21,8 @@ public:
     ClaListofItems(const ClaListofItems&) = delete;
     ClaListofItems& operator=(const ClaListofItems&) = delete;
 
-    void SetIndicator(ClIndicator* indicator) { m_indicator = indicator; }
+    // The collection's range of the progress dialog, which may have no dialog.
+    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetItemList(ItemList* items) { m_items = items; }
     void SetMonthly(StAOSUMINFO_TSUKIBETSU* monthly) { m_monthly = monthly; }
     void SetBlocks(SavedBlocks* blocks) { m_blocks = blocks; }
@@ -63,10 +65,8 @@ private:
     bool MakeSave();
     bool ReadyAo();
     int Fail(const std::string& why);
-    void Pulse();
-    void Advance(short from, short to);
 
-    ClIndicator* m_indicator = nullptr;
+    frame::ProgressRange m_progress;
     ItemList* m_items = nullptr;
     StAOSUMINFO_TSUKIBETSU* m_monthly = nullptr;
     SavedBlocks* m_blocks = nullptr;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "income_tax/OutPutXML.h"
+#include "income_tax/Records.h"
 #include "win/types.h"
 
 namespace income_tax {

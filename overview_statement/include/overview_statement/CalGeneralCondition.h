@@ -28,7 +28,8 @@ public:
     ClCalGeneralCondition() = default;
     virtual ~ClCalGeneralCondition() = default;
 
-    ClIndicator* m_pIndicator = nullptr;
+    // The sums' range of the progress dialog, which may have no dialog.
+    frame::ProgressRange m_progress;
     AssignmentList* m_pAssignments = nullptr;
     ItemList* m_pItems = nullptr;
     int m_edition = kEditionQM55;
@@ -50,8 +51,6 @@ public:
 
 private:
     bool Fail(const std::string& why);
-    void Pulse();
-    void Advance(short from, short to);
 
     std::array<int, kGroupCount> m_minimums{};
     std::array<std::int64_t, kTotalCount> m_totals{};

@@ -26,22 +26,18 @@ public:
     ClOutPutXML() = default;
     virtual ~ClOutPutXML() = default;
 
-    ClIndicator* m_pIndicator = nullptr;
+    // The writer's share of the progress dialog, which may have no dialog.
+    frame::ProgressRange m_progress;
     const ItemList* m_pItems = nullptr;
     int m_edition = kEditionQM55;
 
-    void SetProgressBase(short unit) { m_progressBase = unit; }
     // 1 when the whole file was written and replaced its target; otherwise 0 and the target stays
     // as it was.
     int OutputXml(const char* path, short functionId, int unused, short fromMonth,
                   const StDATAINFO* data);
 
-    int OutputSystem(frame::ClXMLWriter* writer, short functionId);
-    int OutputBasic(frame::ClXMLWriter* writer, const StDATAINFO* data);
-    int OutputData(frame::ClXMLWriter* writer, short fromMonth);
-
-private:
-    short m_progressBase = 0;
+    int OutputData(frame::ClXMLWriter* writer, short fromMonth,
+                   const frame::ProgressRange& progress);
 };
 
 }  // namespace overview_statement

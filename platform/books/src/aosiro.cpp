@@ -73,7 +73,7 @@ long ClRuleAoSiroBase::Load() {
     }
     m_ready = false;
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     const int state = books::TableState(session.Db(), "individual_statement_lines");
     if (state == SQLITE_DONE) {
         m_ready = true;
@@ -158,7 +158,7 @@ long ClRuleAo::GetTsukibetsuUriageShiire(StAOSUMINFO_TSUKIBETSU* out) {
     if (out == nullptr) return BKR_ERR_ARGUMENT;
     std::memset(out, 0, sizeof *out);
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     const int state = books::TableState(session.Db(), "individual_monthly_amounts");
     if (state == SQLITE_DONE) return BKR_OK;
     if (state != SQLITE_ROW) return BKR_ERR_IO;
@@ -185,7 +185,7 @@ long ClRuleSiro::Ready(int) {
 long ClSaveAoSiro::Read(int part, BYTE** records, int count) {
     for (int i = 0; i < count; ++i) records[i] = nullptr;
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     const int state = books::TableState(session.Db(), "individual_saved_returns");
     if (state != SQLITE_ROW && state != SQLITE_DONE) return BKR_ERR_IO;
 

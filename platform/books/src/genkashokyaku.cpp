@@ -126,7 +126,7 @@ ClRuleGenkashokyaku::~ClRuleGenkashokyaku() = default;
 long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
     MoveFinish();
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     const int state = RegisterState(session.Db());
     if (state == SQLITE_DONE) return BKR_NO_RECORD;
     if (state != SQLITE_ROW) return BKR_ERR_IO;

@@ -123,7 +123,7 @@ long ClRuleGenkashokyaku::LoadShisanKubunInfo(StSHISANKUBUNINFO** rows, long* co
     *rows = nullptr;
     *count = 0;
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     const int state = TableState(session.Db(), "asset_kinds");
     if (state == SQLITE_DONE) return BKR_NO_RECORD;
     if (state != SQLITE_ROW) return BKR_ERR_IO;

@@ -33,7 +33,7 @@ long ClSaveKessansho::GetDataType02(_SaveKessanshoDataType02_DataKind kind, unsi
     *length = 0;
     if (!KnownKind(kind)) return BKR_ERR_ARGUMENT;
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     const int state = TableState(session.Db());
     if (state == SQLITE_DONE) return BKR_NO_RECORD;
     if (state != SQLITE_ROW) return BKR_ERR_IO;
@@ -58,7 +58,7 @@ long ClSaveKessansho::SetDataType02(_SaveKessanshoDataType02_DataKind kind,
         return BKR_ERR_ARGUMENT;
     }
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     std::string utf8 = cp932::ToUtf8(
         std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length)));
     Stmt q(session.Db(),

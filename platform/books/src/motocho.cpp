@@ -129,7 +129,7 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
                               const StMOTOCHOHYOJIINFO* display, int) {
     MoveFinish();
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     if (display == nullptr) return BKR_ERR_ARGUMENT;
     const std::int32_t code = display->code;
     if (code <= 0) return BKR_ERR_ARGUMENT;
@@ -149,7 +149,9 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     {
         Stmt q(db, "SELECT tax_paid_code, tax_received_code FROM data_sets WHERE data_no = ?1");
         q.Bind(1, m_dataNo);
-        if (q.Step() != SQLITE_ROW) return BKR_ERR_NO_OBJECT;
+        const int rc = q.Step();
+        if (rc == SQLITE_DONE) return BKR_ERR_NO_OBJECT;
+        if (rc != SQLITE_ROW) return BKR_ERR_IO;
         taxPaid = q.Int(0);
         taxReceived = q.Int(1);
         if (q.Mismatch()) return BKR_ERR_IO;

@@ -16,9 +16,9 @@ long ClRuleBase::AttachSetMgr(ClSetMgr* mgr) {
 }
 
 long ClRuleBase::SetCurDataID(const StDATAINFO* data) {
-    if (data == nullptr) return BKR_ERR_ARGUMENT;
-    m_dataNo = Session::Get().DataNoById(data->dataId);
-    return m_dataNo != 0 ? BKR_OK : BKR_ERR_NO_OBJECT;
+    const long bound = books::BindDataNo(data, &m_dataNo);
+    m_unbound = bound == BKR_ERR_IO ? BKR_ERR_IO : BKR_ERR_NO_OBJECT;
+    return bound;
 }
 
 long ClRuleBase::AttachOptLink(ClOptLink* link) {
@@ -142,16 +142,19 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     m_pos = 0;
     m_ready = false;
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     sqlite3* db = session.Db();
 
     std::int64_t taxPaidCode = 0, taxReceivedCode = 0;
     {
         Stmt q(db, "SELECT tax_paid_code, tax_received_code FROM data_sets WHERE data_no = ?1");
         q.Bind(1, m_dataNo);
-        if (q.Step() != SQLITE_ROW) return BKR_ERR_NO_OBJECT;
+        const int rc = q.Step();
+        if (rc == SQLITE_DONE) return BKR_ERR_NO_OBJECT;
+        if (rc != SQLITE_ROW) return BKR_ERR_IO;
         taxPaidCode = q.Int(0);
         taxReceivedCode = q.Int(1);
+        if (q.Mismatch()) return BKR_ERR_IO;
     }
 
     const bool byDepartment = department != nullptr;

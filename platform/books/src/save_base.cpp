@@ -10,9 +10,9 @@ long ClSaveBase::AttachSetMgr(ClSetMgr* mgr) {
 }
 
 long ClSaveBase::SetCurDataID(const StDATAINFO* data) {
-    if (data == nullptr) return BKR_ERR_ARGUMENT;
-    m_dataNo = Session::Get().DataNoById(data->dataId);
-    return m_dataNo != 0 ? BKR_OK : BKR_ERR_NO_OBJECT;
+    const long bound = books::BindDataNo(data, &m_dataNo);
+    m_unbound = bound == BKR_ERR_IO ? BKR_ERR_IO : BKR_ERR_NO_OBJECT;
+    return bound;
 }
 
 long ClSaveBase::AttachOptLink(ClOptLink* link) {

@@ -21,7 +21,7 @@ constexpr int kMaxItems = 256;
 long ClSaveTextIO::GetData(StTEXTIOSAVEINFO* info) {
     if (info == nullptr) return BKR_ERR_ARGUMENT;
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     Stmt s(session.Db(),
            "SELECT items FROM text_io_orders WHERE data_no = ?1 AND format_name = ?2");
     if (!s.Ok()) return BKR_ERR_IO;
@@ -55,7 +55,7 @@ long ClSaveTextIO::GetData(StTEXTIOSAVEINFO* info) {
 long ClSaveTextIO::SetData(const StTEXTIOSAVEINFO* info) {
     if (info == nullptr || info->count < 0 || info->count > kMaxItems) return BKR_ERR_ARGUMENT;
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     std::string text;
     for (int i = 0; i < info->count; ++i) {
         std::int32_t item = 0;

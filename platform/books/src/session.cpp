@@ -295,28 +295,64 @@ void Session::Close() {
     m_mapped = false;
 }
 
-long Session::DataNoById(const BYTE* dataId) {
-    if (m_db == nullptr || dataId == nullptr) return 0;
-    Stmt s(m_db, "SELECT data_no FROM data_sets WHERE data_id = ?1");
+std::optional<long> DataNoById(sqlite3* db, const BYTE* dataId) {
+    if (db == nullptr || dataId == nullptr) return 0;
+    Stmt s(db, "SELECT data_no FROM data_sets WHERE data_id = ?1");
     s.BindBlob(1, dataId, 16);
-    return s.Step() == SQLITE_ROW ? static_cast<long>(s.Int(0)) : 0;
+    const int rc = s.Step();
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW) return std::nullopt;
+    const std::int64_t dataNo = s.Int(0);
+    if (s.Mismatch() || dataNo <= 0 || dataNo > INT32_MAX) return std::nullopt;
+    return static_cast<long>(dataNo);
 }
 
-bool Session::SelectedExists() {
+long BindDataNo(const StDATAINFO* data, long* dataNo) {
+    *dataNo = 0;
+    if (data == nullptr) return BKR_ERR_ARGUMENT;
+    const std::optional<long> found = Session::Get().DataNoById(data->dataId);
+    if (!found) return BKR_ERR_IO;
+    *dataNo = *found;
+    return *dataNo != 0 ? BKR_OK : BKR_ERR_NO_OBJECT;
+}
+
+std::optional<long> Session::DataNoById(const BYTE* dataId) {
+    return books::DataNoById(m_db, dataId);
+}
+
+std::optional<bool> Session::SelectedExists() {
     if (m_db == nullptr) return false;
     Stmt s(m_db, "SELECT 1 FROM data_sets WHERE data_no = ?1");
     s.Bind(1, m_selectedNo);
-    return s.Step() == SQLITE_ROW;
+    const int rc = s.Step();
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return std::nullopt;
 }
 
 ClSetBase* Session::SetObject(int kind) {
     if (m_db == nullptr) return nullptr;
+    // The sets of a data set are made only for a selected data set the books hold; books that
+    // cannot say whether they hold it give a set that answers the failure when it is used.
+    const bool ofDataSet = kind != 5 && kind != 13;
     if (auto it = m_sets.find(kind); it != m_sets.end()) {
         ClSetBase* set = it->second.get();
-        if (set->m_loadError != BKR_OK) set->Rebind(set->m_dataNo);
+        if (set->m_loadError == BKR_OK) return set;
+        const std::optional<bool> selected = ofDataSet ? SelectedExists() : true;
+        if (!selected) {
+            set->m_loadError = BKR_ERR_IO;
+        } else if (!*selected) {
+            set->m_loadError = BKR_ERR_NO_OBJECT;
+        } else {
+            set->Rebind(set->m_dataNo);
+        }
         return set;
     }
-    if ((kind == 1 || kind == 2 || kind == 4) && !SelectedExists()) return nullptr;
+    std::optional<bool> selected = true;
+    if (ofDataSet) {
+        selected = SelectedExists();
+        if (selected == false) return nullptr;
+    }
     std::unique_ptr<ClSetBase> set;
     switch (kind) {
         case 1:
@@ -335,11 +371,11 @@ ClSetBase* Session::SetObject(int kind) {
             set = std::make_unique<ClSetGengo>();
             break;
         default:
-            if (!SelectedExists()) return nullptr;
             set = MakeUtilitySet(kind, m_selectedNo, nullptr);
             if (set == nullptr) return nullptr;
             break;
     }
+    if (!selected) set->m_loadError = BKR_ERR_IO;
     ClSetBase* raw = set.get();
     m_sets.emplace(kind, std::move(set));
     return raw;

@@ -103,12 +103,13 @@ public:
     const std::string& UserUtf8() const { return m_userUtf8; }
     const std::string& UserCp932() const { return m_userCp932; }
 
-    // The data number of a data ID; 0 when none.
-    long DataNoById(const BYTE* dataId);
+    // The data number of a data ID: 0 when the books hold none, nullopt when they cannot be read.
+    std::optional<long> DataNoById(const BYTE* dataId);
     // The current user's selection, read once.
     long FirstNo() const { return m_firstNo; }
     long SelectedNo() const { return m_selectedNo; }
-    bool SelectedExists();
+    // Whether the books hold the selected data set; nullopt when they cannot be read.
+    std::optional<bool> SelectedExists();
 
     // A set whose read failed is kept (callers may hold it) and read again when asked for.
     ClSetBase* SetObject(int kind);
@@ -143,6 +144,12 @@ private:
 // function is no failure).
 bool RegisterFunction(sqlite3* db, const char* name, int args,
                       void (*fn)(sqlite3_context*, int, sqlite3_value**));
+
+// The data number of a data ID in `db`: 0 when it holds none, nullopt when it cannot be read.
+std::optional<long> DataNoById(sqlite3* db, const BYTE* dataId);
+// The data number of the data set whose ID leads `data`, for binding an object to it: 0, -1004
+// when the books hold no such data set, -1000 when they cannot be read; `dataNo` 0 unless found.
+long BindDataNo(const StDATAINFO* data, long* dataNo);
 
 // Whether the books have the table `name`; nullopt when they cannot be read (a busy or failing
 // statement is no answer that the table is missing).

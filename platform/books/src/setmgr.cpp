@@ -72,11 +72,11 @@ long ClSetMgr::LetSetDataID(const StDATAINFO* data) {
     if (data == nullptr) return BKR_ERR_ARGUMENT;
     if (this == Inst()) return BKR_OK;
     if (!m_ready) return BKR_ERR_NO_OBJECT;
-    Stmt q(m_db != nullptr ? m_db : Session::Get().Db(),
-           "SELECT data_no FROM data_sets WHERE data_id = ?1");
-    q.BindBlob(1, data->dataId, 16);
-    if (q.Step() != SQLITE_ROW) return BKR_ERR_NO_OBJECT;
-    m_dataNo = static_cast<long>(q.Int(0));
+    const std::optional<long> dataNo =
+        books::DataNoById(m_db != nullptr ? m_db : Session::Get().Db(), data->dataId);
+    if (!dataNo) return BKR_ERR_IO;
+    if (*dataNo == 0) return BKR_ERR_NO_OBJECT;
+    m_dataNo = *dataNo;
     return BKR_OK;
 }
 

@@ -15,9 +15,8 @@ long ClSetBase::AttachSetMgr(ClSetMgr* mgr) {
 }
 
 long ClSetBase::SetCurDataID(const StDATAINFO* data) {
-    if (data == nullptr) return BKR_ERR_ARGUMENT;
-    long dataNo = Session::Get().DataNoById(data->dataId);
-    if (dataNo == 0) return BKR_ERR_NO_OBJECT;
+    long dataNo = 0;
+    if (const long found = books::BindDataNo(data, &dataNo); found != BKR_OK) return found;
     return dataNo == m_dataNo && m_loadError == BKR_OK ? BKR_OK : Rebind(dataNo);
 }
 

@@ -397,6 +397,7 @@ ClRuleShiwake::~ClRuleShiwake() = default;
 long ClRuleShiwake::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
                               const StSWKDISPINFO*, int cursorType) {
     MoveFinish();
+    if (m_dataNo == 0) return m_unbound;
     if (cursorType == kForwardCursor) {
         auto walk = std::make_unique<LineWalk>(m_dataNo, conditions, true);
         const long rc = walk->Start();
@@ -455,7 +456,7 @@ long ClRuleShiwake::GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINF
     }
     // A forward walk counts the lines it will deliver without holding them.
     if (m_walk) conditions = m_conditions;
-    if (m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (m_dataNo == 0) return m_unbound;
     long n = 0;
     if (conditions != nullptr && OnlyMonthsAndClasses(conditions)) {
         long rc = BKR_OK;
@@ -486,6 +487,7 @@ long ClRuleShiwake::GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINF
 long ClRuleShiwake::CheckExistSwkByJigyoBunrui(const StFINDINFO* window, int type,
                                                long* count) const {
     if (count == nullptr) return BKR_ERR_ARGUMENT;
+    if (m_dataNo == 0) return m_unbound;
     long rc = BKR_OK;
     const books::JournalDigest* journal = JournalFor(
         m_dataNo, books::kColMonth | books::BothSides(books::kColCode | books::kColType), &rc);
@@ -505,6 +507,7 @@ long ClRuleShiwake::CheckExistSwkByJigyoBunrui(const StFINDINFO* window, int typ
 
 long ClRuleShiwake::CheckExistSwkByZeiRate(const StFINDINFO* window, DWORD* rates, int) const {
     if (rates == nullptr) return BKR_ERR_ARGUMENT;
+    if (m_dataNo == 0) return m_unbound;
     long rc = BKR_OK;
     const books::JournalDigest* journal =
         JournalFor(m_dataNo,

@@ -81,7 +81,7 @@ long ClRuleShohizeiShinkoku::SumTax(BYTE, const StFINDINFO* window, StTAXREPORTR
                                     StTAXREPORTBUSINESSTYPEINFO* types, int, int, long) {
     if (rates == nullptr || types == nullptr) return BKR_ERR_ARGUMENT;
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     const books::JournalDigest* journal = session.Journal(m_dataNo);
     if (journal == nullptr) return BKR_ERR_IO;
     constexpr std::uint32_t kReads =
@@ -139,7 +139,7 @@ long ClRuleShohizeiShinkoku::SumTax(BYTE, const StFINDINFO* window, StTAXREPORTR
 long ClSaveTaxShiryo::RefreshCache() {
     m_saved.clear();
     Session& session = Session::Get();
-    if (!session.IsOpen() || m_dataNo == 0) return m_state = BKR_ERR_NO_OBJECT;
+    if (!session.IsOpen() || m_dataNo == 0) return m_state = m_unbound;
     const std::optional<bool> table = books::HasTable(session.Db(), "saved_tax_returns");
     if (!table) return m_state = BKR_ERR_IO;
     if (!*table) return m_state = BKR_NO_RECORD;

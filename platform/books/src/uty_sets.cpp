@@ -241,17 +241,29 @@ ClMenuMgr* ClMenuMgr::Inst() {
     return &mgr;
 }
 
-const StMNKINFO* ClMenuMgr::GetMenuInfo(long menuNo, long item) {
+const StMNKINFO* ClMenuMgr::GetMenuInfo(long menuNo, long item, long* answer) {
+    long ignored = BKR_OK;
+    long& got = answer != nullptr ? *answer : ignored;
+    got = BKR_NO_RECORD;
     Session& s = Session::Get();
     if (!s.IsOpen()) return nullptr;
     Stmt q(s.Db(), "SELECT rights_no, filter_no FROM menus WHERE menu_no = ?1 AND item = ?2");
     q.Bind(1, menuNo).Bind(2, item);
-    if (q.Step() != SQLITE_ROW) return nullptr;
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE) return nullptr;
+    got = BKR_ERR_IO;
+    if (rc != SQLITE_ROW) return nullptr;
+    const std::int64_t rightsNo = q.Int(0);
+    const std::int64_t filterNo = q.Int(1);
+    if (q.Mismatch() || !Fits<std::int32_t>(rightsNo) || !Fits<std::int32_t>(filterNo)) {
+        return nullptr;
+    }
+    got = BKR_OK;
     m_info = StMNKINFO{};
     m_info.menuNo = static_cast<std::int32_t>(menuNo);
     m_info.item = static_cast<std::int32_t>(item);
-    m_info.rightsNo = static_cast<std::int32_t>(q.Int(0));
-    m_info.filterNo = static_cast<std::int32_t>(q.Int(1));
+    m_info.rightsNo = static_cast<std::int32_t>(rightsNo);
+    m_info.filterNo = static_cast<std::int32_t>(filterNo);
     return &m_info;
 }
 
@@ -267,9 +279,12 @@ long Allowed(const char* sql, long a, long b) {
     if (user.empty()) return 0;
     Stmt q(Session::Get().Db(), sql);
     q.BindText(1, user).Bind(2, a).Bind(3, b);
-    int rc = q.Step();
+    const int rc = q.Step();
     if (rc == SQLITE_DONE) return 1;
-    return rc == SQLITE_ROW && q.Int(0) != 0 ? 1 : 0;
+    if (rc != SQLITE_ROW) return BKR_ERR_IO;
+    const std::int64_t allowed = q.Int(0);
+    if (q.Mismatch()) return BKR_ERR_IO;
+    return allowed != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -302,8 +317,11 @@ const StLOOKPARAMS* ClLookMgr::GetLookParam() {
     if (user.empty()) return &m_params;
     Stmt q(Session::Get().Db(), "SELECT record FROM look_params WHERE user_id = ?1");
     q.BindText(1, user);
-    if (q.Step() == SQLITE_ROW && !CopyRecord(q, 0, &m_params, sizeof m_params)) {
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE) return &m_params;
+    if (rc != SQLITE_ROW || !CopyRecord(q, 0, &m_params, sizeof m_params)) {
         m_params = StLOOKPARAMS{};
+        return nullptr;
     }
     return &m_params;
 }
@@ -313,7 +331,7 @@ const StLOOKPARAMS* ClLookMgr::GetLookParam() {
 long ClRuleShiwake::GetMaxTorihikinaiJun(long txnNo, long* maxLine) const {
     if (maxLine == nullptr) return BKR_ERR_ARGUMENT;
     Session& s = Session::Get();
-    if (!s.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!s.IsOpen() || m_dataNo == 0) return m_unbound;
     Stmt q(s.Db(), "SELECT max(line_no) FROM journal_lines WHERE data_no = ?1 AND txn_no = ?2");
     q.Bind(1, m_dataNo).Bind(2, txnNo);
     if (q.Step() != SQLITE_ROW) return BKR_ERR_IO;
@@ -325,7 +343,7 @@ long ClRuleShiwake::GetMaxTorihikinaiJun(long txnNo, long* maxLine) const {
 long ClRuleGenkashokyaku::GetGenkaOptInfo(StSHISANOPTINFO* out) const {
     if (out == nullptr) return BKR_ERR_ARGUMENT;
     Session& s = Session::Get();
-    if (!s.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!s.IsOpen() || m_dataNo == 0) return m_unbound;
     *out = StSHISANOPTINFO{};
     Stmt q(s.Db(), "SELECT option16 FROM depreciation_options WHERE data_no = ?1");
     q.Bind(1, m_dataNo);
@@ -368,7 +386,7 @@ long ClSetSCR::GetSCRInfo(StSHIWAKEMOTOINFO* out, unsigned long capacity) {
 long ClSaveSonotaHojo::GetData(StSHJTINFO* out) const {
     if (out == nullptr) return BKR_ERR_ARGUMENT;
     Session& s = Session::Get();
-    if (!s.IsOpen() || m_dataNo == 0) return BKR_ERR_NO_OBJECT;
+    if (!s.IsOpen() || m_dataNo == 0) return m_unbound;
     Stmt q(s.Db(), "SELECT record FROM saved_auxiliary WHERE data_no = ?1");
     q.Bind(1, m_dataNo);
     int rc = q.Step();

@@ -33,8 +33,9 @@ public:
     ClaListofItems(const ClaListofItems&) = delete;
     ClaListofItems& operator=(const ClaListofItems&) = delete;
 
-    // A null progress dialog is allowed: the run then simply shows no progress.
-    void SetIndicator(ClIndicator* indicator) { m_pIndicator = indicator; }
+    // The aggregation's range of the progress dialog, which may have no dialog: the run then
+    // simply shows no progress.
+    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetItemList(ItemList* items) { m_pItemList = items; }
     // With the ledger option, AggregateAccounts keeps the accounts that take a ledger and the
     // writer reads their lines through WalkLedger while it writes.
@@ -51,7 +52,7 @@ public:
     int AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data);
     // The unit the progress scale reached; the writer starts from it. The aggregation takes the
     // first half of the progress dialog's scale (of 10000 units without a dialog).
-    double GetProgressPosition() const { return m_dProgressPos; }
+    int GetProgressPosition() const { return m_progressPos; }
 
     // The ledger lines of an account AggregateAccounts kept; none for an account that takes no
     // ledger. False on a library failure.
@@ -76,8 +77,6 @@ public:
     bool NotesFailed() const { return m_bNotesFailed; }
 
 private:
-    void Advance(double from, double to);
-    void Pulse();
     bool ReadText(short kind, std::string* text);
     ClSetMgr* SetMgr() const;
     const StDATAINFO* NotesData();
@@ -91,11 +90,11 @@ private:
     int WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
                         const StKAMOKUSUMINFO& total, const Sink& sink);
 
-    ClIndicator* m_pIndicator = nullptr;
+    frame::ProgressRange m_progress;
     ItemList* m_pItemList = nullptr;
     int m_nLedgerOption = 0;
     bool m_bBroughtForward = true;
-    double m_dProgressPos = 0.0;
+    int m_progressPos = 0;
     std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
     std::unique_ptr<ClRuleMotocho> m_pRuleMotocho;
     std::unique_ptr<ClSaveKessansho> m_pSaveKessansho;

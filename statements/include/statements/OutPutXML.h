@@ -28,9 +28,9 @@ public:
     ClOutPutXML& operator=(const ClOutPutXML&) = delete;
     virtual ~ClOutPutXML();
 
-    // Everything handed in is borrowed and must outlive OutputXml. A null progress dialog is
-    // allowed: the writer then only writes.
-    void SetIndicator(ClIndicator* indicator) { m_indicator = indicator; }
+    // Everything handed in is borrowed and must outlive OutputXml. The writer's share of the
+    // progress dialog may have no dialog: the writer then only writes.
+    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetItemList(const ItemList* items) { m_items = items; }
     // The ledger detail, read account by account while DATA is written.
     void SetLedgerSource(LedgerSource* source) { m_ledgerSource = source; }
@@ -42,23 +42,17 @@ public:
     // note group; a group beyond `flagCount` counts as not displayed.
     void SetNotes(BOOL notes, const NoteLines* lines, const BYTE* flags,
                   std::size_t flagCount = kNoteFlagCount);
-    void SetProgressBase(short base) { m_progressBase = base; }
 
     // Writes the whole file at `path` (a Windows path). TRUE when every block was written and
     // the file replaced its target; FALSE leaves the target untouched.
     BOOL OutputXml(const char* path, short functionId, StDATAINFO* data);
 
-    BOOL OutputSystem(frame::ClXMLWriter* writer, short functionId);
-    BOOL OutputBasic(frame::ClXMLWriter* writer, StDATAINFO* data);
-    BOOL OutputData(frame::ClXMLWriter* writer, StDATAINFO* data);
+    BOOL OutputData(frame::ClXMLWriter* writer, StDATAINFO* data,
+                    const frame::ProgressRange& progress);
 
 private:
-    // The progress dialog's scale and the units of the SYSTEM and BASIC blocks on it.
-    int Units() const;
-    int BlockUnits() const;
-
     std::string m_gyoumuPrefix;
-    ClIndicator* m_indicator = nullptr;
+    frame::ProgressRange m_progress;
     const ItemList* m_items = nullptr;
     LedgerSource* m_ledgerSource = nullptr;
     HWND m_owner = nullptr;
@@ -67,8 +61,8 @@ private:
     const NoteLines* m_noteLines = nullptr;
     const BYTE* m_noteFlags = nullptr;
     std::size_t m_noteFlagCount = 0;
-    short m_progressBase = 0;
-    // The last unit the DATA block reached: the ledger detail moves it account by account.
+    // The last unit the DATA block reached, counted from its start: the ledger detail moves it
+    // account by account.
     int m_dataReached = 0;
 };
 

@@ -301,6 +301,9 @@ protected:
     ClSetMgr* m_mgr = nullptr;
     ClOptLink* m_optLink = nullptr;
     long m_dataNo = 0;  // 0: not bound
+    // What a call answers while not bound: -1004, or -1000 when the books could not be read to
+    // bind it, so that a caller going on after a failed binding meets the failure, not an absence.
+    long m_unbound = BKR_ERR_NO_OBJECT;
 };
 
 // The base of every saved-data class (saved statements, saved returns, text orders): bound to
@@ -316,6 +319,9 @@ protected:
     ClSetMgr* m_mgr = nullptr;
     ClOptLink* m_optLink = nullptr;
     long m_dataNo = 0;  // 0: not bound
+    // What a call answers while not bound: -1004, or -1000 when the books could not be read to
+    // bind it, so that a caller going on after a failed binding meets the failure, not an absence.
+    long m_unbound = BKR_ERR_NO_OBJECT;
 };
 
 // Account totals per month slot, computed from the journal lines and opening balances.

@@ -1,0 +1,188 @@
+// Runs held just before their files are renamed into place (LINK_HOLD_COMMIT): what the user has
+// seen of the progress by then, what a second run into the same folder sweeps meanwhile, and how
+// the asset export's set comes back when a later rename of it is refused.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "link_test/AppSupport.h"
+
+namespace {
+
+using namespace link_test;
+
+// The names of the hidden files in `folder` (runs' temporary files and backups), in order.
+std::set<std::string> Hidden(const fs::path& folder) {
+    std::set<std::string> hidden;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".~", 0) == 0) hidden.insert(name);
+    }
+    return hidden;
+}
+
+struct Program {
+    const char* exe;
+    const char* user;
+    const char* script;  // executes the conditions dialog on the caller's path
+};
+
+// Every program that writes one exchange file behind a progress dialog.
+const Program kPrograms[] = {
+    {"Quorvin24ToQf54", "demo-corp", "key F12\n"},
+    {"Quorvin24ToQe53", "demo-corp", "key F12\n"},
+    {"Quorvin24ToQp58", "demo-corp", "key F12\n"},
+    {"Quorvin24ToQb52_G", "demo-blue", "key F12\n"},
+    {"Quorvin24ToQa51", "demo-corp", "key F12\n"},
+    {"Quorvin24ToQm55_G", "demo-corp", "key F12\n"},
+    {"Quorvin24ToQm56_U", "demo-corp", "key F12\n"},
+    {"Quorvin24ToQb52", "demo-blue", "key F12\n"},
+};
+
+class HeldCommit : public DemoHomeRun {
+protected:
+    // A run of `p` as a caller starts it on `target`, its script, transcript and stderr in `work`.
+    ChildOutcome RunOn(const Program& p, const fs::path& target, const fs::path& work,
+                       const ChildOptions& options = {}) const {
+        fs::create_directories(work);
+        return RunProgram(BinDir() / p.exe, s_home->home(), p.user, work,
+                          {"12345,1025,7," + cp932::ToUtf8(Drive(target))}, p.script, options);
+    }
+    // Options that call `atHold` once, at the first held commit whose temporary file lies in
+    // `out`: the exchange file's, whatever the run commits before or after it elsewhere.
+    static ChildOptions HoldingTheFileIn(const fs::path& out, const fs::path& hold,
+                                         std::function<void(pid_t)> atHold) {
+        auto done = std::make_shared<bool>(false);
+        return HoldingCommits(hold, [out, atHold, done](pid_t pid, int) {
+            if (*done || Hidden(out).empty()) return;
+            *done = true;
+            atHold(pid);
+        });
+    }
+};
+
+TEST_F(HeldCommit, TheProgressReachesItsEndOnlyOnceTheFileIsInPlace) {
+    const Program programs[] = {
+        {"Quorvin24ToQf54", "demo-corp", "key F12\n"},
+        {"Quorvin24ToQe53", "demo-corp", "key F12\n"},
+        {"Quorvin24ToQp58", "demo-corp", "key F12\n"},
+        {"Quorvin24ToQb52_G", "demo-blue", "key F12\n"},
+    };
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.exe);
+        const fs::path work = m_work / p.exe;
+        const fs::path out = work / "out";
+        fs::create_directories(out);
+        bool held = false;
+        std::vector<std::string> shown;
+        ChildOutcome run = RunOn(p, out / "file.xml", work,
+                                 HoldingTheFileIn(out, work / "hold", [&](pid_t) {
+                                     held = true;
+                                     shown = ProgressCaptions(work / "transcript.txt");
+                                 }));
+        ASSERT_TRUE(held) << "the run never held the commit of its file";
+        EXPECT_FALSE(shown.empty()) << "no progress shown before the commit";
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), PercentCaption(100)), 0)
+            << "100 % shown before the file was in place";
+        EXPECT_EQ(run.status, 0) << run.stderrText;
+        ASSERT_FALSE(run.captions.empty());
+        EXPECT_EQ(run.captions.back(), PercentCaption(100));
+        EXPECT_EQ(XmlCheck(out / "file.xml"), "parsed");
+    }
+}
+
+// The second run, started while the first holds its written file under the hidden name, sweeps
+// the folder when it opens its own file there and commits it; the first run's file stays, is
+// committed when let go, and neither run leaves a hidden file.
+TEST_F(HeldCommit, ASecondRunSweepingTheFolderKeepsTheHeldTemporaryFile) {
+    for (const Program& p : kPrograms) {
+        SCOPED_TRACE(p.exe);
+        const fs::path work = m_work / p.exe;
+        const fs::path out = work / "out";
+        fs::create_directories(out);
+        bool held = false;
+        ChildOutcome second;
+        std::set<std::string> pending, afterSweep;
+        ChildOutcome first =
+            RunOn(p, out / "file.xml", work, HoldingTheFileIn(out, work / "hold", [&](pid_t) {
+                      held = true;
+                      pending = Hidden(out);
+                      second = RunOn(p, out / "file.xml", work / "second");
+                      afterSweep = Hidden(out);
+                  }));
+        ASSERT_TRUE(held) << "the run never held the commit of its file";
+        EXPECT_EQ(second.status, 0) << second.stderrText;
+        EXPECT_EQ(afterSweep, pending) << "the sweep changed the held run's hidden file";
+        EXPECT_EQ(first.status, 0) << first.stderrText;
+        EXPECT_EQ(XmlCheck(out / "file.xml"), "parsed");
+        EXPECT_EQ(Hidden(out), std::set<std::string>{});
+    }
+}
+
+// The asset export's CSV about to replace the earlier one, every file of its set written under
+// its hidden name and every earlier file kept under a backup name: a second run sweeps the
+// folder, then the rename of the kinds file is refused (its temporary file taken away). The
+// earlier set is back byte for byte and the run ends with the failure.
+TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
+    // The individual's set holds an error list (a code too long for the target), the
+    // corporation's does not: the held set also removes a file.
+    const fs::path home = HomeWith(
+        "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
+        " acquisition_date, service_date, acquisition_cost) VALUES"
+        " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 20240501, 20240501, 10000000)");
+    const fs::path out = m_work / "out";
+    fs::create_directories(out);
+    const char* const names[] = {"assets.csv", "syurui.SSC", "QuorvinQn57SysErr.txt"};
+    auto exportAs = [&](const char* user, const fs::path& work, ChildOptions options) {
+        fs::create_directories(work);
+        options.env.push_back("LINK_TEXT_VIEWER=/bin/true");
+        const std::string csv = cp932::ToUtf8(Drive(out / "assets.csv"));
+        const std::string answer = fs::exists(out / "assets.csv") ? "answer yes\n" : "";
+        return RunProgram(BinDir() / "Quorvin24ToQn57", home, user, work, {},
+                          "set 1007 " + csv + "\nclick 1005\n" + answer, options);
+    };
+    ASSERT_EQ(exportAs("demo-blue", m_work / "earlier", {}).status, 3);
+    std::map<std::string, std::string> earlier;
+    for (const char* name : names) earlier[name] = ReadFile(out / name);
+    ASSERT_FALSE(earlier["QuorvinQn57SysErr.txt"].empty());
+
+    const Program sweeper{"Quorvin24ToQb52_G", "demo-blue", "key F12\n"};
+    ChildOutcome second;
+    std::set<std::string> pending, afterSweep;
+    bool refused = false;
+    ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t, int held) {
+        // The set is committed before anything else the run writes: the CSV, then the kinds file.
+        if (held == 0) {
+            pending = Hidden(out);
+            second = RunOn(sweeper, out / "other.xml", m_work / "second");
+            afterSweep = Hidden(out);
+        } else if (held == 1) {
+            for (const std::string& name : Hidden(out)) {
+                if (!Holds(out / name, "HoujinKojinKubun=1")) continue;
+                refused = fs::remove(out / name);
+            }
+        }
+    });
+    ChildOutcome run = exportAs("demo-corp", m_work / "held", options);
+
+    EXPECT_EQ(second.status, 0) << second.stderrText;
+    EXPECT_EQ(afterSweep, pending) << "the sweep changed the held set's hidden files";
+    // Both new files under their hidden names and a backup of each earlier file.
+    EXPECT_EQ(pending.size(), 5u);
+    ASSERT_TRUE(refused) << "the kinds file's temporary file was not found at its commit";
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    ASSERT_FALSE(run.transcript.empty());
+    EXPECT_NE(run.transcript.back().find(U8(u8"減価償却情報の出力に失敗しました。")),
+              std::string::npos);
+    EXPECT_NE(run.stderrText.find("the asset files cannot be stored"), std::string::npos)
+        << run.stderrText;
+    for (const char* name : names) {
+        EXPECT_TRUE(ReadFile(out / name) == earlier[name]) << name << " is not the earlier file";
+    }
+    EXPECT_EQ(XmlCheck(out / "other.xml"), "parsed");
+    EXPECT_EQ(Hidden(out), std::set<std::string>{});
+}
+
+}  // namespace

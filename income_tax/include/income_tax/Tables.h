@@ -1,0 +1,40 @@
+// The element tables of the statements: profit-and-loss and manufacturing rows, balance-sheet rows
+// and the monthly elements, each with the item code the amount is taken from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace income_tax {
+
+// A row of a profit-and-loss or manufacturing table.
+struct PLItem {
+    const char* name;
+    int code;
+    int named;  // 1: the item's name precedes it as name + "_KAMOKU"
+};
+
+// A row of a balance-sheet table.
+struct BSItem {
+    std::string name;
+    char kind;  // 0 opening balance, 1 closing balance, 3 item name
+    int code;
+    int named;
+};
+
+enum class PLTable {
+    BusinessBlue,
+    BusinessWhite,
+    Manufacturing,
+    RealEstateBlue,
+    RealEstateWhite,
+    Agriculture,
+};
+enum class BSTable { Business, RealEstate, Agriculture };
+
+const std::vector<PLItem>& GetPLTable(PLTable table);
+const std::vector<BSItem>& GetBSTable(BSTable table);
+// The 28 elements of the monthly sales and purchases.
+extern const char* const kMonthlyNames[28];
+
+}  // namespace income_tax
