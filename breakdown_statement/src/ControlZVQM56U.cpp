@@ -12,8 +12,11 @@
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/ListofItems.h"
 #include "breakdown_statement/OutPutXML.h"
+#include "frame/DialogAnswer.h"
 #include "frame/FiscalMonths.h"
 #include "frame/ProgramLevel.h"
+#include "frame/ProgressScope.h"
+#include "frame/SelectedDataSet.h"
 #include "frame/SettingsLine.h"
 #include "win/winsys.h"
 

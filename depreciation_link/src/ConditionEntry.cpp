@@ -131,14 +131,6 @@ ClConditionEntry::ClConditionEntry(CWnd* parent, frame::ConditionFacts facts)
     m_core.TakeFacts(std::move(facts));
 }
 
-ClConditionEntry::ClConditionEntry(CWnd* parent, const StDATAINFO& data, const char* fixedPath)
-    : ClConditionEntry(parent, [&] {
-          frame::LinkRunState run;
-          run.caller.started = fixedPath != nullptr;
-          run.caller.outputPath = fixedPath ? fixedPath : "";
-          return frame::MakeConditionFacts(data, nullptr, run);
-      }()) {}
-
 ClConditionEntry::~ClConditionEntry() = default;
 
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {

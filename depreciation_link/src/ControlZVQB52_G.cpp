@@ -13,7 +13,10 @@
 #include "depreciation_link/Indicator.h"
 #include "depreciation_link/ListofItems.h"
 #include "depreciation_link/OutPutXML.h"
+#include "frame/DialogAnswer.h"
 #include "frame/ProgramLevel.h"
+#include "frame/ProgressScope.h"
+#include "frame/SelectedDataSet.h"
 #include "win/winsys.h"
 
 namespace depreciation_link {

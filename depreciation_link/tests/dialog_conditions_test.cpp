@@ -9,6 +9,8 @@
 #include "books/SetAccess.h"
 #include "classlib/classlib.h"
 #include "depreciation_link/ConditionEntry.h"
+#include "frame/ConditionCore.h"
+#include "frame/LinkRun.h"
 #include "frame/OutputPathChecks.h"
 #include "link_test/DialogProbe.h"
 
@@ -54,7 +56,7 @@ protected:
         m_data.businessKind = static_cast<BYTE>(kind);
         Outcome out;
         out.transcript = PlayHere(script, [&] {
-            ProbeEntry dialog(nullptr, m_data, fixedPath);
+            ProbeEntry dialog(nullptr, Facts(fixedPath));
             out.result = dialog.DoModal();
             out.atInit = dialog.atInit;
             out.atCancel = dialog.atCancel;
@@ -64,9 +66,18 @@ protected:
         return out;
     }
 
+    // What the run hands the dialog for the selected data set, started by a caller that fixed
+    // `fixedPath` when there is one.
+    frame::ConditionFacts Facts(const char* fixedPath = nullptr) const {
+        frame::LinkRunState run;
+        run.caller.started = fixedPath != nullptr;
+        if (fixedPath) run.caller.outputPath = fixedPath;
+        return frame::MakeConditionFacts(m_data, books::GetSet<ClSetData>(), run);
+    }
+
     // Stores the settings line as a finished run would.
     void Store(short code, const std::string& path) {
-        ClConditionEntry entry(nullptr, m_data, nullptr);
+        ClConditionEntry entry(nullptr, Facts());
         ASSERT_EQ(entry.SaveLastCondition(code, path.c_str()), 1);
     }
 
@@ -163,7 +174,7 @@ TEST_F(DepreciationConditions, OpensWithTheDataSetAndTheLastOfferedChoice) {
 
 TEST_F(DepreciationConditions, SettingsLineKeepsThePathAfterTheThirdSlash) {
     Store(3, "Z:\\a/b\\c.xml");
-    ClConditionEntry entry(nullptr, m_data, nullptr);
+    ClConditionEntry entry(nullptr, Facts());
     short code = -1, first = -1, second = -1;
     CString path;
     ASSERT_EQ(entry.LoadLastCondition(&code, &path, &first, &second), 1);

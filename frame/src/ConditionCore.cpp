@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "frame/RunSteps.h"
+#include "frame/PastResults.h"
+#include "frame/RunTexts.h"
 #include "frame/Texts.h"
 #include "win/mbcs.h"
 

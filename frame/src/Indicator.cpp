@@ -7,7 +7,7 @@ namespace frame {
 
 void ClIndicator::RegisterResource(const IndicatorLayout& layout) {
     using classlib::DialogItem;
-    const bool statements = layout.statementLook;
+    const bool edged = layout.edgedSystemModal;
     classlib::RegisterDialog(classlib::DialogTemplate{
         layout.templateId,
         "集計中",
@@ -15,13 +15,13 @@ void ClIndicator::RegisterResource(const IndicatorLayout& layout) {
         layout.height,
         "ＭＳ Ｐゴシック",
         9,
-        WS_POPUP | WS_CAPTION | DS_MODALFRAME | (statements ? DS_SYSMODAL : 0),
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME | (edged ? DS_SYSMODAL : 0),
         {
-            DialogItem{layout.mainBarId, PROGRESS_CLASS, "", 5, statements ? 6 : 5, 211, 22,
+            DialogItem{layout.mainBarId, PROGRESS_CLASS, "", 5, edged ? 6 : 5, 211, 22,
                        PBS_SMOOTH | WS_BORDER,
-                       statements ? WS_EX_CLIENTEDGE | WS_EX_STATICEDGE : 0},
+                       edged ? WS_EX_CLIENTEDGE | WS_EX_STATICEDGE : 0},
             DialogItem{layout.activityBarId, PROGRESS_CLASS, "", 5, 29, 211, 10, WS_BORDER,
-                       statements ? WS_EX_STATICEDGE : 0},
+                       edged ? WS_EX_STATICEDGE : 0},
         }});
 }
 

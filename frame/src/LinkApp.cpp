@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "frame/RunSteps.h"
+#include "frame/ProgressScope.h"
 #include "win/winsys.h"
 
 namespace frame {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "books/BkrFileMgr.h"
+#include "books/WriteGuards.h"
 #include "frame/PathHelpers.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
@@ -55,16 +56,16 @@ const char* ProtectedTargetMessage(const CString& path) {
     // A drive the table does not map lands nowhere; the later checks refuse it.
     if (!mapped) return nullptr;
     if (mapped->empty() || (*mapped)[0] != '/') return kNoDriveMessage;
-    switch (win::GuardedPlaceOf(*mapped)) {
-        case win::GuardedPlace::None:
+    switch (books::GuardedPlaceOf(*mapped)) {
+        case books::GuardedPlace::None:
             return nullptr;
-        case win::GuardedPlace::Books:
+        case books::GuardedPlace::Books:
             return kBooksTargetMessage;
-        case win::GuardedPlace::Home:
+        case books::GuardedPlace::Home:
             return kHomeTargetMessage;
-        case win::GuardedPlace::Settings:
+        case books::GuardedPlace::Settings:
             return kSettingsTargetMessage;
-        case win::GuardedPlace::Programs:
+        case books::GuardedPlace::Programs:
             return kProgramsTargetMessage;
     }
     return kHomeTargetMessage;

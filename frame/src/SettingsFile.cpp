@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "books/BkrFileMgr.h"
+#include "books/WriteGuards.h"
 #include "classlib/CFile.h"
 #include "frame/PathHelpers.h"
 #include "win/paths.h"
@@ -60,7 +61,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, unsigned long 
 
 BOOL ReplaceWholeFile(const std::string& path, const std::string& content) {
     // The settings folder is closed to every other write.
-    win::SettingsWrites settings;
+    books::SettingsWrites settings;
     try {
         CFile file;
         if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))

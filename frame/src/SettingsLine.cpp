@@ -1,8 +1,6 @@
 #include "frame/SettingsLine.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
@@ -13,7 +11,6 @@
 #include "classlib/FolderLock.h"
 #include "frame/Fault.h"
 #include "frame/PathHelpers.h"
-#include "frame/RunSteps.h"
 #include "frame/SettingsFile.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
@@ -26,39 +23,6 @@ const char* const kSettingsNotSavedMessage = "前回の条件を保存できま�
 std::string MakeSettingsKey(const char* userId, long firstNo, const char* dataIdText) {
     return std::string(userId ? userId : "") + "/" + std::to_string(firstNo) + "/" +
            (dataIdText ? dataIdText : "") + ":";
-}
-
-SettingsValues SplitSettingsValues(std::string_view values) {
-    SettingsValues out;
-    std::size_t last = values.rfind('/');
-    if (last == std::string_view::npos) {
-        out.path = std::string(values);
-        return out;
-    }
-    out.path = std::string(values.substr(last + 1));
-    std::string_view numbers = values.substr(0, last);
-    std::size_t begin = 0;
-    while (true) {
-        std::size_t slash = numbers.find('/', begin);
-        std::string field(numbers.substr(
-            begin, slash == std::string_view::npos ? std::string_view::npos : slash - begin));
-        out.numbers.push_back(std::strtol(field.c_str(), nullptr, 10));
-        if (slash == std::string_view::npos) break;
-        begin = slash + 1;
-    }
-    return out;
-}
-
-SettingsValues SplitSettingsValues(std::string_view values, std::size_t numberCount) {
-    std::size_t end = 0;
-    for (std::size_t n = 0; n < numberCount; ++n) {
-        std::size_t slash = values.find('/', end);
-        if (slash == std::string_view::npos) break;
-        end = slash + 1;
-    }
-    SettingsValues out = SplitSettingsValues(values.substr(0, end));
-    out.path = std::string(values.substr(end));
-    return out;
 }
 
 namespace {
@@ -136,13 +100,6 @@ const char* SettingsLineFile::Store(const std::string& folder, const std::string
     const std::string kept = RewriteSettingsText(before, key, values);
     if (!ReplaceWholeFile(path, kept)) return "the settings file cannot be written";
     return nullptr;
-}
-
-short SettingsShort(const SettingsValues& values, std::size_t i, short fallback) {
-    if (i >= values.numbers.size()) return fallback;
-    const long value = values.numbers[i];
-    if (value < SHRT_MIN || value > SHRT_MAX) return 0;
-    return static_cast<short>(value);
 }
 
 SettingsOwner CurrentSettingsOwner(ClSetData* sets) {

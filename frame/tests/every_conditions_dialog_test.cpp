@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 #include "frame/SettingsLine.h"
 #include "link_test/AppSupport.h"
 

@@ -1,5 +1,5 @@
 // The reason line's text in the console's character set.
-#include "frame/RunSteps.h"
+#include "frame/Fault.h"
 
 #include <gtest/gtest.h>
 

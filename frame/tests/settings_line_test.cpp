@@ -298,32 +298,4 @@ TEST_F(SettingsLine, AFolderLockKeptByAnotherProcessEndsInTheWarning) {
     ClBkrConnect::Inst()->SetCaption("");
 }
 
-TEST(SettingsValues, NumbersBeforeTheLastSlashAndThePathAfterIt) {
-    struct Case {
-        const char* text;
-        std::vector<long> numbers;
-        const char* path;
-    };
-    const Case cases[] = {
-        {"4/3/2/0/Z:\\out\\a.xml", {4, 3, 2, 0}, "Z:\\out\\a.xml"},
-        {"4/3/2/Z:\\a.xml", {4, 3, 2}, "Z:\\a.xml"},
-        {"4/3/1/1/", {4, 3, 1, 1}, ""},
-        {"x/07/ 5/1/p", {0, 7, 5, 1}, "p"},
-        {"nopath", {}, "nopath"},
-    };
-    for (const Case& c : cases) {
-        frame::SettingsValues v = frame::SplitSettingsValues(c.text);
-        EXPECT_EQ(v.numbers, c.numbers) << c.text;
-        EXPECT_EQ(v.path, c.path) << c.text;
-    }
-}
-
-TEST(SettingsValues, SixteenBitValuesNeverWrap) {
-    frame::SettingsValues v = frame::SplitSettingsValues("65537/-4/99999999999/p");
-    EXPECT_EQ(frame::SettingsShort(v, 0, 7), 0);  // would wrap to 1 and pick a choice
-    EXPECT_EQ(frame::SettingsShort(v, 1, 7), -4);
-    EXPECT_EQ(frame::SettingsShort(v, 2, 7), 0);
-    EXPECT_EQ(frame::SettingsShort(v, 3, 7), 7);  // no such value
-}
-
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 
 namespace breakdown_statement {
 

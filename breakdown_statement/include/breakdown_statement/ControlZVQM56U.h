@@ -6,7 +6,7 @@
 #include "breakdown_statement/Records.h"
 #include "classlib/classlib.h"
 #include "frame/LinkApp.h"
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 
 class ClSetData;
 

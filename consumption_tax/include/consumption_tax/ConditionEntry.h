@@ -11,7 +11,6 @@
 #include "books/BkrToolTip.h"
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
-#include "frame/RunSteps.h"
 
 namespace consumption_tax {
 

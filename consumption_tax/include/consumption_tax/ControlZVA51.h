@@ -15,7 +15,7 @@
 #include "consumption_tax/TaxReport.h"
 #include "frame/Indicator.h"
 #include "frame/LinkApp.h"
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 
 namespace consumption_tax {
 

@@ -9,7 +9,7 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 
 namespace depreciation_link {
 
@@ -42,8 +42,6 @@ class ClConditionEntry : public CDialog {
 public:
     // `facts` what it shows of the run's data set and of the run, handed over once.
     ClConditionEntry(CWnd* parent, frame::ConditionFacts facts);
-    // The facts of `data` with `fixedPath` as the caller's output path (null or empty when none).
-    ClConditionEntry(CWnd* parent, const StDATAINFO& data, const char* fixedPath);
     ~ClConditionEntry() override;
 
     // 1..7 after the execute action passed its checks.

@@ -11,7 +11,7 @@
 #include "depreciation_link/Sisan.h"
 #include "frame/CallerLine.h"
 #include "frame/LinkApp.h"
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 
 namespace depreciation_link {
 

@@ -1,6 +1,6 @@
 // The movement of one account over a month window: debits less credits of the window's month
-// slots, with the year-end and interim closing slots when the window takes them. The statement
-// collectors and the refund statements read account totals through it.
+// slots, with the year-end and interim closing slots when the window takes them. Collectors read
+// account totals through it.
 #pragma once
 
 #include "books/records.h"

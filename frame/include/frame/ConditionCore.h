@@ -73,7 +73,7 @@ struct SettingsField {
 struct SettingsForm {
     const char* fileName = nullptr;  // in the settings folder; null: a file of the program's own
     std::vector<SettingsField> numbers;
-    // The path is what follows the line's last "/" (the older line of the statements had one
+    // The path is what follows the line's last "/" (an older form of the line may hold one
     // number less), not what follows the numbers.
     bool pathAfterLastSlash = false;
 };

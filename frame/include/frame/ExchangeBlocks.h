@@ -1,7 +1,7 @@
 // The blocks every exchange file opens with: SYSTEM (the target's program prefix, the function
 // id, this program's and the accounting product's versions) and BASIC (the company and its
-// fiscal year, with the statements' PATTERN where the file carries statements), and the company
-// name as the files carry it.
+// fiscal year, with PATTERN, the layout of the financial statements, where the file carries
+// them), and the company name as the files carry it.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,7 @@
 
 namespace frame {
 
-// KOMONSAKINAME of the statement files holds 63 bytes; the consumption-tax, overview and
-// breakdown files 32.
+// KOMONSAKINAME holds 63 bytes in its long form and 32 in its short one; each file has one.
 inline constexpr std::size_t kStatementNameBytes = 63;
 inline constexpr std::size_t kShortNameBytes = 32;
 
@@ -48,7 +47,7 @@ struct FiscalYear {
 };
 
 // What BASIC holds: the company name and the fiscal year every file shares, the program's own
-// elements, and the statements' PATTERN where the file carries statements.
+// elements, and PATTERN where the file carries financial statements.
 struct BasicBlock {
     // The company (and, unless `year` says otherwise, the fiscal year); none fails the block.
     const StDATAINFO* data = nullptr;
@@ -58,7 +57,7 @@ struct BasicBlock {
     // The program's elements between the company name and the fiscal year, and after the year.
     std::vector<BasicElement> afterName;
     std::vector<BasicElement> extras;
-    // The layout variant of each statement part, last in the block.
+    // PATTERN, the layout variant of each part of the financial statements, last in the block.
     bool pattern = false;
 };
 

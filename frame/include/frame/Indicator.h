@@ -20,8 +20,8 @@ struct IndicatorLayout {
     int units;
     // The window comes to the front once per pulse; with false at each of the pulse's six moves.
     bool frontOncePerPulse;
-    // The statement links' template is system-modal, its bars edged, the main bar one unit lower.
-    bool statementLook;
+    // The template is system-modal, its bars edged, the main bar one unit lower.
+    bool edgedSystemModal;
     // Positions of one activity sweep (it makes one more move than that, from empty to full).
     int activitySteps = 5;
     // Height of the template in dialog units.

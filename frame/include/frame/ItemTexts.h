@@ -16,8 +16,7 @@ constexpr long long ToYen(long long tenThousandths) {
 // The whole yen in decimal; empty when less than one yen in magnitude.
 std::string YenText(long long tenThousandths);
 
-// The amount elements of the overview and breakdown files hold at most twelve digits: whole yen
-// from -99,999,999,999 to 999,999,999,999.
+// A twelve-digit amount element holds whole yen from -99,999,999,999 to 999,999,999,999.
 inline constexpr long long kLowestAmountYen = -99999999999LL;
 inline constexpr long long kHighestAmountYen = 999999999999LL;
 // The whole yen in decimal; empty for less than one yen and outside that range.

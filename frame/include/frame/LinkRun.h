@@ -61,7 +61,7 @@ void EndLinkProgram(const LinkRunState& state, bool enableAfterPost = true);
 BOOL CheckProgramLevelWithLink(const frame::ProgramLevelRule& level, BOOL show, HWND caller);
 // The current user's selected data set read from the data list (`sets` caches the set object).
 // FALSE, with the record zeroed, when it is not found; `walkFailed` tells a failed walk apart.
-// FindSelectedDataSet (RunSteps.h) answers for the run under the program's policy.
+// FindSelectedDataSet (SelectedDataSet.h) answers for the run under the program's policy.
 BOOL ReadSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed = nullptr);
 // Makes the folder of the program's executable the current directory.
 void ChangeToProgramFolder();

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "win/types.h"
 
@@ -42,20 +41,6 @@ struct SettingsOwner {
 // null to take it from the data manager. Missing objects leave their parts empty or 0.
 SettingsOwner CurrentSettingsOwner(ClSetData* sets = nullptr);
 
-// The values of a line: the numbers before its last "/" (each read as its leading decimal
-// digits, 0 without any) and the path after it.
-struct SettingsValues {
-    std::vector<long> numbers;
-    std::string path;
-};
-SettingsValues SplitSettingsValues(std::string_view values);
-// Value i as the 16-bit number the dialogs keep: `fallback` when the line has no such value, 0
-// (no choice) when the stored number does not fit, so a damaged line never selects by wrapping.
-short SettingsShort(const SettingsValues& values, std::size_t i, short fallback);
-// The same for a program whose path follows a fixed number of values: the path is everything
-// after the `numberCount`-th "/" (or after the last one, when there are fewer).
-SettingsValues SplitSettingsValues(std::string_view values, std::size_t numberCount);
-
 // The text after `key` on the first line of `text` that starts with it, up to the end of that line
 // (a carriage return before the line feed is not part of it); nothing when no line has the key.
 std::optional<std::string> FindSettingsValue(std::string_view text, const std::string& key);
@@ -66,7 +51,7 @@ std::string RewriteSettingsText(std::string_view text, const std::string& key,
 
 class SettingsLineFile {
 public:
-    // `fileName` such as "Quorvin24ToQF54.env", kept in ClFileMgr::GetAppFolderPath(1).
+    // `fileName`, the program's own ".env" file, kept in ClFileMgr::GetAppFolderPath(1).
     explicit SettingsLineFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
     // The full path (Windows form); empty when the product names no settings folder.

@@ -1,5 +1,5 @@
-// Small texts the asset export and the income-tax return link share: the company and period
-// captions of their dialogs, and number texts stripped of separators or grouped by thousands.
+// Small texts more than one program shows: the company and period captions of a dialog, and
+// number texts stripped of separators or grouped by thousands.
 #pragma once
 
 #include "books/records.h"

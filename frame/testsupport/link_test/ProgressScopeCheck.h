@@ -9,7 +9,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/Indicator.h"
-#include "frame/RunSteps.h"
+#include "frame/ProgressScope.h"
 #include "link_test/AppSupport.h"
 
 namespace link_test {

@@ -8,7 +8,7 @@
 #include "classlib/classlib.h"
 #include "frame/Indicator.h"
 #include "frame/LinkApp.h"
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 #include "income_tax/Records.h"
 
 class ClSetData;

@@ -11,7 +11,6 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
-#include "frame/RunSteps.h"
 #include "overview_statement/Records.h"
 
 namespace overview_statement {

@@ -5,7 +5,7 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "frame/LinkApp.h"
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 #include "overview_statement/Records.h"
 
 class ClSetData;

@@ -13,6 +13,7 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrBCoreCards.h"
+#include "books/WriteGuards.h"
 #include "books/home.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
@@ -149,17 +150,17 @@ namespace {
 // home is the one opened, whatever its output folder points to.
 void GuardHome(const std::string& dbPath) {
     const std::string home = dbPath.substr(0, dbPath.rfind('/'));
-    win::ClearWriteGuards();
-    win::GuardFromWrites(dbPath, win::GuardedPlace::Books);
-    win::GuardFromWrites(home, win::GuardedPlace::Home);
-    win::GuardFromWrites(home + "/settings", win::GuardedPlace::Settings);
+    books::ClearWriteGuards();
+    books::GuardFromWrites(dbPath, books::GuardedPlace::Books);
+    books::GuardFromWrites(home, books::GuardedPlace::Home);
+    books::GuardFromWrites(home + "/settings", books::GuardedPlace::Settings);
     std::unique_ptr<char, decltype(&std::free)> exe(realpath("/proc/self/exe", nullptr),
                                                     &std::free);
     if (exe) {
         std::string programs = exe.get();
-        win::GuardFromWrites(programs.substr(0, programs.rfind('/')), win::GuardedPlace::Programs);
+        books::GuardFromWrites(programs.substr(0, programs.rfind('/')), books::GuardedPlace::Programs);
     }
-    win::OpenToWrites(home + "/output");
+    books::OpenToWrites(home + "/output");
 }
 
 }  // namespace

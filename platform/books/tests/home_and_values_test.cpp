@@ -10,6 +10,7 @@
 #include "books/BkrFileMgr.h"
 #include "books/BkrLedger.h"
 #include "books/SetAccess.h"
+#include "books/WriteGuards.h"
 #include "books_fixture.h"
 #include "win/paths.h"
 
@@ -87,8 +88,8 @@ TEST_F(HomeAndValues, ARelativeHomeIsMadeAbsoluteWhenOpened) {
 
 TEST_F(HomeAndValues, TheOpenBooksAreProtectedFromWrites) {
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
-    EXPECT_EQ(win::GuardedPlaceOf((m_dir / "books.db").string()), win::GuardedPlace::Books);
-    EXPECT_EQ(win::GuardedPlaceOf((m_dir / "output" / "a.xml").string()), win::GuardedPlace::None);
+    EXPECT_EQ(books::GuardedPlaceOf((m_dir / "books.db").string()), books::GuardedPlace::Books);
+    EXPECT_EQ(books::GuardedPlaceOf((m_dir / "output" / "a.xml").string()), books::GuardedPlace::None);
 }
 
 TEST_F(HomeAndValues, AHomeWithoutAFaithfulDriveFormIsRefused) {

@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 
+#include "books/WriteGuards.h"
 #include "classlib/FolderLock.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
@@ -280,7 +281,7 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
             return fail(cause, err);
         };
         if (target.folderPath.empty() ||
-            win::GuardedPlaceOf(m_targetPath) != win::GuardedPlace::None) {
+            books::GuardedPlaceOf(m_targetPath) != books::GuardedPlace::None) {
             return refuse(CFileException::accessDenied, EPERM);
         }
         struct stat st {};
@@ -338,7 +339,7 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     // A file written in place passes the same guards: before the open, so that nothing is
     // created in a guarded place, and on the file opened, wherever its path led.
     const bool writes = access != modeRead;
-    if (writes && win::GuardedPlaceOf(m_linuxPath) != win::GuardedPlace::None) {
+    if (writes && books::GuardedPlaceOf(m_linuxPath) != books::GuardedPlace::None) {
         return fail(CFileException::accessDenied, EPERM);
     }
     // Not blocking on a FIFO or device put where a file belongs: only regular files are ours.
@@ -351,7 +352,7 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     }
     if (writes) {
         const std::string opened = FolderPathOf(fd);
-        if (opened.empty() || win::GuardedPlaceOf(opened) != win::GuardedPlace::None) {
+        if (opened.empty() || books::GuardedPlaceOf(opened) != books::GuardedPlace::None) {
             ::close(fd);
             return fail(CFileException::accessDenied, EPERM);
         }

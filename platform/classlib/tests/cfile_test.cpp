@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "classlib/CFile.h"
+#include "books/WriteGuards.h"
 #include "folder_files.h"
 #include "win/paths.h"
 
@@ -114,7 +115,7 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
     fs::path books = m_dir / "books.db";
     std::ofstream(books) << "books";
     fs::create_symlink(books, m_dir / "alias.xml");
-    win::GuardFromWrites(books.string(), win::GuardedPlace::Books);
+    books::GuardFromWrites(books.string(), books::GuardedPlace::Books);
     EXPECT_FALSE(Write(books, "xml"));
     EXPECT_FALSE(Write(m_dir / "alias.xml", "xml"));
     EXPECT_EQ(Slurp(books), "books");
@@ -122,7 +123,7 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
     // Nor written in place, nor through the link, nor created in a guarded folder; reading
     // stays open.
     fs::create_directories(m_dir / "settings");
-    win::GuardFromWrites((m_dir / "settings").string(), win::GuardedPlace::Settings);
+    books::GuardFromWrites((m_dir / "settings").string(), books::GuardedPlace::Settings);
     const struct {
         fs::path path;
         UINT flags;
@@ -146,7 +147,7 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
     }
     EXPECT_EQ(Slurp(books), "books");
     EXPECT_FALSE(fs::exists(m_dir / "settings" / "new.env"));
-    win::ClearWriteGuards();
+    books::ClearWriteGuards();
 }
 
 // A folder of the home reached by a second name (a bind mount here; a file system that ignores
@@ -158,11 +159,11 @@ TEST_F(AtomicWrite, TheHomeReachedByAnotherNameStaysGuarded) {
     fs::create_directories(m_dir / "alias");
     std::ofstream(home / "books.db") << "books";
     std::ofstream(home / "settings" / "a.env") << "settings";
-    win::ClearWriteGuards();
-    win::GuardFromWrites((home / "books.db").string(), win::GuardedPlace::Books);
-    win::GuardFromWrites(home.string(), win::GuardedPlace::Home);
-    win::GuardFromWrites((home / "settings").string(), win::GuardedPlace::Settings);
-    win::OpenToWrites((home / "output").string());
+    books::ClearWriteGuards();
+    books::GuardFromWrites((home / "books.db").string(), books::GuardedPlace::Books);
+    books::GuardFromWrites(home.string(), books::GuardedPlace::Home);
+    books::GuardFromWrites((home / "settings").string(), books::GuardedPlace::Settings);
+    books::OpenToWrites((home / "output").string());
     const fs::path alias = m_dir / "alias";
     const struct {
         fs::path path;
@@ -195,7 +196,7 @@ TEST_F(AtomicWrite, TheHomeReachedByAnotherNameStaysGuarded) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    win::ClearWriteGuards();
+    books::ClearWriteGuards();
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace to bind the home in";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "case " << WEXITSTATUS(status) << " went the wrong way";

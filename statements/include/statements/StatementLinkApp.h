@@ -6,7 +6,7 @@
 #include "classlib/classlib.h"
 #include "frame/CallerLine.h"
 #include "frame/LinkApp.h"
-#include "frame/RunSteps.h"
+#include "frame/RunTexts.h"
 #include "statements/BuildConstants.h"
 #include "statements/Records.h"
 
