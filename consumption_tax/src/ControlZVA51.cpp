@@ -236,9 +236,8 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, CWnd* owner, BYTE taxationType,
     const long answer = addTax.CheckJigyoBunrui(6, &count);
     if (ClMsgMgr::Inst()->CheckFatalErrorWithMsg(answer, -1, 1, nullptr) != 0) {
         // The library has shown its own message, which is the failure's box.
-        frame::Explain("the journal lines of business type 6 cannot be counted");
-        m_run.result = frame::kResultError;
-        return FALSE;
+        frame::RaiseTold(frame::FaultKind::Books,
+                         "the journal lines of business type 6 cannot be counted");
     }
     const long firstDay = MonthDate(start, false);
     if (count > 0 && taxationType == books::taxation::kSimplified) {

@@ -446,8 +446,7 @@ BOOL ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock b
             return TRUE;
         case frame::DocumentOutcome::Stopped:
             // The user chose to stop at the question, which was the failure's box.
-            frame::Explain(stoppedAt);
-            return FALSE;
+            frame::RaiseTold(frame::FaultKind::Write, stoppedAt);
         case frame::DocumentOutcome::OpenFailed:
         case frame::DocumentOutcome::Failed:
             break;

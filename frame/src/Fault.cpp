@@ -36,6 +36,12 @@ void Raise(FaultKind kind, std::string reason, std::string detail) {
     throw Fault{kind, std::move(reason), std::move(detail)};
 }
 
+void RaiseTold(FaultKind kind, std::string reason) {
+    Fault fault{kind, std::move(reason)};
+    fault.told = true;
+    throw fault;
+}
+
 void RaiseOverflow() {
     Raise(FaultKind::Overflow, "a figure overflows the fixed-point amount");
 }

@@ -95,7 +95,10 @@ void AnswerFault(const Fault& fault, LinkRunState& state) {
     // Nothing of an interrupted write may stand as a finished file.
     CFile::DiscardPendingFiles();
     Explain(fault.reason);
-    ::MessageBoxA(nullptr, FailureText(fault, state).c_str(), state.formName, MB_ICONEXCLAMATION);
+    if (!fault.told) {
+        ::MessageBoxA(nullptr, FailureText(fault, state).c_str(), state.formName,
+                      MB_ICONEXCLAMATION);
+    }
     state.result = kResultError;
 }
 

@@ -19,7 +19,10 @@ ProgressScope::~ProgressScope() {
 
 int ProgressScope::Fail(const Fault& fault) {
     Explain(fault.reason);
-    m_indicator.MessageBox(FailureText(fault, m_run).c_str(), m_run.formName, MB_ICONEXCLAMATION);
+    if (!fault.told) {
+        m_indicator.MessageBox(FailureText(fault, m_run).c_str(), m_run.formName,
+                               MB_ICONEXCLAMATION);
+    }
     Close();
     m_run.result = kResultError;
     return kResultError;

@@ -65,7 +65,6 @@ protected:
 
 TEST_F(HeldCommit, TheProgressReachesItsEndOnlyOnceTheFileIsInPlace) {
     for (const Program& p : kPrograms) {
-        if (std::string(p.exe) == "Quorvin24ToQa51") continue;
         SCOPED_TRACE(p.exe);
         const fs::path work = m_work / p.exe;
         const fs::path out = work / "out";

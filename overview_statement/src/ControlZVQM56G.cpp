@@ -61,10 +61,8 @@ int ClControlZVQM56G::RunLink() {
     sheet.m_pItems = &m_items;
 
     const INT_PTR ended = sheet.DoModal();
-    if (ended == kSheetFilesFailed) {
-        frame::Explain(sheet.m_strFileFault);
-        return frame::kResultError;
-    }
+    // The sheet has told the user which file it could not read.
+    if (ended == kSheetFilesFailed) frame::RaiseTold(frame::FaultKind::Dialog, sheet.m_strFileFault);
     if (!frame::DialogGoesOn(ended, IDC_SHEET_EXECUTE, m_run)) return m_run.result;
     const int taxInclusive = sheet.m_nTaxInclusive != 0 ? 1 : 0;
     const short fromMonth = sheet.m_nFromMonth;

@@ -25,10 +25,15 @@ struct Fault {
     FaultKind kind = FaultKind::Books;
     std::string reason;  // one line for standard error, CP932
     std::string detail;  // shown in the failure box under the failure message; usually empty
+    // The user has seen a box for this failure already (the library's own, or a question
+    // answered "no"): the reason is explained and no second box is shown.
+    bool told = false;
 };
 
 // Raises a fault for the run frame to answer.
 [[noreturn]] void Raise(FaultKind kind, std::string reason, std::string detail = {});
+// Raises a fault whose box the user has already seen.
+[[noreturn]] void RaiseTold(FaultKind kind, std::string reason);
 // A figure that the fixed-point amount cannot hold.
 [[noreturn]] void RaiseOverflow();
 
