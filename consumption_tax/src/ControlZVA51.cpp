@@ -55,6 +55,8 @@ constexpr int kExecuteResult = IDC_EXECUTE;
 constexpr short kChecked = 250;
 constexpr short kSummed = 750;
 constexpr short kDone = 1000;
+// The file's share at the end of the scale: its last unit is passed once the file is in place.
+constexpr short kAggregated = kDone - 3;
 
 // A data list that cannot be read ends the run with 2 and no message; a data set that is not
 // found goes on to the dialog.
@@ -200,7 +202,8 @@ int ClControlZVA51::RunLink() {
         return progress.Fail(*fault);
     }
     progress.Close();
-    if (!ClTaxWriter(report, data, m_run.caller.functionId)
+    if (!ClTaxWriter(report, data, m_run.caller.functionId,
+                     frame::ProgressRange(&indicator, kAggregated, kDone))
              .OutputXmlBySum(&indicator, path.c_str(), niwari, sales, purchase)) {
         return m_run.result = frame::kResultError;
     }
@@ -293,7 +296,7 @@ std::optional<frame::Fault> ClControlZVA51::Aggregate(ClAddTax& addTax,
         return frame::Fault{frame::FaultKind::Aggregation,
                             "the refund statements cannot be summed"};
     }
-    progress.Sub(kSummed, kDone).Advance();
+    progress.Sub(kSummed, kAggregated).Advance();
     return std::nullopt;
 }
 

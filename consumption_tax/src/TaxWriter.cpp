@@ -425,6 +425,7 @@ BOOL ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock b
         .data = [&](frame::ClXMLWriter& w,
                     const frame::ProgressRange&) { return dataBlock(w) ? TRUE : FALSE; },
         .progress = m_progress,
+        .blockUnits = 1,
         // A failed block asks whether to go on.
         .goOnAfterFailure =
             [owner, &stoppedAt](frame::ExchangeBlock block) {

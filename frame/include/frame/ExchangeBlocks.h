@@ -53,10 +53,10 @@ struct BasicBlock {
     const StDATAINFO* data = nullptr;
     std::size_t nameBytes = kStatementNameBytes;
     // The fiscal year when the file carries another than the data set's.
-    std::optional<FiscalYear> year;
+    std::optional<FiscalYear> year{};
     // The program's elements between the company name and the fiscal year, and after the year.
-    std::vector<BasicElement> afterName;
-    std::vector<BasicElement> extras;
+    std::vector<BasicElement> afterName{};
+    std::vector<BasicElement> extras{};
     // PATTERN, the layout variant of each part of the financial statements, last in the block.
     bool pattern = false;
 };

@@ -29,14 +29,14 @@ struct ExchangeFile {
     const char* gyoumuPrefix = nullptr;
     short functionId = 0;
     // BASIC: the shared elements and the program's own.
-    BasicBlock basic;
+    BasicBlock basic{};
     // DATA, written whole (TRUE) or FALSE at its first failed write. It is handed what is left of
     // `progress` after SYSTEM and BASIC but its last unit, and passes that share itself; the last
     // unit is passed once the file has replaced its target.
-    std::function<BOOL(ClXMLWriter&, const ProgressRange&)> data;
+    std::function<BOOL(ClXMLWriter&, const ProgressRange&)> data{};
     // The document's share of the progress dialog (none is allowed): pulsed once REPORT is open
     // and after every block written; SYSTEM and BASIC pass `blockUnits` of it each.
-    ProgressRange progress;
+    ProgressRange progress{};
     int blockUnits = 0;
     // Asked after a failed block whether to go on with the next one; without it the document
     // stops at the first failed block. Going on never makes the file whole: it is not committed.
