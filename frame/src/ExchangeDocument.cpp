@@ -74,9 +74,4 @@ DocumentOutcome WriteExchangeFile(const ExchangeFile& file) {
     return outcome;
 }
 
-DocumentOutcome WriteExchangeDocument(const ExchangeDocument& document) {
-    return WriteBlocks(document.path, ProgressRange(document.progress, 0, 0), document.system,
-                       document.basic, document.data, document.goOnAfterFailure);
-}
-
 }  // namespace frame

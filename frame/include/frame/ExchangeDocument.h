@@ -47,17 +47,4 @@ struct ExchangeFile {
 // was.
 DocumentOutcome WriteExchangeFile(const ExchangeFile& file);
 
-// The same document with all three blocks written by the program and the dialog only pulsed,
-// for a writer that does not yet name its blocks as ExchangeFile does.
-struct ExchangeDocument {
-    const char* path = nullptr;
-    ClIndicator* progress = nullptr;
-    std::function<BOOL(ClXMLWriter&)> system;
-    std::function<BOOL(ClXMLWriter&)> basic;
-    std::function<BOOL(ClXMLWriter&)> data;
-    std::function<bool(ExchangeBlock)> goOnAfterFailure;
-};
-
-DocumentOutcome WriteExchangeDocument(const ExchangeDocument& document);
-
 }  // namespace frame
