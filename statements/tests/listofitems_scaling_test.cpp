@@ -81,17 +81,26 @@ TEST(NotesScaling, SplittingALongNotesTextIsLinear) {
         while (out.size() < bytes) out += line + "\r\n";
         return CString(out);
     };
-    const CString half = text(512 * 1024);
+    // Four times the text takes about four times as long, sixteen if the split were quadratic.
+    // The two sizes are timed in turns, the least of each counting, so a busy moment of the
+    // machine weighs on both alike.
+    const CString quarter = text(256 * 1024);
     const CString whole = text(1024 * 1024);
     statements::NoteLines lines;
-    const double halfSeconds = Seconds([&] { statements::SplitNoteLines(half, lines); });
-    const double wholeSeconds = Seconds([&] { statements::SplitNoteLines(whole, lines); });
+    double quarterSeconds = 1e9;
+    double wholeSeconds = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        quarterSeconds =
+            std::min(quarterSeconds, Seconds([&] { statements::SplitNoteLines(quarter, lines); }));
+        wholeSeconds =
+            std::min(wholeSeconds, Seconds([&] { statements::SplitNoteLines(whole, lines); }));
+    }
     ASSERT_FALSE(lines.empty());
     const std::string expected = "重要な会計方針&注記の本文です。ソ表";
     EXPECT_EQ(lines.front().str(), expected);
     EXPECT_EQ(lines.back().str(), expected);
-    EXPECT_LT(wholeSeconds, 3 * halfSeconds + 0.05)
-        << "512 KB " << halfSeconds << " s, 1 MB " << wholeSeconds;
+    EXPECT_LT(wholeSeconds, 8 * quarterSeconds + 0.05)
+        << "256 KB " << quarterSeconds << " s, 1 MB " << wholeSeconds;
 }
 
 }  // namespace
