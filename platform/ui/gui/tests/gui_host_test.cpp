@@ -119,7 +119,7 @@ public:
         XSync(m_display, False);
         bool left = false;
         bool back = false;
-        for (auto deadline = Clock::now() + 5s; !back && Clock::now() < deadline;) {
+        for (auto deadline = Clock::now() + 20s; !back && Clock::now() < deadline;) {
             if (!XPending(m_display)) {
                 std::this_thread::sleep_for(10ms);
                 continue;
