@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "XmlPrograms.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -14,22 +15,11 @@ using namespace link_test;
 class EveryProgram : public DemoHomeRun {};
 
 TEST_F(EveryProgram, AFileThatCannotBeOpenedIsTheFailureAndResultTwo) {
-    struct Program {
-        const char* exe;
-        const char* user;
-        const char* script;  // executes the conditions dialog on the caller's path
-    };
-    const Program programs[] = {
-        {"Quorvin24ToQf54", "demo-corp", "key F12\n"},
-        {"Quorvin24ToQe53", "demo-corp", "key F12\n"},
-        {"Quorvin24ToQp58", "demo-corp", "key F12\n"},
-        {"Quorvin24ToQb52_G", "demo-blue", "key F12\n"},
-        {"Quorvin24ToQa51", "demo-corp", "key F12\n"},
-        {"Quorvin24ToQa51", "demo-corp2", "click 1031\nkey F12\n"},
-        {"Quorvin24ToQm55_G", "demo-corp", "key F12\n"},
-        {"Quorvin24ToQm56_U", "demo-corp", "key F12\n"},
-        {"Quorvin24ToQb52", "demo-blue", "key F12\n"},
-    };
+    using Program = frame_test::XmlProgram;
+    std::vector<Program> programs(std::begin(frame_test::kXmlPrograms),
+                                  std::end(frame_test::kXmlPrograms));
+    // The consumption-tax link's saved-return method as well.
+    programs.push_back({"Quorvin24ToQa51", "demo-corp2", "click 1031\nkey F12\n"});
     // A read-only file: the caller's path passes the dialog but the file cannot be replaced.
     const fs::path target = m_work / "locked.xml";
     const std::string earlier = "earlier\n";

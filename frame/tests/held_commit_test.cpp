@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "XmlPrograms.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -23,23 +24,8 @@ std::set<std::string> Hidden(const fs::path& folder) {
     return hidden;
 }
 
-struct Program {
-    const char* exe;
-    const char* user;
-    const char* script;  // executes the conditions dialog on the caller's path
-};
-
-// Every program that writes one exchange file behind a progress dialog.
-const Program kPrograms[] = {
-    {"Quorvin24ToQf54", "demo-corp", "key F12\n"},
-    {"Quorvin24ToQe53", "demo-corp", "key F12\n"},
-    {"Quorvin24ToQp58", "demo-corp", "key F12\n"},
-    {"Quorvin24ToQb52_G", "demo-blue", "key F12\n"},
-    {"Quorvin24ToQa51", "demo-corp", "key F12\n"},
-    {"Quorvin24ToQm55_G", "demo-corp", "key F12\n"},
-    {"Quorvin24ToQm56_U", "demo-corp", "key F12\n"},
-    {"Quorvin24ToQb52", "demo-blue", "key F12\n"},
-};
+using Program = frame_test::XmlProgram;
+const auto& kPrograms = frame_test::kXmlPrograms;
 
 class HeldCommit : public DemoHomeRun {
 protected:
