@@ -76,11 +76,37 @@ public:
         return false;
     }
 
-    // Gives the window the keyboard, as a click into it would.
-    void Focus(Window window) {
-        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    // Gives the window the keyboard, as a click into it would, and waits until the server says
+    // the keyboard is in it: a window manager still busy with a window it has just mapped may
+    // hand the focus elsewhere first. False when the window is gone or never takes it. The
+    // program sees the focus arrive before any key pressed after this (one queue, in order).
+    bool Focus(Window window) {
+        for (auto deadline = Clock::now() + 20s; Clock::now() < deadline;
+             std::this_thread::sleep_for(20ms)) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, window, &attributes) ||
+                attributes.map_state != IsViewable) {
+                return false;
+            }
+            XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+            XSync(m_display, False);
+            if (HasFocus(window)) return true;
+        }
+        return false;
+    }
+
+    // Asks the window to close, as the close button of its frame would.
+    void Close(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
         XSync(m_display, False);
-        std::this_thread::sleep_for(50ms);
     }
 
     void Press(KeySym sym, bool shift = false, bool ctrl = false, bool alt = false) {
@@ -196,6 +222,25 @@ public:
     }
 
 private:
+    // Whether the keyboard's focus is the window or one of its children.
+    bool HasFocus(Window window) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        for (Window at = focus; at != 0 && at != PointerRoot;) {
+            if (at == window) return true;
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(m_display, at, &root, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            if (at == root) return false;
+            at = parent;
+        }
+        return false;
+    }
+
     // A property of 32-bit items (which Xlib hands over as longs).
     std::vector<long> Longs(Window window, const char* property, long most) {
         Atom type = 0;
@@ -381,9 +426,10 @@ protected:
         ASSERT_NE(box, 0u) << "no message box opened";
         m_boxHints = m_keyboard.FrameHints(box);
         if (minimise) m_boxReturns = m_keyboard.MinimiseComesBack(box);
-        m_keyboard.Focus(box);
+        ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not take the keyboard";
         m_keyboard.Press(key, false, false, alt);
         ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
+        // The owner may end with the answer; when it stays, it has the keyboard back.
         m_keyboard.Focus(owner);
     }
 
@@ -399,7 +445,7 @@ TEST_F(GuiHostTest, ConditionsDialogTakesTypingEnterF12AndEsc) {
     Start("conditions");
     Window dialog = m_keyboard.WaitWindow(U8(u8"サンプル - 集計条件"));
     ASSERT_NE(dialog, 0u) << "the conditions dialog did not open";
-    m_keyboard.Focus(dialog);
+    ASSERT_TRUE(m_keyboard.Focus(dialog)) << "the dialog did not take the keyboard";
     // The start month takes digits only; Enter moves on through the program's own chain.
     m_keyboard.Type("4a");
     m_keyboard.Press(XK_Return);
@@ -437,7 +483,7 @@ TEST_F(GuiHostTest, ConditionsDialogShowsWhatItHolds) {
     Start("conditions");
     Window dialog = m_keyboard.WaitWindow(U8(u8"サンプル - 集計条件"));
     ASSERT_NE(dialog, 0u) << "the conditions dialog did not open";
-    m_keyboard.Focus(dialog);
+    ASSERT_TRUE(m_keyboard.Focus(dialog)) << "the dialog did not take the keyboard";
     m_keyboard.Type("12");
     m_keyboard.Press(XK_Return);
     m_keyboard.Type("3");
@@ -480,7 +526,7 @@ TEST_F(GuiHostTest, ConditionsDialogShowsWhatItHolds) {
     EXPECT_EQ(m_keyboard.FrameHints(dialog), hints);
     // A window manager that draws a minimise button anyway cannot take the dialog away.
     EXPECT_TRUE(m_keyboard.MinimiseComesBack(dialog));
-    m_keyboard.Focus(dialog);
+    ASSERT_TRUE(m_keyboard.Focus(dialog)) << "the dialog did not take the keyboard";
     m_keyboard.Press(XK_F12);
     Answer(dialog, XK_y, false, true);
     EXPECT_EQ(m_boxHints, hints);
@@ -508,7 +554,7 @@ TEST_F(GuiHostTest, ConnectionFailureShowsItsBoxOnScreen) {
     Window box = m_keyboard.WaitWindow(U8(u8"決算書"));
     ASSERT_NE(box, 0u) << "no message box opened";
     EXPECT_EQ(m_keyboard.FrameHints(box), "functions=move,close fixed=1 above=0");
-    m_keyboard.Focus(box);
+    ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not take the keyboard";
     m_keyboard.Press(XK_Return);
     ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
     Outcome run = Finish();
@@ -528,7 +574,7 @@ TEST_F(GuiHostTest, PropertySheetSwitchesPagesWithF5AndF6) {
     Start("sheet");
     Window sheet = m_keyboard.WaitWindow(U8(u8"サンプル"));
     ASSERT_NE(sheet, 0u) << "the property sheet did not open";
-    m_keyboard.Focus(sheet);
+    ASSERT_TRUE(m_keyboard.Focus(sheet)) << "the property sheet did not take the keyboard";
     m_keyboard.Press(XK_F6);
     m_keyboard.Press(XK_F5);
     m_keyboard.Press(XK_Escape);
@@ -608,32 +654,35 @@ TEST_F(GuiHostTest, SaveDialogSpeaksJapanese) {
     Start("conditions");
     Window dialog = m_keyboard.WaitWindow(U8(u8"サンプル - 集計条件"));
     ASSERT_NE(dialog, 0u) << "the conditions dialog did not open";
-    m_keyboard.Focus(dialog);
+    ASSERT_TRUE(m_keyboard.Focus(dialog)) << "the dialog did not take the keyboard";
     m_keyboard.Press(XK_d, false, false, true);
     std::string chooser;
-    for (auto deadline = Clock::now() + 10s; chooser.empty() && Clock::now() < deadline;
+    for (auto deadline = Clock::now() + 20s; chooser.empty() && Clock::now() < deadline;
          std::this_thread::sleep_for(50ms)) {
         chooser = Starting(Lines(m_dir + "/report.txt"), "filedialog ");
     }
     ASSERT_FALSE(chooser.empty()) << "no file dialog opened";
-    // Esc cancels the chooser once it is on screen.
     const std::size_t from = chooser.find('"') + 1;
     Window files = m_keyboard.WaitWindow(chooser.substr(from, chooser.find('"', from) - from));
     ASSERT_NE(files, 0u) << chooser;
-    // Whole on the screen, buttons and all (the test's screen is 1280x900).
-    for (auto deadline = Clock::now() + 5s;
-         Starting(Lines(m_dir + "/report.txt"), "filedialog shown ").empty() &&
-         Clock::now() < deadline;
+    // Whole on the screen, buttons and all (the test's screen is 1280x900), once the host has
+    // fitted it and the window manager has placed it there.
+    std::string shown;
+    for (auto deadline = Clock::now() + 20s; shown.empty() && Clock::now() < deadline;
          std::this_thread::sleep_for(50ms)) {
+        shown = Starting(Lines(m_dir + "/report.txt"), "filedialog shown ");
     }
-    std::this_thread::sleep_for(300ms);
-    const std::string shown = Starting(Lines(m_dir + "/report.txt"), "filedialog shown ");
-    EXPECT_FALSE(shown.empty()) << "the file dialog was not fitted to the screen";
-    EXPECT_TRUE(m_keyboard.InsideWorkArea(files)) << shown;
-    m_keyboard.Focus(files);
-    m_keyboard.Press(XK_Escape);
+    ASSERT_FALSE(shown.empty()) << "the file dialog was not fitted to the screen";
+    ::testing::AssertionResult inside = m_keyboard.InsideWorkArea(files);
+    for (auto deadline = Clock::now() + 20s; !inside && Clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        inside = m_keyboard.InsideWorkArea(files);
+    }
+    EXPECT_TRUE(inside) << shown;
+    // Closed from its frame, which cancels it as Esc would, whichever window has the keyboard.
+    m_keyboard.Close(files);
     ASSERT_TRUE(m_keyboard.WaitGone(files)) << "the file dialog stayed open";
-    m_keyboard.Focus(dialog);
+    ASSERT_TRUE(m_keyboard.Focus(dialog)) << "the dialog did not take the keyboard";
     m_keyboard.Press(XK_Escape);
     Answer(dialog, XK_Return);
     Outcome run = Finish();

@@ -32,12 +32,22 @@ if command -v openbox >/dev/null; then
   # The window manager is ready once it names itself on the root window; a loaded machine may
   # take seconds for that.
   if command -v xprop >/dev/null; then
+    ready=0
     for _ in $(seq 400); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { ready=1; break; }
       sleep 0.05
     done
+    [ "$ready" = 1 ] || echo "the window manager did not name itself in time" >&2
   else
     sleep 0.3
   fi
 fi
 "$@"
+status=$?
+# A failure says what the display server and the window manager said.
+if [ "$status" -ne 0 ]; then
+  echo "--- Xvfb :${DISPLAY#:}" >&2
+  cat "$dir/xvfb.log" >&2
+  [ -f "$dir/wm.log" ] && { echo "--- window manager" >&2; cat "$dir/wm.log" >&2; }
+fi
+exit "$status"
