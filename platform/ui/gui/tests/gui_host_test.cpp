@@ -76,6 +76,14 @@ public:
         return false;
     }
 
+    // The captions of the windows on screen, for a failure's message.
+    std::string OnScreen() {
+        std::string captions;
+        for (Window w : TopLevels())
+            captions += (captions.empty() ? "\"" : ", \"") + Caption(w) + "\"";
+        return "on screen: " + captions;
+    }
+
     // Gives the window the keyboard, as a click into it would, and waits until the server says
     // the keyboard is in it: a window manager still busy with a window it has just mapped may
     // hand the focus elsewhere first. False when the window is gone or never takes it. The
@@ -428,7 +436,8 @@ protected:
         if (minimise) m_boxReturns = m_keyboard.MinimiseComesBack(box);
         ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not take the keyboard";
         m_keyboard.Press(key, false, false, alt);
-        ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
+        ASSERT_TRUE(m_keyboard.WaitGone(box))
+            << "the message box stayed open; " << m_keyboard.OnScreen();
         // The owner may end with the answer; when it stays, it has the keyboard back.
         m_keyboard.Focus(owner);
     }
@@ -681,12 +690,15 @@ TEST_F(GuiHostTest, SaveDialogSpeaksJapanese) {
     EXPECT_TRUE(inside) << shown;
     // Closed from its frame, which cancels it as Esc would, whichever window has the keyboard.
     m_keyboard.Close(files);
-    ASSERT_TRUE(m_keyboard.WaitGone(files)) << "the file dialog stayed open";
+    ASSERT_TRUE(m_keyboard.WaitGone(files))
+        << "the file dialog stayed open; " << m_keyboard.OnScreen() << "; the program said "
+        << ::testing::PrintToString(Lines(m_dir + "/err.txt"));
     ASSERT_TRUE(m_keyboard.Focus(dialog)) << "the dialog did not take the keyboard";
     m_keyboard.Press(XK_Escape);
     Answer(dialog, XK_Return);
     Outcome run = Finish();
     EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Has(run.output, "log browse cancel")) << ::testing::PrintToString(run.output);
     if (!JapaneseInstalled()) GTEST_SKIP() << "no Japanese locale here: " << chooser;
     EXPECT_NE(chooser.find(U8(u8" buttons=\"キャンセル(C)|保存(S)\"")), std::string::npos)
         << chooser;
