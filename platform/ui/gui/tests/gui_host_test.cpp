@@ -76,11 +76,19 @@ public:
         return false;
     }
 
-    // The captions of the windows on screen, for a failure's message.
+    // The captions of the windows on screen, each with the kind of window it says it is, for a
+    // failure's message.
     std::string OnScreen() {
         std::string captions;
-        for (Window w : TopLevels())
+        for (Window w : TopLevels()) {
             captions += (captions.empty() ? "\"" : ", \"") + Caption(w) + "\"";
+            for (long type : Longs(w, "_NET_WM_WINDOW_TYPE", 4)) {
+                if (char* name = XGetAtomName(m_display, static_cast<Atom>(type))) {
+                    captions += std::string(" ") + name;
+                    XFree(name);
+                }
+            }
+        }
         return "on screen: " + captions;
     }
 
@@ -341,10 +349,14 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
 
-    void Start(const std::string& which) { StartProgram({GUI_SAMPLE_APP, which}); }
+    void Start(const std::string& which, const std::string& folder = {}) {
+        StartProgram({GUI_SAMPLE_APP, which}, {}, folder);
+    }
 
-    // Starts `argv` under the GUI host with `extra` (NAME=VALUE) in its environment.
-    void StartProgram(std::vector<std::string> argv, const std::vector<std::string>& extra = {}) {
+    // Starts `argv` under the GUI host with `extra` (NAME=VALUE) in its environment, in `folder`
+    // when one is named.
+    void StartProgram(std::vector<std::string> argv, const std::vector<std::string>& extra = {},
+                      const std::string& folder = {}) {
         std::vector<std::string> env{"LINK_UI=gui", "LINK_TRANSCRIPT=" + m_dir + "/transcript.txt",
                                      "LINK_GUI_REPORT=" + m_dir + "/report.txt"};
         env.insert(env.end(), extra.begin(), extra.end());
@@ -369,6 +381,7 @@ protected:
         std::string err = m_dir + "/err.txt";
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         ASSERT_EQ(posix_spawn(&m_pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -660,7 +673,13 @@ bool JapaneseInstalled() {
 // The save dialog of 参照 is the toolkit's own; with a Japanese locale installed its buttons are
 // Japanese whatever the locale of the session (the tests run in the C locale).
 TEST_F(GuiHostTest, SaveDialogSpeaksJapanese) {
-    Start("conditions");
+    // Started in an empty folder, where the chooser opens. In a folder with files, its name field
+    // can offer them in a list once it has read the folder, if it has the keyboard by then; that
+    // list, open over the chooser, takes the keys and the close request, and whether the chooser
+    // closed would depend on which came first.
+    const std::string empty = m_dir + "/empty";
+    ASSERT_TRUE(std::filesystem::create_directory(empty));
+    Start("conditions", empty);
     Window dialog = m_keyboard.WaitWindow(U8(u8"サンプル - 集計条件"));
     ASSERT_NE(dialog, 0u) << "the conditions dialog did not open";
     ASSERT_TRUE(m_keyboard.Focus(dialog)) << "the dialog did not take the keyboard";
