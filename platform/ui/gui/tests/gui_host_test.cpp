@@ -424,6 +424,17 @@ protected:
         return std::string();
     }
 
+    // The host's first report line that starts with `prefix`, once it is written; empty when
+    // none comes within the time limit.
+    std::string WaitReported(const std::string& prefix) const {
+        std::string line;
+        for (auto deadline = Clock::now() + 20s; line.empty() && Clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            line = Starting(Lines(m_dir + "/report.txt"), prefix);
+        }
+        return line;
+    }
+
     static bool Has(const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
@@ -684,22 +695,14 @@ TEST_F(GuiHostTest, SaveDialogSpeaksJapanese) {
     ASSERT_NE(dialog, 0u) << "the conditions dialog did not open";
     ASSERT_TRUE(m_keyboard.Focus(dialog)) << "the dialog did not take the keyboard";
     m_keyboard.Press(XK_d, false, false, true);
-    std::string chooser;
-    for (auto deadline = Clock::now() + 20s; chooser.empty() && Clock::now() < deadline;
-         std::this_thread::sleep_for(50ms)) {
-        chooser = Starting(Lines(m_dir + "/report.txt"), "filedialog ");
-    }
+    const std::string chooser = WaitReported("filedialog ");
     ASSERT_FALSE(chooser.empty()) << "no file dialog opened";
     const std::size_t from = chooser.find('"') + 1;
     Window files = m_keyboard.WaitWindow(chooser.substr(from, chooser.find('"', from) - from));
     ASSERT_NE(files, 0u) << chooser;
     // Whole on the screen, buttons and all (the test's screen is 1280x900), once the host has
     // fitted it and the window manager has placed it there.
-    std::string shown;
-    for (auto deadline = Clock::now() + 20s; shown.empty() && Clock::now() < deadline;
-         std::this_thread::sleep_for(50ms)) {
-        shown = Starting(Lines(m_dir + "/report.txt"), "filedialog shown ");
-    }
+    const std::string shown = WaitReported("filedialog shown ");
     ASSERT_FALSE(shown.empty()) << "the file dialog was not fitted to the screen";
     ::testing::AssertionResult inside = m_keyboard.InsideWorkArea(files);
     for (auto deadline = Clock::now() + 20s; !inside && Clock::now() < deadline;
