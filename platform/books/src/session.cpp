@@ -15,6 +15,7 @@
 #include "books/BkrBCoreCards.h"
 #include "books/WriteGuards.h"
 #include "books/home.h"
+#include "classlib/WriteGuard.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 
@@ -161,6 +162,9 @@ void GuardHome(const std::string& dbPath) {
         books::GuardFromWrites(programs.substr(0, programs.rfind('/')), books::GuardedPlace::Programs);
     }
     books::OpenToWrites(home + "/output");
+    classlib::SetWriteGuard([](const std::string& linuxPath) {
+        return books::GuardedPlaceOf(linuxPath) == books::GuardedPlace::None;
+    });
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 #include <random>
 #include <set>
 
-#include "books/WriteGuards.h"
 #include "classlib/FolderLock.h"
+#include "classlib/WriteGuard.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 
@@ -280,8 +280,7 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
             Discard();
             return fail(cause, err);
         };
-        if (target.folderPath.empty() ||
-            books::GuardedPlaceOf(m_targetPath) != books::GuardedPlace::None) {
+        if (target.folderPath.empty() || !classlib::MayWrite(m_targetPath)) {
             return refuse(CFileException::accessDenied, EPERM);
         }
         struct stat st {};
@@ -339,7 +338,7 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     // A file written in place passes the same guards: before the open, so that nothing is
     // created in a guarded place, and on the file opened, wherever its path led.
     const bool writes = access != modeRead;
-    if (writes && books::GuardedPlaceOf(m_linuxPath) != books::GuardedPlace::None) {
+    if (writes && !classlib::MayWrite(m_linuxPath)) {
         return fail(CFileException::accessDenied, EPERM);
     }
     // Not blocking on a FIFO or device put where a file belongs: only regular files are ours.
@@ -352,7 +351,7 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     }
     if (writes) {
         const std::string opened = FolderPathOf(fd);
-        if (opened.empty() || books::GuardedPlaceOf(opened) != books::GuardedPlace::None) {
+        if (opened.empty() || !classlib::MayWrite(opened)) {
             ::close(fd);
             return fail(CFileException::accessDenied, EPERM);
         }

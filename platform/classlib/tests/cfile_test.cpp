@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "classlib/CFile.h"
 #include "books/WriteGuards.h"
+#include "classlib/CFile.h"
+#include "classlib/WriteGuard.h"
 #include "folder_files.h"
 #include "win/paths.h"
 
@@ -31,8 +32,13 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/cfile_test_XXXXXX";
         m_dir = mkdtemp(pattern);
+        // The guard the books register when they are opened.
+        classlib::SetWriteGuard([](const std::string& linuxPath) {
+            return books::GuardedPlaceOf(linuxPath) == books::GuardedPlace::None;
+        });
     }
     void TearDown() override {
+        classlib::SetWriteGuard({});
         chmod((m_dir / "ro.xml").c_str(), 0644);
         fs::remove_all(m_dir);
     }

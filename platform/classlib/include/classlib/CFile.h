@@ -4,8 +4,8 @@
 // it was. The temporary file has no name until the commit where the file system allows, so a
 // killed run leaves nothing behind; a rewrite keeps the target's mode, writes through a symbolic
 // link to an existing file and fails on a read-only target. Every target, a link's included,
-// passes the platform's write guards, and the commit is made in the folder opened when the write
-// began. A temporary file stays locked until it has been renamed into place; hidden temporary
+// passes the write guard registered with the class library (`classlib/WriteGuard.h`), and the
+// commit is made in the folder opened when the write began. A temporary file stays locked until it has been renamed into place; hidden temporary
 // files that a killed run left in that folder (named for their own inode, so never a user's
 // file) are removed.
 #pragma once

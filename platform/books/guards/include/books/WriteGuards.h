@@ -1,7 +1,7 @@
 // Which files of the accounting product a link program must never write. The books stand-in
-// registers its places when it opens the books; the file layer asks `GuardedPlaceOf` before every
-// write, and the output-path checks use the answer to name the place to the user. Paths are Linux
-// paths (UTF-8).
+// registers its places when it opens the books and hands the class library's file layer a guard
+// that asks `GuardedPlaceOf` before every write (`classlib/WriteGuard.h`); the output-path checks
+// use the answer to name the place to the user. Paths are Linux paths (UTF-8).
 #pragma once
 
 #include <optional>
