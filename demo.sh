@@ -5,7 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
-  cat <<'EOF_USAGE'
+  # One write, so that a reader that stops early never cuts it.
+  local listed
+  listed=$(for name in "${programs[@]}"; do printf '  %-19s %s\n' "$name" "${table[$name.about]}"; done)
+  local head tail
+  head=$(cat <<'EOF_USAGE'
 usage: ./demo.sh [PROGRAM] [--gui]
 
 Installs what the build needs, builds PROGRAM in Release into build/, makes the demo books in
@@ -13,16 +17,9 @@ build/demo-home/ and runs PROGRAM on them. The last line printed is the Linux pa
 the run wrote.
 
 PROGRAM is one of these (Quorvin24ToQf54 when none is named; upper or lower case alike):
-  Quorvin24ToQf54     corporate-tax financial statements, notes and general ledger
-  Quorvin24ToQe53     the same for group aggregation
-  Quorvin24ToQp58     consolidated-tax financial statements and notes
-  Quorvin24ToQb52_G   an individual's depreciation register
-  Quorvin24ToQa51     the consumption-tax return
-  Quorvin24ToQb52     an individual's blue-form or white-form statement
-  Quorvin24ToQm56_U   account balances for the breakdown statements
-  Quorvin24ToQm55_G   the overview statement
-  Quorvin24ToQn57     the fixed-asset register as an asset CSV file
-
+EOF_USAGE
+)
+  tail=$(cat <<'EOF_USAGE'
   --gui        show the dialogs on screen (needs a display); name an output file there and
                press F12. Without it the run is unattended: a script accepts the conditions
                and answers the questions.
@@ -35,10 +32,20 @@ Environment:
                           demo-simple)
   LINK_DEMO_BUILD=DIR     use the build in DIR as it is, instead of configuring build/
 EOF_USAGE
+)
+  printf '%s\n%s\n\n%s\n' "$head" "$listed" "$tail"
 }
 
-programs=(Quorvin24ToQf54 Quorvin24ToQe53 Quorvin24ToQp58 Quorvin24ToQb52_G Quorvin24ToQa51
-  Quorvin24ToQb52 Quorvin24ToQm56_U Quorvin24ToQm55_G Quorvin24ToQn57)
+# The programs and what the demo needs of each, from the one list of them: table[EXE.COLUMN].
+programs=()
+declare -A table
+columns=()
+while IFS=$'\t' read -r -a fields; do
+  case "${fields[0]:-#}" in '#'*) continue ;; esac
+  if [ "${#columns[@]}" -eq 0 ]; then columns=("${fields[@]}"); continue; fi
+  programs+=("${fields[0]}")
+  for i in "${!columns[@]}"; do table["${fields[0]}.${columns[$i]}"]=${fields[$i]:-}; done
+done < programs.tsv
 
 program=
 gui=0
@@ -90,72 +97,20 @@ export QUORVIN_HOME="$(cd "$build" && pwd)/demo-home"
 export LINK_DRIVES="${LINK_DRIVES:-Z=/}"
 output_dir="$QUORVIN_HOME/output"
 
-# A user named by LINK_USER is kept; otherwise the demo user whose books suit the program.
-case "$program" in
-  Quorvin24ToQf54|Quorvin24ToQe53|Quorvin24ToQp58)
-    export LINK_USER="${LINK_USER:-demo-corp}"
-    suffix="${program#Quorvin24To}"
-    settings_file="Quorvin24To${suffix^^}.env"
-    out="$output_dir/$program.xml"
-    # The conditions as the dialog offers them (the whole fiscal year, with ledger detail where
-    # the program offers it), the output file named, F12 to execute, and Yes to overwrite a
-    # file of an earlier demo.
-    script_lines=("set 1015 Z:${out//\//\\}" "key F12")
-    [ -e "$out" ] && script_lines+=("answer yes")
-    ;;
-  Quorvin24ToQb52_G)
-    export LINK_USER="${LINK_USER:-demo-blue}"
-    settings_file=Quorvin24ToQb52_G.env
-    out="$output_dir/$program.xml"
-    script_lines=("set 1014 Z:${out//\//\\}" "key F12")
-    [ -e "$out" ] && script_lines+=("answer yes")
-    ;;
-  Quorvin24ToQa51)
-    script_lines=()
-    if [ "${LINK_CTAX_METHOD:-}" = saved ]; then
-      # The saved return's method radio; only a data set whose saved return fits offers it.
-      export LINK_USER="${LINK_USER:-demo-corp2}"
-      script_lines=("click 1031")
-    fi
-    export LINK_USER="${LINK_USER:-demo-corp}"
-    settings_file=Quorvin24ToQa51.env
-    out="$output_dir/$program.xml"
-    script_lines+=("set 1008 Z:${out//\//\\}" "key F12")
-    [ -e "$out" ] && script_lines+=("answer yes")
-    ;;
-  Quorvin24ToQb52)
-    # The blue-form individual's business income.
-    export LINK_USER="${LINK_USER:-demo-blue}"
-    settings_file=Quorvin24ToQb52.env
-    out="$output_dir/$program.xml"
-    script_lines=("set 1016 Z:${out//\//\\}" "key F12")
-    [ -e "$out" ] && script_lines+=("answer yes")
-    ;;
-  Quorvin24ToQm56_U)
-    export LINK_USER="${LINK_USER:-demo-corp}"
-    settings_file=Quorvin24ToQm56_U.env
-    out="$output_dir/$program.xml"
-    script_lines=("set 1015 Z:${out//\//\\}" "key F12")
-    [ -e "$out" ] && script_lines+=("answer yes")
-    ;;
-  Quorvin24ToQm55_G)
-    export LINK_USER="${LINK_USER:-demo-corp}"
-    out="$output_dir/$program.xml"
-    script_lines=("set 1008 Z:${out//\//\\}" "key F12")
-    [ -e "$out" ] && script_lines+=("answer yes")
-    ;;
-  Quorvin24ToQn57)
-    export LINK_USER="${LINK_USER:-demo-corp}"
-    settings_file=Quorvin24ToQn57.env
-    out="$output_dir/assets.csv"
-    script_lines=("set 1007 Z:${out//\//\\}" "key F12")
-    [ -e "$out" ] && script_lines+=("answer yes")
-    ;;
-  *)
-    echo "demo.sh: unknown program $program" >&2
-    exit 2
-    ;;
-esac
+# A user named by LINK_USER is kept; otherwise the demo user whose books suit the program. The
+# script gives the conditions as the dialog offers them (the whole fiscal year, with ledger detail
+# where the program offers it), names the output file, executes with F12 and answers Yes to
+# overwrite a file of an earlier demo.
+script_lines=()
+if [ "$program" = Quorvin24ToQa51 ] && [ "${LINK_CTAX_METHOD:-}" = saved ]; then
+  # The saved return's method radio; only a data set whose saved return fits offers it.
+  export LINK_USER="${LINK_USER:-demo-corp2}"
+  script_lines=("click 1031")
+fi
+export LINK_USER="${LINK_USER:-${table[$program.user]}}"
+out="$output_dir/${table[$program.output]}"
+script_lines+=("set ${table[$program.path_id]} Z:${out//\//\\}" "key F12")
+[ -e "$out" ] && script_lines+=("answer yes")
 
 export LINK_TRANSCRIPT="$(cd "$build" && pwd)/demo-transcript.txt"
 : > "$LINK_TRANSCRIPT"
@@ -178,17 +133,23 @@ if [ "$status" -ne 0 ]; then
   exit "$status"
 fi
 # The file the run wrote, from the run's own record: a run that ends well stores its output path
-# as the last value of the last line of its settings file.
-if [ "$program" = Quorvin24ToQm55_G ]; then
-  # One file per user, data set and edition, whose second line ends with the output path.
-  settings_file=$(cd "$QUORVIN_HOME/settings" && ls -t QM5?_G_"$LINK_USER"_*.env 2>/dev/null | head -n 1)
-  line=$(sed -n 2p "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
-else
-  line=$(tail -n 1 "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8)
-fi
-written="${line##*/}"
-# The asset export's line holds the path alone, after the data-ID text and its colon.
-if [ "$program" = Quorvin24ToQn57 ]; then written="${written#*:}"; fi
+# at the end of its line of its settings file (the program's row says which file and line).
+# The file's pattern with the user's name taken as it is, whatever characters it holds.
+pattern=${table[$program.settings]}
+before=${pattern%%%u*}
+after=
+[ "$before" = "$pattern" ] || after=${pattern#*%u}
+user_part=
+[ "$before" = "$pattern" ] || user_part=$LINK_USER
+settings_file=$(cd "$QUORVIN_HOME/settings" && IFS= && ls -t -- $before"$user_part"$after 2>/dev/null |
+  head -n 1)
+case "${table[$program.line]}" in
+  last) line=$(tail -n 1 "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null | iconv -f CP932 -t UTF-8) ;;
+  *) line=$(sed -n "${table[$program.line]}p" "$QUORVIN_HOME/settings/$settings_file" 2>/dev/null |
+       iconv -f CP932 -t UTF-8) ;;
+esac
+written=
+[[ "$line" =~ ([A-Za-z]:\\[^/]*)$ ]] && written=${BASH_REMATCH[1]}
 case "$written" in
   [Zz]:\\*) out="/$(printf '%s' "${written:3}" | tr '\\' '/')" ;;
   *)

@@ -27,5 +27,7 @@ endfunction()
 # A program on its folder's library, started by the class library's main.
 function(link_add_program_executable name library)
   add_executable(${name} ${ARGN})
+  # Checked against programs.tsv once every folder is added.
+  set_property(GLOBAL APPEND PROPERTY LINK_BUILT_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE ${library} link_ui_main)
 endfunction()

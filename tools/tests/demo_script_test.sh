@@ -12,15 +12,16 @@ run() {
 
 settings="$build/demo-home/settings/Quorvin24ToQF54.env"
 
-# A name it does not know is answered with the nine before anything is installed or built; a
-# known name in another case is the program.
+# A name it does not know is answered with the programs of programs.tsv before anything is
+# installed or built; a known name in another case is the program.
 nowhere="$build/demo-test-nowhere"
 rm -rf "$nowhere"
 LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" Quorvin24ToQf99 >/dev/null 2>"$build/demo-test-stderr.txt"
 [ $? -eq 2 ] || fail "an unknown program did not end with 2"
 [ ! -e "$nowhere" ] || fail "an unknown program built something"
-[ "$(grep -c '^  Quorvin24To' "$build/demo-test-stderr.txt")" -eq 9 ] ||
-  fail "an unknown program was not answered with the nine: $(cat "$build/demo-test-stderr.txt")"
+listed=$(grep -v '^#' "$src/programs.tsv" | tail -n +2 | cut -f 1 | sed 's/^/  /')
+[ "$(grep '^  ' "$build/demo-test-stderr.txt")" = "$listed" ] ||
+  fail "an unknown program was not answered with the programs: $(cat "$build/demo-test-stderr.txt")"
 LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" --help | grep -q '^  Quorvin24ToQn57 ' ||
   fail "--help does not list the programs"
 grep -q 'set -euo' < <(LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" --help) &&

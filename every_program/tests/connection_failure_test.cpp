@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRows.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -59,8 +60,7 @@ TEST_F(ConnectionFailure, EachCauseShowsItsBoxAndEndsWithTwo) {
          u8"会計データのフォルダが指定されていないため、起動できません。\n"
          u8"環境変数 QUORVIN_HOME に会計データのフォルダを指定してください。",
          [](const fs::path&) { return std::string(); }},
-        {"home missing", [](const fs::path& home) { return (home / "none").string(); },
-         "demo-corp",
+        {"home missing", [](const fs::path& home) { return (home / "none").string(); }, "demo-corp",
          u8"会計データのフォルダが見つからないため、起動できません。\n"
          u8"環境変数 QUORVIN_HOME の指定を確認してください。",
          [](const fs::path& home) { return (home / "none").string(); }},
@@ -134,11 +134,11 @@ TEST_F(ConnectionFailure, LockedBooksSayTryAgainLater) {
     sqlite3_close(holder);
     EXPECT_EQ(run.status, 2) << run.stderrText;
     EXPECT_EQ(run.transcript,
-              std::vector<std::string>{
-                  Box(u8"決算書",
-                      U8(u8"会計データ（books.db）を他のプログラムが使用中のため、起動できません。\n"
-                         u8"しばらくしてから、もう一度実行してください。\n\n") +
-                          (home / "books.db").string())});
+              std::vector<std::string>{Box(
+                  u8"決算書",
+                  U8(u8"会計データ（books.db）を他のプログラムが使用中のため、起動できません。\n"
+                     u8"しばらくしてから、もう一度実行してください。\n\n") +
+                      (home / "books.db").string())});
     EXPECT_NE(run.stderrText.find("is locked by another program"), std::string::npos)
         << run.stderrText;
     EXPECT_EQ(after, before);
@@ -146,22 +146,16 @@ TEST_F(ConnectionFailure, LockedBooksSayTryAgainLater) {
 
 // Each program's box carries the caption that program gave the connection.
 TEST_F(ConnectionFailure, EveryProgramsBoxCarriesItsCaption) {
-    const std::pair<const char*, const char8_t*> programs[] = {
-        {"Quorvin24ToQf54", u8"決算書"},          {"Quorvin24ToQe53", u8"決算書"},
-        {"Quorvin24ToQp58", u8"決算書"},          {"Quorvin24ToQb52_G", u8"所得税(減価償却)"},
-        {"Quorvin24ToQa51", u8"消費税"},          {"Quorvin24ToQb52", u8"所得税"},
-        {"Quorvin24ToQm56_U", u8"科目内訳書"},    {"Quorvin24ToQm55_G", u8"事業概況書"},
-        {"Quorvin24ToQn57", u8"減価償却"},
-    };
     const fs::path none = m_work / "none";
-    for (const auto& [exe, caption] : programs) {
+    for (const every_program::Program& p : every_program::kPrograms) {
+        const std::string exe = p.exe;
         ChildOutcome run = RunProgram(BinDir() / exe, none, "demo-corp", m_work, {}, "");
         EXPECT_EQ(run.status, 2) << exe << run.stderrText;
         EXPECT_EQ(run.transcript,
                   std::vector<std::string>{Box(
-                      caption, U8(u8"会計データのフォルダが見つからないため、起動できません。\n"
-                                  u8"環境変数 QUORVIN_HOME の指定を確認してください。\n\n") +
-                                   none.string())})
+                      p.caption, U8(u8"会計データのフォルダが見つからないため、起動できません。\n"
+                                    u8"環境変数 QUORVIN_HOME の指定を確認してください。\n\n") +
+                                     none.string())})
             << exe;
         EXPECT_FALSE(fs::exists(none)) << exe;
     }

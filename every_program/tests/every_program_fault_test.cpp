@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRows.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct Row {
 };
 
 const Program kQf54{"Quorvin24ToQf54", "demo-corp", "key F12\n", true};
+const Program kQe53{"Quorvin24ToQe53", "demo-corp", "key F12\n", true};
 const Program kQp58{"Quorvin24ToQp58", "demo-corp", "key F12\n", true};
 const Program kQb52G{"Quorvin24ToQb52_G", "demo-blue", "key F12\n", true};
 const Program kQa51{"Quorvin24ToQa51", "demo-corp", "key F12\n", true};
@@ -66,6 +68,8 @@ const Row kRows[] = {
     {kQf54, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQf54, Stage::Aggregation, kNoJournal, kXmlFailed, "the account totals cannot be summed"},
     {kQf54, Stage::Write, "", kXmlFailed, "the exchange file cannot be written"},
+    {kQe53, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
+    {kQe53, Stage::Write, "", kXmlFailed, "the exchange file cannot be written"},
     {kQp58, Stage::Books, kUnreadableDataList, kXmlFailed, "the data sets cannot be read"},
     {kQp58, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQp58, Stage::Aggregation, kNoJournal, kXmlFailed, "the account totals cannot be summed"},
@@ -124,6 +128,20 @@ const char* StageName(Stage stage) {
             return "write";
     }
     return "";
+}
+
+// The rows are each program's own (its damage, box and reason), so they are written here; every
+// program of programs.tsv has at least the stages every run passes.
+TEST(EveryProgramFaultRows, EveryProgramOfTheTableHasItsDialogAndWriteRows) {
+    for (const every_program::Program& listed : every_program::kPrograms) {
+        for (const Stage stage : {Stage::Dialog, Stage::Write}) {
+            const bool found = std::any_of(std::begin(kRows), std::end(kRows), [&](const Row& row) {
+                return std::string(row.program.exe) == listed.exe && row.stage == stage;
+            });
+            EXPECT_TRUE(found) << listed.exe << " (programs.tsv) has no " << StageName(stage)
+                               << " row in kRows";
+        }
+    }
 }
 
 TEST_F(EveryProgramFault, EachStageEndsWithTwoItsBoxAndOneReason) {

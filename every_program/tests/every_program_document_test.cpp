@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "XmlPrograms.h"
+#include "ProgramRows.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -15,9 +15,15 @@ using namespace link_test;
 class EveryProgram : public DemoHomeRun {};
 
 TEST_F(EveryProgram, AFileThatCannotBeOpenedIsTheFailureAndResultTwo) {
-    using Program = frame_test::XmlProgram;
-    std::vector<Program> programs(std::begin(frame_test::kXmlPrograms),
-                                  std::end(frame_test::kXmlPrograms));
+    struct Run {
+        const char* exe;
+        const char* user;
+        std::string script;
+    };
+    std::vector<Run> programs;
+    for (const every_program::Program& p : every_program::XmlPrograms()) {
+        programs.push_back({p.exe, p.user, every_program::ExecuteScript(p, "")});
+    }
     // The consumption-tax link's saved-return method as well.
     programs.push_back({"Quorvin24ToQa51", "demo-corp2", "click 1031\nkey F12\n"});
     // A read-only file: the caller's path passes the dialog but the file cannot be replaced.
@@ -25,7 +31,7 @@ TEST_F(EveryProgram, AFileThatCannotBeOpenedIsTheFailureAndResultTwo) {
     const std::string earlier = "earlier\n";
     std::ofstream(target) << earlier;
     fs::permissions(target, fs::perms::owner_read);
-    for (const Program& p : programs) {
+    for (const Run& p : programs) {
         const std::string what = std::string(p.exe) + " " + p.user;
         // The same run on a file that can be written writes it.
         fs::remove(m_work / "open.xml");

@@ -3,10 +3,13 @@
 // out of its field's range read as the field's default, a caller's fixed path never stored, a
 // settings folder that cannot be written warned of without failing the run, F12 and Enter
 // executing.
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ProgramRows.h"
 #include "frame/RunTexts.h"
 #include "frame/SettingsLine.h"
 #include "link_test/AppSupport.h"
@@ -15,28 +18,7 @@ namespace {
 
 using namespace link_test;
 
-struct Dialog {
-    const char* exe;
-    const char* user;
-    const char* settingsFile;  // null: the per-user file of the overview, "QM…env"
-    int executeId;
-    // The asset export has no caller: its path is typed into this edit (0: the caller's path).
-    int typedPathId;
-    // The number of the settings line given a value outside its field's range; -1: none.
-    int damagedNumber;
-    const char* outOfRange;
-};
-
-const Dialog kDialogs[] = {
-    {"Quorvin24ToQf54", "demo-corp", "Quorvin24ToQF54.env", 1002, 0, 1, "13"},
-    {"Quorvin24ToQp58", "demo-corp", "Quorvin24ToQP58.env", 1002, 0, 1, "0"},
-    {"Quorvin24ToQb52_G", "demo-blue", "Quorvin24ToQb52_G.env", 1, 0, 2, "8"},
-    {"Quorvin24ToQa51", "demo-corp", "Quorvin24ToQa51.env", 1005, 0, 2, "13"},
-    {"Quorvin24ToQm55_G", "demo-corp", nullptr, 2000, 0, 0, "-4"},
-    {"Quorvin24ToQm56_U", "demo-corp", "Quorvin24ToQm56_U.env", 1002, 0, 1, "13"},
-    {"Quorvin24ToQn57", "demo-corp", "Quorvin24ToQn57.env", 1005, 1007, -1, nullptr},
-    {"Quorvin24ToQb52", "demo-blue", "Quorvin24ToQb52.env", 1013, 0, 2, "5"},
-};
+using every_program::Program;
 
 std::string Escaped(const std::string& utf8) {
     std::string out;
@@ -50,48 +32,57 @@ std::string Escaped(const std::string& utf8) {
     return out;
 }
 
-class EveryConditionsDialog : public DemoHomeRun, public ::testing::WithParamInterface<Dialog> {
+class EveryConditionsDialog : public DemoHomeRun, public ::testing::WithParamInterface<Program> {
 protected:
     // Executes the dialog with `key` on its execute button (F12 anywhere) on the output path.
     ChildOutcome Execute(const std::string& key = "key F12\n", ChildOptions options = {}) {
-        const Dialog& d = GetParam();
+        const Program& d = GetParam();
         options.env.push_back("LINK_TEXT_VIEWER=/bin/true");
         std::vector<std::string> args;
         std::string script;
-        if (d.typedPathId != 0) {
-            script = "set " + std::to_string(d.typedPathId) + " " + Path(OutputName()) + "\n";
+        if (!d.caller) {
+            script = "set " + std::to_string(d.pathId) + " " + Path(OutputName()) + "\n";
         } else {
             args = {"12345,1025,7," + Path(OutputName())};
         }
         return RunProgram(BinDir() / d.exe, s_home->home(), d.user, m_work, args, script + key,
                           options);
     }
-    std::string OutputName() const { return GetParam().typedPathId ? "out.csv" : "out.xml"; }
+    std::string OutputName() const { return GetParam().caller ? "out.xml" : "out.csv"; }
     fs::path Output() const { return m_work / OutputName(); }
 
     // The settings file the program keeps for the user.
     fs::path SettingsFile() const {
-        if (GetParam().settingsFile) return s_home->settings() / GetParam().settingsFile;
-        for (const auto& entry : fs::directory_iterator(s_home->settings())) {
-            if (entry.path().filename().string().rfind("QM", 0) == 0) return entry.path();
+        std::string pattern = GetParam().settings;
+        if (const auto at = pattern.find("%u"); at != std::string::npos) {
+            pattern.replace(at, 2, GetParam().user);
         }
-        return {};
+        for (const auto& entry : fs::directory_iterator(s_home->settings())) {
+            const std::string name = entry.path().filename().string();
+            if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) return entry.path();
+        }
+        return s_home->settings() / pattern;
     }
-    // The key and the values of the user's line (the overview keeps the values line alone, under
-    // its "[P1]").
+    // Whether the file holds one line per user (a key, a colon, the values); else the values
+    // stand alone on a line of the user's own file (the overview's, under its "[P1]").
+    bool KeyedLines() const { return std::string(GetParam().line) == "last"; }
+    // The key and the values of the user's line.
     std::pair<std::string, std::string> Line() const {
         const std::vector<std::string> lines = ReadLines(SettingsFile());
-        if (!GetParam().settingsFile) return {"", lines.size() > 1 ? lines[1] : ""};
+        if (!KeyedLines()) {
+            const std::size_t at = std::stoul(GetParam().line) - 1;
+            return {"", lines.size() > at ? lines[at] : ""};
+        }
         if (lines.size() != 1) return {};
         const std::size_t colon = lines[0].find(':');
         return {lines[0].substr(0, colon + 1), lines[0].substr(colon + 1)};
     }
     void StoreLine(const std::string& key, const std::string& values) const {
         std::vector<std::string> lines = ReadLines(SettingsFile());
-        if (GetParam().settingsFile) {
+        if (KeyedLines()) {
             lines = {key + values};
         } else {
-            lines[1] = values;
+            lines[std::stoul(GetParam().line) - 1] = values;
         }
         std::string text;
         for (const std::string& line : lines) text += line + "\n";
@@ -132,7 +123,7 @@ TEST_P(EveryConditionsDialog, PastResultsAreRefusedWithOneBoxAndResultOne) {
 }
 
 TEST_P(EveryConditionsDialog, AStoredNumberOutOfItsRangeReadsAsTheFieldsDefault) {
-    const Dialog& d = GetParam();
+    const Program& d = GetParam();
     if (d.damagedNumber < 0) GTEST_SKIP() << "the line holds the path alone";
     // The first run stores the defaults.
     ASSERT_EQ(Execute().status, 0);
@@ -144,8 +135,8 @@ TEST_P(EveryConditionsDialog, AStoredNumberOutOfItsRangeReadsAsTheFieldsDefault)
 }
 
 TEST_P(EveryConditionsDialog, APathTheCallerFixedIsNeverStored) {
-    const Dialog& d = GetParam();
-    if (d.typedPathId != 0) GTEST_SKIP() << "no caller starts the asset export";
+    const Program& d = GetParam();
+    if (!d.caller) GTEST_SKIP() << "no caller starts the asset export";
     ASSERT_EQ(Execute().status, 0);
     const auto [key, first] = Line();
     // The caller's path is not the one kept: the line read at the opening keeps its own.
@@ -185,8 +176,9 @@ TEST_P(EveryConditionsDialog, F12AndEnterOnExecuteRunTheExecuteAction) {
     EXPECT_TRUE(fs::exists(Output()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, EveryConditionsDialog, ::testing::ValuesIn(kDialogs),
-                         [](const ::testing::TestParamInfo<Dialog>& info) {
+INSTANTIATE_TEST_SUITE_P(Programs, EveryConditionsDialog,
+                         ::testing::ValuesIn(every_program::kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) {
                              return std::string(info.param.exe);
                          });
 

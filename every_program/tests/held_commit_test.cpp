@@ -4,10 +4,11 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "XmlPrograms.h"
+#include "ProgramRows.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -24,8 +25,15 @@ std::set<std::string> Hidden(const fs::path& folder) {
     return hidden;
 }
 
-using Program = frame_test::XmlProgram;
-const auto& kPrograms = frame_test::kXmlPrograms;
+using every_program::Program;
+const std::vector<Program> kPrograms = every_program::XmlPrograms();
+
+const Program& ProgramNamed(const std::string& exe) {
+    for (const Program& p : every_program::kPrograms) {
+        if (p.exe == exe) return p;
+    }
+    throw std::runtime_error(exe + " is not in programs.tsv");
+}
 
 class HeldCommit : public DemoHomeRun {
 protected:
@@ -34,7 +42,8 @@ protected:
                        const ChildOptions& options = {}) const {
         fs::create_directories(work);
         return RunProgram(BinDir() / p.exe, s_home->home(), p.user, work,
-                          {"12345,1025,7," + cp932::ToUtf8(Drive(target))}, p.script, options);
+                          {"12345,1025,7," + cp932::ToUtf8(Drive(target))},
+                          every_program::ExecuteScript(p, ""), options);
     }
     // Options that call `atHold` once, at the first held commit whose temporary file lies in
     // `out`: the exchange file's, whatever the run commits before or after it elsewhere.
@@ -57,11 +66,11 @@ TEST_F(HeldCommit, TheProgressReachesItsEndOnlyOnceTheFileIsInPlace) {
         fs::create_directories(out);
         bool held = false;
         std::vector<std::string> shown;
-        ChildOutcome run = RunOn(p, out / "file.xml", work,
-                                 HoldingTheFileIn(out, work / "hold", [&](pid_t) {
-                                     held = true;
-                                     shown = ProgressCaptions(work / "transcript.txt");
-                                 }));
+        ChildOutcome run =
+            RunOn(p, out / "file.xml", work, HoldingTheFileIn(out, work / "hold", [&](pid_t) {
+                      held = true;
+                      shown = ProgressCaptions(work / "transcript.txt");
+                  }));
         ASSERT_TRUE(held) << "the run never held the commit of its file";
         EXPECT_FALSE(shown.empty()) << "no progress shown before the commit";
         EXPECT_EQ(std::count(shown.begin(), shown.end(), PercentCaption(100)), 0)
@@ -128,7 +137,7 @@ TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
     for (const char* name : names) earlier[name] = ReadFile(out / name);
     ASSERT_FALSE(earlier["QuorvinQn57SysErr.txt"].empty());
 
-    const Program sweeper{"Quorvin24ToQb52_G", "demo-blue", "key F12\n"};
+    const Program& sweeper = ProgramNamed("Quorvin24ToQb52_G");
     ChildOutcome second;
     std::set<std::string> pending, afterSweep;
     bool refused = false;

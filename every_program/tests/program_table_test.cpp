@@ -1,0 +1,94 @@
+// What stays written by hand beside programs.tsv is checked against it: the program levels shipped
+// in MerrowDef.ini and the demo users of the demo home. And the write guards the books register
+// with the class library's file layer hold in a real run, where no dialog check stands before
+// the write.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "ProgramRows.h"
+#include "link_test/AppSupport.h"
+
+namespace {
+
+using namespace link_test;
+using every_program::kPrograms;
+using every_program::Program;
+
+// The keys of one section of an INI file.
+std::set<std::string> KeysOf(const fs::path& ini, const std::string& section) {
+    std::set<std::string> keys;
+    std::ifstream in(ini, std::ios::binary);
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == "[" + section + "]";
+        } else if (inSection && line.find('=') != std::string::npos) {
+            keys.insert(line.substr(0, line.find('=')));
+        }
+    }
+    return keys;
+}
+
+TEST(ProgramTable, MerrowDefHoldsTheLevelOfEveryProgramAndNoOther) {
+    const fs::path ini = fs::path(LINK_SOURCE_DIR) / "data" / "MerrowDef.ini";
+    const std::set<std::string> shipped = KeysOf(ini, "ProgramLevel");
+    ASSERT_FALSE(shipped.empty()) << ini << " has no [ProgramLevel] keys";
+    std::set<std::string> listed;
+    for (const Program& p : kPrograms) {
+        listed.insert(p.level);
+        EXPECT_TRUE(shipped.count(p.level))
+            << "data/MerrowDef.ini has no [ProgramLevel] key " << p.level << " for " << p.exe;
+    }
+    for (const std::string& key : shipped) {
+        EXPECT_TRUE(listed.count(key)) << "data/MerrowDef.ini's [ProgramLevel] key " << key
+                                       << " is no program's of programs.tsv";
+    }
+}
+
+class ProgramTableOnDemoHome : public DemoHomeRun {};
+
+TEST_F(ProgramTableOnDemoHome, EveryProgramsDemoUserIsInTheDemoBooks) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2((s_home->home() / "books.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM users WHERE user_id = ?", -1, &stmt, nullptr),
+        SQLITE_OK);
+    for (const Program& p : kPrograms) {
+        sqlite3_bind_text(stmt, 1, p.user, -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(stmt, 0), 1)
+            << p.exe << "'s demo user " << p.user << " (programs.tsv) is not made by MakeDemoHome";
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+// The asset export writes its kinds file beside the CSV the user chose, under a name of its own:
+// one that is a link to the books is refused by the file layer, and the books stay as they were.
+TEST_F(ProgramTableOnDemoHome, AWriteLinkedIntoTheBooksIsRefusedInARealRun) {
+    const fs::path out = m_work / "out";
+    fs::create_directories(out);
+    const std::string books = ReadFile(s_home->home() / "books.db");
+    fs::create_symlink(s_home->home() / "books.db", out / "syurui.SSC");
+    ChildOptions options;
+    options.env.push_back("LINK_TEXT_VIEWER=/bin/true");
+    const std::string csv = cp932::ToUtf8(Drive(out / "assets.csv"));
+    const ChildOutcome run = RunProgram(BinDir() / "Quorvin24ToQn57", s_home->home(), "demo-corp",
+                                        m_work, {}, "set 1007 " + csv + "\nclick 1005\n", options);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("the asset-kind file cannot be created"), std::string::npos)
+        << run.stderrText;
+    EXPECT_TRUE(ReadFile(s_home->home() / "books.db") == books) << "the books were written";
+    EXPECT_FALSE(fs::exists(out / "assets.csv"));
+}
+
+}  // namespace
