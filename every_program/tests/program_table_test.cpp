@@ -1,6 +1,6 @@
 // What stays written by hand beside programs.tsv is checked against it: the program levels shipped
-// in MerrowDef.ini and the demo users of the demo home. And the write guards the books register
-// with the class library's file layer hold in a real run, where no dialog check stands before
+// in MerrowDef.ini and the demo users of the demo home. And the write guard the books register
+// with the class library's file layer holds in a real run, where no dialog check stands before
 // the write.
 #include <sqlite3.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ProgramRows.h"
+#include "frame/SettingsLine.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -72,23 +73,25 @@ TEST_F(ProgramTableOnDemoHome, EveryProgramsDemoUserIsInTheDemoBooks) {
     sqlite3_close(db);
 }
 
-// The asset export writes its kinds file beside the CSV the user chose, under a name of its own:
-// one that is a link to the books is refused by the file layer, and the books stay as they were.
-TEST_F(ProgramTableOnDemoHome, AWriteLinkedIntoTheBooksIsRefusedInARealRun) {
-    const fs::path out = m_work / "out";
-    fs::create_directories(out);
-    const std::string books = ReadFile(s_home->home() / "books.db");
-    fs::create_symlink(s_home->home() / "books.db", out / "syurui.SSC");
-    ChildOptions options;
-    options.env.push_back("LINK_TEXT_VIEWER=/bin/true");
-    const std::string csv = cp932::ToUtf8(Drive(out / "assets.csv"));
-    const ChildOutcome run = RunProgram(BinDir() / "Quorvin24ToQn57", s_home->home(), "demo-corp",
-                                        m_work, {}, "set 1007 " + csv + "\nclick 1005\n", options);
-    EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("the asset-kind file cannot be created"), std::string::npos)
-        << run.stderrText;
-    EXPECT_TRUE(ReadFile(s_home->home() / "books.db") == books) << "the books were written";
-    EXPECT_FALSE(fs::exists(out / "assets.csv"));
+// The settings line is written by the frame's settings code, which no dialog check stands
+// before: a settings file that is a link to the books is refused by the file layer's guard alone.
+// The run ends well with the warning that the conditions were not saved, and the books stay as
+// they were.
+TEST_F(ProgramTableOnDemoHome, ASettingsFileLinkedToTheBooksIsNotWrittenThrough) {
+    const fs::path books = s_home->home() / "books.db";
+    const std::string before = ReadFile(books);
+    fs::create_symlink(books, s_home->settings() / "Quorvin24ToQF54.env");
+    const ChildOutcome run = RunProgram(BinDir() / "Quorvin24ToQf54", s_home->home(), "demo-corp",
+                                        m_work, {"12345,1025,7," + Path("out.xml")}, "key F12\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(fs::exists(m_work / "out.xml"));
+    const std::string warning = cp932::ToUtf8(frame::kSettingsNotSavedMessage);
+    EXPECT_TRUE(std::any_of(
+        run.transcript.begin(), run.transcript.end(),
+        [&](const std::string& line) { return line.find(warning) != std::string::npos; }))
+        << ::testing::PrintToString(run.transcript);
+    EXPECT_TRUE(fs::is_symlink(s_home->settings() / "Quorvin24ToQF54.env"));
+    EXPECT_TRUE(ReadFile(books) == before) << "the books were written";
 }
 
 }  // namespace
