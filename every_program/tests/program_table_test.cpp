@@ -1,7 +1,7 @@
 // What stays written by hand beside programs.tsv is checked against it: the program levels shipped
-// in MerrowDef.ini and the demo users of the demo home. And the write guard the books register
-// with the class library's file layer holds in a real run, where no dialog check stands before
-// the write.
+// in MerrowDef.ini, the README's table of the programs and the demo users of the demo home. And the
+// write guard the books register with the class library's file layer holds in a real run, where no
+// dialog check stands before the write.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -48,6 +48,30 @@ TEST(ProgramTable, MerrowDefHoldsTheLevelOfEveryProgramAndNoOther) {
     for (const std::string& key : shipped) {
         EXPECT_TRUE(listed.count(key)) << "data/MerrowDef.ini's [ProgramLevel] key " << key
                                        << " is no program's of programs.tsv";
+    }
+}
+
+TEST(ProgramTable, TheReadmeDescribesEveryProgramAndNoOther) {
+    std::ifstream readme(fs::path(LINK_SOURCE_DIR) / "README.md", std::ios::binary);
+    std::set<std::string> described;
+    bool inSection = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## The programs";
+        // A row of the table of the programs: "| `NAME` | what it writes |".
+        if (!inSection || line.rfind("| `", 0) != 0) continue;
+        const std::size_t end = line.find('`', 3);
+        if (end != std::string::npos && line.compare(end, 4, "` | ") == 0) {
+            described.insert(line.substr(3, end - 3));
+        }
+    }
+    std::set<std::string> listed;
+    for (const Program& p : kPrograms) {
+        listed.insert(p.exe);
+        EXPECT_TRUE(described.count(p.exe)) << "README.md's table of the programs has no " << p.exe;
+    }
+    for (const std::string& name : described) {
+        EXPECT_TRUE(listed.count(name))
+            << "README.md describes " << name << ", which is not in programs.tsv";
     }
 }
 
