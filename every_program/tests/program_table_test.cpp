@@ -1,7 +1,7 @@
 // What stays written by hand beside programs.tsv is checked against it: the program levels shipped
-// in MerrowDef.ini, the README's table of the programs and the demo users of the demo home. And the
-// write guard the books register with the class library's file layer holds in a real run, where no
-// dialog check stands before the write.
+// in MerrowDef.ini, the tables of the programs in README.md and docs/layout.md and the demo users
+// of the demo home. And the write guard the books register with the class library's file layer
+// holds in a real run, where no dialog check stands before the write.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -51,27 +51,40 @@ TEST(ProgramTable, MerrowDefHoldsTheLevelOfEveryProgramAndNoOther) {
     }
 }
 
-TEST(ProgramTable, TheReadmeDescribesEveryProgramAndNoOther) {
-    std::ifstream readme(fs::path(LINK_SOURCE_DIR) / "README.md", std::ios::binary);
+// The names in the first cells of the table under "## The programs" of a document: "| `NAME` |"
+// or, for programs that share a row, "| `NAME`, `NAME` |".
+std::set<std::string> ProgramsDescribedIn(const fs::path& document) {
+    std::ifstream in(document, std::ios::binary);
     std::set<std::string> described;
     bool inSection = false;
-    for (std::string line; std::getline(readme, line);) {
+    for (std::string line; std::getline(in, line);) {
         if (line.rfind("## ", 0) == 0) inSection = line == "## The programs";
-        // A row of the table of the programs: "| `NAME` | what it writes |".
         if (!inSection || line.rfind("| `", 0) != 0) continue;
-        const std::size_t end = line.find('`', 3);
-        if (end != std::string::npos && line.compare(end, 4, "` | ") == 0) {
-            described.insert(line.substr(3, end - 3));
+        const std::string cell = line.substr(2, line.find(" |", 2) - 2);
+        for (std::size_t open = cell.find('`'); open != std::string::npos;) {
+            const std::size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) break;
+            described.insert(cell.substr(open + 1, close - open - 1));
+            open = cell.find('`', close + 1);
         }
     }
-    std::set<std::string> listed;
-    for (const Program& p : kPrograms) {
-        listed.insert(p.exe);
-        EXPECT_TRUE(described.count(p.exe)) << "README.md's table of the programs has no " << p.exe;
-    }
-    for (const std::string& name : described) {
-        EXPECT_TRUE(listed.count(name))
-            << "README.md describes " << name << ", which is not in programs.tsv";
+    return described;
+}
+
+TEST(ProgramTable, TheDocumentsDescribeEveryProgramAndNoOther) {
+    for (const char* document : {"README.md", "docs/layout.md"}) {
+        const std::set<std::string> described =
+            ProgramsDescribedIn(fs::path(LINK_SOURCE_DIR) / document);
+        std::set<std::string> listed;
+        for (const Program& p : kPrograms) {
+            listed.insert(p.exe);
+            EXPECT_TRUE(described.count(p.exe))
+                << document << "'s table of the programs has no " << p.exe;
+        }
+        for (const std::string& name : described) {
+            EXPECT_TRUE(listed.count(name))
+                << document << " describes " << name << ", which is not in programs.tsv";
+        }
     }
 }
 
