@@ -1,7 +1,8 @@
 // What stays written by hand beside programs.tsv is checked against it: the program levels shipped
-// in MerrowDef.ini, the tables of the programs in README.md and docs/layout.md and the demo users
-// of the demo home. And the write guard the books register with the class library's file layer
-// holds in a real run, where no dialog check stands before the write.
+// in MerrowDef.ini (and that each program reads its level there), the tables of the programs in
+// README.md and docs/layout.md and the demo users of the demo home. And the write guard the books
+// register with the class library's file layer holds in a real run, where no dialog check stands
+// before the write.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -89,6 +90,30 @@ TEST(ProgramTable, TheDocumentsDescribeEveryProgramAndNoOther) {
 }
 
 class ProgramTableOnDemoHome : public DemoHomeRun {};
+
+// Each program reads its level from the key its row names: level 2 there refuses the run as too
+// new a link, level 1 lets it go on (an absent key counts as another level in some programs and
+// as 1 in others, so both runs are needed to tell the key is the one read).
+TEST_F(ProgramTableOnDemoHome, EveryProgramReadsItsLevelFromTheKeyOfItsRow) {
+    const std::string tooNew = U8(u8"連動コンポーネントの最新版を入手");
+    for (const Program& p : kPrograms) {
+        for (const char* level : {"2", "1"}) {
+            const fs::path folder = m_work / (std::string(p.exe) + "-" + level);
+            ChildOptions options;
+            options.exe = OwnProgramFolder(
+                folder, p.exe, "[ProgramLevel]\r\n" + std::string(p.level) + "=" + level + "\r\n");
+            options.cwd = folder;
+            const ChildOutcome run =
+                RunProgram(BinDir() / p.exe, s_home->home(), p.user, m_work, {}, "", options);
+            const bool refused = std::any_of(
+                run.transcript.begin(), run.transcript.end(),
+                [&](const std::string& line) { return line.find(tooNew) != std::string::npos; });
+            EXPECT_EQ(refused, std::string(level) == "2")
+                << p.exe << " with " << p.level << "=" << level
+                << " (programs.tsv): " << ::testing::PrintToString(run.transcript);
+        }
+    }
+}
 
 TEST_F(ProgramTableOnDemoHome, EveryProgramsDemoUserIsInTheDemoBooks) {
     sqlite3* db = nullptr;
