@@ -57,11 +57,11 @@ TEST_F(HeldCommit, TheProgressReachesItsEndOnlyOnceTheFileIsInPlace) {
         fs::create_directories(out);
         bool held = false;
         std::vector<std::string> shown;
-        ChildOutcome run = RunOn(p, out / "file.xml", work,
-                                 HoldingTheFileIn(out, work / "hold", [&](pid_t) {
-                                     held = true;
-                                     shown = ProgressCaptions(work / "transcript.txt");
-                                 }));
+        ChildOutcome run =
+            RunOn(p, out / "file.xml", work, HoldingTheFileIn(out, work / "hold", [&](pid_t) {
+                      held = true;
+                      shown = ProgressCaptions(work / "transcript.txt");
+                  }));
         ASSERT_TRUE(held) << "the run never held the commit of its file";
         EXPECT_FALSE(shown.empty()) << "no progress shown before the commit";
         EXPECT_EQ(std::count(shown.begin(), shown.end(), PercentCaption(100)), 0)
@@ -149,8 +149,8 @@ TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
 
     EXPECT_EQ(second.status, 0) << second.stderrText;
     EXPECT_EQ(afterSweep, pending) << "the sweep changed the held set's hidden files";
-    // Both new files under their hidden names and a backup of each earlier file.
-    EXPECT_EQ(pending.size(), 5u);
+    // Both new files under their hidden names, a backup of each earlier file and the record.
+    EXPECT_EQ(pending.size(), 6u);
     ASSERT_TRUE(refused) << "the kinds file's temporary file was not found at its commit";
     EXPECT_EQ(run.status, 2) << run.stderrText;
     ASSERT_FALSE(run.transcript.empty());
