@@ -57,11 +57,11 @@ TEST_F(HeldCommit, TheProgressReachesItsEndOnlyOnceTheFileIsInPlace) {
         fs::create_directories(out);
         bool held = false;
         std::vector<std::string> shown;
-        ChildOutcome run =
-            RunOn(p, out / "file.xml", work, HoldingTheFileIn(out, work / "hold", [&](pid_t) {
-                      held = true;
-                      shown = ProgressCaptions(work / "transcript.txt");
-                  }));
+        ChildOutcome run = RunOn(p, out / "file.xml", work,
+                                 HoldingTheFileIn(out, work / "hold", [&](pid_t) {
+                                     held = true;
+                                     shown = ProgressCaptions(work / "transcript.txt");
+                                 }));
         ASSERT_TRUE(held) << "the run never held the commit of its file";
         EXPECT_FALSE(shown.empty()) << "no progress shown before the commit";
         EXPECT_EQ(std::count(shown.begin(), shown.end(), PercentCaption(100)), 0)
