@@ -257,7 +257,8 @@ std::string ReadAll(int fd) {
 }
 
 // Removes the backups named for the record `number` in `folder`: with no whole record to tell of
-// them, the commit never got to its first rename, so they are spare names of the targets.
+// them, the commit never got to its first rename, so they are spare names of the targets (and its
+// new files, left to the sweep, were never more than temporary files).
 void RemoveBackupsOf(int folder, unsigned long long number) {
     const std::string head = BackupHead(number);
     const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -581,6 +582,7 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         // A record is named only once it is whole and durable, and no backup is made before:
         // one that does not read whole was cut short before any target was touched.
         RemoveBackupsOf(folder, number);
+        classlib::detail::SweepStaleTempFiles(folder);
         ::unlinkat(folder, name.c_str(), 0);
         ::fsync(folder);
         std::fprintf(stderr,

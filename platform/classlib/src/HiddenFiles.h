@@ -27,6 +27,9 @@ int NameHiddenFile(int fd, int folder, std::string& tempName, const std::string&
 // Removes the temporary name `tempName` of a file given up, if it has one.
 void DropHiddenFile(int folder, std::string& tempName);
 
+// Removes the temporary files and names of passage a killed run left in `folder`.
+void SweepStaleTempFiles(int folder);
+
 // Where an open file or folder stands now; empty when that cannot be told.
 std::string OpenedPath(int fd);
 
