@@ -588,13 +588,17 @@ TEST_F(FileSetCommit, TheFolderLockWaitsForABusyHolderUpToTheLongestWait) {
             FolderLock lock(m_dir.string(), c.waitMs, c.longestMs);
             held = lock.Held();
             holderStillThere = holding;
-            if (!held) EXPECT_EQ(lock.Error(), EWOULDBLOCK);
+            if (!held) {
+                EXPECT_EQ(lock.Error(), EWOULDBLOCK);
+            }
         }
         stop = true;
         holder.join();
         EXPECT_EQ(held, c.held);
         // A wait given up is given up on a holder that is still there.
-        if (!c.held) EXPECT_TRUE(holderStillThere);
+        if (!c.held) {
+            EXPECT_TRUE(holderStillThere);
+        }
     }
 }
 
