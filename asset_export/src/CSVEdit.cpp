@@ -2,14 +2,17 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "books/Vocabulary.h"
 #include "classlib/CFileSet.h"
 #include "frame/OutputPathChecks.h"
 #include "win/localtime.h"
 #include "win/mbcs.h"
+#include "win/paths.h"
 
 namespace asset_export {
 
@@ -176,6 +179,39 @@ std::string ClCSVEdit::CompanionPath(const std::string& outputPath, const char* 
     if (cut == cp932::npos) cut = cp932::ReverseFind(outputPath, ':');
     if (cut == cp932::npos) return name;
     return outputPath.substr(0, cut + 1) + name;
+}
+
+namespace {
+
+// Where a path leads once every link on it is followed: the file it names, or for a name not yet
+// there, that name in the folder the rest leads to. Nothing when the folder cannot be reached.
+std::optional<std::string> WhereItLeads(const std::string& windowsPath) {
+    const auto linuxPath = win::ToLinuxPath(windowsPath);
+    if (!linuxPath) return std::nullopt;
+    if (char* real = realpath(linuxPath->c_str(), nullptr)) {
+        std::string out = real;
+        std::free(real);
+        return out;
+    }
+    const std::size_t slash = linuxPath->rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const std::string folder = slash == 0 ? "/" : linuxPath->substr(0, slash);
+    char* real = realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return std::nullopt;
+    std::string out = real;
+    std::free(real);
+    return (out == "/" ? "" : out) + linuxPath->substr(slash);
+}
+
+}  // namespace
+
+bool ClCSVEdit::SharesAFileWithACompanion(const std::string& outputPath) {
+    const auto csv = WhereItLeads(outputPath);
+    if (!csv) return false;
+    for (const char* name : {kKindFileName, kErrorListName}) {
+        if (WhereItLeads(CompanionPath(outputPath, name)) == csv) return true;
+    }
+    return false;
 }
 
 ClCSVEdit::ClCSVEdit() = default;

@@ -13,7 +13,8 @@ namespace asset_export {
 const char* const kFormName = "減価償却";
 const char* const kSettingsFile = "Quorvin24ToQn57.env";
 const char* const kCancelNotice = "｢減価償却｣の集計を中止します。";
-// Our own: the asset CSV must not take the place of one of its companions.
+// Our own: the asset CSV must not take the place of one of its companions, by its name or by a
+// link that leads to one.
 const char* const kCompanionNameMessage =
     "資産種類データ・エラーリストと同じファイル名は指定できません。\n\n出力先を再入力してくださ"
     "い。";
@@ -113,7 +114,8 @@ void ClConditionEntry::OnExecute() {
     m_core.Execute(IDC_EXECUTE, [this] {
         const CString file = frame::GetFilePart(m_strOutputPath);
         if (!cp932::EqualsNoCase(file.view(), kKindFileName) &&
-            !cp932::EqualsNoCase(file.view(), kErrorListName)) {
+            !cp932::EqualsNoCase(file.view(), kErrorListName) &&
+            !ClCSVEdit::SharesAFileWithACompanion(std::string(m_strOutputPath.view()))) {
             return true;
         }
         MessageBox(kCompanionNameMessage, kFormName, MB_ICONEXCLAMATION);

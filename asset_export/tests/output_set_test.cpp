@@ -1,8 +1,8 @@
 // The asset export's three files as one set on disk: links planted under the companions' names
 // never carry a write over the settings or the programs, a run ended by a signal in the middle
 // of its commit leaves a whole set, two runs into one folder at once never mix their sets, a
-// folder swapped for a link during the commit leads nowhere, a run killed between its renames
-// leaves the backups, and a folder lock another process keeps ends the run with the failure.
+// folder swapped for a link during the commit leads nowhere, a run killed during its commit is
+// put right by the next run, and a folder lock another process keeps ends the run with the failure.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -12,8 +12,8 @@
 
 #include <csignal>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,8 +221,9 @@ TEST_F(AssetOutputSet, AFolderSwappedForALinkDuringTheCommitLeavesTheHomeAlone) 
     options.env.push_back("LINK_TEXT_VIEWER=/bin/true");
     const std::string csv = cp932::ToUtf8(Drive(m_out / "books.db"));
     fs::create_directories(m_work / "run");
-    ChildOutcome run = RunProgram(BinDir() / "Quorvin24ToQn57", s_home->home(), "demo-corp",
-                                  m_work / "run", {}, "set 1007 " + csv + "\nclick 1005\n", options);
+    ChildOutcome run =
+        RunProgram(BinDir() / "Quorvin24ToQn57", s_home->home(), "demo-corp", m_work / "run", {},
+                   "set 1007 " + csv + "\nclick 1005\n", options);
     fs::remove(m_out);
     fs::rename(opened, m_out);
     EXPECT_TRUE(swapped);
@@ -239,47 +240,60 @@ TEST_F(AssetOutputSet, AFolderSwappedForALinkDuringTheCommitLeavesTheHomeAlone) 
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// A run killed between the renames of its set (the CSV in place, the kinds file not yet) leaves
-// the backups of the earlier set, and the next run's sweep keeps them.
-TEST_F(AssetOutputSet, ARunKilledBetweenTheRenamesLeavesTheBackups) {
-    ASSERT_EQ(Run("demo-blue", m_work / "first").status, 3);
-    const std::string earlierCsv = ReadFile(m_out / "assets.csv");
-    const std::string earlierKinds = ReadFile(m_out / "syurui.SSC");
-    bool killed = false;
-    ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t pid, int) {
-        if (killed || ReadFile(m_out / "assets.csv") == earlierCsv) return;
-        killed = true;
-        kill(pid, SIGKILL);
-    });
-    options.timeoutSeconds = 60;
-    ChildOutcome run = Run("demo-corp", m_work / "killed", options);
-    ASSERT_TRUE(killed);
-    EXPECT_EQ(run.signal, SIGKILL);
-    EXPECT_NE(ReadFile(m_out / "assets.csv"), earlierCsv);
-    EXPECT_EQ(ReadFile(m_out / "syurui.SSC"), earlierKinds);
-    // The hidden files holding the earlier set.
-    auto backups = [&] {
-        std::map<std::string, std::string> kept;
-        for (const auto& entry : fs::directory_iterator(m_out)) {
-            const std::string name = entry.path().filename().string();
-            const std::string text = ReadFile(entry.path());
-            if (name.rfind(".~", 0) == 0 && (text == earlierCsv || text == earlierKinds)) {
-                kept[name] = text;
-            }
-        }
-        return kept;
+// A run killed during the commit of its set, before its first rename (the earlier set whole,
+// with its backups and the record) or between its renames (the new CSV beside the earlier kinds
+// file): the next run that takes the folder's lock finds the record, puts the earlier set back
+// whole before its own commit, says so, and leaves no backup or record behind.
+TEST_F(AssetOutputSet, ARunKilledDuringItsCommitIsPutRightByTheNextRun) {
+    const struct {
+        int killAt;          // the held commit (from 0) at which the run is killed
+        bool csvLanded;      // whether the new CSV stood in place at the kill
+        const char* ending;  // how the next run's report says what it put right
+    } cases[] = {
+        {0, false, "was undone: the earlier files are back"},
+        {1, true, "was undone: the earlier files are back"},
     };
-    const std::map<std::string, std::string> afterKill = backups();
-    EXPECT_EQ(afterKill.size(), 2u);
-    // Each backup's name says which file it keeps.
-    for (const auto& [name, text] : afterKill) {
-        const std::string target = text == earlierCsv ? "assets.csv" : "syurui.SSC";
-        EXPECT_EQ(name.substr(name.size() - target.size()), target) << name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("killed at hold " + std::to_string(c.killAt));
+        for (const char* name : kNames) fs::remove(m_out / name);
+        ASSERT_EQ(Run("demo-blue", m_work / "first").status, 3);
+        std::map<std::string, std::string> earlier;
+        for (const char* name : kNames) earlier[name] = ReadFile(m_out / name);
+        bool killed = false;
+        ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t pid, int held) {
+            if (killed || held != c.killAt) return;
+            killed = true;
+            kill(pid, SIGKILL);
+        });
+        options.timeoutSeconds = 60;
+        ChildOutcome run = Run("demo-corp", m_work / "killed", options);
+        ASSERT_TRUE(killed);
+        EXPECT_EQ(run.signal, SIGKILL);
+        EXPECT_EQ(ReadFile(m_out / "assets.csv") != earlier["assets.csv"], c.csvLanded);
+        EXPECT_EQ(ReadFile(m_out / "syurui.SSC"), earlier["syurui.SSC"]);
+        const std::vector<std::string> left = Leftovers();
+        EXPECT_EQ(std::count_if(
+                      left.begin(), left.end(),
+                      [](const std::string& name) { return name.rfind(".~link-set-", 0) == 0; }),
+                  1)
+            << "the killed run left no record";
+
+        // The next run, held before its own first rename, already finds the earlier set whole.
+        usleep(20000);
+        std::map<std::string, std::string> atNextCommit;
+        ChildOptions next = HoldingCommits(m_work / "hold", [&](pid_t, int held) {
+            if (held != 0) return;
+            for (const char* name : kNames) atNextCommit[name] = ReadFile(m_out / name);
+        });
+        ChildOutcome after = Run("demo-corp", m_work / "next", next);
+        EXPECT_EQ(after.status, 0) << after.stderrText;
+        EXPECT_TRUE(atNextCommit == earlier) << "the earlier set was not back whole";
+        EXPECT_NE(after.stderrText.find(c.ending), std::string::npos) << after.stderrText;
+        EXPECT_NE(after.stderrText.find(fs::canonical(m_out).string()), std::string::npos)
+            << after.stderrText;
+        EXPECT_EQ(SetInFolder(), "corporation");
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
-    usleep(20000);
-    EXPECT_EQ(Run("demo-corp", m_work / "next").status, 0);
-    EXPECT_EQ(SetInFolder(), "corporation");
-    EXPECT_EQ(backups(), afterKill);
 }
 
 // Another process keeping the output folder locked: the run waits for it a limited time, then

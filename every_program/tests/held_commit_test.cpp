@@ -158,8 +158,8 @@ TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
 
     EXPECT_EQ(second.status, 0) << second.stderrText;
     EXPECT_EQ(afterSweep, pending) << "the sweep changed the held set's hidden files";
-    // Both new files under their hidden names and a backup of each earlier file.
-    EXPECT_EQ(pending.size(), 5u);
+    // Both new files under their hidden names, a backup of each earlier file and the record.
+    EXPECT_EQ(pending.size(), 6u);
     ASSERT_TRUE(refused) << "the kinds file's temporary file was not found at its commit";
     EXPECT_EQ(run.status, 2) << run.stderrText;
     ASSERT_FALSE(run.transcript.empty());

@@ -1,12 +1,15 @@
 // The corporate-tax program's output path turned against the books by links and swapped
 // folders: an output folder that points above the home, a dangling link as the path, the
 // folder swapped for a link between the check and the commit, and the hidden temporary files a
-// killed run left behind (never a user's file of a like name).
+// killed run left behind (never a user's file of a like name), end to end from a killed run.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <set>
 
 #include "app_support.h"
 
@@ -122,8 +125,8 @@ fs::path NamedForItsInode(const fs::path& path) {
 TEST_F(RunPaths, StaleTemporaryFilesOfAKilledRunAreRemoved) {
     const fs::path out = m_work / "out";
     fs::create_directories(out);
-    const std::vector<std::string> kept = {".~link-abcdefghij", ".~link-0123456789abcdef",
-                                           ".~link-ABCDEFGHIJ", ".~link-abc",
+    const std::vector<std::string> kept = {".~link-abcdefghij",  ".~link-0123456789abcdef",
+                                           ".~link-ABCDEFGHIJ",  ".~link-abc",
                                            "x.~link-abcdefghij", ".~link-abcdefghijk"};
     std::vector<fs::path> stale;
     for (const fs::path& folder : {out, s_home->settings()}) {
@@ -157,6 +160,42 @@ TEST_F(RunPaths, StaleTemporaryFilesOfAKilledRunAreRemoved) {
     EXPECT_TRUE(fs::exists(fresh)) << fresh;
     EXPECT_TRUE(fs::exists(live));
     close(liveLock);
+}
+
+// A run killed while its file waits for its rename (a file unnamed until then, or one named from
+// the start where the file system has no unnamed files) leaves its temporary file; the next run
+// into that folder removes it, and a user's file of a like name stays.
+TEST_F(RunPaths, WhatAKilledRunLeftIsRemovedByTheNextRun) {
+    const fs::path out = m_work / "out";
+    auto namesIn = [](const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::ofstream(out / ".~link-mine") << "mine";
+        bool killed = false;
+        ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t pid, int) {
+            if (killed || namesIn(out).size() < 2) return;
+            killed = true;
+            kill(pid, SIGKILL);
+        });
+        if (!unnamed) options.env.push_back("LINK_NO_UNNAMED_FILES=1");
+        Outcome run = CallerRun(out / "a.xml", options);
+        ASSERT_TRUE(killed) << "the run never held a commit with its file in the folder";
+        EXPECT_EQ(run.signal, SIGKILL);
+        ASSERT_EQ(namesIn(out).size(), 2u);
+        usleep(20000);
+        Outcome next = CallerRun(out / "a.xml");
+        EXPECT_EQ(next.status, 0) << next.stderrText;
+        EXPECT_EQ(namesIn(out), (std::set<std::string>{".~link-mine", "a.xml"}));
+        EXPECT_EQ(ReadFile(out / ".~link-mine"), "mine");
+    }
 }
 
 }  // namespace

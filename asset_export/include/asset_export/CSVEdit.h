@@ -114,6 +114,9 @@ public:
     // The file `name` in the folder of `outputPath`: after its last backslash, else after its
     // drive colon, else in the current folder.
     static std::string CompanionPath(const std::string& outputPath, const char* name);
+    // Whether `outputPath` and one of its companions lead, every symbolic link on the way
+    // followed, to one file: the set would then write two of its files into one.
+    static bool SharesAFileWithACompanion(const std::string& outputPath);
 
 private:
     int WriteAsset(const StKOTEISHISANINFO& a, const StKOTEINENINFO& y, const StDATAINFO& data);

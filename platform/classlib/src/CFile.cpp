@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 
+#include "HiddenFiles.h"
 #include "classlib/FolderLock.h"
 #include "classlib/WriteGuard.h"
 #include "win/mbcs.h"
@@ -96,36 +97,18 @@ bool Before(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// A temporary file's name carries its own inode number, so that no file of a user's, whatever
-// it is called, is ever taken for one: a name copied or made up names some other file.
-constexpr char kTempPrefix[] = ".~link-";
-constexpr std::size_t kTempPrefixSize = sizeof kTempPrefix - 1;
-constexpr std::size_t kInodeDigits = 16;
+// Every hidden name is the prefix, its kind and 16 hex digits: a temporary file's digits are its
+// own inode number, so that no file of a user's, whatever it is called, is ever taken for one.
+constexpr char kHiddenPrefix[] = ".~link-";
+constexpr std::size_t kHiddenDigits = 16;
 
-std::string TempNameOf(ino_t inode) {
-    char digits[kInodeDigits + 1];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(inode));
-    return kTempPrefix + std::string(digits);
-}
-
-// The inode a temporary file's name says it is; nothing for any other name.
-std::optional<ino_t> InodeOfTempName(const char* name) {
-    if (std::strncmp(name, kTempPrefix, kTempPrefixSize) != 0 ||
-        std::strlen(name) != kTempPrefixSize + kInodeDigits) {
-        return std::nullopt;
-    }
-    unsigned long long inode = 0;
-    for (const char* c = name + kTempPrefixSize; *c; ++c) {
-        int digit = *c >= '0' && *c <= '9' ? *c - '0' : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10 : -1;
-        if (digit < 0) return std::nullopt;
-        inode = inode * 16 + static_cast<unsigned>(digit);
-    }
-    return static_cast<ino_t>(inode);
+std::string HiddenHead(const std::string& kind) {
+    return kind.empty() ? std::string(kHiddenPrefix) : kHiddenPrefix + kind + "-";
 }
 
 // Removes the temporary files a killed run left in the folder: only regular files named for
-// their own inode, made before this run started and locked by no run, so a run writing beside us
-// keeps its own and a user's file of a like name stays.
+// their own inode (or names of passage), made before this run started and locked by no run, so a
+// run writing beside us keeps its own and a user's file of a like name stays.
 void RemoveStaleTempFiles(int folder) {
     int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -135,8 +118,10 @@ void RemoveStaleTempFiles(int folder) {
         return;
     }
     while (struct dirent* entry = ::readdir(dir)) {
-        const std::optional<ino_t> inode = InodeOfTempName(entry->d_name);
-        if (!inode) continue;
+        const std::optional<unsigned long long> inode =
+            classlib::detail::HiddenDigits("", entry->d_name);
+        const bool passage = classlib::detail::HiddenDigits("new", entry->d_name).has_value();
+        if (!inode && !passage) continue;
         int file = ::openat(folder, entry->d_name,
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (file < 0) continue;
@@ -144,7 +129,7 @@ void RemoveStaleTempFiles(int folder) {
         struct stat named {};
         // A run still writing its file holds the lock on it until the file has its own name,
         // however long ago it wrote last. The name is checked again once the lock is ours.
-        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == *inode &&
+        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && (passage || st.st_ino == *inode) &&
             Before(st.st_mtim, kRunStart) && Before(st.st_ctim, kRunStart) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -224,7 +209,7 @@ OpenedTarget OpenTarget(const std::string& linuxPath) {
 int NameTempFile(int fd, int folder, std::string& name) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
-    name = TempNameOf(st.st_ino);
+    name = classlib::detail::HiddenName("", st.st_ino);
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     AddPending(folder, name);
     if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
@@ -235,6 +220,110 @@ int NameTempFile(int fd, int folder, std::string& name) {
 }
 
 }  // namespace
+
+namespace classlib::detail {
+
+std::string HiddenName(const std::string& kind, unsigned long long digits) {
+    char text[kHiddenDigits + 1];
+    std::snprintf(text, sizeof text, "%016llx", digits);
+    return HiddenHead(kind) + text;
+}
+
+std::optional<unsigned long long> HiddenDigits(const std::string& kind, const char* name) {
+    const std::string head = HiddenHead(kind);
+    if (std::strncmp(name, head.c_str(), head.size()) != 0 ||
+        std::strlen(name) != head.size() + kHiddenDigits) {
+        return std::nullopt;
+    }
+    unsigned long long digits = 0;
+    for (const char* c = name + head.size(); *c; ++c) {
+        int digit = *c >= '0' && *c <= '9' ? *c - '0' : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        digits = digits * 16 + static_cast<unsigned>(digit);
+    }
+    return digits;
+}
+
+int OpenNewHiddenFile(int folder, std::string& tempName, int& err) {
+    tempName.clear();
+    // An unnamed file first: a run killed before its commit leaves nothing behind.
+    int fd = classlib::hooks::UnnamedFilesRefused()
+                 ? (errno = EOPNOTSUPP, -1)
+                 : ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        return fd;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        err = errno;
+        return -1;
+    }
+    // No unnamed files here: a name of passage, then at once the file's own name. No ending
+    // signal comes between, so a run ended by one leaves neither name; a killed run's is swept.
+    EndingSignalsHeld held;
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::string passage;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        passage = HiddenName("new", generator());
+        fd = ::openat(folder, passage.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+    } else {
+        tempName = HiddenName("", st.st_ino);
+        AddPending(folder, tempName);
+        if (::renameat(folder, passage.c_str(), folder, tempName.c_str()) == 0) return fd;
+        err = errno;
+        ErasePending(folder, tempName);
+        tempName.clear();
+    }
+    ::unlinkat(folder, passage.c_str(), 0);
+    ::close(fd);
+    return -1;
+}
+
+int NameHiddenFile(int fd, int folder, std::string& tempName, const std::string& name) {
+    int err = 0;
+    if (tempName.empty()) {
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            err = errno;
+        }
+        return err;
+    }
+    if (::renameat(folder, tempName.c_str(), folder, name.c_str()) != 0) {
+        err = errno;
+        ::unlinkat(folder, tempName.c_str(), 0);
+    }
+    ErasePending(folder, tempName);
+    tempName.clear();
+    return err;
+}
+
+void DropHiddenFile(int folder, std::string& tempName) {
+    if (tempName.empty()) return;
+    ::unlinkat(folder, tempName.c_str(), 0);
+    ErasePending(folder, tempName);
+    tempName.clear();
+}
+
+void SweepStaleTempFiles(int folder) {
+    RemoveStaleTempFiles(folder);
+}
+
+std::string OpenedPath(int fd) {
+    return FolderPathOf(fd);
+}
+
+}  // namespace classlib::detail
 
 void CFile::DiscardPendingFiles() {
     EndingSignalsHeld held;
@@ -300,33 +389,9 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
             mode = 0666 & ~mask;
         }
         RemoveStaleTempFiles(m_folder);
-        // An unnamed file first: a run killed before its commit leaves nothing behind.
-        int fd = ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return refuse(CauseOf(errno), errno);
-        }
-        if (fd < 0) {
-            // No unnamed files here: a name of passage, then the file's own name at once.
-            static std::mt19937_64 generator{std::random_device{}()};
-            std::string passage;
-            for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-                passage = ".~link-new-" + std::to_string(generator());
-                fd = ::openat(m_folder, passage.c_str(),
-                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-                if (fd < 0 && errno != EEXIST) break;
-            }
-            if (fd < 0) return refuse(CauseOf(errno), errno);
-            ::flock(fd, LOCK_EX | LOCK_NB);
-            const int err = NameTempFile(fd, m_folder, m_tempName);
-            ::unlinkat(m_folder, passage.c_str(), 0);
-            if (err != 0) {
-                ::close(fd);
-                return refuse(CauseOf(err), err);
-            }
-        }
-        // Held until the file has been renamed into place, so that no other run takes it for a
-        // killed run's.
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        int err = 0;
+        int fd = classlib::detail::OpenNewHiddenFile(m_folder, m_tempName, err);
+        if (fd < 0) return refuse(CauseOf(err), err);
         fchmod(fd, mode);
         m_fd = fd;
         m_atomic = true;
@@ -396,11 +461,7 @@ void CFile::Discard() {
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_tempName.empty()) {
-        ::unlinkat(m_folder, m_tempName.c_str(), 0);
-        ErasePending(m_folder, m_tempName);
-        m_tempName.clear();
-    }
+    classlib::detail::DropHiddenFile(m_folder, m_tempName);
     if (m_folder >= 0) {
         ::close(m_folder);
         m_folder = -1;

@@ -1,5 +1,8 @@
 #include "classlib/FolderLock.h"
 
+#include "HiddenFiles.h"
+#include "classlib/CFileSet.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -67,6 +70,8 @@ FolderLock::FolderLock(const std::string& linuxFolder, int waitMs, int longestWa
         ::usleep(10000);
     }
     m_fd = fd;
+    const std::string opened = classlib::detail::OpenedPath(fd);
+    CFileSet::PutRightInterruptedCommits(fd, opened.empty() ? linuxFolder : opened);
 }
 
 FolderLock::~FolderLock() {

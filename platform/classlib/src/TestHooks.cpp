@@ -23,6 +23,10 @@ std::string HoldCommitFile() {
     return Variable("LINK_HOLD_COMMIT");
 }
 
+bool UnnamedFilesRefused() {
+    return Variable("LINK_NO_UNNAMED_FILES") == "1";
+}
+
 std::string GuiReportFile() {
     return Variable("LINK_GUI_REPORT");
 }

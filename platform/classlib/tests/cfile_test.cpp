@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -228,6 +229,63 @@ TEST_F(AtomicWrite, OnlyRegularFilesAreOpenedToRead) {
     char c = 0;
     EXPECT_EQ(file.Read(&c, 1), 1u);
     EXPECT_EQ(c, 'x');
+}
+
+// A run ended by a signal a user's session sends it (hang-up, interrupt, terminate) while its
+// written file waits for its rename under its temporary name leaves only the earlier file, be the
+// file unnamed until then or, where the file system has none, named from the start.
+TEST_F(AtomicWrite, AnEndingSignalAtTheCommitLeavesOnlyTheEarlierFile) {
+    const fs::path out = m_dir / "out";
+    const fs::path hold = m_dir / "hold";
+    fs::create_directories(out);
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::to_string(sig) + (unnamed ? " unnamed" : " named"));
+            std::ofstream(out / "out.xml") << "earlier";
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                setenv("LINK_HOLD_COMMIT", hold.c_str(), 1);
+                if (!unnamed) setenv("LINK_NO_UNNAMED_FILES", "1", 1);
+                CFile::DiscardPendingFilesOnSignals();
+                Write(out / "out.xml", "new");
+                _exit(0);
+            }
+            for (int tick = 0; tick < 60000 && !fs::exists(hold); ++tick) usleep(1000);
+            const bool held = fs::exists(hold);
+            const std::vector<std::string> pending = Names(out);
+            kill(child, sig);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            fs::remove(hold);
+            ASSERT_TRUE(held) << "the commit was never held";
+            EXPECT_EQ(pending.size(), 2u) << "no temporary file stood beside the target";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            EXPECT_EQ(Names(out), std::vector<std::string>{"out.xml"});
+            EXPECT_EQ(Slurp(out / "out.xml"), "earlier");
+        }
+    }
+}
+
+// Where the file system has no unnamed files, a pending write stands under its temporary name
+// only, which goes when the write is dropped and becomes the target's at the commit.
+TEST_F(AtomicWrite, WithoutUnnamedFilesAPendingWriteHasOnlyItsTemporaryName) {
+    setenv("LINK_NO_UNNAMED_FILES", "1", 1);
+    std::ofstream(m_dir / "out.xml") << "old";
+    {
+        CFile file;
+        const std::string drive = win::ToDrivePath((m_dir / "out.xml").string());
+        ASSERT_TRUE(file.Open(drive.c_str(), CFile::modeCreate | CFile::modeWrite));
+        const std::vector<std::string> names = Names(m_dir);
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0].rfind(".~link-", 0), 0u);
+        EXPECT_EQ(names[0].size(), 7u + 16u) << names[0];
+    }
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"out.xml"});
+    EXPECT_TRUE(Write(m_dir / "out.xml", "new"));
+    unsetenv("LINK_NO_UNNAMED_FILES");
+    EXPECT_EQ(Slurp(m_dir / "out.xml"), "new");
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"out.xml"});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "classlib/CFileSet.h"
+#include "classlib/FolderLock.h"
 #include "folder_files.h"
 #include "win/paths.h"
 
@@ -43,7 +45,12 @@ double Seconds() {
 }
 
 std::atomic<int> g_renames{0};
-std::atomic<int> g_failAt{0};  // the rename (from 1) that fails with EIO; 0: none
+std::atomic<int> g_failAt{0};    // the rename (from 1) that fails with EIO; 0: none
+std::atomic<int> g_failAlso{0};  // a second rename that fails so, counted as g_failAt is
+// Where a child process kills itself during a commit: before its first rename, after the
+// rename of that number, or at the first sync once every rename and removal is done.
+enum class KillAt { Never, BeforeFirstRename, AfterRename1, AfterEveryStep };
+KillAt g_killAt = KillAt::Never;
 std::atomic<bool> g_raiseAfterFirst{false};
 thread_local std::function<void()> t_afterFirstRename;
 thread_local std::function<void()> t_beforeRename;
@@ -60,12 +67,18 @@ std::vector<Sync> g_syncs;
 int Watched(int result) {
     if (result != 0) return result;
     const int n = ++g_renames;
+    if (n == 1 && g_killAt == KillAt::AfterRename1) kill(getpid(), SIGKILL);
     if (n == 1 && g_raiseAfterFirst.exchange(false)) std::raise(SIGTERM);
     if (n == 1 && t_afterFirstRename) t_afterFirstRename();
     return 0;
 }
 
 bool FailsNow() {
+    if (g_failAlso != 0 && g_renames + 1 == g_failAlso) {
+        g_failAlso = 0;
+        errno = EIO;
+        return true;
+    }
     if (g_failAt == 0 || g_renames + 1 != g_failAt) return false;
     g_failAt = 0;
     errno = EIO;
@@ -75,6 +88,7 @@ bool FailsNow() {
 }  // namespace
 
 void BeforeRename() {
+    if (g_renames == 0 && g_killAt == KillAt::BeforeFirstRename) kill(getpid(), SIGKILL);
     if (t_beforeRename) t_beforeRename();
 }
 
@@ -82,6 +96,7 @@ extern "C" int fsync(int fd) {
     using Fn = int (*)(int);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
     struct stat st {};
+    if (g_killAt == KillAt::AfterEveryStep && g_renames == 3) kill(getpid(), SIGKILL);
     if (::fstat(fd, &st) == 0) {
         std::lock_guard<std::mutex> guard(g_syncsMutex);
         g_syncs.push_back({S_ISDIR(st.st_mode), st.st_ino, g_renames.load()});
@@ -129,6 +144,7 @@ protected:
         fs::create_directories(m_dir);
         g_renames = 0;
         g_failAt = 0;
+        g_failAlso = 0;
     }
     void TearDown() override {
         t_beforeRename = nullptr;
@@ -346,14 +362,289 @@ TEST_F(FileSetCommit, AnotherRunsSweepBeforeARenameLeavesTheFileAlone) {
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
 }
 
-// Run only by the test above, in a process of its own: a write begun in the folder, which sweeps
-// it as every run does, and dropped.
+// A run started now, in a process of its own, that writes into `folder` and takes its lock as a
+// set's commit does: what it says on standard error (kept in `said` meanwhile).
+std::string NextRunLocks(const fs::path& folder, const fs::path& said) {
+    const pid_t run = fork();
+    if (run == 0) {
+        setenv("FILE_SET_SWEEP", folder.c_str(), 1);
+        setenv("FILE_SET_LOCK", "1", 1);
+        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+        execl("/proc/self/exe", "classlib_tests",
+              "--gtest_filter=FileSetSweep.DISABLED_SweepsTheFolderAsARunWould",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    waitpid(run, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string text = Slurp(said);
+    fs::remove(said);
+    return text;
+}
+
+// Commits killed in a child process at each point that matters: the next holder of the folder's
+// lock puts the earlier set back whole (or keeps the new one when every step of it was done),
+// removes every backup and the record, and says on standard error what it put right and where. A
+// record that does not read whole (cut short here by hand) was written before any backup.
+TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
+    const struct {
+        KillAt at;
+        bool damaged;      // the record cut short after the kill
+        bool newSetStays;  // else the earlier set comes back
+        const char* said;
+    } cases[] = {
+        {KillAt::BeforeFirstRename, false, false, "was undone: the earlier files are back"},
+        {KillAt::AfterRename1, false, false, "was undone: the earlier files are back"},
+        {KillAt::AfterEveryStep, false, true, "was completed: the new files stay"},
+        {KillAt::BeforeFirstRename, true, false, "had not begun"},
+    };
+    const std::vector<std::string> earlierNames = {"a.csv", "c.txt", "d.txt"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.said) + (c.damaged ? ", damaged" : ""));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        for (const auto& name : earlierNames) std::ofstream(m_dir / name) << "earlier " << name;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_killAt = c.at;
+            g_renames = 0;
+            CommitSet("new");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        std::vector<fs::path> records;
+        for (const auto& name : Names(m_dir)) {
+            if (name.rfind(".~link-set-", 0) == 0) records.push_back(m_dir / name);
+        }
+        ASSERT_EQ(records.size(), 1u) << "the killed commit left no record";
+        if (c.damaged) fs::resize_file(records[0], fs::file_size(records[0]) / 2);
+
+        usleep(20000);
+        const std::string said = NextRunLocks(m_dir, m_top / "said");
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find(fs::canonical(m_dir).string()), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        if (c.newSetStays) {
+            EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"a.csv", "b.ssc", "c.txt"}));
+            EXPECT_EQ(Slurp(m_dir / "a.csv") + Slurp(m_dir / "b.ssc") + Slurp(m_dir / "c.txt"),
+                      "new anew bnew c");
+        } else {
+            EXPECT_EQ(Names(m_dir), earlierNames);
+            for (const auto& name : earlierNames) {
+                EXPECT_EQ(Slurp(m_dir / name), "earlier " + name);
+            }
+        }
+    }
+}
+
+// The undo puts back what it can and takes away only what is its own: a backup whose put-back
+// fails is the only copy of the earlier file and stays, with the record, until the next holder of
+// the lock puts it back; a file that took a new target's place after its rename is not the set's.
+TEST_F(FileSetCommit, TheUndoKeepsAnEarlierFileItCannotPutBackAndRemovesOnlyItsOwn) {
+    // The second rename fails, and so does the first put-back: a.csv stays the new one.
+    std::ofstream(m_dir / "a.csv") << "earlier a.csv";
+    g_failAt = 2;
+    g_failAlso = 2;
+    EXPECT_FALSE(CommitSet("new"));
+    EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
+    std::vector<std::string> kept;
+    for (const auto& name : Names(m_dir)) {
+        if (name.rfind(".~", 0) == 0 && Slurp(m_dir / name) == "earlier a.csv") {
+            kept.push_back(name);
+        }
+    }
+    EXPECT_EQ(kept.size(), 1u) << "the earlier a.csv is gone";
+    ::testing::internal::CaptureStderr();
+    { FolderLock lock(m_dir.string(), 5000, 60000); }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the earlier files are back"), std::string::npos) << said;
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(Slurp(m_dir / "a.csv"), "earlier a.csv");
+
+    // a.csv new to the folder, and another file put in its place once it landed.
+    fs::remove(m_dir / "a.csv");
+    std::ofstream(m_top / "stranger") << "stranger";
+    t_afterFirstRename = [&] { RenameFolder(m_top / "stranger", m_dir / "a.csv"); };
+    g_renames = 0;
+    g_failAt = 2;
+    EXPECT_FALSE(CommitSet("new"));
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(Slurp(m_dir / "a.csv"), "stranger");
+}
+
+// A target the set removes that is a symbolic link (the asset export's error list may be one) is
+// backed up and put back as the link itself: a link with nothing behind it or one into another
+// file system is no failure, and the undo brings back the link, not a copy of what it names.
+TEST_F(FileSetCommit, ALinkTheSetRemovesIsKeptAndPutBackAsTheLink) {
+    for (const char* to : {"nowhere", "/proc/version", "a.csv"}) {
+        SCOPED_TRACE(to);
+        for (bool fails : {true, false}) {
+            fs::remove_all(m_dir);
+            fs::create_directories(m_dir);
+            std::ofstream(m_dir / "a.csv") << "earlier a.csv";
+            fs::create_symlink(to, m_dir / "d.txt");
+            CFile a, b;
+            Open(a, "a.csv", "new a");
+            Open(b, "b.ssc", "new b");
+            CFileSet set;
+            set.Remove(Drive("d.txt").c_str());
+            set.Replace(a);
+            set.Replace(b);
+            g_renames = 0;
+            g_failAt = fails ? 2 : 0;
+            bool committed = true;
+            try {
+                set.Commit(win::ToDrivePath(m_dir.string()).c_str());
+            } catch (const CFileException&) {
+                committed = false;
+            }
+            EXPECT_EQ(committed, !fails);
+            if (fails) {
+                EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"a.csv", "d.txt"}));
+                EXPECT_TRUE(fs::is_symlink(m_dir / "d.txt"));
+                EXPECT_EQ(fs::read_symlink(m_dir / "d.txt"), to);
+                EXPECT_EQ(Slurp(m_dir / "a.csv"), "earlier a.csv");
+            } else {
+                EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"a.csv", "b.ssc"}));
+                EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
+            }
+        }
+    }
+}
+
+// Two steps of one set on one file (a link's name and the file it names) would leave the file to
+// whichever came last: the set is refused and every target stays as it was.
+TEST_F(FileSetCommit, TwoStepsOnOneFileAreRefused) {
+    for (bool removal : {false, true}) {
+        SCOPED_TRACE(removal ? "a removal" : "a second file");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        std::ofstream(m_dir / "a.csv") << "earlier a.csv";
+        fs::create_symlink("a.csv", m_dir / "x.csv");
+        CFile a, x;
+        Open(a, "x.csv", "new x");
+        CFileSet set;
+        set.Replace(a);
+        if (removal) {
+            set.Remove(Drive("a.csv").c_str());
+        } else {
+            Open(x, "a.csv", "new a");
+            set.Replace(x);
+        }
+        EXPECT_THROW(set.Commit(win::ToDrivePath(m_dir.string()).c_str()), CFileException);
+        EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"a.csv", "x.csv"}));
+        EXPECT_EQ(Slurp(m_dir / "a.csv"), "earlier a.csv");
+    }
+}
+
+// The lock's wait: a holder that changes nothing in the folder is waited for the short limit
+// only; one that keeps changing it is getting on and is waited for past that limit, but never
+// past the longest; a holder that lets go is followed. The holder is another open of the folder.
+TEST_F(FileSetCommit, TheFolderLockWaitsForABusyHolderUpToTheLongestWait) {
+    const struct {
+        bool changes;  // the holder keeps changing the folder
+        int waitMs;
+        int longestMs;
+        int releaseMs;  // when the holder lets go by itself
+        bool held;
+    } cases[] = {
+        {false, 300, 120000, 120000, false},
+        {false, 120000, 120000, 300, true},
+        {true, 300, 120000, 1500, true},
+        {true, 120000, 1000, 120000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.changes) + " " + std::to_string(c.waitMs) + " " +
+                     std::to_string(c.longestMs));
+        std::atomic<bool> stop{false};
+        std::atomic<bool> holding{false};
+        std::promise<void> locked;
+        std::thread holder([&] {
+            const int fd = open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_EQ(flock(fd, LOCK_EX), 0);
+            holding = true;
+            locked.set_value();
+            const double start = Seconds();
+            while (!stop && (Seconds() - start) * 1000 < c.releaseMs) {
+                if (c.changes) {
+                    std::ofstream(m_dir / "busy") << "x";
+                    fs::remove(m_dir / "busy");
+                } else {
+                    usleep(1000);
+                }
+            }
+            holding = false;
+            close(fd);
+        });
+        locked.get_future().wait();
+        bool held = false;
+        bool holderStillThere = false;
+        {
+            FolderLock lock(m_dir.string(), c.waitMs, c.longestMs);
+            held = lock.Held();
+            holderStillThere = holding;
+            if (!held) {
+                EXPECT_EQ(lock.Error(), EWOULDBLOCK);
+            }
+        }
+        stop = true;
+        holder.join();
+        EXPECT_EQ(held, c.held);
+        // A wait given up is given up on a holder that is still there.
+        if (!c.held) {
+            EXPECT_TRUE(holderStillThere);
+        }
+    }
+}
+
+// A killed run's names of passage (the way to a temporary file where the file system has no
+// unnamed files) are swept by the rule of the temporary files; a user's files of like names, a
+// set's record and its backups stay.
+TEST_F(FileSetCommit, TheSweepTakesAKilledRunsNamesOfPassageAndNothingElse) {
+    const std::vector<std::string> swept = {".~link-new-0123456789abcdef",
+                                            ".~link-new-ffffffffffffffff"};
+    const std::vector<std::string> kept = {
+        ".~link-new-0123456789ABCDEF",           ".~link-new-0123456789abcde",
+        ".~link-new-0123456789abcdef0",          ".~link-new-",
+        "x.~link-new-0123456789abcdef",          ".~link-set-0123456789abcdef",
+        ".~link-backup-0123456789abcdef-0-a.csv"};
+    for (const auto& name : swept) std::ofstream(m_dir / name) << "left";
+    for (const auto& name : kept) std::ofstream(m_dir / name) << "other";
+    usleep(20000);
+    const pid_t sweeper = fork();
+    ASSERT_GE(sweeper, 0);
+    if (sweeper == 0) {
+        setenv("FILE_SET_SWEEP", m_dir.c_str(), 1);
+        execl("/proc/self/exe", "classlib_tests",
+              "--gtest_filter=FileSetSweep.DISABLED_SweepsTheFolderAsARunWould",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    waitpid(sweeper, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(m_dir), expected);
+}
+
+// Run only by the tests above, in a process of its own: a write begun in the folder, which sweeps
+// it as every run does, and dropped; with FILE_SET_LOCK, the folder's lock taken as well.
 TEST(FileSetSweep, DISABLED_SweepsTheFolderAsARunWould) {
     const char* folder = std::getenv("FILE_SET_SWEEP");
     ASSERT_NE(folder, nullptr);
     CFile file;
     const std::string drive = win::ToDrivePath(std::string(folder) + "/sweeper.txt");
     ASSERT_TRUE(file.Open(drive.c_str(), CFile::modeCreate | CFile::modeWrite));
+    if (std::getenv("FILE_SET_LOCK") != nullptr) {
+        FolderLock lock(folder, 5000, 60000);
+        EXPECT_TRUE(lock.Held());
+    }
 }
 
 }  // namespace

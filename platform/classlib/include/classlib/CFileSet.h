@@ -3,8 +3,13 @@
 // folder (two programs writing sets into one folder commit one after the other; a lock another
 // process keeps for the whole wait is a failure), with the ending signals held until the last
 // rename, and a failure in any step puts back every target the set had already replaced or
-// removed. Every file of the set and every folder is durable before the first rename; every
-// step and its undo act on the folders opened for the set, on names the set made or was given.
+// removed. Before it makes a backup, the commit records in the folder, durably, what it
+// replaces, where the backups go and which files are new; a run killed during the commit leaves
+// that record, and whoever next takes the folder's lock puts the set right from it: the earlier
+// set back whole, or the new one kept when every file of it had landed, the backups and the
+// record removed either way, as a database rolls back a hot journal when it is next opened.
+// Every step and its undo act on the folders opened for the set, on names the set made or was
+// given; a symbolic link the set replaces or removes is kept and put back as the link itself.
 #pragma once
 
 #include <sys/stat.h>
@@ -26,22 +31,29 @@ public:
     void Remove(LPCSTR fileName);
 
     // Locks `folder` (Windows path), replaces and removes the targets in the order given, and
-    // unlocks. Throws CFileException when a step fails; every target is then as it was before
-    // and the files not yet committed are discarded.
+    // unlocks. Throws CFileException when a step fails, or when two steps name one file; every
+    // target is then as it was before and the files not yet committed are discarded.
     void Commit(LPCSTR folder);
+
+    // Puts right every commit interrupted in the folder opened as `folder` (Linux path
+    // `folderPath`, for what is said on standard error), whose lock the caller holds.
+    static void PutRightInterruptedCommits(int folder, const std::string& folderPath);
 
 private:
     struct Step {
-        CFile* file = nullptr;  // replaces its target; NULL: the target is removed
-        std::string linuxPath;  // the path as named, on Linux
-        int folder = -1;        // the folder the target lies in, opened
-        std::string name;       // the target's name in it (a link followed for a file)
-        std::string backup;     // a second name of the earlier target there, empty when none
-        struct stat written {};  // the new file, once durable
+        CFile* file = nullptr;   // replaces its target; NULL: the target is removed
+        std::string linuxPath;   // the path as named, on Linux
+        int folder = -1;         // the folder the target lies in, opened
+        std::string name;        // the target's name in it (a link followed for a file)
+        std::string backup;      // a second name of the earlier target there, empty when none
+        struct stat earlier {};  // the earlier target, when there was one
+        struct stat written {};  // the new file
         bool done = false;
     };
     void Undo();
     void CloseFolders();
 
     std::vector<Step> m_steps;
+    int m_recordFolder = -1;  // where the commit's record stands, while it does
+    std::string m_record;     // its name there
 };

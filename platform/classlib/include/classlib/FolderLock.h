@@ -30,7 +30,8 @@ inline constexpr int kFolderLockWaitMs = 5000;
 inline constexpr int kFolderLockLongestWaitMs = 60000;
 
 // An exclusive lock on a folder (Linux path) for the object's lifetime. The folder, not a file in
-// it, since a commit replaces the files' inodes. The folder is opened once; Fd() is that handle,
+// it, since a commit replaces the files' inodes. Whoever takes the lock first puts right a set
+// commit a killed run left in the folder (CFileSet). The folder is opened once; Fd() is that handle,
 // for acting on the folder the lock holds whatever its path names later.
 class FolderLock {
 public:

@@ -6,6 +6,8 @@
 //                                    would meet).
 //   LINK_HOLD_COMMIT=FILE            every commit of a written file first creates FILE and waits,
 //                                    a minute at most, until the test removes it.
+//   LINK_NO_UNNAMED_FILES=1          every file written is made as on a file system without unnamed
+//                                    files: under a name of passage, then its temporary name.
 //   LINK_GUI_REPORT=FILE             the screen host appends what each shown window holds to FILE.
 #pragma once
 
@@ -19,6 +21,8 @@ namespace classlib::hooks {
 bool DialogMissing(UINT id);
 // The file a commit holds on; empty when commits do not wait.
 std::string HoldCommitFile();
+// Whether writes take the way of a file system without unnamed files.
+bool UnnamedFilesRefused();
 // The file the screen host reports into; empty when it reports nothing.
 std::string GuiReportFile();
 

@@ -1,0 +1,36 @@
+// The file layer's own hidden files in a folder: a write's temporary file, the name of passage
+// that stands for it where the file system has no unnamed files, a set commit's record and the
+// backups that record names. Every one is named ".~link-", its kind, and 16 hex digits, so that
+// a sweep or a recovery tells them from any file of a user's.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace classlib::detail {
+
+// The kinds of hidden names: "" a temporary file (the digits its own inode), "new" a name of
+// passage (random digits), "set" a set's record (its own inode), "backup" a backup of a target
+// (the digits its record's inode, followed by "-" and more).
+std::string HiddenName(const std::string& kind, unsigned long long digits);
+// The digits of `name` when it is a hidden name of `kind` with nothing after them; else nothing.
+std::optional<unsigned long long> HiddenDigits(const std::string& kind, const char* name);
+
+// A new file in `folder` to write, locked against sweeps until it stands under its own name:
+// unnamed where the file system allows (`tempName` left empty), else under a temporary name
+// that the ending signals remove. The descriptor, or -1 with `err` set.
+int OpenNewHiddenFile(int folder, std::string& tempName, int& err);
+// Gives the file `fd`, written and durable, the name `name` in `folder` and answers 0, or why
+// not; a temporary name it had is gone either way.
+int NameHiddenFile(int fd, int folder, std::string& tempName, const std::string& name);
+
+// Removes the temporary name `tempName` of a file given up, if it has one.
+void DropHiddenFile(int folder, std::string& tempName);
+
+// Removes the temporary files and names of passage a killed run left in `folder`.
+void SweepStaleTempFiles(int folder);
+
+// Where an open file or folder stands now; empty when that cannot be told.
+std::string OpenedPath(int fd);
+
+}  // namespace classlib::detail
