@@ -14,7 +14,6 @@
 #include "frame/FiscalMonths.h"
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
-#include "frame/SettingsFile.h"
 #include "frame/SettingsLine.h"
 #include "frame/TaxSettings.h"
 #include "overview_statement/CollectDlg.h"
@@ -104,9 +103,7 @@ std::string ClConditionEntrySheet::SettingsFile() const {
 }
 
 int ClConditionEntrySheet::LoadLastCondition() {
-    const std::string path = frame::SettingsLineFile(SettingsFile()).FilePath();
-    if (path.empty() || _access(path.c_str(), 0) != 0) return 0;
-    std::optional<std::string> text = frame::ReadWholeFile(path);
+    const std::optional<std::string> text = frame::SettingsLineFile(SettingsFile()).ReadWhole();
     if (!text) return 0;
     ParsedSettings read = ParseSettings(*text);
     short businessKind = 0;  // no longer asked
