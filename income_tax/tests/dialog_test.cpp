@@ -77,7 +77,7 @@ protected:
     void Store(short kind, const std::string& path) {
         ClConditionEntry entry(nullptr);
         Fill(entry);
-        ASSERT_EQ(entry.SaveLastCondition(0, 0, kind, path.c_str()), 1);
+        ASSERT_EQ(entry.SaveLastCondition({.incomeKind = kind, .path = path}, path.c_str()), 1);
     }
 
     int m_businessKind = 6;
@@ -178,11 +178,10 @@ TEST_F(IncomeConditions, SettingsLineKeepsOtherUsersLines) {
                                         "demo-blue/2/{ID}:0/0/3/Z:\\a/b\\new.xml"}));
     ClConditionEntry entry(nullptr);
     Fill(entry);
-    short kind = 0;
-    CString path;
-    ASSERT_EQ(entry.LoadLastCondition(&kind, &path), 1);
-    EXPECT_EQ(kind, 3);
-    EXPECT_EQ(path.str(), "Z:\\a/b\\new.xml");
+    Conditions read;
+    ASSERT_EQ(entry.LoadLastCondition(&read), 1);
+    EXPECT_EQ(read.incomeKind, 3);
+    EXPECT_EQ(read.path, "Z:\\a/b\\new.xml");
 }
 
 TEST_F(IncomeConditions, ExecuteHandsOverTheKindAndThePath) {

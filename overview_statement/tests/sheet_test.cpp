@@ -145,7 +145,7 @@ protected:
             sheet.m_pItems = &m_items;
             out.result = sheet.DoModal();
             out.shots = sheet.shots;
-            out.toMonth = sheet.m_nToMonth;
+            out.toMonth = sheet.m_conditions.toMonth;
             out.path = cp932::ToUtf8(sheet.m_strOutputPath.str());
         });
         out.assignments = m_assignments;
