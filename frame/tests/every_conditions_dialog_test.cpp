@@ -22,20 +22,22 @@ struct Dialog {
     int executeId;
     // The asset export has no caller: its path is typed into this edit (0: the caller's path).
     int typedPathId;
-    // The number of the settings line given a value outside its field's range; -1: none.
+    // The number of the settings line given a value outside its field's range, above it and
+    // below it; -1: none.
     int damagedNumber;
-    const char* outOfRange;
+    const char* aboveRange;
+    const char* belowRange;
 };
 
 const Dialog kDialogs[] = {
-    {"Quorvin24ToQf54", "demo-corp", "Quorvin24ToQF54.env", 1002, 0, 1, "13"},
-    {"Quorvin24ToQp58", "demo-corp", "Quorvin24ToQP58.env", 1002, 0, 1, "0"},
-    {"Quorvin24ToQb52_G", "demo-blue", "Quorvin24ToQb52_G.env", 1, 0, 2, "8"},
-    {"Quorvin24ToQa51", "demo-corp", "Quorvin24ToQa51.env", 1005, 0, 2, "13"},
-    {"Quorvin24ToQm55_G", "demo-corp", nullptr, 2000, 0, 0, "-4"},
-    {"Quorvin24ToQm56_U", "demo-corp", "Quorvin24ToQm56_U.env", 1002, 0, 1, "13"},
-    {"Quorvin24ToQn57", "demo-corp", "Quorvin24ToQn57.env", 1005, 1007, -1, nullptr},
-    {"Quorvin24ToQb52", "demo-blue", "Quorvin24ToQb52.env", 1013, 0, 2, "5"},
+    {"Quorvin24ToQf54", "demo-corp", "Quorvin24ToQF54.env", 1002, 0, 1, "13", "0"},
+    {"Quorvin24ToQp58", "demo-corp", "Quorvin24ToQP58.env", 1002, 0, 2, "3", "0"},
+    {"Quorvin24ToQb52_G", "demo-blue", "Quorvin24ToQb52_G.env", 1, 0, 2, "8", "0"},
+    {"Quorvin24ToQa51", "demo-corp", "Quorvin24ToQa51.env", 1005, 0, 0, "2", "-1"},
+    {"Quorvin24ToQm55_G", "demo-corp", nullptr, 2000, 0, 0, "13", "-4"},
+    {"Quorvin24ToQm56_U", "demo-corp", "Quorvin24ToQm56_U.env", 1002, 0, 0, "2", "-1"},
+    {"Quorvin24ToQn57", "demo-corp", "Quorvin24ToQn57.env", 1005, 1007, -1, nullptr, nullptr},
+    {"Quorvin24ToQb52", "demo-blue", "Quorvin24ToQb52.env", 1013, 0, 2, "5", "0"},
 };
 
 std::string Escaped(const std::string& utf8) {
@@ -138,9 +140,11 @@ TEST_P(EveryConditionsDialog, AStoredNumberOutOfItsRangeReadsAsTheFieldsDefault)
     ASSERT_EQ(Execute().status, 0);
     const auto [key, defaults] = Line();
     ASSERT_FALSE(defaults.empty());
-    StoreLine(key, WithNumber(defaults, d.damagedNumber, d.outOfRange));
-    ASSERT_EQ(Execute().status, 0);
-    EXPECT_EQ(Line().second, defaults);
+    for (const char* value : {d.aboveRange, d.belowRange}) {
+        StoreLine(key, WithNumber(defaults, d.damagedNumber, value));
+        ASSERT_EQ(Execute().status, 0) << value;
+        EXPECT_EQ(Line().second, defaults) << value;
+    }
 }
 
 TEST_P(EveryConditionsDialog, APathTheCallerFixedIsNeverStored) {

@@ -182,6 +182,16 @@ TEST_F(IncomeConditions, SettingsLineKeepsOtherUsersLines) {
     ASSERT_EQ(entry.LoadLastCondition(&read), 1);
     EXPECT_EQ(read.incomeKind, 3);
     EXPECT_EQ(read.path, "Z:\\a/b\\new.xml");
+
+    // The two leading numbers are never read back: a line that holds others is stored with 0.
+    std::ofstream(SettingsFile()) << "demo-blue/2/{ID}:5/6/2/Z:\\hand.xml\n";
+    ClConditionEntry again(nullptr);
+    Fill(again);
+    ASSERT_EQ(again.LoadLastCondition(&read), 1);
+    EXPECT_EQ(read.incomeKind, 2);
+    ASSERT_EQ(again.SaveLastCondition(read, nullptr), 1);
+    EXPECT_EQ(ReadLines(SettingsFile()),
+              std::vector<std::string>{"demo-blue/2/{ID}:0/0/2/Z:\\hand.xml"});
 }
 
 TEST_F(IncomeConditions, ExecuteHandsOverTheKindAndThePath) {

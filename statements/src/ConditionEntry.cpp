@@ -146,7 +146,6 @@ frame::ConditionFields<Conditions> ClConditionEntry::Fields() const {
 
 int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
     if (!frame::LoadConditions(m_core, Fields(), *conditions)) return 0;
-    if (!m_bLedgerChoice) conditions->ledger = 0;
     conditions->path = m_core.PathRead();
     return 1;
 }
@@ -159,8 +158,8 @@ BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
     const StDATAINFO& data = m_core.Data();
     // The whole fiscal year unless the last conditions say otherwise.
+    // Without the ledger choice the detail is no field of the line and stays 0.
     Conditions shown = frame::DefaultsOf(Fields(), data);
-    if (!m_bLedgerChoice) shown.ledger = 0;
     const auto opened = m_core.Open(
         static_cast<int>(kCancelResult), [&] { return LoadLastCondition(&shown) != 0; },
         [&] { return data.companiesAct != 1 ? kCompaniesActMessage : nullptr; });

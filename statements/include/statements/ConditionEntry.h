@@ -60,8 +60,8 @@ public:
                                   short endMonth, short* startPos, short* endPos);
 
     // The line of this user and data set into `conditions`: 1 when found (a number missing or
-    // out of its range keeps its field; the ledger detail is always 0 without the ledger
-    // choice), 0 leaving it alone.
+    // out of its range keeps its field; without the ledger choice the detail is not read), 0
+    // leaving it alone.
     int LoadLastCondition(Conditions* conditions);
     // Stores `conditions` with `path`; a null path, or a path the caller fixed, stores the path
     // read when the dialog opened. 1 stored, 0 not (the warning was shown).
