@@ -83,17 +83,21 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
 }
 
-int ClConditionEntry::SaveLastCondition(const char* outputPath) {
-    return m_core.SaveSettings({}, outputPath ? outputPath : "") ? 1 : 0;
+int ClConditionEntry::SaveLastCondition(const Conditions& conditions) {
+    return frame::SaveConditions<Conditions>(m_core, {}, conditions, conditions.path.c_str()) ? 1
+                                                                                              : 0;
 }
 
-int ClConditionEntry::LoadLastCondition(CString* path) {
-    return m_core.LoadSettings({}, path) ? 1 : 0;
+int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
+    if (!frame::LoadConditions<Conditions>(m_core, {}, *conditions)) return 0;
+    conditions->path = m_core.PathRead();
+    return 1;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (m_core.Open(IDC_CANCEL, [this] { return LoadLastCondition(nullptr) != 0; }) ==
+    Conditions read;
+    if (m_core.Open(IDC_CANCEL, [&] { return LoadLastCondition(&read) != 0; }) ==
         frame::Opened::Refused) {
         return FALSE;
     }
@@ -112,6 +116,7 @@ void ClConditionEntry::OnOK() {
 
 void ClConditionEntry::OnExecute() {
     m_core.Execute(IDC_EXECUTE, [this] {
+        m_conditions.path = m_strOutputPath.str();
         const CString file = frame::GetFilePart(m_strOutputPath);
         if (!cp932::EqualsNoCase(file.view(), kKindFileName) &&
             !cp932::EqualsNoCase(file.view(), kErrorListName) &&

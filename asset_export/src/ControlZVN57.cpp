@@ -106,7 +106,8 @@ int ClControlZVN57::RunLink() {
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_pSetData, m_run));
     // Only the execute result goes on; a cancel and a refusal end the run.
     if (!frame::DialogGoesOn(dialog.DoModal(), IDC_EXECUTE, m_run)) return m_run.result;
-    const std::string outputPath = dialog.m_strOutputPath.str();
+    const Conditions& conditions = dialog.GetConditions();
+    const std::string& outputPath = conditions.path;
 
     bool written = false;
     long errors = 0;
@@ -121,7 +122,7 @@ int ClControlZVN57::RunLink() {
         errors = driver.Writer().ErrorCount();
     }
     // The path is stored after every export, before its outcome is shown.
-    dialog.SaveLastCondition(outputPath.c_str());
+    dialog.SaveLastCondition(conditions);
 
     if (!written) throw fault;
     // This run's own entries decide, not the folder, which another export may since have

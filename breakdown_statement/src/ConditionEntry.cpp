@@ -17,16 +17,20 @@ const char* const kFormName = "科目内訳書";
 const char* const kSettingsFile = "Quorvin24ToQm56_U.env";
 const char* const kCancelNotice = "｢科目内訳書｣の集計を中止します。";
 
+const frame::ConditionField<Conditions> kConditionFields[2] = {
+    frame::Field<&Conditions::taxIncluded>("tax included", 0, 1, frame::kTaxInclusive),
+    frame::Field<&Conditions::toMonth>("to month", 1, 12, frame::kLastMonth),
+};
+
 namespace {
 
 constexpr int kMonthChars = 2;
 
-// The settings line holds the tax flag and the to month before the path.
 frame::ConditionRules Rules() {
     return {.caption = kFormName,
             .cancelNotice = kCancelNotice,
             .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
-            .settings = {kSettingsFile, {{0, 1}, {1, 12}}}};
+            .settings = {kSettingsFile, frame::RangesOf<Conditions>(kConditionFields)}};
 }
 
 }  // namespace
@@ -106,12 +110,14 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_FROM_MONTH, m_strFromMonth);
 }
 
-int ClConditionEntry::LoadLastCondition(short* taxIncluded, short* toMonth, std::string* path) {
-    return m_core.LoadSettings({taxIncluded, toMonth}, path) ? 1 : 0;
+int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
+    if (!frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions)) return 0;
+    conditions->path = m_core.PathRead();
+    return 1;
 }
 
-int ClConditionEntry::SaveLastCondition(short taxIncluded, short toMonth, const char* path) {
-    return m_core.SaveSettings({taxIncluded, toMonth}, path) ? 1 : 0;
+int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
+    return frame::SaveConditions<Conditions>(m_core, kConditionFields, conditions, path) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
@@ -122,17 +128,17 @@ BOOL ClConditionEntry::OnInitDialog() {
     GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
     // The year to its last month, in the data set's own bookkeeping, unless the last
     // conditions say otherwise.
-    short taxIncluded = frame::TaxInclusiveByDefault(data);
-    auto toMonth = static_cast<short>(last % 100);
-    if (m_core.Open(static_cast<int>(kCancelResult), [&] {
-            return LoadLastCondition(&taxIncluded, &toMonth, nullptr) != 0;
-        }) == frame::Opened::Refused) {
+    Conditions shown = frame::DefaultsOf<Conditions>(kConditionFields, data);
+    shown.fromMonth = first;
+    if (m_core.Open(static_cast<int>(kCancelResult),
+                    [&] { return LoadLastCondition(&shown) != 0; }) == frame::Opened::Refused) {
         return FALSE;
     }
-    m_strFromMonth.Format("%d", first);
-    m_strToMonth.Format("%d", toMonth);
-    m_nTaxIncluded = taxIncluded;
-    CheckDlgButton(IDC_TAX_INCLUDED, taxIncluded ? BST_CHECKED : BST_UNCHECKED);
+    m_conditions = shown;
+    m_strFromMonth.Format("%d", shown.fromMonth);
+    m_strToMonth.Format("%d", shown.toMonth);
+    m_nTaxIncluded = shown.taxIncluded;
+    CheckDlgButton(IDC_TAX_INCLUDED, shown.taxIncluded ? BST_CHECKED : BST_UNCHECKED);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -156,9 +162,12 @@ void ClConditionEntry::OnExecute() {
         short first = 0;
         short last = 0;
         GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+        m_conditions.taxIncluded = m_nTaxIncluded;
+        m_conditions.fromMonth = static_cast<short>(std::atoi(m_strFromMonth));
+        m_conditions.toMonth = static_cast<short>(std::atoi(m_strToMonth));
+        m_conditions.path = m_strOutputPath.str();
         const frame::MonthVerdict months =
-            frame::CheckMonthRange(first, last, static_cast<short>(std::atoi(m_strFromMonth)),
-                                   static_cast<short>(std::atoi(m_strToMonth)));
+            frame::CheckMonthRange(first, last, m_conditions.fromMonth, m_conditions.toMonth);
         // Only the to month can be edited: every refusal sends the user there.
         return m_core.AcceptMonths(months, nullptr, m_toMonthEdit);
     });

@@ -62,10 +62,11 @@ int ClControlZVQM56U::RunLink() {
     ClConditionEntry dialog(m_run.callerWnd);
     FillConditions(dialog, data);
     if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return m_run.result;
-    const short taxIncluded = dialog.m_nTaxIncluded != 0 ? 1 : 0;
-    const auto fromMonth = static_cast<short>(std::atol(dialog.m_strFromMonth));
-    const auto toMonth = static_cast<short>(std::atol(dialog.m_strToMonth));
-    const std::string outputPath = dialog.m_strOutputPath.str();
+    const Conditions& conditions = dialog.GetConditions();
+    const short taxIncluded = conditions.taxIncluded;
+    const short fromMonth = conditions.fromMonth;
+    const short toMonth = conditions.toMonth;
+    const std::string& outputPath = conditions.path;
 
     ClIndicator indicator(kIndicatorLayout);
     frame::ProgressScope progress(indicator, m_run);
@@ -87,9 +88,8 @@ int ClControlZVQM56U::RunLink() {
         return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
     }
 
-    return EndWritten(&progress, &indicator, outputPath, [&](const char* path) {
-        dialog.SaveLastCondition(taxIncluded, toMonth, path);
-    });
+    return EndWritten(&progress, &indicator, outputPath,
+                      [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
 }
 
 }  // namespace breakdown_statement

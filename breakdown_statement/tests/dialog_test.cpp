@@ -84,7 +84,9 @@ protected:
     static void Store(short tax, short to, const char* path) {
         ClConditionEntry dialog;
         Fill(dialog, kAprilToMarch);
-        ASSERT_EQ(dialog.SaveLastCondition(tax, to, path), 1);
+        ASSERT_EQ(dialog.SaveLastCondition(
+                      {.taxIncluded = tax, .toMonth = to, .fromMonth = 4, .path = ""}, path),
+                  1);
     }
 };
 
@@ -193,7 +195,11 @@ TEST_F(ConditionsDialog, SettingsLineRoundTrip) {
         Fill(dialog, kAprilToMarch);
         dialog.DoModal();
         EXPECT_EQ(dialog.m_nTaxIncluded, 0);
-        EXPECT_EQ(dialog.SaveLastCondition(dialog.m_nTaxIncluded, 5, nullptr), 1);
+        EXPECT_EQ(
+            dialog.SaveLastCondition(
+                {.taxIncluded = dialog.m_nTaxIncluded, .toMonth = 5, .fromMonth = 4, .path = ""},
+                nullptr),
+            1);
     });
     lines = ReadLines(s_home->settings() / breakdown_statement::kSettingsFile);
     ASSERT_EQ(lines.size(), 1u);
@@ -211,7 +217,9 @@ TEST_F(ConditionsDialog, SettingsLineRoundTrip) {
         ClConditionEntry dialog;
         Fill(dialog, kAprilToMarch);
         dialog.DoModal();
-        EXPECT_EQ(dialog.SaveLastCondition(0, 11, nullptr), 1);
+        EXPECT_EQ(dialog.SaveLastCondition(
+                      {.taxIncluded = 0, .toMonth = 11, .fromMonth = 4, .path = ""}, nullptr),
+                  1);
     });
     EXPECT_EQ(ReadLines(s_home->settings() / breakdown_statement::kSettingsFile),
               std::vector<std::string>{"demo-corp/1/{00}:0/11/"});

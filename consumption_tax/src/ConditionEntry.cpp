@@ -23,17 +23,25 @@ const char* const kTaxExemptRefusal =
     "します。";
 const char* const kCancelNotice = "｢消費税｣の集計を中止します。";
 
+// The three choices are bytes; without a line they are the saved return's.
+const frame::ConditionField<Conditions> kConditionFields[6] = {
+    frame::Field<&Conditions::method>("method", 0, 1, frame::ByDefault(0)),
+    frame::Field<&Conditions::startMonth>("start month", 1, 12, frame::kFirstMonth),
+    frame::Field<&Conditions::endMonth>("end month", 1, 12, frame::kLastMonth),
+    frame::Field<&Conditions::salesMethod>("sales-tax method", 0, 255, frame::kGiven),
+    frame::Field<&Conditions::purchaseMethod>("purchase-tax method", 0, 255, frame::kGiven),
+    frame::Field<&Conditions::niwari>("niwari", 0, 255, frame::kGiven),
+};
+
 namespace {
 
 constexpr long kNiwariFirstEnd = 20231001;
 
-// The method, the start and end months, the sales-tax and purchase-tax methods and the 2割特例
-// flag, the three choices bytes.
 frame::ConditionRules Rules() {
     return {.caption = kFormName,
             .cancelNotice = kCancelNotice,
             .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
-            .settings = {kSettingsFile, {{0, 1}, {1, 12}, {1, 12}, {0, 255}, {0, 255}, {0, 255}}},
+            .settings = {kSettingsFile, frame::RangesOf<Conditions>(kConditionFields)},
             .path = {.browseWhenEmpty = false},
             .dataIdInKey = frame::DataIdInKey::First34};
 }
@@ -161,14 +169,14 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     if (m_nMethod < 0) m_nMethod = 0;
 }
 
-BOOL ClConditionEntry::LoadLastCondition(short* start, short* end, CString* path, int* method,
-                                         int* niwari, int* sales, int* purchase) {
-    return m_core.LoadSettings({method, start, end, sales, purchase, niwari}, path);
+BOOL ClConditionEntry::LoadLastCondition(Conditions* conditions) {
+    if (!frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions)) return FALSE;
+    conditions->path = m_core.PathRead();
+    return TRUE;
 }
 
-BOOL ClConditionEntry::SaveLastCondition(short start, short end, const char* path, int method,
-                                         int niwari, int sales, int purchase) {
-    return m_core.SaveSettings({method, start, end, sales, purchase, niwari}, path);
+BOOL ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
+    return frame::SaveConditions<Conditions>(m_core, kConditionFields, conditions, path);
 }
 
 void ClConditionEntry::SetMonthTexts(short start, short end) {
@@ -186,40 +194,29 @@ BOOL ClConditionEntry::OnInitDialog() {
     m_savedNiwari = static_cast<BYTE>(m_in.savedNiwari);
     m_savedSales = static_cast<BYTE>(m_in.savedSales);
     m_savedPurchase = static_cast<BYTE>(m_in.savedPurchase);
-    int niwari = m_savedNiwari, sales = m_savedSales, purchase = m_savedPurchase;
-
-    const StDATAINFO& data = m_core.Data();
-    short first = 0, last = 0;
-    frame::GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
-    short start = first, end = static_cast<short>(last % 100);
-    int method = 0;
-    short readStart = start, readEnd = end;
-    int readNiwari = niwari, readSales = sales, readPurchase = purchase, readMethod = 0;
+    Conditions given;
+    given.salesMethod = m_savedSales;
+    given.purchaseMethod = m_savedPurchase;
+    given.niwari = m_savedNiwari;
+    const Conditions defaults =
+        frame::DefaultsOf<Conditions>(kConditionFields, m_core.Data(), given);
+    Conditions read = defaults;
     const auto opened = m_core.Open(
-        IDC_CANCEL,
-        [&] {
-            return LoadLastCondition(&readStart, &readEnd, nullptr, &readMethod, &readNiwari,
-                                     &readSales, &readPurchase) != FALSE;
-        },
+        IDC_CANCEL, [&] { return LoadLastCondition(&read) != FALSE; },
         [this] {
             return m_in.texts[1].empty() && m_in.texts[2].empty() ? kTaxExemptRefusal : nullptr;
         });
     if (opened == frame::Opened::Refused) return FALSE;
-    if (opened == frame::Opened::Found) {
-        method = readMethod;
-        if (method != 1) {
-            start = readStart;
-            end = readEnd;
-            niwari = readNiwari;
-            sales = readSales;
-            purchase = readPurchase;
-        }
-    }
-    m_nStartMonth = start;
-    m_nEndMonth = end;
-    m_nNiwari = niwari;
-    m_nSalesMethod = sales;
-    m_nPurchaseMethod = purchase;
+    // A line of the saved-return method keeps only the method: the months and the choices are
+    // then the period's and the saved return's.
+    Conditions shown = opened == frame::Opened::Found && read.method != 1 ? read : defaults;
+    if (opened == frame::Opened::Found) shown.method = read.method;
+    int method = shown.method;
+    m_nStartMonth = shown.startMonth;
+    m_nEndMonth = shown.endMonth;
+    m_nNiwari = shown.niwari;
+    m_nSalesMethod = shown.salesMethod;
+    m_nPurchaseMethod = shown.purchaseMethod;
 
     if (m_in.savedUsable == 0) {
         method = 0;
@@ -400,6 +397,13 @@ void ClConditionEntry::TakeChoices() {
         m_nSalesMethod = m_savedSales;
         m_nPurchaseMethod = m_savedPurchase;
     }
+    m_conditions.method = m_nMethod;
+    m_conditions.startMonth = MonthValue(m_strStartMonth);
+    m_conditions.endMonth = MonthValue(m_strEndMonth);
+    m_conditions.salesMethod = static_cast<BYTE>(m_nSalesMethod);
+    m_conditions.purchaseMethod = static_cast<BYTE>(m_nPurchaseMethod);
+    m_conditions.niwari = static_cast<BYTE>(m_nNiwari);
+    m_conditions.path = m_strOutputPath.str();
 }
 
 BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {

@@ -154,27 +154,22 @@ int ClControlZVA51::RunLink() {
     ClConditionEntry dialog(m_run.callerWnd, DialogInputs(data, report));
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
     if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return m_run.result;
-    const short start = static_cast<short>(std::atoi(dialog.GetStartMonthText().str().c_str()));
-    const short end = static_cast<short>(std::atoi(dialog.GetEndMonthText().str().c_str()));
-    const std::string path = dialog.GetOutputPath().str();
-    const int method = dialog.GetMethod();
-    BYTE niwari = static_cast<BYTE>(dialog.GetNiwari());
-    const BYTE sales = static_cast<BYTE>(dialog.GetSalesMethod());
-    const BYTE purchase = static_cast<BYTE>(dialog.GetPurchaseMethod());
+    // The 2割特例 may yet be dropped by the checks; the line stores what the run applied.
+    Conditions conditions = dialog.GetConditions();
+    const std::string& path = conditions.path;
+    const auto store = [&](const char* kept) { dialog.SaveLastCondition(conditions, kept); };
 
     // The progress dialog owns every later box of the run, also where it is never shown.
     frame::ClIndicator indicator(kAddTaxLayout);
     indicator.Create(nullptr);
 
-    if (method == 1) {
+    if (conditions.method == 1) {
         // The saved return is written as it is, with its own method bytes.
         if (!ClTaxWriter(report, data, m_run.caller.functionId)
                  .OutputXmlBySave(&indicator, path.c_str())) {
             return m_run.result = frame::kResultError;
         }
-        return EndWritten(nullptr, &indicator, path, [&](const char* kept) {
-            dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
-        });
+        return EndWritten(nullptr, &indicator, path, store);
     }
     auto* tax = books::GetSet<ClSetShohizei>();
     if (tax == nullptr) {
@@ -192,8 +187,12 @@ int ClControlZVA51::RunLink() {
     const frame::ProgressRange progressRange(&indicator);
     ClAddTax addTax(progressRange);
     addTax.SetTaxationType(taxationType);
+    const short start = conditions.startMonth;
+    const short end = conditions.endMonth;
     frame::MakeFindInfo(addTax.FindInfo(), &data, start, end);
-    if (!RunChecks(addTax, &indicator, taxationType, start, &niwari)) return m_run.result;
+    if (!RunChecks(addTax, &indicator, taxationType, start, &conditions.niwari)) {
+        return m_run.result;
+    }
 
     // The dialog already owned the checks' boxes; it stays a window of its own.
     frame::ProgressScope progress(indicator, m_run, false);
@@ -204,12 +203,11 @@ int ClControlZVA51::RunLink() {
     progress.Close();
     if (!ClTaxWriter(report, data, m_run.caller.functionId,
                      frame::ProgressRange(&indicator, kAggregated, kDone))
-             .OutputXmlBySum(&indicator, path.c_str(), niwari, sales, purchase)) {
+             .OutputXmlBySum(&indicator, path.c_str(), conditions.niwari, conditions.salesMethod,
+                             conditions.purchaseMethod)) {
         return m_run.result = frame::kResultError;
     }
-    return EndWritten(nullptr, &indicator, path, [&](const char* kept) {
-        dialog.SaveLastCondition(start, end, kept, method, niwari, sales, purchase);
-    });
+    return EndWritten(nullptr, &indicator, path, store);
 }
 
 ConditionInputs ClControlZVA51::DialogInputs(const StDATAINFO& data,

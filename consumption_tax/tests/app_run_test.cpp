@@ -410,6 +410,15 @@ TEST_F(ConsumptionTaxRun, MethodRadiosFollowTheSavedReturn) {
     EXPECT_EQ(run.status, 0) << run.stderrText;
     // The saved return's calculation methods are the dialog's defaults.
     EXPECT_EQ(SettingsValues(), "0/2/5/1/1/0/" + Drive(m_work / "out.xml"));
+    // A line of method 1 keeps only its method: back on the journal the months are the year's
+    // and the choices the saved return's, not the line's.
+    const std::string line = SettingsLines().at(0);
+    std::ofstream(Home() / "settings" / "Quorvin24ToQa51.env")
+        << line.substr(0, line.find(':') + 1) << "1/6/9/0/0/0/" << Drive(m_work / "out.xml")
+        << "\n";
+    run = Run("demo-general", {}, "click 1029\n" + Execute() + "answer yes\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(SettingsValues(), "0/1/12/1/1/0/" + Drive(m_work / "out.xml"));
 }
 
 // The file with every value and the declaration's line taken out: the two methods write the same

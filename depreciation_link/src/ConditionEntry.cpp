@@ -1,7 +1,6 @@
 #include "depreciation_link/ConditionEntry.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -19,6 +18,13 @@ namespace depreciation_link {
 const char* const kFormName = "所得税(減価償却)";
 const char* const kSettingsFile = "Quorvin24ToQb52_G.env";
 const char* const kCancelNotice = "｢所得税(減価償却)｣の集計を中止します。";
+
+// The two leading numbers are stored as 0 and never read back.
+const frame::ConditionField<Conditions> kConditionFields[3] = {
+    frame::Reserved<Conditions>("first"),
+    frame::Reserved<Conditions>("second"),
+    frame::Field<&Conditions::categoryCode>("category code", 1, 7, frame::ByDefault(0)),
+};
 
 namespace {
 
@@ -58,13 +64,13 @@ bool HasAgriculture(int kind) {
     return kind == 4 || kind == 5 || kind == 6;
 }
 
-// Two leading numbers, then the code. The key's user and data set are taken from the product
+// The key's user and data set are taken from the product
 // at each read and store; the company and period are shown without their leading blank.
 frame::ConditionRules Rules() {
     return {.caption = kFormName,
             .cancelNotice = kCancelNotice,
             .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
-            .settings = {kSettingsFile, {{SHRT_MIN, SHRT_MAX}, {SHRT_MIN, SHRT_MAX}, {1, 7}}},
+            .settings = {kSettingsFile, frame::RangesOf<Conditions>(kConditionFields)},
             .path = {.browseWhenEmpty = false, .missingRootFails = true},
             .captionsTrimmed = true,
             .ownerAtEachCall = true};
@@ -140,25 +146,25 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
 }
 
-int ClConditionEntry::LoadLastCondition(short* code, CString* path, short* first, short* second) {
-    for (short* out : {code, first, second}) {
-        if (out) *out = 0;
-    }
-    if (path) path->Empty();
-    return m_core.LoadSettings({first, second, code}, path) ? 1 : 0;
+int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
+    *conditions = frame::DefaultsOf<Conditions>(kConditionFields, m_core.Data());
+    if (!frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions)) return 0;
+    conditions->path = m_core.PathRead();
+    return 1;
 }
 
-int ClConditionEntry::SaveLastCondition(short code, const char* path, short first, short second) {
-    return m_core.SaveSettings({first, second, code}, path) ? 1 : 0;
+int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
+    return frame::SaveConditions<Conditions>(m_core, kConditionFields, conditions, path) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    short loaded = 0;
-    if (m_core.Open(IDCANCEL, [&] { return LoadLastCondition(&loaded, nullptr) != 0; }) ==
+    Conditions read;
+    if (m_core.Open(IDCANCEL, [&] { return LoadLastCondition(&read) != 0; }) ==
         frame::Opened::Refused) {
         return FALSE;
     }
+    const short loaded = read.categoryCode;
     const StDATAINFO& data = m_core.Data();
     SetDlgItemText(IDC_MANUFACTURING, data.manufacturingCost != 0 ? "あり" : "なし");
 
@@ -229,10 +235,11 @@ BOOL ClConditionEntry::PreTranslateMessage(MSG* msg) {
 
 void ClConditionEntry::OnOK() {
     m_core.Execute(IDOK, [this] {
-        m_nCategoryCode = 0;
+        m_conditions.categoryCode = 0;
         for (short code = 1; code <= 7; ++code) {
-            if (IsDlgButtonChecked(CategoryRadio(code))) m_nCategoryCode = code;
+            if (IsDlgButtonChecked(CategoryRadio(code))) m_conditions.categoryCode = code;
         }
+        m_conditions.path = m_strOutputPath.str();
         return true;
     });
 }

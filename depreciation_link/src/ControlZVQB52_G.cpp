@@ -62,8 +62,9 @@ int ClControlZVQB52_G::RunLink() {
     if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return m_run.result;
     ClConditionEntry dialog(m_run.callerWnd, frame::MakeConditionFacts(data, m_pSetData, m_run));
     if (!frame::DialogGoesOn(dialog.DoModal(), IDOK, m_run)) return m_run.result;
-    const short categoryCode = dialog.GetCategoryCode();
-    const std::string outputPath = dialog.GetOutputPath().str();
+    const Conditions& conditions = dialog.GetConditions();
+    const short categoryCode = conditions.categoryCode;
+    const std::string& outputPath = conditions.path;
 
     ClIndicator indicator(kIndicatorLayout);
     frame::ProgressScope progress(indicator, m_run);
@@ -74,7 +75,7 @@ int ClControlZVQB52_G::RunLink() {
     }
     scale.Rest(kWrittenUnits).Advance();
     return EndWritten(&progress, &indicator, outputPath,
-                      [&](const char* path) { dialog.SaveLastCondition(categoryCode, path); });
+                      [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
 }
 
 std::optional<frame::Fault> ClControlZVQB52_G::Export(const frame::ProgressRange& scale,

@@ -60,7 +60,7 @@ protected:
             out.result = dialog.DoModal();
             out.atInit = dialog.atInit;
             out.atCancel = dialog.atCancel;
-            out.code = dialog.GetCategoryCode();
+            out.code = dialog.GetConditions().categoryCode;
             out.path = cp932::ToUtf8(dialog.GetOutputPath().view());
         });
         return out;
@@ -78,7 +78,7 @@ protected:
     // Stores the settings line as a finished run would.
     void Store(short code, const std::string& path) {
         ClConditionEntry entry(nullptr, Facts());
-        ASSERT_EQ(entry.SaveLastCondition(code, path.c_str()), 1);
+        ASSERT_EQ(entry.SaveLastCondition({.categoryCode = code, .path = path}, path.c_str()), 1);
     }
 
     StDATAINFO m_data{};
@@ -175,13 +175,10 @@ TEST_F(DepreciationConditions, OpensWithTheDataSetAndTheLastOfferedChoice) {
 TEST_F(DepreciationConditions, SettingsLineKeepsThePathAfterTheThirdSlash) {
     Store(3, "Z:\\a/b\\c.xml");
     ClConditionEntry entry(nullptr, Facts());
-    short code = -1, first = -1, second = -1;
-    CString path;
-    ASSERT_EQ(entry.LoadLastCondition(&code, &path, &first, &second), 1);
-    EXPECT_EQ(code, 3);
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 0);
-    EXPECT_EQ(path.str(), "Z:\\a/b\\c.xml");
+    Conditions read{.categoryCode = -1, .path = "unset"};
+    ASSERT_EQ(entry.LoadLastCondition(&read), 1);
+    EXPECT_EQ(read.categoryCode, 3);
+    EXPECT_EQ(read.path, "Z:\\a/b\\c.xml");
     std::vector<std::string> lines = ReadLines(s_home->settings() / "Quorvin24ToQb52_G.env");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("demo-blue/2/{", 0), 0u) << lines[0];
@@ -190,9 +187,9 @@ TEST_F(DepreciationConditions, SettingsLineKeepsThePathAfterTheThirdSlash) {
     // Without a path the line keeps the one the dialog read at start.
     Run(6, "key ESC\n");
     fs::remove(s_home->settings() / "Quorvin24ToQb52_G.env");
-    EXPECT_EQ(entry.LoadLastCondition(&code, &path), 0);
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_EQ(entry.LoadLastCondition(&read), 0);
+    EXPECT_EQ(read.categoryCode, 0);
+    EXPECT_TRUE(read.path.empty());
 }
 
 TEST_F(DepreciationConditions, ExecuteHandsOverTheCodeAndThePath) {

@@ -129,9 +129,11 @@ TEST_P(EveryConditionsDialog, AStoredNumberOutOfItsRangeReadsAsTheFieldsDefault)
     ASSERT_EQ(Execute().status, 0);
     const auto [key, defaults] = Line();
     ASSERT_FALSE(defaults.empty());
-    StoreLine(key, WithNumber(defaults, d.damagedNumber, d.outOfRange));
-    ASSERT_EQ(Execute().status, 0);
-    EXPECT_EQ(Line().second, defaults);
+    for (const char* value : {d.aboveRange, d.belowRange}) {
+        StoreLine(key, WithNumber(defaults, d.damagedNumber, value));
+        ASSERT_EQ(Execute().status, 0) << value;
+        EXPECT_EQ(Line().second, defaults) << value;
+    }
 }
 
 TEST_P(EveryConditionsDialog, APathTheCallerFixedIsNeverStored) {

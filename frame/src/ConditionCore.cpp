@@ -69,11 +69,6 @@ bool KeyHeld(int key) {
     return GetKeyState(key) < 0;
 }
 
-void PathSlot::Put(const std::string& path) const {
-    if (m_cstring) *m_cstring = CString(path);
-    if (m_string) *m_string = path;
-}
-
 ConditionCore::ConditionCore(CDialog& dialog, CEdit& pathEdit, CWnd& executeButton, CString& path,
                              ConditionRules rules)
     : m_owner(dialog),
@@ -151,34 +146,31 @@ Opened ConditionCore::Open(int refused, const std::function<bool()>& load,
     return found ? Opened::Found : Opened::NotFound;
 }
 
-bool ConditionCore::LoadSettings(std::initializer_list<SettingsSlot> numbers, PathSlot path) {
+std::optional<std::vector<std::optional<long>>> ConditionCore::LoadNumbers() {
     std::optional<std::string> values;
     if (m_rules.settings.fileName) {
         values = SettingsLineFile(m_rules.settings.fileName).Read(SettingsKey());
     }
-    return ReadSettings(std::move(values), numbers, path);
+    return ReadNumbers(values);
 }
 
-bool ConditionCore::ReadSettings(std::optional<std::string> values,
-                                 std::initializer_list<SettingsSlot> numbers, PathSlot path) {
-    if (!values) return false;
+std::optional<std::vector<std::optional<long>>> ConditionCore::ReadNumbers(
+    const std::optional<std::string>& values) {
+    if (!values) return std::nullopt;
     const SettingsForm& form = m_rules.settings;
     const SplitLine line = Split(form, *values);
-    std::size_t i = 0;
-    for (const SettingsSlot& slot : numbers) {
-        if (i >= form.numbers.size() || i >= line.numbers.size()) break;
+    std::vector<std::optional<long>> numbers(form.numbers.size());
+    for (std::size_t i = 0; i < form.numbers.size() && i < line.numbers.size(); ++i) {
         const std::optional<long> value = NumberOf(line.numbers[i]);
         if (value && *value >= form.numbers[i].low && *value <= form.numbers[i].high) {
-            slot.Put(*value);
+            numbers[i] = value;
         }
-        ++i;
     }
     m_pathRead = std::string(line.path);
-    path.Put(m_pathRead);
-    return true;
+    return numbers;
 }
 
-std::string ConditionCore::SettingsValues(std::initializer_list<long> numbers,
+std::string ConditionCore::SettingsValues(const std::vector<long>& numbers,
                                           const char* path) const {
     std::string values;
     for (long number : numbers) values += std::to_string(number) + "/";
@@ -187,7 +179,7 @@ std::string ConditionCore::SettingsValues(std::initializer_list<long> numbers,
     return values;
 }
 
-BOOL ConditionCore::SaveSettings(std::initializer_list<long> numbers, const char* path) {
+BOOL ConditionCore::SaveNumbers(const std::vector<long>& numbers, const char* path) {
     return SettingsLineFile(m_rules.settings.fileName)
         .Write(SettingsKey(), SettingsValues(numbers, path));
 }

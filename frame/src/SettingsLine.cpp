@@ -41,10 +41,14 @@ std::string SettingsLineFile::FilePath() const {
     return folder.empty() ? std::string() : folder + m_fileName;
 }
 
-std::optional<std::string> SettingsLineFile::Read(const std::string& key) const {
-    std::string path = FilePath();
+std::optional<std::string> SettingsLineFile::ReadWhole() const {
+    const std::string path = FilePath();
     if (path.empty() || !PathFileExistsA(path.c_str())) return std::nullopt;
-    std::optional<std::string> text = ReadWholeFile(path, kSettingsFileLimit, nullptr);
+    return ReadWholeFile(path, kSettingsFileLimit, nullptr);
+}
+
+std::optional<std::string> SettingsLineFile::Read(const std::string& key) const {
+    const std::optional<std::string> text = ReadWhole();
     if (!text) return std::nullopt;
     return FindSettingsValue(*text, key);
 }

@@ -3,9 +3,9 @@
 namespace frame {
 namespace {
 
-// Calls `line(begin, end)` for every line of `text`, `end` just past its line end (a line feed,
-// a carriage return and line feed, or a carriage return alone; or the end of the text); stops
-// when it answers false.
+// Calls `line(begin, stop, end)` for every line of `text`: `stop` where its line end begins,
+// `end` just past it (a line feed, a carriage return and line feed, or a carriage return alone;
+// or the end of the text); stops when it answers false.
 template <typename F>
 void ForEachLine(std::string_view text, F line) {
     std::size_t begin = 0;
@@ -16,7 +16,7 @@ void ForEachLine(std::string_view text, F line) {
             text[end] == '\n') {
             ++end;
         }
-        if (!line(begin, end)) return;
+        if (!line(begin, stop == std::string_view::npos ? end : stop, end)) return;
         begin = end;
     }
 }
@@ -33,12 +33,9 @@ bool StartsWithAt(std::string_view text, std::size_t pos, std::string_view key) 
 
 std::optional<std::string> FindSettingsValue(std::string_view text, const std::string& key) {
     std::optional<std::string> value;
-    ForEachLine(text, [&](std::size_t begin, std::size_t end) {
+    ForEachLine(text, [&](std::size_t begin, std::size_t stop, std::size_t) {
         if (!StartsWithAt(text, begin, key)) return true;
-        std::size_t valueEnd = end;
-        if (valueEnd > begin && text[valueEnd - 1] == '\n') --valueEnd;
-        if (valueEnd > begin && text[valueEnd - 1] == '\r') --valueEnd;
-        value = std::string(text.substr(begin + key.size(), valueEnd - begin - key.size()));
+        value = std::string(text.substr(begin + key.size(), stop - begin - key.size()));
         return false;
     });
     return value;
@@ -47,7 +44,7 @@ std::optional<std::string> FindSettingsValue(std::string_view text, const std::s
 std::string RewriteSettingsText(std::string_view text, const std::string& key,
                                 const std::string& values) {
     std::string kept;
-    ForEachLine(text, [&](std::size_t begin, std::size_t end) {
+    ForEachLine(text, [&](std::size_t begin, std::size_t, std::size_t end) {
         if (!StartsWithAt(text, begin, key)) kept.append(text, begin, end - begin);
         return true;
     });
@@ -56,6 +53,15 @@ std::string RewriteSettingsText(std::string_view text, const std::string& key,
     kept += values;
     kept += '\n';
     return kept;
+}
+
+std::vector<std::string_view> SettingsTextLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&](std::size_t begin, std::size_t stop, std::size_t) {
+        lines.push_back(text.substr(begin, stop - begin));
+        return true;
+    });
+    return lines;
 }
 
 }  // namespace frame

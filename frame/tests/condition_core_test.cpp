@@ -1,7 +1,9 @@
-// The conditions engine's own rules: the settings key by the program's data-ID rule, and the
-// settings line read and composed by the program's form, each number within its range or left at
-// its default, and a path the caller fixed never composed into the line.
+// The conditions engine's own rules: the settings key by the program's data-ID rule, the settings
+// line read into a conditions record and composed from it by the record's table, each number
+// within its range or left at its field's default, and a path the caller fixed never composed
+// into the line.
 #include "frame/ConditionCore.h"
+#include "frame/ConditionRecord.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -46,30 +48,57 @@ TEST(ConditionCore, SettingsKeyTakesTheDataIdByTheProgramsRule) {
     }
 }
 
-TEST(ConditionCore, ANumberOutsideItsRangeOrUnreadableKeepsItsDefault) {
-    const frame::SettingsForm months{nullptr, {{1, 12}, {0, 1}}};
-    const frame::SettingsForm lastSlash{nullptr, {{1, 12}, {0, 1}}, true};
+// A record of the three kinds a dialog keeps, each field of a type of its own.
+struct Probe {
+    short month = 0;
+    int flag = 0;
+    BYTE choice = 0;
+    std::string path;
+};
+const frame::ConditionField<Probe> kProbeFields[] = {
+    frame::Reserved<Probe>("reserved"),
+    frame::Field<&Probe::month>("month", 1, 12, frame::kLastMonth),
+    frame::Field<&Probe::flag>("flag", 0, 1, frame::ByDefault(1)),
+    frame::Field<&Probe::choice>("choice", 0, 255, frame::kGiven),
+};
+const frame::ConditionFields<Probe> kProbe(kProbeFields);
+
+// An April-to-March year: the last month 3.
+StDATAINFO AprilToMarch() {
+    StDATAINFO data{};
+    data.periodStart = 20240401;
+    data.periodEnd = 20250331;
+    return data;
+}
+
+TEST(ConditionRecord, ANumberOutsideItsRangeOrUnreadableKeepsItsFieldsDefault) {
+    const frame::SettingsForm months{nullptr, frame::RangesOf(kProbe)};
+    const frame::SettingsForm lastSlash{nullptr, frame::RangesOf(kProbe), true};
     const struct {
         const char* name;
         const frame::SettingsForm* form;
         std::string values;
-        short month, flag;
+        short month;
+        int flag;
+        BYTE choice;
         std::string path;
     } cases[] = {
-        {"both in range", &months, "1/0/C:\\a.xml", 1, 0, "C:\\a.xml"},
-        {"both at the top", &months, "12/1/C:\\a.xml", 12, 1, "C:\\a.xml"},
-        {"month below", &months, "0/1/p", 7, 1, "p"},
-        {"month above", &months, "13/1/p", 7, 1, "p"},
-        {"flag above", &months, "3/2/p", 3, 9, "p"},
-        {"flag below", &months, "3/-1/p", 3, 9, "p"},
-        {"no digits", &months, "x/1/p", 7, 1, "p"},
-        {"empty field", &months, "/1/p", 7, 1, "p"},
-        {"beyond a long", &months, "99999999999999999999/1/p", 7, 1, "p"},
-        {"leading digits", &months, "4x/1/p", 4, 1, "p"},
-        {"path with slashes", &months, "4/1/Z:\\a/b.xml", 4, 1, "Z:\\a/b.xml"},
-        {"numbers missing", &months, "p", 7, 9, "p"},
-        {"last slash: older line", &lastSlash, "4/C:\\a.xml", 4, 9, "C:\\a.xml"},
-        {"last slash: cut path", &lastSlash, "4/1/Z:\\a/b.xml", 4, 1, "b.xml"},
+        {"all in range", &months, "9/1/0/0/C:\\a.xml", 1, 0, 0, "C:\\a.xml"},
+        {"all at the top", &months, "-9/12/1/255/C:\\a.xml", 12, 1, 255, "C:\\a.xml"},
+        {"month below", &months, "0/0/0/4/p", 3, 0, 4, "p"},
+        {"month above", &months, "0/13/0/4/p", 3, 0, 4, "p"},
+        {"flag above", &months, "0/5/2/4/p", 5, 1, 4, "p"},
+        {"flag below", &months, "0/5/-1/4/p", 5, 1, 4, "p"},
+        {"choice above", &months, "0/5/0/256/p", 5, 0, 7, "p"},
+        {"choice below", &months, "0/5/0/-1/p", 5, 0, 7, "p"},
+        {"no digits", &months, "0/x/0/4/p", 3, 0, 4, "p"},
+        {"empty field", &months, "0//0/4/p", 3, 0, 4, "p"},
+        {"beyond a long", &months, "0/99999999999999999999/0/4/p", 3, 0, 4, "p"},
+        {"leading digits", &months, "0/4x/0/4/p", 4, 0, 4, "p"},
+        {"path with slashes", &months, "0/4/0/4/Z:\\a/b.xml", 4, 0, 4, "Z:\\a/b.xml"},
+        {"numbers missing", &months, "p", 3, 1, 7, "p"},
+        {"last slash: older line", &lastSlash, "0/4/0/C:\\a.xml", 4, 0, 7, "C:\\a.xml"},
+        {"last slash: cut path", &lastSlash, "0/4/0/4/Z:\\a/b.xml", 4, 0, 4, "b.xml"},
     };
     for (const auto& c : cases) {
         CDialog dialog;
@@ -77,16 +106,21 @@ TEST(ConditionCore, ANumberOutsideItsRangeOrUnreadableKeepsItsDefault) {
         CButton execute;
         CString shown;
         frame::ConditionCore core(dialog, edit, execute, shown, RulesOf(*c.form));
-        short month = 7;
-        int flag = 9;
-        std::string path = "unset";
-        EXPECT_TRUE(core.ReadSettings(c.values, {&month, &flag}, &path)) << c.name;
-        EXPECT_EQ(month, c.month) << c.name;
-        EXPECT_EQ(flag, c.flag) << c.name;
-        EXPECT_EQ(path, c.path) << c.name;
-        // The path read is the one stored when none is given.
-        EXPECT_EQ(core.SettingsValues({month, flag}, nullptr),
-                  std::to_string(c.month) + "/" + std::to_string(c.flag) + "/" + c.path)
+        Probe given;
+        given.choice = 7;
+        Probe probe = frame::DefaultsOf(kProbe, AprilToMarch(), given);
+        const auto numbers = core.ReadNumbers(c.values);
+        ASSERT_TRUE(numbers) << c.name;
+        frame::PutNumbers(kProbe, *numbers, probe);
+        EXPECT_EQ(probe.month, c.month) << c.name;
+        EXPECT_EQ(probe.flag, c.flag) << c.name;
+        EXPECT_EQ(probe.choice, c.choice) << c.name;
+        EXPECT_EQ(core.PathRead(), c.path) << c.name;
+        // The reserved number is stored as 0 whatever was read, and the path read is the one
+        // stored when none is given.
+        EXPECT_EQ(core.SettingsValues(frame::NumbersOf(kProbe, probe), nullptr),
+                  "0/" + std::to_string(c.month) + "/" + std::to_string(c.flag) + "/" +
+                      std::to_string(c.choice) + "/" + c.path)
             << c.name;
     }
     CDialog dialog;
@@ -94,9 +128,39 @@ TEST(ConditionCore, ANumberOutsideItsRangeOrUnreadableKeepsItsDefault) {
     CButton execute;
     CString shown;
     frame::ConditionCore core(dialog, edit, execute, shown, RulesOf(months));
-    short month = 5;
-    EXPECT_FALSE(core.ReadSettings(std::nullopt, {&month, nullptr}));
-    EXPECT_EQ(month, 5);
+    EXPECT_FALSE(core.ReadNumbers(std::nullopt));
+}
+
+// Each field goes to its own place in the line and comes back to its own field: two fields
+// swapped in the table, or a field bound to another's member, change the line.
+TEST(ConditionRecord, EveryFieldHasItsOwnPlaceInTheLine) {
+    CDialog dialog;
+    CEdit edit;
+    CButton execute;
+    CString shown;
+    frame::ConditionCore core(dialog, edit, execute, shown,
+                              RulesOf({nullptr, frame::RangesOf(kProbe)}));
+    const Probe written{.month = 11, .flag = 1, .choice = 200, .path = "C:\\x.xml"};
+    const std::string line = core.SettingsValues(frame::NumbersOf(kProbe, written), "C:\\x.xml");
+    EXPECT_EQ(line, "0/11/1/200/C:\\x.xml");
+    Probe read;
+    frame::PutNumbers(kProbe, *core.ReadNumbers(line), read);
+    EXPECT_EQ(read.month, written.month);
+    EXPECT_EQ(read.flag, written.flag);
+    EXPECT_EQ(read.choice, written.choice);
+}
+
+TEST(ConditionRecord, DefaultsComeFromTheTableTheDataSetAndTheRun) {
+    StDATAINFO data = AprilToMarch();
+    EXPECT_EQ(frame::DefaultOf(frame::kFirstMonth, data), 4);
+    EXPECT_EQ(frame::DefaultOf(frame::kLastMonth, data), 3);
+    EXPECT_EQ(frame::DefaultOf(frame::ByDefault(-6), data), -6);
+    Probe given{.month = 9, .flag = 9, .choice = 9, .path = "kept"};
+    const Probe defaults = frame::DefaultsOf(kProbe, data, given);
+    EXPECT_EQ(defaults.month, 3);
+    EXPECT_EQ(defaults.flag, 1);
+    EXPECT_EQ(defaults.choice, 9);
+    EXPECT_EQ(defaults.path, "kept");
 }
 
 TEST(ConditionCore, APathTheCallerFixedIsNeverComposed) {
@@ -105,7 +169,7 @@ TEST(ConditionCore, APathTheCallerFixedIsNeverComposed) {
     CButton execute;
     CString shown;
     frame::ConditionCore core(dialog, edit, execute, shown, RulesOf({nullptr, {{0, 9}}}));
-    ASSERT_TRUE(core.ReadSettings(std::string("1/C:\\kept.xml"), {nullptr}));
+    ASSERT_TRUE(core.ReadNumbers(std::string("1/C:\\kept.xml")));
     EXPECT_EQ(core.SettingsValues({2}, "C:\\typed.xml"), "2/C:\\typed.xml");
     frame::ConditionFacts facts;
     facts.fixedPath = "C:\\caller.xml";

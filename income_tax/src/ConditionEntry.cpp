@@ -1,7 +1,6 @@
 #include "income_tax/ConditionEntry.h"
 
 #include <algorithm>
-#include <climits>
 #include <iterator>
 
 #include "books/Vocabulary.h"
@@ -17,18 +16,24 @@ const char* const kCancelNotice = "｢所得税｣の集計を中止します。
 const char* const kWhiteAgricultureMessage =
     "白色申告のデータでは、農業所得用は出力できません。\n\n他の事業区分を選択してください。";
 
+// The two leading numbers are stored as 0 and never read back.
+const frame::ConditionField<Conditions> kConditionFields[3] = {
+    frame::Reserved<Conditions>("first"),
+    frame::Reserved<Conditions>("second"),
+    frame::Field<&Conditions::incomeKind>("income kind", 1, 4, frame::ByDefault(0)),
+};
+
 namespace {
 
 constexpr int IDC_COMPANY = 1004;
 constexpr int IDC_PERIOD = 1005;
 constexpr int IDC_MANUFACTURING = 1008;
 
-// Two reserved numbers, stored as given and never read back, then the income kind.
 frame::ConditionRules Rules() {
     return {.caption = kFormName,
             .cancelNotice = kCancelNotice,
             .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
-            .settings = {kSettingsFile, {{SHRT_MIN, SHRT_MAX}, {SHRT_MIN, SHRT_MAX}, {1, 4}}},
+            .settings = {kSettingsFile, frame::RangesOf<Conditions>(kConditionFields)},
             .path = {.browseWhenEmpty = false}};
 }
 
@@ -123,22 +128,24 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
 }
 
-int ClConditionEntry::LoadLastCondition(short* incomeKind, CString* path) {
-    return m_core.LoadSettings({nullptr, nullptr, incomeKind}, path) ? 1 : 0;
+int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
+    if (!frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions)) return 0;
+    conditions->path = m_core.PathRead();
+    return 1;
 }
 
-int ClConditionEntry::SaveLastCondition(short first, short second, short incomeKind,
-                                        const char* path) {
-    return m_core.SaveSettings({first, second, incomeKind}, path) ? 1 : 0;
+int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
+    return frame::SaveConditions<Conditions>(m_core, kConditionFields, conditions, path) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
-    short saved = 0;
-    if (m_core.Open(IDC_CANCEL, [&] { return LoadLastCondition(&saved, nullptr) != 0; }) ==
+    Conditions read = frame::DefaultsOf<Conditions>(kConditionFields, m_core.Data());
+    if (m_core.Open(IDC_CANCEL, [&] { return LoadLastCondition(&read) != 0; }) ==
         frame::Opened::Refused) {
         return FALSE;
     }
+    const short saved = read.incomeKind;
     const StDATAINFO& data = m_core.Data();
     SetDlgItemText(IDC_MANUFACTURING, data.manufacturingCost != 0 ? "あり" : "なし");
     const BusinessKindRow& row = RowOf(data.businessKind);
@@ -191,6 +198,8 @@ void ClConditionEntry::OnExecute() {
         for (short kind = 1; kind <= 4; ++kind) {
             if (IsDlgButtonChecked(IncomeKindRadio(kind))) m_nIncomeKind = kind;
         }
+        m_conditions.incomeKind = m_nIncomeKind;
+        m_conditions.path = m_strOutputPath.str();
         // A white-form data set keeps no agricultural statement to export.
         if (m_nIncomeKind == 4 && m_core.Data().form == books::form::kWhiteIndividual) {
             MessageBox(kWhiteAgricultureMessage, kFormName, MB_ICONWARNING);

@@ -75,8 +75,9 @@ int ClControlZVQB52::RunLink() {
     ClConditionEntry dialog(m_run.callerWnd);
     dialog.TakeFacts(frame::MakeConditionFacts(data, m_sets, m_run));
     if (!frame::DialogGoesOn(dialog.DoModal(), IDC_EXECUTE, m_run)) return m_run.result;
-    const std::string outputPath = dialog.m_strOutputPath.str();
-    const short incomeKind = dialog.m_nIncomeKind;
+    const Conditions& conditions = dialog.GetConditions();
+    const std::string& outputPath = conditions.path;
+    const short incomeKind = conditions.incomeKind;
 
     frame::ClIndicator indicator(kIndicatorLayout);
     frame::ProgressScope progress(indicator, m_run);
@@ -108,7 +109,7 @@ int ClControlZVQB52::RunLink() {
     ShowWarnings(indicator.m_hWnd, incomeKind, data.form, m_flags);
     // The completion box belongs to the caller's window, whichever handle the command line gave.
     return EndWritten(&progress, nullptr, outputPath,
-                      [&](const char* path) { dialog.SaveLastCondition(0, 0, incomeKind, path); });
+                      [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
 }
 
 void ClControlZVQB52::ReleaseRun() {

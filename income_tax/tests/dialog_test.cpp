@@ -77,7 +77,7 @@ protected:
     void Store(short kind, const std::string& path) {
         ClConditionEntry entry(nullptr);
         Fill(entry);
-        ASSERT_EQ(entry.SaveLastCondition(0, 0, kind, path.c_str()), 1);
+        ASSERT_EQ(entry.SaveLastCondition({.incomeKind = kind, .path = path}, path.c_str()), 1);
     }
 
     int m_businessKind = 6;
@@ -178,11 +178,20 @@ TEST_F(IncomeConditions, SettingsLineKeepsOtherUsersLines) {
                                         "demo-blue/2/{ID}:0/0/3/Z:\\a/b\\new.xml"}));
     ClConditionEntry entry(nullptr);
     Fill(entry);
-    short kind = 0;
-    CString path;
-    ASSERT_EQ(entry.LoadLastCondition(&kind, &path), 1);
-    EXPECT_EQ(kind, 3);
-    EXPECT_EQ(path.str(), "Z:\\a/b\\new.xml");
+    Conditions read;
+    ASSERT_EQ(entry.LoadLastCondition(&read), 1);
+    EXPECT_EQ(read.incomeKind, 3);
+    EXPECT_EQ(read.path, "Z:\\a/b\\new.xml");
+
+    // The two leading numbers are never read back: a line that holds others is stored with 0.
+    std::ofstream(SettingsFile()) << "demo-blue/2/{ID}:5/6/2/Z:\\hand.xml\n";
+    ClConditionEntry again(nullptr);
+    Fill(again);
+    ASSERT_EQ(again.LoadLastCondition(&read), 1);
+    EXPECT_EQ(read.incomeKind, 2);
+    ASSERT_EQ(again.SaveLastCondition(read, nullptr), 1);
+    EXPECT_EQ(ReadLines(SettingsFile()),
+              std::vector<std::string>{"demo-blue/2/{ID}:0/0/2/Z:\\hand.xml"});
 }
 
 TEST_F(IncomeConditions, ExecuteHandsOverTheKindAndThePath) {

@@ -14,7 +14,6 @@
 #include "frame/FiscalMonths.h"
 #include "frame/MonthChecks.h"
 #include "frame/OutputPathChecks.h"
-#include "frame/SettingsFile.h"
 #include "frame/SettingsLine.h"
 #include "frame/TaxSettings.h"
 #include "overview_statement/CollectDlg.h"
@@ -30,17 +29,21 @@ const char* const kSaveQuestion = "入力した情報を保存して終了しま
 const char* const kCancelNotice = "｢事業概況書｣の集計を中止します。";
 const char* const kNoAccountsTip = "集約されている科目はありません。";
 
+const frame::ConditionField<Conditions> kConditionFields[3] = {
+    frame::Field<&Conditions::toMonth>("to month", 1, 12, frame::kLastMonth),
+    frame::Field<&Conditions::taxInclusive>("tax inclusive", 0, 1, frame::kTaxInclusive),
+    frame::Reserved<Conditions>("business kind"),
+};
+
 namespace {
 
 constexpr int kApplyButton = CPropertySheet::kApplyId;
 
-// The conditions line of the per-user file: the to month, the tax-inclusive flag and the
-// business kind (always 0), then the path.
 frame::ConditionRules Rules() {
     return {.caption = kFormName,
             .cancelNotice = kCancelNotice,
             .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
-            .settings = {nullptr, {{1, 12}, {0, 1}, {SHRT_MIN, SHRT_MAX}}}};
+            .settings = {nullptr, frame::RangesOf<Conditions>(kConditionFields)}};
 }
 
 }  // namespace
@@ -104,23 +107,21 @@ std::string ClConditionEntrySheet::SettingsFile() const {
 }
 
 int ClConditionEntrySheet::LoadLastCondition() {
-    const std::string path = frame::SettingsLineFile(SettingsFile()).FilePath();
-    if (path.empty() || _access(path.c_str(), 0) != 0) return 0;
-    std::optional<std::string> text = frame::ReadWholeFile(path);
+    const std::optional<std::string> text = frame::SettingsLineFile(SettingsFile()).ReadWhole();
     if (!text) return 0;
     ParsedSettings read = ParseSettings(*text);
-    short businessKind = 0;  // no longer asked
-    if (!m_core.ReadSettings(read.conditions, {&m_nToMonth, &m_nTaxInclusive, &businessKind})) {
-        return 0;
-    }
+    const auto numbers = m_core.ReadNumbers(read.conditions);
+    if (!numbers) return 0;
+    frame::PutNumbers<Conditions>(kConditionFields, *numbers, m_conditions);
     if (!read.assignmentsFound) return 0;
     if (m_pAssignments) *m_pAssignments = std::move(read.assignments);
     return 1;
 }
 
 int ClConditionEntrySheet::SaveLastCondition() {
-    const std::string conditions = m_core.SettingsValues(
-        {m_nToMonth, m_nTaxInclusive != 0 ? 1 : 0, 0}, m_strOutputPath.str().c_str());
+    const std::string conditions =
+        m_core.SettingsValues(frame::NumbersOf<Conditions>(kConditionFields, m_conditions),
+                              m_strOutputPath.str().c_str());
     const std::string text =
         FormatSettings(conditions, m_pAssignments ? *m_pAssignments : AssignmentList{});
     // A file that cannot be replaced keeps the previous conditions.
@@ -222,14 +223,10 @@ BOOL ClConditionEntrySheet::OnInitDialog() {
     SetActivePage(2);
     SetActivePage(1);
     SetActivePage(0);
-    const StDATAINFO& data = m_core.Data();
-    short first = 0;
-    short last = 0;
-    frame::GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
-    m_nFromMonth = first;
-    m_nToMonth = static_cast<short>(last % 100);
-    const short taxInclusive = frame::TaxInclusiveByDefault(data);
-    m_nTaxInclusive = taxInclusive;
+    const Conditions defaults = frame::DefaultsOf<Conditions>(kConditionFields, m_core.Data());
+    m_conditions = defaults;
+    m_conditions.fromMonth =
+        static_cast<short>(frame::DefaultOf(frame::kFirstMonth, m_core.Data()));
     int loaded = 0;
     if (m_core.Open(IDC_SHEET_CANCEL, [&] {
             loaded = LoadLastCondition();
@@ -244,7 +241,7 @@ BOOL ClConditionEntrySheet::OnInitDialog() {
     }
     // Conditions without their assignments take the books' tax choice with the defaults.
     if (loaded == 0) {
-        m_nTaxInclusive = taxInclusive;
+        m_conditions.taxInclusive = defaults.taxInclusive;
         SetDefaultAssignments();
     }
     m_page1.SetConditions();
@@ -354,12 +351,15 @@ void ClConditionEntrySheet::OnExecute() {
         [this] {
             const StDATAINFO& data = m_core.Data();
             return m_core.AcceptMonths(
-                frame::CheckMonths(data.periodStart, data.periodEnd, m_nFromMonth, m_nToMonth,
-                                   data.introMonth),
+                frame::CheckMonths(data.periodStart, data.periodEnd, m_conditions.fromMonth,
+                                   m_conditions.toMonth, data.introMonth),
                 nullptr, m_page1.m_toMonthEdit);
         },
         // The sheet stores its conditions once they pass, before it ends.
-        [this] { SaveLastCondition(); });
+        [this] {
+            m_conditions.path = m_strOutputPath.str();
+            SaveLastCondition();
+        });
 }
 
 void ClConditionEntrySheet::OnDestroy() {

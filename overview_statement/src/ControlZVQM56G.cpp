@@ -62,12 +62,14 @@ int ClControlZVQM56G::RunLink() {
 
     const INT_PTR ended = sheet.DoModal();
     // The sheet has told the user which file it could not read.
-    if (ended == kSheetFilesFailed) frame::RaiseTold(frame::FaultKind::Dialog, sheet.m_strFileFault);
+    if (ended == kSheetFilesFailed)
+        frame::RaiseTold(frame::FaultKind::Dialog, sheet.m_strFileFault);
     if (!frame::DialogGoesOn(ended, IDC_SHEET_EXECUTE, m_run)) return m_run.result;
-    const int taxInclusive = sheet.m_nTaxInclusive != 0 ? 1 : 0;
-    const short fromMonth = sheet.m_nFromMonth;
-    const short toMonth = sheet.m_nToMonth;
-    const std::string outputPath = sheet.m_strOutputPath.str();
+    const Conditions& conditions = sheet.m_conditions;
+    const int taxInclusive = conditions.taxInclusive;
+    const short fromMonth = conditions.fromMonth;
+    const short toMonth = conditions.toMonth;
+    const std::string& outputPath = conditions.path;
 
     ClIndicator indicator(kIndicatorLayout);
     frame::ProgressScope progress(indicator, m_run);

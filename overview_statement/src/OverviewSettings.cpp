@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
+
+#include "frame/SettingsLine.h"
 
 namespace overview_statement {
 
@@ -12,28 +15,11 @@ const char* const kP2 = "[P2/P3]";
 const char* const kEnd = "[終了]";
 const char* const kRecordEnd = "[END]";
 
-struct Line {
-    std::string_view text;  // without its line end
-    std::size_t next;       // where the following line begins
-};
-
-// The line that begins at `pos`.
-Line LineAt(std::string_view text, std::size_t pos) {
-    std::size_t feed = text.find('\n', pos);
-    std::size_t end = feed == std::string_view::npos ? text.size() : feed;
-    std::string_view line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return {line, feed == std::string_view::npos ? text.size() : feed + 1};
-}
-
-// The start of the first line from `from` on that is exactly `marker`.
-std::size_t FindLine(std::string_view text, std::string_view marker, std::size_t from) {
-    for (std::size_t pos = from; pos < text.size();) {
-        Line line = LineAt(text, pos);
-        if (line.text == marker) return pos;
-        pos = line.next;
-    }
-    return std::string_view::npos;
+// The index of the first line from `from` on that is exactly `marker`; the count when none is.
+std::size_t FindLine(const std::vector<std::string_view>& lines, std::string_view marker,
+                     std::size_t from) {
+    while (from < lines.size() && lines[from] != marker) ++from;
+    return from;
 }
 
 // An item code of an assignment record.
@@ -64,40 +50,37 @@ std::string FormatSettings(const std::string& conditions, const AssignmentList& 
 
 ParsedSettings ParseSettings(std::string_view text) {
     ParsedSettings out;
-    std::size_t p1 = FindLine(text, kP1, 0);
-    if (p1 == std::string_view::npos) return out;
-    Line marker = LineAt(text, p1);
-    if (FindLine(text, kEnd, marker.next) == std::string_view::npos) return out;
-    Line values = LineAt(text, marker.next);
+    const std::vector<std::string_view> lines = frame::SettingsTextLines(text);
+    const std::size_t p1 = FindLine(lines, kP1, 0);
+    if (p1 + 1 >= lines.size() || FindLine(lines, kEnd, p1 + 1) == lines.size()) return out;
+    const std::string_view values = lines[p1 + 1];
     // to month / tax-inclusive / business kind / path: the path keeps any "/" it holds.
     std::size_t pos = 0;
     for (int field = 0; field < 3; ++field) {
-        std::size_t slash = values.text.find('/', pos);
+        std::size_t slash = values.find('/', pos);
         if (slash == std::string_view::npos) return out;
         pos = slash + 1;
     }
-    out.conditions = std::string(values.text);
+    out.conditions = std::string(values);
 
-    std::size_t p2 = FindLine(text, kP2, values.next);
-    if (p2 == std::string_view::npos) return out;
-    std::size_t recordsBegin = LineAt(text, p2).next;
-    std::size_t end = FindLine(text, kEnd, recordsBegin);
-    if (end == std::string_view::npos) return out;
+    const std::size_t p2 = FindLine(lines, kP2, p1 + 2);
+    if (p2 == lines.size()) return out;
+    const std::size_t end = FindLine(lines, kEnd, p2 + 1);
+    if (end == lines.size()) return out;
     out.assignmentsFound = true;
-    for (std::size_t at = recordsBegin; at < end;) {
-        Line record = LineAt(text, at);
-        at = record.next;
-        std::size_t slash = record.text.find('/');
-        const std::string_view recordEnd = kRecordEnd;
+    const std::string_view recordEnd = kRecordEnd;
+    for (std::size_t at = p2 + 1; at < end; ++at) {
+        const std::string_view record = lines[at];
+        std::size_t slash = record.find('/');
         // A record cut short ends the reading with what came before it.
-        if (slash == std::string_view::npos || record.text.size() < slash + 1 + recordEnd.size() ||
-            record.text.substr(record.text.size() - recordEnd.size()) != recordEnd) {
+        if (slash == std::string_view::npos || record.size() < slash + 1 + recordEnd.size() ||
+            record.substr(record.size() - recordEnd.size()) != recordEnd) {
             break;
         }
         std::string_view key =
-            record.text.substr(slash + 1, record.text.size() - recordEnd.size() - slash - 1);
+            record.substr(slash + 1, record.size() - recordEnd.size() - slash - 1);
         if (key.size() > kKeyBytes) continue;  // no key is that long
-        out.assignments.push_back({ShortOf(record.text.substr(0, slash)), std::string(key)});
+        out.assignments.push_back({ShortOf(record.substr(0, slash)), std::string(key)});
     }
     return out;
 }

@@ -96,9 +96,9 @@ void ClCEPage1::Show() {
 
 int ClCEPage1::SetConditions() {
     if (!m_pSheet) return 0;
-    m_strFromMonth.Format("%d", m_pSheet->m_nFromMonth);
-    m_strToMonth.Format("%d", m_pSheet->m_nToMonth);
-    m_taxCheck.SetCheck(m_pSheet->m_nTaxInclusive != 0 ? BST_CHECKED : BST_UNCHECKED);
+    m_strFromMonth.Format("%d", m_pSheet->m_conditions.fromMonth);
+    m_strToMonth.Format("%d", m_pSheet->m_conditions.toMonth);
+    m_taxCheck.SetCheck(m_pSheet->m_conditions.taxInclusive != 0 ? BST_CHECKED : BST_UNCHECKED);
     m_strOutputPath = m_pSheet->m_strOutputPath;
     Show();
     return 1;
@@ -118,7 +118,7 @@ BOOL ClCEPage1::OnSetActive() {
 
 void ClCEPage1::OnTaxIncluded() {
     if (!m_pSheet || m_showing) return;
-    m_pSheet->m_nTaxInclusive = m_taxCheck.GetCheck() == BST_CHECKED ? 1 : 0;
+    m_pSheet->m_conditions.taxInclusive = m_taxCheck.GetCheck() == BST_CHECKED ? 1 : 0;
 }
 
 void ClCEPage1::OnChangeOutputPath() {
@@ -131,7 +131,7 @@ void ClCEPage1::OnChangeToMonth() {
     if (!m_pSheet || m_showing) return;
     GetDlgItemText(IDC_TO_MONTH, m_strToMonth);
     const long month = std::strtol(m_strToMonth, nullptr, 10);
-    m_pSheet->m_nToMonth = static_cast<short>(month);
+    m_pSheet->m_conditions.toMonth = static_cast<short>(month);
 }
 
 void ClCEPage1::OnBrowse() {

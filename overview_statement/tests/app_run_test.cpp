@@ -98,6 +98,26 @@ TEST_F(OverviewRun, ChangedAssignmentReachesFileAndSettingsAndIsRestored) {
     EXPECT_EQ(ReadFile(SettingsFile()), settings);
 }
 
+// A settings file whose lines end otherwise than the program writes them (edited on another
+// system) still gives the user's assignments, and the save keeps them.
+TEST_F(OverviewRun, AssignmentsOfAFileWithOtherLineEndsAreKept) {
+    const std::string script =
+        "set 1008 " + Path("a.xml") + "\nkey F6\nclick 1048\ncheckrow 1030 0 0\nkey F12\nkey F12\n";
+    ASSERT_EQ(Run("demo-corp", {}, script).status, 0);
+    const std::string text = ReadUtf8(m_work / "a.xml");
+    const std::string settings = ReadFile(SettingsFile());
+    for (const char* lineEnd : {"\r", "\r\n"}) {
+        std::string edited;
+        for (char c : settings) edited += c == '\n' ? std::string(lineEnd) : std::string(1, c);
+        std::ofstream(SettingsFile(), std::ios::binary) << edited;
+        fs::remove(m_work / "a.xml");
+        ChildOutcome run = Run("demo-corp", {}, "key F12\n");
+        EXPECT_EQ(run.status, 0) << run.stderrText;
+        EXPECT_EQ(ReadUtf8(m_work / "a.xml"), text) << "line end " << int(lineEnd[1]);
+        EXPECT_EQ(ReadFile(SettingsFile()), settings) << "line end " << int(lineEnd[1]);
+    }
+}
+
 TEST_F(OverviewRun, CancelPostsOneAndSavesOnlyWhenAsked) {
     ChildOutcome without = Run("demo-corp", {"12345,1025,2,"}, "key ESC\nanswer no\n");
     EXPECT_EQ(without.status, 1);

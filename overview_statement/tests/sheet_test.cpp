@@ -10,6 +10,7 @@
 #include "overview_statement/CollectDlg.h"
 #include "overview_statement/ConditionEntrySheet.h"
 #include "overview_statement/OverviewFiles.h"
+#include "overview_statement/OverviewSettings.h"
 #include "overview_support.h"
 
 namespace overview_statement {
@@ -123,6 +124,7 @@ protected:
         std::vector<Shot> shots;
         AssignmentList assignments;
         short toMonth = 0;
+        short taxInclusive = 0;
         std::string path;
     };
 
@@ -145,7 +147,8 @@ protected:
             sheet.m_pItems = &m_items;
             out.result = sheet.DoModal();
             out.shots = sheet.shots;
-            out.toMonth = sheet.m_nToMonth;
+            out.toMonth = sheet.m_conditions.toMonth;
+            out.taxInclusive = sheet.m_conditions.taxInclusive;
             out.path = cp932::ToUtf8(sheet.m_strOutputPath.str());
         });
         out.assignments = m_assignments;
@@ -309,6 +312,30 @@ TEST_F(OverviewSheet, ExecuteChecksMonthsIntroductionAndPath) {
     EXPECT_NE(out.transcript[3].find(U8(u8"出力先")), std::string::npos) << out.transcript[3];
     EXPECT_EQ(out.toMonth, 9);
     EXPECT_EQ(out.path, cp932::ToUtf8(Drive(m_work / "o.xml")));
+}
+
+// The conditions of a file without its assignments keep their to month and path, but the
+// tax-inclusive choice follows the books with the default assignments.
+TEST_F(OverviewSheet, ConditionsWithoutAssignmentsTakeTheBooksTaxChoice) {
+    const std::string values = "[P1]\n5/1/0/Z:\\p.xml\n" + Cp(u8"[終了]") + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        short taxInclusive;
+    } cases[] = {
+        {"without assignments", values, 0},
+        {"with assignments", values + "[P2/P3]\n" + Cp(u8"[終了]") + "\n", 1},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(s_home->settings());
+        std::ofstream(s_home->settings() / SettingsFileName(kEditionQM59, "demo-corp", 1, "{TEST}"),
+                      std::ios::binary)
+            << c.text;
+        Outcome out = RunSheet(kCancelNo, kEditionQM59);
+        EXPECT_EQ(out.toMonth, 5) << c.name;
+        EXPECT_EQ(out.taxInclusive, c.taxInclusive) << c.name;
+        EXPECT_EQ(out.path, "Z:\\p.xml") << c.name;
+    }
 }
 
 TEST_F(OverviewSheet, FixedPathIsNotQuestionedAndEnterOnTheCheckBoxGoesToNext) {

@@ -16,16 +16,24 @@ const char* const kCompaniesActMessage =
     "、連携ができます。)\n\nアプリケーションを終了します。";
 const char* const kCancelNotice = "｢決算書｣の集計を中止します。";
 
+const frame::ConditionField<Conditions> kConditionFields[4] = {
+    frame::Field<&Conditions::startMonth>("start month", 1, 12, frame::kFirstMonth),
+    frame::Field<&Conditions::endMonth>("end month", 1, 12, frame::kLastMonth),
+    frame::Field<&Conditions::statement>("statement", 1, 2, frame::ByDefault(1)),
+    frame::Field<&Conditions::ledger>("ledger detail", 0, 1, frame::ByDefault(1)),
+};
+
 namespace {
 
 constexpr int kMonthChars = 2;
 constexpr int kPathChars = 255;
 
-// Start and end month, the statement, and the ledger detail where the program offers it; the
-// older line without the detail is read by its last "/".
+frame::ConditionFields<Conditions> FieldsOf(bool ledgerChoice) {
+    return frame::ConditionFields<Conditions>(kConditionFields).first(ledgerChoice ? 4 : 3);
+}
+
 frame::ConditionRules Rules(const char* settingsFile, bool ledgerChoice) {
-    frame::SettingsForm form{settingsFile, {{1, 12}, {1, 12}, {1, 2}}, true};
-    if (ledgerChoice) form.numbers.push_back({0, 1});
+    const frame::SettingsForm form{settingsFile, frame::RangesOf(FieldsOf(ledgerChoice)), true};
     return {.caption = kFormName,
             .cancelNotice = kCancelNotice,
             .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
@@ -132,47 +140,37 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDV_MaxChars(dx, m_strStartMonth, kMonthChars);
 }
 
-int ClConditionEntry::LoadLastCondition(short* startMonth, short* endMonth, short* statement,
-                                        int* ledger, CString* path) {
-    // The older line had no ledger detail; it was always written then.
-    int detail = 1;
-    if (!m_core.LoadSettings({startMonth, endMonth, statement, &detail}, path)) return 0;
-    if (ledger) *ledger = m_bLedgerChoice ? detail : 0;
+frame::ConditionFields<Conditions> ClConditionEntry::Fields() const {
+    return FieldsOf(m_bLedgerChoice);
+}
+
+int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
+    if (!frame::LoadConditions(m_core, Fields(), *conditions)) return 0;
+    conditions->path = m_core.PathRead();
     return 1;
 }
 
-int ClConditionEntry::SaveLastCondition(short startMonth, short endMonth, short statement,
-                                        int ledger, const char* path) {
-    const BOOL saved = m_bLedgerChoice
-                           ? m_core.SaveSettings({startMonth, endMonth, statement, ledger}, path)
-                           : m_core.SaveSettings({startMonth, endMonth, statement}, path);
-    return saved ? 1 : 0;
+int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
+    return frame::SaveConditions(m_core, Fields(), conditions, path) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
     const StDATAINFO& data = m_core.Data();
-    short first = 0;
-    short last = 0;
-    GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
     // The whole fiscal year unless the last conditions say otherwise.
-    short start = first;
-    auto end = static_cast<short>(last % 100);
-    short statement = 1;
-    int ledger = 1;
+    // Without the ledger choice the detail is no field of the line and stays 0.
+    Conditions shown = frame::DefaultsOf(Fields(), data);
     const auto opened = m_core.Open(
-        static_cast<int>(kCancelResult),
-        [&] { return LoadLastCondition(&start, &end, &statement, &ledger, nullptr) != 0; },
+        static_cast<int>(kCancelResult), [&] { return LoadLastCondition(&shown) != 0; },
         [&] { return data.companiesAct != 1 ? kCompaniesActMessage : nullptr; });
     if (opened == frame::Opened::Refused) return FALSE;
 
-    m_strStartMonth.Format("%d", start);
-    m_strEndMonth.Format("%d", end);
+    m_strStartMonth.Format("%d", shown.startMonth);
+    m_strEndMonth.Format("%d", shown.endMonth);
     CheckRadioButton(IDC_SHAREHOLDERS, IDC_MEMBERS,
-                     statement == 2 ? IDC_MEMBERS : IDC_SHAREHOLDERS);
-    m_nStatement = statement;
-    m_bLedger = m_bLedgerChoice ? ledger : 0;
-    if (m_bLedgerChoice) CheckDlgButton(IDC_LEDGER, ledger ? BST_CHECKED : BST_UNCHECKED);
+                     shown.statement == 2 ? IDC_MEMBERS : IDC_SHAREHOLDERS);
+    if (m_bLedgerChoice) CheckDlgButton(IDC_LEDGER, shown.ledger ? BST_CHECKED : BST_UNCHECKED);
+    m_conditions = shown;
     UpdateData(FALSE);
     return TRUE;
 }
@@ -196,12 +194,15 @@ void ClConditionEntry::OnOK() {
 
 void ClConditionEntry::OnExecute() {
     m_core.Execute(static_cast<int>(kExecuteResult), [this] {
-        m_nStatement = IsDlgButtonChecked(IDC_MEMBERS) ? 2 : 1;
-        m_bLedger = m_bLedgerChoice && IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
+        m_conditions.startMonth = MonthOf(m_strStartMonth);
+        m_conditions.endMonth = MonthOf(m_strEndMonth);
+        m_conditions.statement = IsDlgButtonChecked(IDC_MEMBERS) ? 2 : 1;
+        m_conditions.ledger = m_bLedgerChoice && IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
+        m_conditions.path = m_strOutputPath.str();
         const StDATAINFO& data = m_core.Data();
         return m_core.AcceptMonths(
-            frame::CheckMonths(data.periodStart, data.periodEnd, MonthOf(m_strStartMonth),
-                               MonthOf(m_strEndMonth), data.introMonth),
+            frame::CheckMonths(data.periodStart, data.periodEnd, m_conditions.startMonth,
+                               m_conditions.endMonth, data.introMonth),
             &m_startMonthEdit, m_endMonthEdit);
     });
 }

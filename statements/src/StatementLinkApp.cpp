@@ -74,11 +74,12 @@ int ClStatementLinkApp::RunLink() {
     ClConditionEntry dialog(m_run.callerWnd, m_build.settingsFile, m_build.ledgerChoice);
     FillConditions(dialog, data);
     if (!frame::DialogGoesOn(dialog.DoModal(), kExecuteResult, m_run)) return m_run.result;
-    const auto fromMonth = static_cast<short>(std::atol(dialog.m_strStartMonth));
-    const auto toMonth = static_cast<short>(std::atol(dialog.m_strEndMonth));
-    const std::string outputPath = dialog.m_strOutputPath.str();
-    const short statement = dialog.m_nStatement;
-    const int ledger = m_build.ledgerChoice ? dialog.m_bLedger : 0;
+    const Conditions& conditions = dialog.GetConditions();
+    const short fromMonth = conditions.startMonth;
+    const short toMonth = conditions.endMonth;
+    const std::string& outputPath = conditions.path;
+    const short statement = conditions.statement;
+    const int ledger = conditions.ledger;
 
     ClIndicator indicator(*m_build.indicator);
     frame::ProgressScope progress(indicator, m_run);
@@ -123,9 +124,8 @@ int ClStatementLinkApp::RunLink() {
         return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
     }
 
-    return EndWritten(&progress, &indicator, outputPath, [&](const char* path) {
-        dialog.SaveLastCondition(fromMonth, toMonth, statement, ledger, path);
-    });
+    return EndWritten(&progress, &indicator, outputPath,
+                      [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
 }
 
 }  // namespace statements

@@ -65,8 +65,8 @@ protected:
             out.start = dialog.m_strStartMonth.str();
             out.end = dialog.m_strEndMonth.str();
             out.path = dialog.m_strOutputPath.str();
-            out.statement = dialog.m_nStatement;
-            out.ledger = dialog.m_bLedger;
+            out.statement = dialog.GetConditions().statement;
+            out.ledger = dialog.GetConditions().ledger;
             out.pathEnabled = !dialog.PathFixed();
             out.groupCaption =
                 cp932::FromUtf8(dialog.atInit.controls[statements::IDC_OUTPUT_GROUP].text);

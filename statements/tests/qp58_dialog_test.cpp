@@ -67,8 +67,8 @@ protected:
             out.start = dialog.m_strStartMonth.str();
             out.end = dialog.m_strEndMonth.str();
             out.path = dialog.m_strOutputPath.str();
-            out.statement = dialog.m_nStatement;
-            out.ledger = dialog.m_bLedger;
+            out.statement = dialog.GetConditions().statement;
+            out.ledger = dialog.GetConditions().ledger;
             if (save) save(dialog);
         });
         return out;
@@ -154,7 +154,10 @@ TEST_F(ConsolidatedDialog, SettingsLineOfFourValues) {
     // The line is read whole; saving without a path keeps the one read at start, with the
     // months and statement of this run, as the file's last line.
     Outcome out = Run("set 1016 11\nclick 1019\nkey F12\nanswer yes\n", 1, [](ClConditionEntry& d) {
-        EXPECT_EQ(d.SaveLastCondition(11, 3, 1, 0, nullptr), 1);
+        EXPECT_EQ(d.SaveLastCondition(
+                      {.startMonth = 11, .endMonth = 3, .statement = 1, .ledger = 0, .path = ""},
+                      nullptr),
+                  1);
     });
     EXPECT_EQ(out.result, statements::kExecuteResult);
     EXPECT_EQ(out.end, "3");
@@ -169,7 +172,11 @@ TEST_F(ConsolidatedDialog, SettingsLineOfFourValues) {
     std::ofstream(Settings(), std::ios::binary) << "demo-corp/1/{00}:10/3/2/" << path << "\n";
     Outcome members =
         Run("set 1015 " + Path("next.xml") + "\nkey F12\n", 1, [](ClConditionEntry& d) {
-            EXPECT_EQ(d.SaveLastCondition(10, 3, 2, 1, "Z:\\next.xml"), 1);
+            EXPECT_EQ(
+                d.SaveLastCondition(
+                    {.startMonth = 10, .endMonth = 3, .statement = 2, .ledger = 1, .path = ""},
+                    "Z:\\next.xml"),
+                1);
         });
     EXPECT_EQ(members.statement, 2);
     EXPECT_EQ(members.start, "10");

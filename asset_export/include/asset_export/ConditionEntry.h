@@ -7,6 +7,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/ConditionRecord.h"
 #include "frame/RunTexts.h"
 
 namespace asset_export {
@@ -27,22 +28,29 @@ using frame::kPastResultsMessage;
 extern const char* const kCancelNotice;
 extern const char* const kCompanionNameMessage;
 
+// The conditions of a run: the settings line holds the path alone.
+struct Conditions {
+    std::string path;  // the asset CSV
+};
+
 class ClConditionEntry : public CDialog {
 public:
     explicit ClConditionEntry(CWnd* parent = nullptr);
     ~ClConditionEntry() override;
 
     // 1 stored, 0 when the settings folder or file cannot be written.
-    int SaveLastCondition(const char* outputPath);
+    int SaveLastCondition(const Conditions& conditions);
     // 1 with the stored path, 0 when none is stored.
-    int LoadLastCondition(CString* path);
+    int LoadLastCondition(Conditions* conditions);
+    // The conditions chosen, valid once DoModal answered IDC_EXECUTE.
+    const Conditions& GetConditions() const { return m_conditions; }
 
     static void RegisterResource();
 
     // What it shows of the data set and the run, handed over once before it opens.
     void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
 
-    // The path chosen, valid once DoModal answered IDC_EXECUTE.
+    // The path field, read into GetConditions() by the execute action.
     CString m_strOutputPath;
 
 protected:
@@ -52,6 +60,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    Conditions m_conditions;
     CButton m_executeButton;
     CEdit m_pathEdit;
     frame::ConditionCore m_core;

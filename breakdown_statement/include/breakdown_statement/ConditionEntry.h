@@ -8,6 +8,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/ConditionRecord.h"
 #include "frame/RunTexts.h"
 
 namespace breakdown_statement {
@@ -35,6 +36,16 @@ extern const char* const kSettingsFile;
 using frame::kPastResultsMessage;
 extern const char* const kCancelNotice;
 
+// The conditions of a run, as the dialog hands them to the run and the settings line keeps them.
+struct Conditions {
+    short taxIncluded = 0;  // 1: the amounts include consumption tax
+    short toMonth = 0;
+    short fromMonth = 0;  // always the first month of the fiscal year; not stored
+    std::string path;     // the output file
+};
+// The settings line's numbers in their order, each with its range and default.
+extern const frame::ConditionField<Conditions> kConditionFields[2];
+
 class ClConditionEntry : public CDialog {
 public:
     explicit ClConditionEntry(CWnd* parent = nullptr);
@@ -44,12 +55,14 @@ public:
     // year) of a period; the last month, 0 when the period cannot be worked out.
     static short GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth);
 
-    // The line of this user and data set: 1 when found (the tax flag read as 0 or 1), 0 leaving
-    // the outputs alone.
-    int LoadLastCondition(short* taxIncluded, short* toMonth, std::string* path);
+    // The line of this user and data set into `conditions`: 1 when found (a number missing or
+    // out of its range keeps its field), 0 leaving it alone.
+    int LoadLastCondition(Conditions* conditions);
     // Stores the line; a null path, or a path the caller fixed, stores the path read when the
     // dialog opened. 1 stored, 0 not (the warning was shown).
-    int SaveLastCondition(short taxIncluded, short toMonth, const char* path);
+    int SaveLastCondition(const Conditions& conditions, const char* path);
+    // The conditions chosen, valid once DoModal answered kExecuteResult.
+    const Conditions& GetConditions() const { return m_conditions; }
 
     static void RegisterResource();
 
@@ -58,7 +71,7 @@ public:
     // Whether the caller fixed the output path.
     bool PathFixed() const { return m_core.PathFixed(); }
 
-    // The choice, valid once DoModal answered kExecuteResult.
+    // The fields, read into GetConditions() by the execute action.
     CString m_strOutputPath;
     CString m_strToMonth;
     CString m_strFromMonth;
@@ -72,6 +85,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    Conditions m_conditions;
     CStatic m_toMonthUnit;
     CEdit m_toMonthEdit;
     CEdit m_pathEdit;

@@ -11,6 +11,7 @@
 #include "books/BkrToolTip.h"
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/ConditionRecord.h"
 
 namespace consumption_tax {
 
@@ -47,6 +48,19 @@ extern const char* const kNiwariPeriodMessage;
 extern const char* const kTaxExemptRefusal;
 extern const char* const kCancelNotice;
 
+// The conditions of a run, as the dialog hands them to the run and the settings line keeps them.
+struct Conditions {
+    int method = 0;  // 0 the journal entries of the months, 1 the return saved in the product
+    short startMonth = 0;
+    short endMonth = 0;
+    BYTE salesMethod = 0;     // 0 割り戻し, 1 積み上げ
+    BYTE purchaseMethod = 0;  // 0 割り戻し, 1 積み上げ, 2 not chosen
+    BYTE niwari = 0;          // 1: the return applies the 2割特例
+    std::string path;         // the output file
+};
+// The settings line's numbers in their order, each with its range and default.
+extern const frame::ConditionField<Conditions> kConditionFields[6];
+
 // What the run gives the dialog before it is shown besides the facts: the saved return's months
 // and choices and whether it fits the data set, and the consumption-tax texts.
 struct ConditionInputs {
@@ -68,19 +82,15 @@ public:
     // What it shows of the data set and the run, handed over once before it opens.
     void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
 
-    // After the execute action.
-    CString GetStartMonthText() const { return m_strStartMonth; }
-    CString GetEndMonthText() const { return m_strEndMonth; }
-    const CString& GetOutputPath() const { return m_strOutputPath; }
-    int GetMethod() const { return m_nMethod; }
-    int GetNiwari() const { return m_nNiwari; }
-    int GetSalesMethod() const { return m_nSalesMethod; }
-    int GetPurchaseMethod() const { return m_nPurchaseMethod; }
+    // The conditions chosen, valid once DoModal answered the execute result.
+    const Conditions& GetConditions() const { return m_conditions; }
 
-    BOOL SaveLastCondition(short start, short end, const char* path, int method, int niwari,
-                           int sales, int purchase);
-    BOOL LoadLastCondition(short* start, short* end, CString* path, int* method, int* niwari,
-                           int* sales, int* purchase);
+    // Stores `conditions` with `path`; a null path, or a path the caller fixed, stores the path
+    // read when the dialog opened. FALSE when the warning was shown.
+    BOOL SaveLastCondition(const Conditions& conditions, const char* path);
+    // The line of this user and data set into `conditions` (a number missing or out of its
+    // range keeps its field); FALSE, leaving it alone, when there is none.
+    BOOL LoadLastCondition(Conditions* conditions);
 
     static void RegisterResource();
 
@@ -105,6 +115,7 @@ private:
     void SetPurchaseRadios(int method);
 
     ConditionInputs m_in;
+    Conditions m_conditions;
     CString m_strStartMonth;
     CString m_strEndMonth;
     CString m_strOutputPath;

@@ -9,6 +9,7 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/ConditionRecord.h"
 #include "frame/RunTexts.h"
 
 namespace depreciation_link {
@@ -38,23 +39,30 @@ extern const char* const kCancelNotice;
 // The radio of a business-category code 1..7; 0 for any other code.
 int CategoryRadio(short code);
 
+// The conditions of a run, as the dialog hands them to the run and the settings line keeps them.
+struct Conditions {
+    short categoryCode = 0;  // 1..7; 0 when none was stored
+    std::string path;        // the output file
+};
+// The settings line's numbers in their order: two reserved numbers, then the code.
+extern const frame::ConditionField<Conditions> kConditionFields[3];
+
 class ClConditionEntry : public CDialog {
 public:
     // `facts` what it shows of the run's data set and of the run, handed over once.
     ClConditionEntry(CWnd* parent, frame::ConditionFacts facts);
     ~ClConditionEntry() override;
 
-    // 1..7 after the execute action passed its checks.
-    short GetCategoryCode() const { return m_nCategoryCode; }
+    // The conditions chosen (a code of 1..7), valid once the execute action passed its checks.
+    const Conditions& GetConditions() const { return m_conditions; }
     const CString& GetOutputPath() const { return m_strOutputPath; }
 
-    // The line of the current user and selected data set: the code and the path, and the two
-    // leading values when asked for. Every output is reset first; 1 when the line was found.
-    int LoadLastCondition(short* code, CString* path, short* first = nullptr,
-                          short* second = nullptr);
+    // The line of the current user and selected data set into `conditions`, which is reset to
+    // its defaults first; 1 when the line was found.
+    int LoadLastCondition(Conditions* conditions);
     // Stores the line; a null path, or a path the caller fixed, stores the path read when the
     // dialog opened. 1 stored, 0 not (the warning was shown).
-    int SaveLastCondition(short code, const char* path, short first = 0, short second = 0);
+    int SaveLastCondition(const Conditions& conditions, const char* path);
 
     static void RegisterResource();
 
@@ -68,7 +76,7 @@ private:
     void RemoveAgricultureRows();
 
     CString m_strOutputPath;
-    short m_nCategoryCode = 0;
+    Conditions m_conditions;
 
     CEdit m_pathEdit;
     CButton m_executeButton;

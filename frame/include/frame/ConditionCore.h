@@ -130,39 +130,6 @@ struct ConditionKeys {
     CWnd* pathClosedTo = nullptr;       // for EnterDoes::OnToPath; the execute button when null
 };
 
-// A number the settings line fills; what it holds before is the field's default.
-class SettingsSlot {
-public:
-    template <class T>
-    SettingsSlot(T* out)  // NOLINT(google-explicit-constructor): a slot is any number's address
-        : m_out(out), m_put([](void* o, long v) { *static_cast<T*>(o) = static_cast<T>(v); }) {}
-
-    // A number the caller does not ask for.
-    SettingsSlot(std::nullptr_t)  // NOLINT(google-explicit-constructor)
-        : m_out(nullptr), m_put(nullptr) {}
-
-    void Put(long v) const {
-        if (m_out) m_put(m_out, v);
-    }
-
-private:
-    void* m_out;
-    void (*m_put)(void*, long);
-};
-
-// The path the settings line fills.
-class PathSlot {
-public:
-    PathSlot() = default;
-    PathSlot(CString* out) : m_cstring(out) {}     // NOLINT(google-explicit-constructor)
-    PathSlot(std::string* out) : m_string(out) {}  // NOLINT(google-explicit-constructor)
-    void Put(const std::string& path) const;
-
-private:
-    CString* m_cstring = nullptr;
-    std::string* m_string = nullptr;
-};
-
 // How the opening went.
 enum class Opened {
     Refused,   // a refusal ended the dialog: it initialises nothing more
@@ -196,19 +163,20 @@ public:
     Opened Open(int refused, const std::function<bool()>& load,
                 const std::function<const char*()>& refusal = {});
 
-    // The owner's settings line into the slots, each number in the order of the program's form
-    // (a null slot skips its number); a number missing, unreadable or out of its field's range
-    // leaves its slot's default. False, leaving every slot alone, when there is no line. The
-    // path read is kept: it is the one stored in place of a path the caller fixed.
-    bool LoadSettings(std::initializer_list<SettingsSlot> numbers, PathSlot path = {});
+    // The numbers of the owner's settings line in the order of the program's form, each present
+    // when it is a number within its field's range; nothing when there is no line. The path read
+    // is kept: it is the one stored in place of a path the caller fixed.
+    std::optional<std::vector<std::optional<long>>> LoadNumbers();
     // The same from the values of a line the program keeps in a file of its own.
-    bool ReadSettings(std::optional<std::string> values,
-                      std::initializer_list<SettingsSlot> numbers, PathSlot path = {});
+    std::optional<std::vector<std::optional<long>>> ReadNumbers(
+        const std::optional<std::string>& values);
+    // The path of the line read at the opening; empty when there was none.
+    const std::string& PathRead() const { return m_pathRead; }
     // Stores the numbers with `path`; without one, or when the caller fixed the path, with the
     // path read at the opening. TRUE when stored; otherwise the settings file's warning was shown.
-    BOOL SaveSettings(std::initializer_list<long> numbers, const char* path);
+    BOOL SaveNumbers(const std::vector<long>& numbers, const char* path);
     // The values of that line, for a program that keeps it in a file of its own.
-    std::string SettingsValues(std::initializer_list<long> numbers, const char* path) const;
+    std::string SettingsValues(const std::vector<long>& numbers, const char* path) const;
 
     // The execute action: the dialog's fields read, its own `checks` (false keeps it open), the
     // output path confirmed, `passed` (for a program that stores its conditions here), then the

@@ -1,14 +1,15 @@
 // The settings file of a link program in the product's settings folder: one line per user and
 // data set, "KEY" immediately followed by values separated by "/", the output path last, each
 // line ended by a line feed (a line ended by a carriage return and line feed, or a carriage
-// return alone, is read as a line too). A line is found by its whole key at the start of a line; a rewrite
-// replaces the file atomically, moves the key's line to the end and keeps every other line byte
-// for byte. Lines and values may be of any length.
+// return alone, is read as a line too). A line is found by its whole key at the start of a line; a
+// rewrite replaces the file atomically, moves the key's line to the end and keeps every other line
+// byte for byte. Lines and values may be of any length.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win/types.h"
 
@@ -48,6 +49,8 @@ std::optional<std::string> FindSettingsValue(std::string_view text, const std::s
 // last one ended by a line feed), and key + values appended as the last line.
 std::string RewriteSettingsText(std::string_view text, const std::string& key,
                                 const std::string& values);
+// The lines of `text`, each without its line end, by the same rule.
+std::vector<std::string_view> SettingsTextLines(std::string_view text);
 
 class SettingsLineFile {
 public:
@@ -64,6 +67,9 @@ public:
     // cannot be read whole (or is larger than kSettingsFileLimit) or written; the failure is then
     // shown in a warning box of the connection's caption and said on standard error.
     BOOL Write(const std::string& key, const std::string& values) const;
+    // The whole file, for a program that keeps a file of its own per user; nothing when it is
+    // missing, cannot be read or is larger than kSettingsFileLimit.
+    std::optional<std::string> ReadWhole() const;
     // The file replaced whole by `text`, for a program that keeps a file of its own per user:
     // the same folder lock and the same warning when it cannot be stored.
     BOOL WriteWhole(const std::string& text) const;

@@ -8,6 +8,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/ConditionRecord.h"
 #include "frame/RunTexts.h"
 
 namespace income_tax {
@@ -33,6 +34,14 @@ extern const char* const kWhiteAgricultureMessage;
 // The radio of income kind 1..4; 0 for any other kind.
 int IncomeKindRadio(short kind);
 
+// The conditions of a run, as the dialog hands them to the run and the settings line keeps them.
+struct Conditions {
+    short incomeKind = 0;  // 1 business, 2 other, 3 real estate, 4 agriculture; 0 none stored
+    std::string path;      // the output file
+};
+// The settings line's numbers in their order: two reserved numbers, then the income kind.
+extern const frame::ConditionField<Conditions> kConditionFields[3];
+
 class ClConditionEntry : public CDialog {
 public:
     explicit ClConditionEntry(CWnd* parent);
@@ -41,15 +50,17 @@ public:
     // What it shows of the data set and the run, handed over once before it opens.
     void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
 
-    // After DoModal.
+    // The fields, read into GetConditions() by the execute action.
     CString m_strOutputPath;
     short m_nIncomeKind = 1;
 
-    // The line of this user and data set: 1 found, 0 not (nothing changed).
-    int LoadLastCondition(short* incomeKind, CString* path);
+    // The conditions chosen, valid once DoModal answered the execute result.
+    const Conditions& GetConditions() const { return m_conditions; }
+    // The line of this user and data set into `conditions`: 1 found, 0 not (nothing changed).
+    int LoadLastCondition(Conditions* conditions);
     // "0/0/kind/path"; a NULL path, or a path the caller fixed, stores the path read when the
     // dialog opened. 1 written, 0 not (the warning was shown).
-    int SaveLastCondition(short first, short second, short incomeKind, const char* path);
+    int SaveLastCondition(const Conditions& conditions, const char* path);
 
     static void RegisterResource();
 
@@ -62,6 +73,7 @@ protected:
 private:
     void SelectKind(short kind);
 
+    Conditions m_conditions;
     CEdit m_pathEdit;
     CButton m_executeButton;
     frame::ConditionCore m_core;

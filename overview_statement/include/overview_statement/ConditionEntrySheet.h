@@ -11,6 +11,7 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/ConditionRecord.h"
 #include "overview_statement/Records.h"
 
 namespace overview_statement {
@@ -55,6 +56,18 @@ struct ItemControl {
 const ItemControl* FindItemControl(int edition, short itemCode);
 
 class ClConditionEntrySheet;
+
+// The conditions of a run, as the sheet hands them to the run and its settings file keeps them
+// (with the assignments, which the run holds).
+struct Conditions {
+    short fromMonth = 0;  // always the first month of the fiscal year; not stored
+    short toMonth = 0;
+    short taxInclusive = 0;  // 1: the amounts include consumption tax
+    std::string path;        // the output file
+};
+// The numbers of the settings file's values line in their order: the to month, the tax-inclusive
+// flag and the business kind, no longer asked and stored as 0.
+extern const frame::ConditionField<Conditions> kConditionFields[3];
 
 class ClCEPage1 : public CPropertyPage {
 public:
@@ -172,9 +185,9 @@ public:
     frame::ConditionCore m_core;
 
     CString m_strOutputPath;
-    short m_nFromMonth = 0;
-    short m_nToMonth = 0;
-    short m_nTaxInclusive = 0;
+    // The months and the tax choice, kept in step with the period page; the path is the sheet's
+    // output path once executed.
+    Conditions m_conditions;
     int m_nEdition = kEditionQM55;
     AssignmentList* m_pAssignments = nullptr;
     AssignmentList m_defaults;

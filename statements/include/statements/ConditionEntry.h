@@ -7,6 +7,7 @@
 
 #include "classlib/classlib.h"
 #include "frame/ConditionCore.h"
+#include "frame/ConditionRecord.h"
 #include "frame/RunTexts.h"
 
 namespace statements {
@@ -33,6 +34,19 @@ using frame::kPastResultsMessage;
 extern const char* const kCompaniesActMessage;
 extern const char* const kCancelNotice;
 
+// The conditions of a run, as the dialog hands them to the run and the settings line keeps them.
+struct Conditions {
+    short startMonth = 0;
+    short endMonth = 0;
+    short statement = 0;  // 1 shareholders' equity, 2 members' equity
+    int ledger = 0;       // 1: the general-ledger detail is written
+    std::string path;     // the output file
+};
+// The settings line's numbers in their order, each with its range and default; a program without
+// the ledger choice keeps the first three. The older line without the ledger detail is read by
+// its last "/", the detail then keeping its default.
+extern const frame::ConditionField<Conditions> kConditionFields[4];
+
 class ClConditionEntry : public CDialog {
 public:
     // Without `ledgerChoice` the dialog has no ledger check box, the detail is never asked for and
@@ -45,15 +59,15 @@ public:
     static void GetMonthPositions(short firstMonth, short lastMonth, short startMonth,
                                   short endMonth, short* startPos, short* endPos);
 
-    // The line of this user and data set: 1 when found (then every output is set; the ledger
-    // detail of the older four-value form is 1, and always 0 without the ledger choice), 0
-    // leaving the outputs alone.
-    int LoadLastCondition(short* startMonth, short* endMonth, short* statement, int* ledger,
-                          CString* path);
-    // Stores the line; a null path, or a path the caller fixed, stores the path read when the
-    // dialog opened. 1 stored, 0 not (the warning was shown).
-    int SaveLastCondition(short startMonth, short endMonth, short statement, int ledger,
-                          const char* path);
+    // The line of this user and data set into `conditions`: 1 when found (a number missing or
+    // out of its range keeps its field; without the ledger choice the detail is not read), 0
+    // leaving it alone.
+    int LoadLastCondition(Conditions* conditions);
+    // Stores `conditions` with `path`; a null path, or a path the caller fixed, stores the path
+    // read when the dialog opened. 1 stored, 0 not (the warning was shown).
+    int SaveLastCondition(const Conditions& conditions, const char* path);
+    // The conditions chosen, valid once DoModal answered kExecuteResult.
+    const Conditions& GetConditions() const { return m_conditions; }
 
     // What it shows of the data set and the run, handed over once before it opens.
     void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
@@ -63,12 +77,10 @@ public:
     // The template of the dialog with or without the ledger check box.
     static void RegisterResource(bool ledgerChoice = true);
 
-    // The choice, valid once DoModal answered kExecuteResult.
+    // The fields, read into GetConditions() by the execute action.
     CString m_strOutputPath;
     CString m_strStartMonth;
     CString m_strEndMonth;
-    short m_nStatement = 1;  // 1 shareholders' equity, 2 members' equity
-    int m_bLedger = 1;
 
 protected:
     // Enter that no key handling takes asks for IDOK: it runs the execute action and its checks.
@@ -77,7 +89,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    frame::ConditionFields<Conditions> Fields() const;
+
     bool m_bLedgerChoice;
+    Conditions m_conditions;
     CEdit m_endMonthEdit;
     CEdit m_startMonthEdit;
     CEdit m_pathEdit;
