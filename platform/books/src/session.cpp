@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -235,6 +236,17 @@ void GuardHome(const std::string& dbPath) {
     books::OpenToWrites(home + "/output");
 }
 
+// Whether the database file says it is kept in WAL mode (its read and write versions, bytes 18
+// and 19 of the header, are 2): SQLite then needs its -wal and -shm files beside it even to read.
+bool InWalMode(const std::string& dbPath) {
+    unsigned char header[20] = {};
+    FILE* file = std::fopen(dbPath.c_str(), "rb");
+    if (file == nullptr) return false;
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return read && header[18] == 2 && header[19] == 2;
+}
+
 }  // namespace
 
 Session& Session::Get() {
@@ -307,8 +319,23 @@ bool Session::Open(OpenFailure* failure) {
         const int rc = s.Step();
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return locked();
         if (rc != SQLITE_ROW) {
-            return fail(Kind::NotBooks, dbPath,
-                        dbPath + " is not a books database: " + sqlite3_errmsg(db));
+            const std::string message = sqlite3_errmsg(db);
+            if (InWalMode(dbPath) && (sqlite3_errcode(db) == SQLITE_CANTOPEN ||
+                                      sqlite3_errcode(db) == SQLITE_READONLY)) {
+                // SQLite says only that it cannot write; the folder says why.
+                std::string why = message;
+                if (access(m_home.c_str(), W_OK) != 0) {
+                    why = std::strerror(errno) + std::string(" (") + message + ")";
+                } else if (const int sysErrno = sqlite3_system_errno(db); sysErrno != 0) {
+                    why = std::strerror(sysErrno);
+                }
+                return fail(Kind::BooksUnreadable, dbPath,
+                            "cannot read " + dbPath +
+                                ": the books are in WAL mode, and their journal files (-wal, "
+                                "-shm) cannot be made in the folder " +
+                                m_home + ": " + why);
+            }
+            return fail(Kind::NotBooks, dbPath, dbPath + " is not a books database: " + message);
         }
         version = s.Get<int>(0);
         if (s.Mismatch()) {
