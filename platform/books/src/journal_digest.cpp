@@ -263,7 +263,7 @@ private:
                        std::int64_t lo = INT64_MIN, std::int64_t hi = INT64_MAX) {
         const std::optional<std::int64_t> v = FitInt(args[arg], lo, hi);
         if (v) return *v;
-        Mark(args, arg, column, lo, hi, "");
+        Mark(args, arg, column, lo, hi, nullptr);
         return sqlite3_value_type(args[arg]) == SQLITE_INTEGER ? sqlite3_value_int64(args[arg]) : 0;
     }
     // The same for a column whose values fit a byte of the product's records.
@@ -271,7 +271,7 @@ private:
         return Value(args, arg, column, 0, 255);
     }
     void Mark(sqlite3_value** args, int arg, std::uint32_t column, std::int64_t lo, std::int64_t hi,
-              const char* more) {
+              const char* range) {
         if ((m_digest.badColumns & column) == 0) {
             static constexpr const char* kNames[] = {
                 "txn_no",           "line_no",         "month_pos",
@@ -279,16 +279,10 @@ private:
                 "debit_tax_class",  "debit_tax_rate",  "debit_business_type",
                 "credit_code",      "credit_amount",   "credit_tax",
                 "credit_tax_class", "credit_tax_rate", "credit_business_type"};
-            const auto text = [&](int i) {
-                const unsigned char* t = sqlite3_value_text(args[i]);
-                return t == nullptr ? std::string("NULL") : reinterpret_cast<const char*>(t);
-            };
             m_digest.reasons.emplace_back(
                 column, MisfitReason("journal_lines", kNames[arg],
-                                     "data_no " + std::to_string(m_dataNo) + ", txn_no " +
-                                         text(kTxn) + ", line_no " + text(kLine),
-                                     args[arg], lo, hi) +
-                            more);
+                                     JournalLineKey(m_dataNo, args[kTxn], args[kLine]), args[arg],
+                                     lo, hi, range));
         }
         m_digest.badColumns |= column;
     }
@@ -299,8 +293,7 @@ private:
         const std::int64_t month = Value(args, kMonth, kColMonth);
         // A line at no month position of the books would fall outside every window.
         if (!IsMonthPosition(month) && (m_digest.badColumns & kColMonth) == 0) {
-            Mark(args, kMonth, kColMonth, 1, 18,
-                 ", and is no month position of the books (1 to 12, 15, 18)");
+            Mark(args, kMonth, kColMonth, 1, 18, kMonthPositions);
         }
         // The line's account sums are far apart in memory: they are looked up first and fetched
         // while the rest of the line is read.
@@ -491,14 +484,9 @@ bool TaxMarksMerge::Next() {
                                       "debit_no_invoice", "credit_reduced", "credit_no_invoice"};
     auto note = [&](int col, std::int64_t lo, std::int64_t hi) {
         if (!m_why.empty()) return;
-        const auto text = [&](int i) {
-            const unsigned char* t = sqlite3_value_text(m_q->Value(i));
-            return t == nullptr ? std::string("NULL") : reinterpret_cast<const char*>(t);
-        };
-        m_why = MisfitReason(
-            "journal_tax_marks", kNames[col],
-            "data_no " + std::to_string(m_dataNo) + ", txn_no " + text(0) + ", line_no " + text(1),
-            m_q->Value(col), lo, hi);
+        m_why = MisfitReason("journal_tax_marks", kNames[col],
+                             JournalLineKey(m_dataNo, m_q->Value(0), m_q->Value(1)),
+                             m_q->Value(col), lo, hi);
     };
     const std::optional<std::int64_t> txn = FitInt(m_q->Value(0), INT64_MIN, INT64_MAX);
     const std::optional<std::int64_t> line = FitInt(m_q->Value(1), INT64_MIN, INT64_MAX);
@@ -542,6 +530,15 @@ bool TaxMarksMerge::Finish(std::uint32_t* wrongTyped) {
     }
     *wrongTyped |= m_badKeys;
     return true;
+}
+
+std::string JournalLineKey(long dataNo, sqlite3_value* txn, sqlite3_value* line) {
+    const auto text = [](sqlite3_value* v) {
+        const unsigned char* t = sqlite3_value_text(v);
+        return t == nullptr ? std::string("NULL") : std::string(reinterpret_cast<const char*>(t));
+    };
+    return "data_no " + std::to_string(dataNo) + ", txn_no " + text(txn) + ", line_no " +
+           text(line);
 }
 
 bool ReadsFit(const JournalDigest& journal, std::uint32_t reads) {

@@ -108,6 +108,10 @@ private:
     std::string m_why;
 };
 
+// Which journal line (or tax mark) a reason is about: its data set, transaction and line number
+// as the books hold them.
+std::string JournalLineKey(long dataNo, sqlite3_value* txn, sqlite3_value* line);
+
 // Whether no column of `reads` holds a value that does not fit; false with the reasons stated.
 bool ReadsFit(const JournalDigest& journal, std::uint32_t reads);
 
@@ -120,6 +124,7 @@ std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo);
 constexpr bool IsMonthPosition(std::int64_t month) {
     return (month >= 1 && month <= 12) || month == 15 || month == 18;
 }
+constexpr const char* kMonthPositions = "a month position: 1 to 12, 15 or 18";
 // Whether a tax class, rate or business type fits the byte the product's records give it.
 constexpr bool IsByte(std::int64_t v) {
     return v >= 0 && v <= 255;

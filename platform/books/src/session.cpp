@@ -76,7 +76,8 @@ std::optional<std::int64_t> FitInt(sqlite3_value* value, std::int64_t lo, std::i
 }
 
 std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
-                         sqlite3_value* value, std::int64_t lo, std::int64_t hi) {
+                         sqlite3_value* value, std::int64_t lo, std::int64_t hi,
+                         const char* range) {
     std::string where =
         table.empty() ? std::string(column) : std::string(table) + "." + std::string(column);
     if (!row.empty()) where += " of the row " + std::string(row);
@@ -87,8 +88,10 @@ std::string MisfitReason(std::string_view table, std::string_view column, std::s
     switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
             return where + " holds " + std::to_string(sqlite3_value_int64(value)) +
-                   ", which does not fit the field it is read into (" + std::to_string(lo) +
-                   " to " + std::to_string(hi) + ")";
+                   ", which does not fit the field it is read into (" +
+                   (range != nullptr ? std::string(range)
+                                     : std::to_string(lo) + " to " + std::to_string(hi)) +
+                   ")";
         case SQLITE_TEXT:
             return where + " holds the text '" + text() + "', not an integer";
         case SQLITE_FLOAT:
@@ -101,11 +104,14 @@ std::string MisfitReason(std::string_view table, std::string_view column, std::s
     }
 }
 
+namespace {
+std::mutex g_statedMutex;
+std::set<std::string> g_stated;  // the reasons stated since the books were opened
+}  // namespace
+
 void StateReason(const std::string& reason) {
-    static std::mutex mutex;
-    static std::set<std::string> stated;
-    std::lock_guard lock(mutex);
-    if (!stated.insert(reason).second) return;
+    std::lock_guard lock(g_statedMutex);
+    if (!g_stated.insert(reason).second) return;
     const std::string line = "books: " + reason + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
@@ -391,6 +397,10 @@ void Session::MapForWalks() {
 }
 
 void Session::Close() {
+    {
+        std::lock_guard lock(g_statedMutex);
+        g_stated.clear();
+    }
     m_sets.clear();
     m_accounts.clear();
     m_journal.reset();

@@ -18,7 +18,8 @@ namespace books {
 
 struct JournalDigest;
 
-// Says why the books failed on standard error, after "books: ", once per reason and process.
+// Says why the books failed on standard error, after "books: ", once per reason while the books
+// stay open.
 void StateReason(const std::string& reason);
 
 // A prepared statement that finalizes itself; every value is bound, never spliced into SQL.
@@ -120,9 +121,11 @@ private:
 // another storage type or out of the range. Every integer the books hand to a record passes
 // here.
 std::optional<std::int64_t> FitInt(sqlite3_value* value, std::int64_t lo, std::int64_t hi);
-// Why `value` of `column` in the row `row` of `table` cannot be read into a field of lo..hi.
+// Why `value` of `column` in the row `row` of `table` cannot be read into a field of lo..hi
+// (`range` says which values fit when they are not all of lo..hi).
 std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
-                         sqlite3_value* value, std::int64_t lo, std::int64_t hi);
+                         sqlite3_value* value, std::int64_t lo, std::int64_t hi,
+                         const char* range = nullptr);
 
 // What kept the books from opening, for the user's message: the kind, the path or user it is
 // about (UTF-8) and the line for standard error.

@@ -97,28 +97,21 @@ constexpr LineColumn kLineColumns[] = {
 };
 enum LineCol { kTxn, kLineNo, kMonthPos = 3, kDescription = 19, kMarksAt = 20 };
 
-// Which line a reason is about: its data set, transaction and line number as the books hold them.
 template <class Row>
 std::string LineKey(const Row& q, long dataNo) {
-    auto text = [&](int i) {
-        const unsigned char* t = sqlite3_value_text(q.Value(i));
-        return t == nullptr ? std::string("NULL") : std::string(reinterpret_cast<const char*>(t));
-    };
-    return "data_no " + std::to_string(dataNo) + ", txn_no " + text(kTxn) + ", line_no " +
-           text(kLineNo);
+    return books::JournalLineKey(dataNo, q.Value(kTxn), q.Value(kLineNo));
 }
 
-// Column `i` of a line (`at`: where its value stands in the row) within its field; nullopt,
-// with the reason stated, for a value of another type or out of the field's range.
+// Column `i` of a line within its field; nullopt, with the reason stated, for a value of another
+// type or out of the field's range.
 template <class Row>
-std::optional<std::int64_t> LineValue(const Row& q, long dataNo, int i, int at = -1) {
+std::optional<std::int64_t> LineValue(const Row& q, long dataNo, int i) {
     const LineColumn& c = kLineColumns[i];
-    sqlite3_value* value = q.Value(at < 0 ? i : at);
+    sqlite3_value* value = q.Value(i);
     const std::optional<std::int64_t> v = books::FitInt(value, c.lo, c.hi);
     if (v && (i != kMonthPos || books::IsMonthPosition(*v))) return v;
-    std::string why = books::MisfitReason(c.table, c.name, LineKey(q, dataNo), value, c.lo, c.hi);
-    if (v) why += ", and is no month position of the books (1 to 12, 15, 18)";
-    books::StateReason(why);
+    books::StateReason(books::MisfitReason(c.table, c.name, LineKey(q, dataNo), value, c.lo, c.hi,
+                                           i == kMonthPos ? books::kMonthPositions : nullptr));
     return std::nullopt;
 }
 

@@ -9,11 +9,24 @@
 #include <vector>
 
 #include "books/BkrBCore.h"
+#include "books/BkrLedger.h"
+#include "books/BkrTax.h"
 #include "books/SetAccess.h"
 #include "books_fixture.h"
 #include "link_test/AppSupport.h"
 
 namespace {
+
+// The journal of the fixture as it was, after a case has spoiled it.
+constexpr const char* kFixtureJournal =
+    "DELETE FROM journal_tax_marks; DELETE FROM journal_lines; "
+    "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+    "debit_dept, debit_amount, debit_tax, credit_code, credit_amount, credit_tax) VALUES "
+    "(7, 1, 1, 20240410, 1, 1110000, 0, 11000000, 0, 4010000, 11000000, 1000000), "
+    "(7, 2, 1, 20240520, 2, 4310000, 1, 3300000, 300000, 1120002, 3300000, 0), "
+    "(7, 3, 1, 20240930, 15, 1120001, 0, 500000, 0, 1110000, 500000, 0), "
+    "(7, 4, 1, 20250331, 18, 4310000, 2, 200000, 0, 1110000, 200000, 0), "
+    "(7, 5, 1, 20240615, 3, 1120000, 3, 100000, 0, 4010000, 100000, 0);";
 
 // The account 現金 of the fixture, one column set to a value as stored: the schema's checks are
 // off, as for books filled by another tool.
@@ -102,6 +115,58 @@ TEST_F(BooksHome, AUsersDataNumberOfAnotherTypeStopsTheConnection) {
     }
     Exec("UPDATE users SET selected_data_no = 2147483647 WHERE user_id = 'tanaka';");
     EXPECT_EQ(ClBkrConnect::Inst()->Initiate(), 0) << "the largest number the field holds";
+}
+
+// The journal questions read the lines once and fail a question when a column it reads holds a
+// value that does not fit: the reason names the first such line. A forward walk names the line
+// where it meets it.
+TEST_F(BooksHome, AJournalQuestionThatFailsNamesTheLine) {
+    const struct {
+        const char* sql;
+        const char* reason;
+    } cases[] = {
+        {"UPDATE journal_lines SET debit_tax_class = 'twenty-one' WHERE txn_no = 2",
+         "books: journal_lines.debit_tax_class of the row data_no 7, txn_no 2, line_no 1 holds "
+         "the text 'twenty-one', not an integer"},
+        {"UPDATE journal_lines SET credit_tax_rate = 256 WHERE txn_no = 1",
+         "books: journal_lines.credit_tax_rate of the row data_no 7, txn_no 1, line_no 1 holds "
+         "256, which does not fit the field it is read into (0 to 255)"},
+        {"UPDATE journal_lines SET month_pos = 13 WHERE txn_no = 5",
+         "books: journal_lines.month_pos of the row data_no 7, txn_no 5, line_no 1 holds 13, "
+         "which does not fit the field it is read into (a month position: 1 to 12, 15 or 18)"},
+        {"INSERT INTO journal_tax_marks(data_no, txn_no, line_no, debit_no_invoice) "
+         "VALUES (7, 2, 1, 3)",
+         "books: journal_tax_marks.debit_no_invoice of the row data_no 7, txn_no 2, line_no 1 "
+         "holds 3, which does not fit the field it is read into (0 to 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Exec(std::string("PRAGMA ignore_check_constraints = ON; SAVEPOINT spoiled; ") + c.sql);
+        Exec("RELEASE spoiled;");
+        for (const bool forward : {false, true}) {
+            testing::internal::CaptureStderr();
+            OpenSelected();
+            long rc = 0;
+            if (forward) {
+                ClRuleShiwake walk;
+                Bind(walk);
+                rc = walk.MoveReady(nullptr, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
+                StSWKTINFO line{};
+                while (rc == 0) rc = walk.MoveNext(&line);
+            } else {
+                ClRuleShohizeiShinkoku tax;
+                Bind(tax);
+                StTAXREPORTRATEINFO rates[15] = {};
+                StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+                rc = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
+            }
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(rc, BKR_ERR_IO) << (forward ? "walk" : "sums");
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+            ClBkrConnect::Inst()->Terminate();
+        }
+        Exec(kFixtureJournal);
+    }
 }
 
 using link_test::ChildOptions;
