@@ -81,31 +81,31 @@ long ClRuleAoSiroBase::Load() {
     }
     if (state != SQLITE_ROW) return BKR_ERR_IO;
     Stmt s(session.Db(),
-           "SELECT statement, part, line_no, item_code, name, opening, amount,"
-           " typeof(line_no) = 'integer' AND typeof(item_code) = 'integer'"
-           " AND typeof(opening) = 'integer' AND typeof(amount) = 'integer'"
+           "SELECT statement, part, line_no, item_code, name, opening, amount"
            " FROM individual_statement_lines WHERE data_no = ?1 AND form = ?2"
            " ORDER BY statement, part, line_no");
     s.Bind(1, m_dataNo).Bind(2, m_form);
+    s.Rows("data_no " + std::to_string(m_dataNo) + ", form " + std::to_string(m_form), {0, 1, 2});
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
-        const std::int64_t statement = s.Int(0);
-        const std::int64_t part = s.Int(1);
+        const std::int64_t statement = s.Get<std::int64_t>(0);
+        const std::int64_t part = s.Get<std::int64_t>(1);
         if (statement < 0 || statement > 2 || part < 0 || part > 3) continue;
         Line line{};
-        const std::int64_t lineNo = s.IntAsStored(2);
-        const std::int64_t code = s.IntAsStored(3);
         // A line whose numbers the record cannot hold is a fault of the books, met where the
         // walk reaches it.
-        line.bad = s.Int(7) == 0 || lineNo < std::numeric_limits<std::int32_t>::min() ||
-                   lineNo > std::numeric_limits<std::int32_t>::max() ||
-                   code < std::numeric_limits<std::int32_t>::min() ||
-                   code > std::numeric_limits<std::int32_t>::max();
-        line.record.lineNo = static_cast<std::int32_t>(lineNo);
-        line.record.itemCode = static_cast<std::int32_t>(code);
+        std::string why;
+        const std::optional<std::int32_t> lineNo = s.Fit<std::int32_t>(2, &why);
+        const std::optional<std::int32_t> code = lineNo ? s.Fit<std::int32_t>(3, &why) : lineNo;
+        std::optional<std::int64_t> opening, amount;
+        if (code) opening = s.Fit<std::int64_t>(5, &why);
+        if (opening) amount = s.Fit<std::int64_t>(6, &why);
+        if (!amount) line.bad = why;
+        line.record.lineNo = lineNo.value_or(0);
+        line.record.itemCode = code.value_or(0);
         books::CopyField(line.record.name, sizeof line.record.name, s.Cp932(4));
-        line.record.opening = s.IntAsStored(5);
-        line.record.amount = s.IntAsStored(6);
+        line.record.opening = opening.value_or(0);
+        line.record.amount = amount.value_or(0);
         m_lines[statement][part].push_back(line);
     }
     if (rc != SQLITE_DONE) {
@@ -144,7 +144,10 @@ long ClRuleAoSiroBase::Next(int sumType, int part, StAOSUMINFO* out) {
     std::size_t& pos = m_pos[sumType][part];
     if (pos >= lines->size()) return BKR_NO_RECORD;
     const Line& line = (*lines)[pos++];
-    if (line.bad) return BKR_ERR_IO;
+    if (!line.bad.empty()) {
+        books::StateReason(line.bad);
+        return BKR_ERR_IO;
+    }
     std::memcpy(out, &line.record, sizeof *out);
     return BKR_OK;
 }
@@ -162,16 +165,15 @@ long ClRuleAo::GetTsukibetsuUriageShiire(StAOSUMINFO_TSUKIBETSU* out) {
     const int state = books::TableState(session.Db(), "individual_monthly_amounts");
     if (state == SQLITE_DONE) return BKR_OK;
     if (state != SQLITE_ROW) return BKR_ERR_IO;
-    Stmt s(session.Db(),
-           "SELECT entry, amount, typeof(amount) = 'integer' FROM individual_monthly_amounts"
-           " WHERE data_no = ?1");
-    s.Bind(1, m_dataNo);
+    Stmt s(session.Db(), "SELECT entry, amount FROM individual_monthly_amounts WHERE data_no = ?1");
+    s.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo), {0});
     StAOSUMINFO_TSUKIBETSU read{};
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
-        const std::int64_t entry = s.Int(0);
-        if (s.Int(2) == 0) return BKR_ERR_IO;
-        if (entry >= 0 && entry < 28) read.amounts[entry] = s.Int(1);
+        const std::int64_t entry = s.Get<std::int64_t>(0);
+        const std::int64_t amount = s.Get<std::int64_t>(1);
+        if (s.Mismatch()) return BKR_ERR_IO;
+        if (entry >= 0 && entry < 28) read.amounts[entry] = amount;
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;
     *out = read;

@@ -39,44 +39,53 @@ std::string StartFailureMessage(const books::OpenFailure& failure) {
     std::string text;
     switch (failure.kind) {
         case Kind::HomeNotSet:
-            text = "会計データのフォルダが指定されていないため、起動できません。\n"
-                   "環境変数 QUORVIN_HOME に会計データのフォルダを指定してください。";
+            text =
+                "会計データのフォルダが指定されていないため、起動できません。\n"
+                "環境変数 QUORVIN_HOME に会計データのフォルダを指定してください。";
             break;
         case Kind::HomeMissing:
-            text = "会計データのフォルダが見つからないため、起動できません。\n"
-                   "環境変数 QUORVIN_HOME の指定を確認してください。";
+            text =
+                "会計データのフォルダが見つからないため、起動できません。\n"
+                "環境変数 QUORVIN_HOME の指定を確認してください。";
             break;
         case Kind::HomeNotFolder:
-            text = "会計データの場所に指定されたものがフォルダではないため、起動できません。\n"
-                   "環境変数 QUORVIN_HOME の指定を確認してください。";
+            text =
+                "会計データの場所に指定されたものがフォルダではないため、起動できません。\n"
+                "環境変数 QUORVIN_HOME の指定を確認してください。";
             break;
         case Kind::HomeUnusable:
-            text = "会計データのフォルダを使用できないため、起動できません。\n"
-                   "フォルダの権限とドライブの割り当て（LINK_DRIVES）を確認してください。";
+            text =
+                "会計データのフォルダを使用できないため、起動できません。\n"
+                "フォルダの権限とドライブの割り当て（LINK_DRIVES）を確認してください。";
             break;
         case Kind::BooksMissing:
             text = "会計データ（books.db）が見つからないため、起動できません。";
             break;
         case Kind::BooksUnreadable:
-            text = "会計データ（books.db）を開けないため、起動できません。\n"
-                   "ファイルの権限を確認してください。";
+            text =
+                "会計データ（books.db）を開けないため、起動できません。\n"
+                "ファイルの権限を確認してください。";
             break;
         case Kind::NotBooks:
-            text = "会計データ（books.db）が空か、壊れているか、会計データの形式ではないため、"
-                   "起動できません。";
+            text =
+                "会計データ（books.db）が空か、壊れているか、会計データの形式ではないため、"
+                "起動できません。";
             break;
         case Kind::BooksLocked:
-            text = "会計データ（books.db）を他のプログラムが使用中のため、起動できません。\n"
-                   "しばらくしてから、もう一度実行してください。";
+            text =
+                "会計データ（books.db）を他のプログラムが使用中のため、起動できません。\n"
+                "しばらくしてから、もう一度実行してください。";
             break;
         case Kind::UserInvalid:
-            text = "ユーザーIDが正しくないため、起動できません。\n"
-                   "ユーザーIDは64バイト以内で、「/」「\\」「:」や制御文字を含まないものにして"
-                   "ください。";
+            text =
+                "ユーザーIDが正しくないため、起動できません。\n"
+                "ユーザーIDは64バイト以内で、「/」「\\」「:」や制御文字を含まないものにして"
+                "ください。";
             break;
         case Kind::UserUnknown:
-            text = "ユーザーが会計データに登録されていないため、起動できません。\n"
-                   "会計データのユーザーを環境変数 LINK_USER に指定してください。";
+            text =
+                "ユーザーが会計データに登録されていないため、起動できません。\n"
+                "会計データのユーザーを環境変数 LINK_USER に指定してください。";
             break;
     }
     if (!failure.subject.empty()) text += "\n\n" + cp932::FromUtf8(failure.subject);
@@ -125,7 +134,8 @@ int ClBkrConnect::DispMsg(HWND owner, const char* text, const char* caption, UIN
     static constexpr std::string_view kToken = "ES_KOVPACKAGENAME";
     std::string message = text ? text : "";
     // The message is shown whatever the books answer: unread, the name is the product's own.
-    std::string name = cp932::FromUtf8(ProductSetting("package_name", "Ledomar").value_or("Ledomar"));
+    std::string name =
+        cp932::FromUtf8(ProductSetting("package_name", "Ledomar").value_or("Ledomar"));
     for (std::size_t pos = cp932::FindText(message, kToken); pos != cp932::npos;
          pos = cp932::FindText(message, kToken, pos + name.size())) {
         message.replace(pos, kToken.size(), name);
@@ -227,12 +237,15 @@ long ClSysUser::GetSelectedNo(const char* userId, long* firstNo, long* selectedN
     Session& s = Session::Get();
     if (!s.IsOpen()) return BKR_ERR_NO_OBJECT;
     Stmt q(s.Db(), "SELECT first_data_no, selected_data_no FROM users WHERE user_id = ?1");
-    q.BindText(1, cp932::ToUtf8(userId));
+    q.BindText(1, cp932::ToUtf8(userId)).Rows("user_id '" + cp932::ToUtf8(userId) + "'");
     int rc = q.Step();
     if (rc == SQLITE_DONE) return BKR_NO_RECORD;
     if (rc != SQLITE_ROW) return BKR_ERR_IO;
-    if (firstNo) *firstNo = static_cast<long>(q.Int(0));
-    if (selectedNo) *selectedNo = static_cast<long>(q.Int(1));
+    const long first = q.Get<std::int32_t>(0);
+    const long selected = q.Get<std::int32_t>(1);
+    if (q.Mismatch()) return BKR_ERR_IO;
+    if (firstNo) *firstNo = first;
+    if (selectedNo) *selectedNo = selected;
     return BKR_OK;
 }
 

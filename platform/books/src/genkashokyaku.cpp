@@ -31,15 +31,12 @@ public:
 
     template <class T>
     T Num() {
-        const std::int64_t v = m_s.Int(m_col++);
-        if constexpr (sizeof(T) < sizeof(std::int64_t)) {
-            if (v < std::int64_t{std::numeric_limits<T>::min()} ||
-                v > std::int64_t{std::numeric_limits<T>::max()}) {
-                m_bad = true;
-                return 0;
-            }
-        }
-        return static_cast<T>(v);
+        std::string why;
+        const std::optional<T> v = m_s.Fit<T>(m_col++, &why);
+        if (v) return *v;
+        if (!m_bad) books::StateReason(why);
+        m_bad = true;
+        return 0;
     }
     template <std::size_t N>
     void Text(char (&field)[N]) {
@@ -134,6 +131,7 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
     // A first pass checks every row and picks the assets of the walk; Move reads them again.
     Stmt s(session.Db(), kSelect);
     s.Bind(1, m_dataNo).Bind(2, std::numeric_limits<std::int64_t>::min());
+    s.Rows("data_no " + std::to_string(m_dataNo), {s.ColumnCount() - 1});
     auto walk = std::make_unique<Walk>();
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
@@ -182,6 +180,7 @@ long ClRuleGenkashokyaku::Move(long index, StKOTEISHISANINFO* asset, StKOTEINENI
     if (!w.cursor || index != w.next) {
         w.cursor = std::make_unique<Stmt>(session.Db(), kSelect);
         w.cursor->Bind(1, m_dataNo).Bind(2, wanted);
+        w.cursor->Rows("data_no " + std::to_string(m_dataNo), {w.cursor->ColumnCount() - 1});
     }
     StKOTEISHISANINFO m{};
     StKOTEINENINFO y{};

@@ -20,12 +20,6 @@ int TableState(sqlite3* db, const char* name) {
     return s.Step();
 }
 
-template <class T>
-bool Fits(std::int64_t v) {
-    return v >= std::int64_t{std::numeric_limits<T>::min()} &&
-           v <= std::int64_t{std::numeric_limits<T>::max()};
-}
-
 }  // namespace
 
 long ClRuleGenkashokyaku::MoveReadyIkkatsu(const BYTE* assetId) {
@@ -54,11 +48,11 @@ long ClRuleGenkashokyaku::MoveReadyIkkatsu(const BYTE* assetId) {
             if (stored != nullptr && size == static_cast<int>(sizeof id)) {
                 std::memcpy(id, stored, sizeof id);
             } else if (ids.IsNull(0)) {
-                books::MakeAssetId(m_dataNo, ids.Int(1), id);
+                books::MakeAssetId(m_dataNo, ids.Get<std::int64_t>(1), id);
             }
             if (std::memcmp(id, assetId, sizeof id) == 0) {
-                assetNo = ids.Int(1);
-                found = true;
+                assetNo = ids.Get<std::int64_t>(1);
+                found = !ids.Mismatch();
             }
         }
         // A look-up that could not read the register is a failure, not an unknown asset.
@@ -76,18 +70,21 @@ long ClRuleGenkashokyaku::MoveReadyIkkatsu(const BYTE* assetId) {
            "SELECT number, name, acquisition_date, acquisition_cost, quantity FROM"
            " asset_breakdowns WHERE data_no = ?1 AND asset_no = ?2 ORDER BY seq");
     s.Bind(1, m_dataNo).Bind(2, assetNo);
+    s.Rows("data_no " + std::to_string(m_dataNo) + ", asset_no " + std::to_string(assetNo));
     std::vector<StIKKATSUINFO> rows;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         StIKKATSUINFO b{};
         books::CopyField(b.number, sizeof b.number, s.Cp932(0));
         books::CopyField(b.name, sizeof b.name, s.Cp932(1));
-        const std::int64_t date = s.Int(2);
-        const std::int64_t quantity = s.Int(4);
-        if (!Fits<std::int32_t>(date) || !Fits<std::int32_t>(quantity)) return BKR_ERR_FAILED;
-        b.acquisitionDate = static_cast<std::int32_t>(date);
-        b.acquisitionCost = s.Int(3);
-        b.quantity = static_cast<std::int32_t>(quantity);
+        std::int32_t date = 0, quantity = 0;
+        std::int64_t cost = 0;
+        if (const long read = s.Read(2, &date); read != BKR_OK) return read;
+        if (const long read = s.Read(3, &cost); read != BKR_OK) return read;
+        if (const long read = s.Read(4, &quantity); read != BKR_OK) return read;
+        b.acquisitionDate = date;
+        b.acquisitionCost = cost;
+        b.quantity = quantity;
         rows.push_back(b);
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;
@@ -130,22 +127,20 @@ long ClRuleGenkashokyaku::LoadShisanKubunInfo(StSHISANKUBUNINFO** rows, long* co
     Stmt s(session.Db(),
            "SELECT kind_code, name, method, residual_share FROM asset_kinds WHERE data_no = ?1"
            " ORDER BY kind_code");
-    s.Bind(1, m_dataNo);
+    s.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo), {0});
     std::vector<StSHISANKUBUNINFO> kinds;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         StSHISANKUBUNINFO k{};
-        const std::int64_t code = s.Int(0);
-        const std::int64_t method = s.Int(2);
-        const std::int64_t share = s.Int(3);
-        if (!Fits<std::int32_t>(code) || !Fits<std::int16_t>(method) ||
-            !Fits<std::int32_t>(share)) {
-            return BKR_ERR_FAILED;
-        }
-        k.kindCode = static_cast<std::int32_t>(code);
+        std::int32_t code = 0, share = 0;
+        std::int16_t method = 0;
+        if (const long read = s.Read(0, &code); read != BKR_OK) return read;
+        if (const long read = s.Read(2, &method); read != BKR_OK) return read;
+        if (const long read = s.Read(3, &share); read != BKR_OK) return read;
+        k.kindCode = code;
         books::CopyField(k.name, sizeof k.name, s.Cp932(1));
-        k.method = static_cast<std::int16_t>(method);
-        k.residualShare = static_cast<std::int32_t>(share);
+        k.method = method;
+        k.residualShare = share;
         kinds.push_back(k);
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;

@@ -179,7 +179,14 @@ public:
             }
         }
         if (rc != SQLITE_DONE || m_failed || m_outOfOrder) return false;
-        return !m_marks || m_marks->Finish(&m_digest.badColumns);
+        if (!m_marks) return true;
+        const std::uint32_t before = m_digest.badColumns;
+        if (!m_marks->Finish(&m_digest.badColumns)) return false;
+        // The marks that fail are named by the first mark the merge met that does not fit.
+        if (m_digest.badColumns != before && !m_marks->Why().empty()) {
+            m_digest.reasons.emplace_back(m_digest.badColumns & ~before, m_marks->Why());
+        }
+        return true;
     }
 
     bool OutOfOrder() const { return m_outOfOrder; }
@@ -249,40 +256,52 @@ private:
         }
     }
 
-    // A value of another type than integer is never summed: its column is marked, and every
-    // question that reads the column fails.
-    std::int64_t Value(sqlite3_value* v, std::uint32_t column) {
-        switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER:
-                return sqlite3_value_int64(v);
-            case SQLITE_NULL:
-                return 0;
-            default:
-                m_digest.badColumns |= column;
-                return 0;
-        }
+    // A value of another type than integer, or out of lo..hi, is never summed: its column is
+    // marked, the first such value of the column kept as the reason of every question that
+    // reads the column and fails.
+    std::int64_t Value(sqlite3_value** args, int arg, std::uint32_t column,
+                       std::int64_t lo = INT64_MIN, std::int64_t hi = INT64_MAX) {
+        const std::optional<std::int64_t> v = FitInt(args[arg], lo, hi);
+        if (v) return *v;
+        Mark(args, arg, column, lo, hi, nullptr);
+        return sqlite3_value_type(args[arg]) == SQLITE_INTEGER ? sqlite3_value_int64(args[arg]) : 0;
     }
-    // The same for a column whose values fit a byte of the product's records; one out of that
-    // range marks its column as a value of another type does.
-    std::int64_t ByteValue(sqlite3_value* v, std::uint32_t column) {
-        const std::int64_t value = Value(v, column);
-        if (!IsByte(value)) m_digest.badColumns |= column;
-        return value;
+    // The same for a column whose values fit a byte of the product's records.
+    std::int64_t ByteValue(sqlite3_value** args, int arg, std::uint32_t column) {
+        return Value(args, arg, column, 0, 255);
+    }
+    void Mark(sqlite3_value** args, int arg, std::uint32_t column, std::int64_t lo, std::int64_t hi,
+              const char* range) {
+        if ((m_digest.badColumns & column) == 0) {
+            static constexpr const char* kNames[] = {
+                "txn_no",           "line_no",         "month_pos",
+                "debit_code",       "debit_amount",    "debit_tax",
+                "debit_tax_class",  "debit_tax_rate",  "debit_business_type",
+                "credit_code",      "credit_amount",   "credit_tax",
+                "credit_tax_class", "credit_tax_rate", "credit_business_type"};
+            m_digest.reasons.emplace_back(
+                column, MisfitReason("journal_lines", kNames[arg],
+                                     JournalLineKey(m_dataNo, args[kTxn], args[kLine]), args[arg],
+                                     lo, hi, range));
+        }
+        m_digest.badColumns |= column;
     }
 
     void Add(sqlite3_value** args) {
-        const std::int64_t txn = Value(args[kTxn], kColKey);
-        const std::int64_t lineNo = Value(args[kLine], kColKey);
-        const std::int64_t month = Value(args[kMonth], kColMonth);
+        const std::int64_t txn = Value(args, kTxn, kColKey);
+        const std::int64_t lineNo = Value(args, kLine, kColKey);
+        const std::int64_t month = Value(args, kMonth, kColMonth);
         // A line at no month position of the books would fall outside every window.
-        if (!IsMonthPosition(month)) m_digest.badColumns |= kColMonth;
+        if (!IsMonthPosition(month) && (m_digest.badColumns & kColMonth) == 0) {
+            Mark(args, kMonth, kColMonth, 1, 18, kMonthPositions);
+        }
         // The line's account sums are far apart in memory: they are looked up first and fetched
         // while the rest of the line is read.
         std::int64_t code[2];
         std::uint32_t index[2] = {};
         const int slot = SlotOfMonth(month);
         for (int side = 0; side < 2; ++side) {
-            code[side] = Value(args[kSideArgs + side * 6], kColCode << (side * kCreditShift));
+            code[side] = Value(args, kSideArgs + side * 6, kColCode << (side * kCreditShift));
             if (slot < 0 || code[side] <= 0) continue;
             std::uint32_t& at = m_codeIndex[static_cast<std::uint64_t>(code[side])];
             if (at == 0) {
@@ -299,12 +318,23 @@ private:
         }
         std::int64_t marks[4] = {};
         // Marks merged on a key that is not a number belong to no known line.
-        if (m_marks && (m_digest.badColumns & kColKey) != 0) {
+        if (m_marks && (m_digest.badColumns & kColKey) != 0 &&
+            (m_digest.badColumns & BothSides(kColMarks)) != BothSides(kColMarks)) {
+            for (const auto& [column, why] : m_digest.reasons) {
+                if (column == kColKey) {
+                    m_digest.reasons.emplace_back(BothSides(kColMarks), why);
+                    break;
+                }
+            }
             m_digest.badColumns |= BothSides(kColMarks);
         }
         if (m_marks) {
+            const std::uint32_t before = m_digest.badColumns;
             const TaxMarksMerge::Result found =
                 m_marks->Find(txn, lineNo, marks, &m_digest.badColumns);
+            if (m_digest.badColumns != before && !m_marks->Why().empty()) {
+                m_digest.reasons.emplace_back(m_digest.badColumns & ~before, m_marks->Why());
+            }
             if (found == TaxMarksMerge::kUnreadable) {
                 m_failed = true;
                 return;
@@ -318,13 +348,13 @@ private:
         }
         std::int64_t type[2], cls[2];
         for (int side = 0; side < 2; ++side) {
-            sqlite3_value** s = args + kSideArgs + side * 6;
+            const int s = kSideArgs + side * 6;
             const int shift = side * kCreditShift;
-            const std::int64_t amount = Value(s[1], kColAmount << shift);
-            const std::int64_t tax = Value(s[2], kColTax << shift);
-            cls[side] = ByteValue(s[3], kColClass << shift);
-            const std::int64_t rate = ByteValue(s[4], kColRate << shift);
-            type[side] = ByteValue(s[5], kColType << shift);
+            const std::int64_t amount = Value(args, s + 1, kColAmount << shift);
+            const std::int64_t tax = Value(args, s + 2, kColTax << shift);
+            cls[side] = ByteValue(args, s + 3, kColClass << shift);
+            const std::int64_t rate = ByteValue(args, s + 4, kColRate << shift);
+            type[side] = ByteValue(args, s + 5, kColType << shift);
             const bool coded = code[side] != 0;
             const SideKey key{
                 side + 1,  coded, month, cls[side], rate, marks[side * 2], marks[side * 2 + 1],
@@ -439,6 +469,7 @@ bool TaxMarksMerge::Start(sqlite3* db, long dataNo) {
         "credit_no_invoice FROM journal_tax_marks WHERE data_no = ?1 ORDER BY txn_no, line_no");
     if (!m_q->Ok()) return false;
     m_q->Bind(1, dataNo);
+    m_dataNo = dataNo;
     return Next();
 }
 
@@ -449,17 +480,30 @@ bool TaxMarksMerge::Next() {
         return true;
     }
     if (rc != SQLITE_ROW) return false;
-    if (m_q->Type(0) != SQLITE_INTEGER || m_q->Type(1) != SQLITE_INTEGER) {
+    constexpr const char* kNames[] = {"txn_no",           "line_no",        "debit_reduced",
+                                      "debit_no_invoice", "credit_reduced", "credit_no_invoice"};
+    auto note = [&](int col, std::int64_t lo, std::int64_t hi) {
+        if (!m_why.empty()) return;
+        m_why = MisfitReason("journal_tax_marks", kNames[col],
+                             JournalLineKey(m_dataNo, m_q->Value(0), m_q->Value(1)),
+                             m_q->Value(col), lo, hi);
+    };
+    const std::optional<std::int64_t> txn = FitInt(m_q->Value(0), INT64_MIN, INT64_MAX);
+    const std::optional<std::int64_t> line = FitInt(m_q->Value(1), INT64_MIN, INT64_MAX);
+    if (!txn || !line || m_q->Type(0) == SQLITE_NULL || m_q->Type(1) == SQLITE_NULL) {
         m_badKeys = BothSides(kColMarks);
+        note(m_q->Type(0) != SQLITE_INTEGER ? 0 : 1, INT64_MIN, INT64_MAX);
     }
-    m_txn = m_q->IntAsStored(0);
-    m_line = m_q->IntAsStored(1);
+    m_txn = txn.value_or(0);
+    m_line = line.value_or(0);
     m_wrongTyped = 0;
     for (int i = 0; i < 4; ++i) {
-        const int type = m_q->Type(2 + i);
-        m_marks[i] = m_q->IntAsStored(2 + i);
-        if ((type != SQLITE_INTEGER && type != SQLITE_NULL) || !IsMark(i, m_marks[i])) {
+        const std::int64_t most = i % 2 == 0 ? 1 : 2;
+        const std::optional<std::int64_t> mark = FitInt(m_q->Value(2 + i), 0, most);
+        m_marks[i] = mark.value_or(0);
+        if (!mark) {
             m_wrongTyped |= i < 2 ? kColMarks : kColMarks << kCreditShift;
+            note(2 + i, 0, most);
         }
     }
     return true;
@@ -486,6 +530,23 @@ bool TaxMarksMerge::Finish(std::uint32_t* wrongTyped) {
     }
     *wrongTyped |= m_badKeys;
     return true;
+}
+
+std::string JournalLineKey(long dataNo, sqlite3_value* txn, sqlite3_value* line) {
+    const auto text = [](sqlite3_value* v) {
+        const unsigned char* t = sqlite3_value_text(v);
+        return t == nullptr ? std::string("NULL") : std::string(reinterpret_cast<const char*>(t));
+    };
+    return "data_no " + std::to_string(dataNo) + ", txn_no " + text(txn) + ", line_no " +
+           text(line);
+}
+
+bool ReadsFit(const JournalDigest& journal, std::uint32_t reads) {
+    if ((journal.badColumns & reads) == 0) return true;
+    for (const auto& [columns, why] : journal.reasons) {
+        if ((columns & reads) != 0) StateReason(why);
+    }
+    return false;
 }
 
 std::optional<bool> HasTaxMarks(sqlite3* db, long dataNo) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "books/BkrBCore.h"
@@ -16,8 +18,8 @@
 namespace books {
 
 // The integer columns a journal question reads, as bits of the mask of the columns where some
-// line of the data set holds a value of another type or one out of the column's range. The side bits are the debit side's; the
-// credit side's are the same shifted by kCreditShift.
+// line of the data set holds a value of another type or one out of the column's range. The side
+// bits are the debit side's; the credit side's are the same shifted by kCreditShift.
 constexpr std::uint32_t kColMonth = 1u << 0;
 constexpr std::uint32_t kColKey = 1u << 1;  // transaction and line number
 constexpr std::uint32_t kColCode = 1u << 2;
@@ -60,6 +62,8 @@ struct JournalAccountGroup {
 
 struct JournalDigest {
     std::uint32_t badColumns = 0;
+    // Why columns were marked: the first value of each that does not fit.
+    std::vector<std::pair<std::uint32_t, std::string>> reasons;
     // The data set has tax marks and its lines are stored in transaction and line order, so a
     // walk in storage order can take the marks by a merge.
     bool marks = false;
@@ -88,6 +92,8 @@ public:
     // Reads the marks past the last line asked for, so that a key of another type stored after
     // it (text sorts after every number) is met too; false when the marks cannot be read.
     bool Finish(std::uint32_t* wrongTyped);
+    // Why the first mark read that does not fit fails, empty while none was met.
+    const std::string& Why() const { return m_why; }
 
 private:
     bool Next();
@@ -98,7 +104,16 @@ private:
     std::uint32_t m_wrongTyped = 0;
     std::uint32_t m_badKeys = 0;
     std::int64_t m_lastTxn = INT64_MIN, m_lastLine = INT64_MIN;
+    long m_dataNo = 0;
+    std::string m_why;
 };
+
+// Which journal line (or tax mark) a reason is about: its data set, transaction and line number
+// as the books hold them.
+std::string JournalLineKey(long dataNo, sqlite3_value* txn, sqlite3_value* line);
+
+// Whether no column of `reads` holds a value that does not fit; false with the reasons stated.
+bool ReadsFit(const JournalDigest& journal, std::uint32_t reads);
 
 // Reads the journal lines of `dataNo` in storage order, their tax marks by a merge; nullopt
 // when the books cannot be read.
@@ -109,6 +124,7 @@ std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo);
 constexpr bool IsMonthPosition(std::int64_t month) {
     return (month >= 1 && month <= 12) || month == 15 || month == 18;
 }
+constexpr const char* kMonthPositions = "a month position: 1 to 12, 15 or 18";
 // Whether a tax class, rate or business type fits the byte the product's records give it.
 constexpr bool IsByte(std::int64_t v) {
     return v >= 0 && v <= 255;

@@ -108,9 +108,12 @@ struct ClRuleMotocho::Walk {
     bool Single(Stmt& q, std::int32_t txn, std::int32_t* code) const {
         q.Reset();
         q.Bind(1, dataNo).Bind(2, txn);
+        q.Rows("data_no " + std::to_string(dataNo) + ", txn_no " + std::to_string(txn), {},
+               "journal_lines");
         int step = q.Step();
         if (step != SQLITE_ROW) return step == SQLITE_DONE;
-        if (!q.IsNull(0) && q.Int(0) == q.Int(1)) *code = static_cast<std::int32_t>(q.Int(0));
+        const std::int32_t low = q.Get<std::int32_t>(0), high = q.Get<std::int32_t>(1);
+        if (!q.IsNull(0) && low == high) *code = low;
         return !q.Mismatch();
     }
 
@@ -148,12 +151,12 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     std::int64_t taxPaid = 0, taxReceived = 0;
     {
         Stmt q(db, "SELECT tax_paid_code, tax_received_code FROM data_sets WHERE data_no = ?1");
-        q.Bind(1, m_dataNo);
+        q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo));
         const int rc = q.Step();
         if (rc == SQLITE_DONE) return BKR_ERR_NO_OBJECT;
         if (rc != SQLITE_ROW) return BKR_ERR_IO;
-        taxPaid = q.Int(0);
-        taxReceived = q.Int(1);
+        taxPaid = q.Get<std::int32_t>(0);
+        taxReceived = q.Get<std::int32_t>(1);
         if (q.Mismatch()) return BKR_ERR_IO;
     }
     auto isOwn = [&](std::int64_t tax) { return tax != 0 && tax >= low && tax <= high; };
@@ -171,6 +174,7 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     walk->ownPaid = isOwn(taxPaid) ? 1 : 0;
     walk->ownReceived = isOwn(taxReceived) ? 1 : 0;
     walk->BindAll(walk->lines);
+    walk->lines.Rows("data_no " + std::to_string(m_dataNo), {0, 1}, "journal_lines");
     m_walk = std::move(walk);
     m_pos = 0;
     m_ready = true;
@@ -186,7 +190,7 @@ long ClRuleMotocho::GetCount(const StFINDINFO*, const StMOTOCHOHYOJIINFO*, long*
         if (!q.Ok()) return BKR_ERR_IO;
         m_walk->BindAll(q);
         if (q.Step() != SQLITE_ROW) return BKR_ERR_IO;
-        m_walk->count = static_cast<long>(q.Int(0));
+        m_walk->count = q.Get<std::int64_t>(0);
     }
     *count = m_walk->count;
     return BKR_OK;
@@ -234,23 +238,23 @@ long ClRuleMotocho::MoveNext(StMOTOCHOINFO* out) {
     std::memset(out, 0, sizeof *out);
     StSWKTINFO& s = out->line;
     s.dataNo = static_cast<std::int32_t>(m_dataNo);
-    const auto txnNo = static_cast<std::int32_t>(q.Int(0));
+    const auto txnNo = q.Get<std::int32_t>(0);
     s.txnNo = txnNo;
     s.number = txnNo;
-    s.lineNo = static_cast<std::int32_t>(q.Int(1));
-    s.date = static_cast<std::int32_t>(q.Int(2));
-    s.monthPos = static_cast<std::int16_t>(q.Int(3));
-    s.compound = static_cast<BYTE>(q.Int(4));
-    s.debitCode = static_cast<std::int32_t>(q.Int(5));
-    s.debitDept = static_cast<std::int32_t>(q.Int(6));
+    s.lineNo = q.Get<std::int32_t>(1);
+    s.date = q.Get<std::int32_t>(2);
+    s.monthPos = q.Get<std::int16_t>(3);
+    s.compound = q.Get<BYTE>(4);
+    s.debitCode = q.Get<std::int32_t>(5);
+    s.debitDept = q.Get<std::int32_t>(6);
     // The books keep amounts with their tax; the ledger line carries them without.
-    s.debitTax = q.Int(8);
-    s.creditCode = static_cast<std::int32_t>(q.Int(9));
-    s.creditDept = static_cast<std::int32_t>(q.Int(10));
-    s.creditTax = q.Int(12);
+    s.debitTax = q.Get<std::int64_t>(8);
+    s.creditCode = q.Get<std::int32_t>(9);
+    s.creditDept = q.Get<std::int32_t>(10);
+    s.creditTax = q.Get<std::int64_t>(12);
     std::int64_t debitAmount = 0, creditAmount = 0;
-    if (!books::LessTax(q.Int(7), s.debitTax, &debitAmount) ||
-        !books::LessTax(q.Int(11), s.creditTax, &creditAmount)) {
+    if (!books::LessTax(q.Get<std::int64_t>(7), s.debitTax, &debitAmount) ||
+        !books::LessTax(q.Get<std::int64_t>(11), s.creditTax, &creditAmount)) {
         w.failed = true;
         return BKR_ERR_FAILED;
     }
@@ -258,7 +262,7 @@ long ClRuleMotocho::MoveNext(StMOTOCHOINFO* out) {
     s.creditAmount = creditAmount;
     const std::string description = q.Cp932(13);
     books::CopyField(s.description, sizeof s.description, description);
-    const BYTE side = static_cast<BYTE>(q.Int(14));
+    const BYTE side = q.Get<BYTE>(14);
     out->side = side;
     // A value of the wrong type fails the walk on the line that carries it.
     if (q.Mismatch()) {

@@ -148,12 +148,12 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     std::int64_t taxPaidCode = 0, taxReceivedCode = 0;
     {
         Stmt q(db, "SELECT tax_paid_code, tax_received_code FROM data_sets WHERE data_no = ?1");
-        q.Bind(1, m_dataNo);
+        q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo));
         const int rc = q.Step();
         if (rc == SQLITE_DONE) return BKR_ERR_NO_OBJECT;
         if (rc != SQLITE_ROW) return BKR_ERR_IO;
-        taxPaidCode = q.Int(0);
-        taxReceivedCode = q.Int(1);
+        taxPaidCode = q.Get<std::int32_t>(0);
+        taxReceivedCode = q.Get<std::int32_t>(1);
         if (q.Mismatch()) return BKR_ERR_IO;
     }
 
@@ -205,7 +205,7 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
             constexpr std::uint32_t kReads =
                 books::kColMonth |
                 books::BothSides(books::kColCode | books::kColAmount | books::kColTax);
-            if ((journal->badColumns & kReads) != 0) return BKR_ERR_IO;
+            if (!books::ReadsFit(*journal, kReads)) return BKR_ERR_IO;
             for (const books::JournalAccountGroup& g : journal->accounts) {
                 if (g.overflow) return BKR_ERR_IO;
                 addSide(g.side - 1, g.code, g.month, g.amount, g.tax);
@@ -213,24 +213,33 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         }
         for (int side = 0; journal == nullptr && side < 2; ++side) {
             Stmt q(db, side == 0 ? debitSql.c_str() : creditSql.c_str());
-            q.Bind(1, m_dataNo);
+            q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo), {0, 1});
             if (byDepartment) q.Bind(2, department->code);
             int rc;
             while ((rc = q.Step()) == SQLITE_ROW) {
-                addSide(side, q.Int(0), q.Int(1), q.Int(2), q.Int(3));
+                const std::int32_t code = q.Get<std::int32_t>(0);
+                const std::int64_t month = q.Get<std::int16_t>(1);
+                const std::int64_t amount = q.Get<std::int64_t>(2);
+                const std::int64_t tax = q.Get<std::int64_t>(3);
+                if (q.Mismatch()) return BKR_ERR_IO;
+                addSide(side, code, month, amount, tax);
             }
             if (rc != SQLITE_DONE) return BKR_ERR_IO;
         }
         Stmt q(db, openingSql.c_str());
-        q.Bind(1, m_dataNo);
+        q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo), {0});
         if (byDepartment) q.Bind(2, department->code);
         int rc;
         while ((rc = q.Step()) == SQLITE_ROW) {
-            Sums& s = byCode[static_cast<std::int32_t>(q.Int(0))];
-            Add(s.debitExcl[0], q.Int(1));
-            Add(s.debitIncl[0], q.Int(1));
-            Add(s.creditExcl[0], q.Int(2));
-            Add(s.creditIncl[0], q.Int(2));
+            const std::int32_t code = q.Get<std::int32_t>(0);
+            const std::int64_t debit = q.Get<std::int64_t>(1);
+            const std::int64_t credit = q.Get<std::int64_t>(2);
+            if (q.Mismatch()) return BKR_ERR_IO;
+            Sums& s = byCode[code];
+            Add(s.debitExcl[0], debit);
+            Add(s.debitIncl[0], debit);
+            Add(s.creditExcl[0], credit);
+            Add(s.creditIncl[0], credit);
         }
         if (rc != SQLITE_DONE) return BKR_ERR_IO;
     } catch (const Overflow&) {

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "books/BkrBCore.h"
 #include "books/BkrBCoreCards.h"
@@ -56,21 +58,97 @@ int Stmt::Step() {
     if (m_done) return SQLITE_DONE;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_DONE) m_done = true;
+    if (rc == SQLITE_ROW) ++m_rows;
     return rc;
 }
 
-std::int64_t Stmt::Int(int col) const {
-    // One call into the statement per value: walks read tens of millions of them.
-    sqlite3_value* value = sqlite3_column_value(m_stmt, col);
+std::optional<std::int64_t> FitInt(sqlite3_value* value, std::int64_t lo, std::int64_t hi) {
     switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER:
-            return sqlite3_value_int64(value);
+        case SQLITE_INTEGER: {
+            const std::int64_t v = sqlite3_value_int64(value);
+            if (v < lo || v > hi) return std::nullopt;
+            return v;
+        }
         case SQLITE_NULL:
             return 0;
         default:
-            m_mismatch = true;
-            return 0;
+            return std::nullopt;
     }
+}
+
+std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
+                         sqlite3_value* value, std::int64_t lo, std::int64_t hi,
+                         const char* range) {
+    std::string where =
+        table.empty() ? std::string(column) : std::string(table) + "." + std::string(column);
+    if (!row.empty()) where += " of the row " + std::string(row);
+    const auto text = [&] {
+        const unsigned char* t = sqlite3_value_text(value);
+        return t == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(t));
+    };
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            return where + " holds " + std::to_string(sqlite3_value_int64(value)) +
+                   ", which does not fit the field it is read into (" +
+                   (range != nullptr ? std::string(range)
+                                     : std::to_string(lo) + " to " + std::to_string(hi)) +
+                   ")";
+        case SQLITE_TEXT:
+            return where + " holds the text '" + text() + "', not an integer";
+        case SQLITE_FLOAT:
+            return where + " holds the real number " + text() + ", not an integer";
+        case SQLITE_NULL:
+            return where + " holds NULL, not an integer";
+        default:
+            return where + " holds a blob of " + std::to_string(sqlite3_value_bytes(value)) +
+                   " bytes, not an integer";
+    }
+}
+
+namespace {
+std::mutex g_statedMutex;
+std::set<std::string> g_stated;  // the reasons stated since the books were opened
+}  // namespace
+
+void StateReason(const std::string& reason) {
+    std::lock_guard lock(g_statedMutex);
+    if (!g_stated.insert(reason).second) return;
+    const std::string line = "books: " + reason + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string Stmt::MisfitReason(int col, std::int64_t lo, std::int64_t hi) const {
+    const char* table = sqlite3_column_table_name(m_stmt, col);
+    if (table == nullptr) table = m_table;
+    const char* column = sqlite3_column_origin_name(m_stmt, col);
+    if (column == nullptr) column = sqlite3_column_name(m_stmt, col);
+    std::string row = m_rowKey;
+    for (int key : m_keyColumns) {
+        const unsigned char* value = sqlite3_column_text(m_stmt, key);
+        if (!row.empty()) row += ", ";
+        row += std::string(sqlite3_column_name(m_stmt, key)) + " " +
+               (value != nullptr ? reinterpret_cast<const char*>(value) : "NULL");
+    }
+    // Without a key, the row is named by its place in the statement's order.
+    if (row.empty()) row = "read " + std::to_string(m_rows) + " in the statement's order";
+    return books::MisfitReason(table != nullptr ? table : "", column != nullptr ? column : "?", row,
+                               sqlite3_column_value(m_stmt, col), lo, hi);
+}
+
+std::optional<std::int64_t> Stmt::Fit(int col, std::int64_t lo, std::int64_t hi,
+                                      std::string* why) const {
+    const std::optional<std::int64_t> v = FitInt(sqlite3_column_value(m_stmt, col), lo, hi);
+    if (!v && why != nullptr) *why = MisfitReason(col, lo, hi);
+    return v;
+}
+
+std::int64_t Stmt::Get(int col, std::int64_t lo, std::int64_t hi) const {
+    // One call into the statement per value: walks read tens of millions of them.
+    const std::optional<std::int64_t> v = FitInt(sqlite3_column_value(m_stmt, col), lo, hi);
+    if (v) return *v;
+    if (!m_mismatch) StateReason(MisfitReason(col, lo, hi));
+    m_mismatch = true;
+    return 0;
 }
 
 bool RegisterFunction(sqlite3* db, const char* name, int args,
@@ -159,12 +237,24 @@ void GuardHome(const std::string& dbPath) {
                                                     &std::free);
     if (exe) {
         std::string programs = exe.get();
-        books::GuardFromWrites(programs.substr(0, programs.rfind('/')), books::GuardedPlace::Programs);
+        books::GuardFromWrites(programs.substr(0, programs.rfind('/')),
+                               books::GuardedPlace::Programs);
     }
     books::OpenToWrites(home + "/output");
     classlib::SetWriteGuard([](const std::string& linuxPath) {
         return books::GuardedPlaceOf(linuxPath) == books::GuardedPlace::None;
     });
+}
+
+// Whether the database file says it is kept in WAL mode (its read and write versions, bytes 18
+// and 19 of the header, are 2): SQLite then needs its -wal and -shm files beside it even to read.
+bool InWalMode(const std::string& dbPath) {
+    unsigned char header[20] = {};
+    FILE* file = std::fopen(dbPath.c_str(), "rb");
+    if (file == nullptr) return false;
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return read && header[18] == 2 && header[19] == 2;
 }
 
 }  // namespace
@@ -200,9 +290,9 @@ bool Session::Open(OpenFailure* failure) {
     // folders must stay beside the books that were opened.
     std::unique_ptr<char, decltype(&std::free)> real(realpath(home, nullptr), &std::free);
     if (!real) {
-        return fail(Kind::HomeUnusable, home,
-                    std::string("the home ") + home + " cannot be resolved: " +
-                        std::strerror(errno));
+        return fail(
+            Kind::HomeUnusable, home,
+            std::string("the home ") + home + " cannot be resolved: " + std::strerror(errno));
     }
     m_home = real.get();
     // The programs reach the settings and output folders through the drive form: it must lead
@@ -239,13 +329,33 @@ bool Session::Open(OpenFailure* failure) {
         const int rc = s.Step();
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return locked();
         if (rc != SQLITE_ROW) {
-            return fail(Kind::NotBooks, dbPath,
-                        dbPath + " is not a books database: " + sqlite3_errmsg(db));
+            const std::string message = sqlite3_errmsg(db);
+            if (InWalMode(dbPath) && (sqlite3_errcode(db) == SQLITE_CANTOPEN ||
+                                      sqlite3_errcode(db) == SQLITE_READONLY)) {
+                // SQLite says only that it cannot write; the folder says why.
+                std::string why = message;
+                if (access(m_home.c_str(), W_OK) != 0) {
+                    why = std::strerror(errno) + std::string(" (") + message + ")";
+                } else if (const int sysErrno = sqlite3_system_errno(db); sysErrno != 0) {
+                    why = std::strerror(sysErrno);
+                }
+                return fail(Kind::BooksUnreadable, dbPath,
+                            "cannot read " + dbPath +
+                                ": the books are in WAL mode, and their journal files (-wal, "
+                                "-shm) cannot be made in the folder " +
+                                m_home + ": " + why);
+            }
+            return fail(Kind::NotBooks, dbPath, dbPath + " is not a books database: " + message);
         }
-        version = static_cast<int>(s.Int(0));
+        version = s.Get<int>(0);
+        if (s.Mismatch()) {
+            return fail(Kind::NotBooks, dbPath,
+                        dbPath + " is not a books database: its schema version does not fit");
+        }
     }
     if (version < 1) {
-        return fail(Kind::NotBooks, dbPath, dbPath + " is not a books database (no schema version)");
+        return fail(Kind::NotBooks, dbPath,
+                    dbPath + " is not a books database (no schema version)");
     }
     std::string userReason;
     std::string user = CurrentUserName(&userReason);
@@ -256,7 +366,7 @@ bool Session::Open(OpenFailure* failure) {
     }
     {
         Stmt s(db, "SELECT first_data_no, selected_data_no FROM users WHERE user_id = ?1");
-        s.BindText(1, user);
+        s.BindText(1, user).Rows("user_id '" + user + "'");
         const int rc = s.Step();
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return locked();
         if (rc == SQLITE_DONE) {
@@ -267,8 +377,13 @@ bool Session::Open(OpenFailure* failure) {
             // A database of another kind, or books whose users cannot be read.
             return fail(Kind::NotBooks, dbPath, dbPath + ": " + sqlite3_errmsg(db));
         }
-        m_firstNo = static_cast<long>(s.Int(0));
-        m_selectedNo = static_cast<long>(s.Int(1));
+        std::string why;
+        const std::optional<std::int32_t> first = s.Fit<std::int32_t>(0, &why);
+        const std::optional<std::int32_t> selected =
+            first ? s.Fit<std::int32_t>(1, &why) : std::nullopt;
+        if (!selected) return fail(Kind::NotBooks, dbPath, dbPath + ": " + why);
+        m_firstNo = *first;
+        m_selectedNo = *selected;
     }
     m_db = db;
     m_userUtf8 = user;
@@ -286,6 +401,10 @@ void Session::MapForWalks() {
 }
 
 void Session::Close() {
+    {
+        std::lock_guard lock(g_statedMutex);
+        g_stated.clear();
+    }
     m_sets.clear();
     m_accounts.clear();
     m_journal.reset();
@@ -306,8 +425,8 @@ std::optional<long> DataNoById(sqlite3* db, const BYTE* dataId) {
     const int rc = s.Step();
     if (rc == SQLITE_DONE) return 0;
     if (rc != SQLITE_ROW) return std::nullopt;
-    const std::int64_t dataNo = s.Int(0);
-    if (s.Mismatch() || dataNo <= 0 || dataNo > INT32_MAX) return std::nullopt;
+    const std::int64_t dataNo = s.Get(0, 1, INT32_MAX);
+    if (s.Mismatch()) return std::nullopt;
     return static_cast<long>(dataNo);
 }
 
@@ -398,25 +517,26 @@ long LoadAccounts(sqlite3* db, long dataNo, std::vector<StKAMOKUINFO>* accounts)
     Stmt s(db,
            "SELECT code, seq, formal_name, name, second_name, kind, side, class_code, hidden, "
            "special FROM accounts WHERE data_no = ?1 ORDER BY code");
-    s.Bind(1, dataNo);
+    s.Bind(1, dataNo).Rows("data_no " + std::to_string(dataNo), {0});
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         StKAMOKUINFO r{};
-        r.code = static_cast<std::int32_t>(s.Int(0));
+        r.code = s.Get<std::int32_t>(0);
         // The identifier is the data number and the code: stable for as long as the account is.
         std::uint32_t no = static_cast<std::uint32_t>(dataNo);
         std::memcpy(r.accountId, &no, 4);
         std::memcpy(r.accountId + 4, &r.code, 4);
-        r.seq = static_cast<std::int16_t>(s.Int(1));
+        r.seq = s.Get<std::int16_t>(1);
         CopyField(r.formalName, sizeof r.formalName, s.Cp932(2));
         CopyField(r.name, sizeof r.name, s.Cp932(3));
         CopyField(r.secondName, sizeof r.secondName, s.Cp932(4));
-        r.kind = static_cast<BYTE>(r.code % 10000 != 0 ? 1 : (s.Int(5) == 2 ? 2 : 0));
+        const BYTE kind = s.Get<BYTE>(5);
+        r.kind = static_cast<BYTE>(r.code % 10000 != 0 ? 1 : (kind == 2 ? 2 : 0));
         r.notListed = r.kind == 2 ? 1 : 0;
-        r.side = static_cast<BYTE>(s.Int(6));
-        r.classCode = static_cast<std::uint32_t>(s.Int(7));
-        r.hidden = static_cast<BYTE>(s.Int(8) != 0);
-        r.special = static_cast<BYTE>(s.Int(9));
+        r.side = s.Get<BYTE>(6);
+        r.classCode = s.Get<std::uint32_t>(7);
+        r.hidden = static_cast<BYTE>(s.Get<BYTE>(8) != 0);
+        r.special = s.Get<BYTE>(9);
         out.push_back(r);
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@ namespace books {
 
 struct JournalDigest;
 
+// Says why the books failed on standard error, after "books: ", once per reason while the books
+// stay open.
+void StateReason(const std::string& reason);
+
 // A prepared statement that finalizes itself; every value is bound, never spliced into SQL.
 class Stmt {
 public:
@@ -26,6 +31,9 @@ public:
     Stmt& operator=(const Stmt&) = delete;
 
     bool Ok() const { return m_stmt != nullptr; }
+    int ColumnCount() const { return sqlite3_column_count(m_stmt); }
+    // The value of a column as SQLite holds it, for the shared checks (FitInt, MisfitReason).
+    sqlite3_value* Value(int col) const { return sqlite3_column_value(m_stmt, col); }
     Stmt& Bind(int index, std::int64_t value);
     Stmt& BindText(int index, std::string_view utf8);
     Stmt& BindBlob(int index, const void* data, int size);
@@ -42,14 +50,51 @@ public:
     void Reset() {
         sqlite3_reset(m_stmt);
         m_done = false;
+        m_rows = 0;
     }
-    // An integer column. A value of another type (text, real, blob) is never read as a number:
-    // it counts as 0 here and makes every later Step answer SQLITE_MISMATCH, so the walk that
-    // reads it fails instead of summing a wrong figure.
-    std::int64_t Int(int col) const;
-    // The value as SQLite converts it, for a reader that checks the column's type itself and
-    // meets a wrong one where its walk reaches it.
-    std::int64_t IntAsStored(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    // Names the rows of the statement in the reason of a value that does not fit: `key` is the
+    // part of a row's key the statement binds ("data_no 1"), `keyColumns` the result columns
+    // that hold the rest; `table` names the table where SQLite cannot tell it (a column of a
+    // compound select).
+    Stmt& Rows(std::string key, std::vector<int> keyColumns = {}, const char* table = nullptr) {
+        m_rowKey = std::move(key);
+        m_keyColumns = std::move(keyColumns);
+        m_table = table;
+        return *this;
+    }
+    // An integer column read into a field of type T. NULL reads 0. A value of another storage
+    // type or out of the field's range is never cut: it reads 0, its reason (table, column, row,
+    // value, field) goes to standard error, and every later Step answers SQLITE_MISMATCH, so the
+    // walk that reads it fails.
+    template <class T>
+    T Get(int col) const {
+        return static_cast<T>(
+            Get(col, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    }
+    std::int64_t Get(int col, std::int64_t lo, std::int64_t hi) const;
+    // The same check for a reader that meets a value that does not fit where its walk reaches
+    // it: nullopt with the reason in `why`, the statement left as it was.
+    std::optional<std::int64_t> Fit(int col, std::int64_t lo, std::int64_t hi,
+                                    std::string* why) const;
+    template <class T>
+    std::optional<T> Fit(int col, std::string* why) const {
+        const std::optional<std::int64_t> v =
+            Fit(col, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), why);
+        return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
+    }
+    // For a reader whose answer tells a value out of its field's range (-1001) from one of
+    // another type (-1000): 0 with the value in `out`, else that answer, its reason stated.
+    template <class T>
+    long Read(int col, T* out) const {
+        std::string why;
+        const std::optional<T> v = Fit<T>(col, &why);
+        if (v) {
+            *out = *v;
+            return BKR_OK;
+        }
+        StateReason(why);
+        return Type(col) == SQLITE_INTEGER ? BKR_ERR_FAILED : BKR_ERR_IO;
+    }
     // A value of the wrong type was read since the statement was made.
     bool Mismatch() const { return m_mismatch; }
     bool IsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
@@ -61,10 +106,26 @@ public:
     const void* Blob(int col, int* size) const;
 
 private:
+    std::string MisfitReason(int col, std::int64_t lo, std::int64_t hi) const;
+
     sqlite3_stmt* m_stmt = nullptr;
     mutable bool m_mismatch = false;
     bool m_done = false;
+    std::int64_t m_rows = 0;
+    std::string m_rowKey;
+    std::vector<int> m_keyColumns;
+    const char* m_table = nullptr;
 };
+
+// The integer of `value` when it is one within lo..hi (NULL reads 0); nullopt for a value of
+// another storage type or out of the range. Every integer the books hand to a record passes
+// here.
+std::optional<std::int64_t> FitInt(sqlite3_value* value, std::int64_t lo, std::int64_t hi);
+// Why `value` of `column` in the row `row` of `table` cannot be read into a field of lo..hi
+// (`range` says which values fit when they are not all of lo..hi).
+std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
+                         sqlite3_value* value, std::int64_t lo, std::int64_t hi,
+                         const char* range = nullptr);
 
 // What kept the books from opening, for the user's message: the kind, the path or user it is
 // about (UTF-8) and the line for standard error.

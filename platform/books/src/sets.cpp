@@ -94,33 +94,34 @@ long ClSetData::Load() {
            "manufacturing_cost, interim_closing, intro_month, era_calendar, form, companies_act, "
            "depreciation_option, business_kind, db_key, rounding, extension, closing_day "
            "FROM data_sets ORDER BY data_no");
+    q.Rows("", {0});
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         StDATAINFO d{};
-        d.dataNo = static_cast<std::int32_t>(q.Int(0));
+        d.dataNo = q.Get<std::int32_t>(0);
         int size = 0;
         const void* id = q.Blob(1, &size);
         if (id != nullptr) std::memcpy(d.dataId, id, std::min(size, 16));
-        d.groupId = static_cast<std::int32_t>(q.Int(2));
+        d.groupId = q.Get<std::int32_t>(2);
         books::CopyField(d.companyName, sizeof d.companyName, q.Cp932(3));
-        d.periodStart = static_cast<std::int32_t>(q.Int(4));
-        d.periodEnd = static_cast<std::int32_t>(q.Int(5));
-        d.manufacturingCost = static_cast<std::int32_t>(q.Int(6));
-        d.interimClosing = static_cast<std::int32_t>(q.Int(7));
-        d.introMonth = static_cast<std::int16_t>(q.Int(8));
-        d.eraCalendar = static_cast<BYTE>(q.Int(9));
-        d.form = static_cast<BYTE>(q.Int(10));
-        d.companiesAct = static_cast<BYTE>(q.Int(11));
-        d.depreciationOption = static_cast<BYTE>(q.Int(12));
-        d.businessKind = static_cast<BYTE>(q.Int(13));
-        d.dbKey = static_cast<std::int32_t>(q.Int(14));
-        d.rounding = static_cast<BYTE>(q.Int(15));
+        d.periodStart = q.Get<std::int32_t>(4);
+        d.periodEnd = q.Get<std::int32_t>(5);
+        d.manufacturingCost = q.Get<std::int32_t>(6);
+        d.interimClosing = q.Get<std::int32_t>(7);
+        d.introMonth = q.Get<std::int16_t>(8);
+        d.eraCalendar = q.Get<BYTE>(9);
+        d.form = q.Get<BYTE>(10);
+        d.companiesAct = q.Get<BYTE>(11);
+        d.depreciationOption = q.Get<BYTE>(12);
+        d.businessKind = q.Get<BYTE>(13);
+        d.dbKey = q.Get<std::int32_t>(14);
+        d.rounding = q.Get<BYTE>(15);
         const void* ext = q.Blob(16, &size);
         if (ext != nullptr) std::memcpy(d.extension, ext, std::min(size, 256));
         sets.push_back(d);
         if (d.dataNo == m_dataNo) {
             selected = d;
-            closingDay = static_cast<long>(q.Int(17));
+            closingDay = q.Get<std::int16_t>(17);
         }
     }
     if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;
@@ -196,12 +197,13 @@ long ClSetData::Select(long dataNo) {
     for (const StDATAINFO& d : m_sets) {
         if (d.dataNo == dataNo) {
             Stmt q(Db(), "SELECT closing_day FROM data_sets WHERE data_no = ?1");
-            q.Bind(1, dataNo);
+            q.Bind(1, dataNo).Rows("data_no " + std::to_string(dataNo));
             int rc = q.Step();
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) return BKR_ERR_IO;
             m_selected = d;
             m_dataNo = dataNo;
-            m_closingDay = rc == SQLITE_ROW ? static_cast<long>(q.Int(0)) : 31;
+            m_closingDay = rc == SQLITE_ROW ? q.Get<std::int16_t>(0) : 31;
+            if (q.Mismatch()) return BKR_ERR_IO;
             return BKR_OK;
         }
     }
@@ -264,19 +266,19 @@ long LoadDepartments(sqlite3* db, long dataNo, std::vector<StBUMONINFO>* departm
     Stmt q(db,
            "SELECT code, seq, name, parent_code, kind, income_category FROM departments "
            "WHERE data_no = ?1 ORDER BY seq, code");
-    q.Bind(1, dataNo);
+    q.Bind(1, dataNo).Rows("data_no " + std::to_string(dataNo), {0});
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         StBUMONINFO b{};
-        b.code = static_cast<std::int32_t>(q.Int(0));
+        b.code = q.Get<std::int32_t>(0);
         std::uint32_t no = static_cast<std::uint32_t>(dataNo);
         std::memcpy(b.departmentId, &no, 4);
         std::memcpy(b.departmentId + 4, &b.code, 4);
-        b.seq = static_cast<std::int16_t>(q.Int(1));
+        b.seq = q.Get<std::int16_t>(1);
         books::CopyField(b.name, sizeof b.name, q.Cp932(2));
-        b.parentCode = static_cast<std::int32_t>(q.Int(3));
-        b.kind = static_cast<BYTE>(q.Int(4));
-        b.incomeCategory = static_cast<BYTE>(q.Int(5));
+        b.parentCode = q.Get<std::int32_t>(3);
+        b.kind = q.Get<BYTE>(4);
+        b.incomeCategory = q.Get<BYTE>(5);
         out.push_back(b);
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;
@@ -360,16 +362,17 @@ long ClSetShohizei::Get(StSHOHIZEIINFO* out) {
     Stmt q(Db(),
            "SELECT taxation_type, tax_rounding, deduction_method, main_business_type, "
            "tax_inclusive FROM data_sets WHERE data_no = ?1");
-    q.Bind(1, m_dataNo);
+    q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo));
     int rc = q.Step();
     if (rc == SQLITE_DONE) return BKR_ERR_NO_OBJECT;
     if (rc != SQLITE_ROW) return BKR_ERR_IO;
     StSHOHIZEIINFO t{};
-    t.taxationType = static_cast<BYTE>(q.Int(0));
-    t.roundingKind = static_cast<BYTE>(q.Int(1));
-    t.deductionMethod = static_cast<BYTE>(q.Int(2));
-    t.mainBusinessType = static_cast<BYTE>(q.Int(3));
-    t.taxInclusive = static_cast<BYTE>(q.Int(4) != 0);
+    t.taxationType = q.Get<BYTE>(0);
+    t.roundingKind = q.Get<BYTE>(1);
+    t.deductionMethod = q.Get<BYTE>(2);
+    t.mainBusinessType = q.Get<BYTE>(3);
+    t.taxInclusive = static_cast<BYTE>(q.Get<BYTE>(4) != 0);
+    if (q.Mismatch()) return BKR_ERR_IO;
     *out = t;
     return BKR_OK;
 }
@@ -382,10 +385,11 @@ long ClSetGengo::Load() {
     m_entries.clear();
     std::vector<StGENGOINFO> eras;
     Stmt q(Db(), "SELECT start_date, name, letter FROM eras ORDER BY start_date");
+    q.Rows("", {0});
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         StGENGOINFO g{};
-        g.startDate = static_cast<std::int32_t>(q.Int(0));
+        g.startDate = q.Get<std::int32_t>(0);
         books::CopyField(g.name, sizeof g.name, q.Cp932(1));
         books::CopyField(g.letter, sizeof g.letter, q.Cp932(2));
         eras.push_back(g);

@@ -45,17 +45,7 @@ bool SingleTransaction(const StFINDINFO* c, std::int64_t* txn) {
 class ArgRow {
 public:
     explicit ArgRow(sqlite3_value** args) : m_args(args) {}
-    std::int64_t Int(int i) const {
-        switch (sqlite3_value_type(m_args[i])) {
-            case SQLITE_INTEGER:
-                return sqlite3_value_int64(m_args[i]);
-            case SQLITE_NULL:
-                return 0;
-            default:
-                m_mismatch = true;
-                return 0;
-        }
-    }
+    sqlite3_value* Value(int i) const { return m_args[i]; }
     std::string Cp932(int i) const {
         const unsigned char* text = sqlite3_value_text(m_args[i]);
         // Most lines have no description: no conversion is started for them.
@@ -63,64 +53,107 @@ public:
                    ? std::string()
                    : cp932::FromUtf8(reinterpret_cast<const char*>(text));
     }
-    bool Mismatch() const { return m_mismatch; }
 
 private:
     sqlite3_value** m_args;
-    mutable bool m_mismatch = false;
 };
 
-bool FitsInt32(std::int64_t v) {
-    return v >= std::numeric_limits<std::int32_t>::min() &&
-           v <= std::numeric_limits<std::int32_t>::max();
+// The integer columns of a line as kColumns gives them, each with the range of the field of
+// `StSWKTINFO` it is read into (the marks that follow come from journal_tax_marks).
+struct LineColumn {
+    const char* table;
+    const char* name;
+    std::int64_t lo, hi;
+};
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+constexpr LineColumn kLineColumns[] = {
+    {"journal_lines", "txn_no", kInt32Min, kInt32Max},
+    {"journal_lines", "line_no", kInt32Min, kInt32Max},
+    {"journal_lines", "entry_date", kInt32Min, kInt32Max},
+    {"journal_lines", "month_pos", 1, 18},
+    {"journal_lines", "compound_code", 0, 255},
+    {"journal_lines", "debit_code", kInt32Min, kInt32Max},
+    {"journal_lines", "debit_dept", kInt32Min, kInt32Max},
+    {"journal_lines", "debit_amount", kInt64Min, kInt64Max},
+    {"journal_lines", "debit_tax", kInt64Min, kInt64Max},
+    {"journal_lines", "debit_tax_class", 0, 255},
+    {"journal_lines", "debit_tax_rate", 0, 255},
+    {"journal_lines", "debit_business_type", 0, 255},
+    {"journal_lines", "credit_code", kInt32Min, kInt32Max},
+    {"journal_lines", "credit_dept", kInt32Min, kInt32Max},
+    {"journal_lines", "credit_amount", kInt64Min, kInt64Max},
+    {"journal_lines", "credit_tax", kInt64Min, kInt64Max},
+    {"journal_lines", "credit_tax_class", 0, 255},
+    {"journal_lines", "credit_tax_rate", 0, 255},
+    {"journal_lines", "credit_business_type", 0, 255},
+    {"journal_lines", "description", 0, 0},
+    {"journal_tax_marks", "debit_reduced", 0, 1},
+    {"journal_tax_marks", "debit_no_invoice", 0, 2},
+    {"journal_tax_marks", "credit_reduced", 0, 1},
+    {"journal_tax_marks", "credit_no_invoice", 0, 2},
+};
+enum LineCol { kTxn, kLineNo, kMonthPos = 3, kDescription = 19, kMarksAt = 20 };
+
+template <class Row>
+std::string LineKey(const Row& q, long dataNo) {
+    return books::JournalLineKey(dataNo, q.Value(kTxn), q.Value(kLineNo));
+}
+
+// Column `i` of a line within its field; nullopt, with the reason stated, for a value of another
+// type or out of the field's range.
+template <class Row>
+std::optional<std::int64_t> LineValue(const Row& q, long dataNo, int i) {
+    const LineColumn& c = kLineColumns[i];
+    sqlite3_value* value = q.Value(i);
+    const std::optional<std::int64_t> v = books::FitInt(value, c.lo, c.hi);
+    if (v && (i != kMonthPos || books::IsMonthPosition(*v))) return v;
+    books::StateReason(books::MisfitReason(c.table, c.name, LineKey(q, dataNo), value, c.lo, c.hi,
+                                           i == kMonthPos ? books::kMonthPositions : nullptr));
+    return std::nullopt;
 }
 
 // The line of the first 20 values of kColumns: BKR_OK, BKR_ERR_FAILED when an amount less its
-// tax leaves 64 bits, BKR_ERR_IO for a value out of its column's range or too wide for its field
-// of the record (the record never carries a cut number).
+// tax leaves 64 bits, BKR_ERR_IO for a value of another type or out of its column's range or
+// too wide for its field of the record (the record never carries a cut number).
 template <class Row>
 long LineOf(const Row& q, long dataNo, StSWKTINFO& s) {
     s = StSWKTINFO{};
-    const std::int64_t txn = q.Int(0), lineNo = q.Int(1), date = q.Int(2), month = q.Int(3),
-                       compound = q.Int(4), debitCode = q.Int(5), debitDept = q.Int(6),
-                       debitClass = q.Int(9), debitRate = q.Int(10), debitType = q.Int(11),
-                       creditCode = q.Int(12), creditDept = q.Int(13), creditClass = q.Int(16),
-                       creditRate = q.Int(17), creditType = q.Int(18);
-    if (!FitsInt32(dataNo) || !FitsInt32(txn) || !FitsInt32(lineNo) || !FitsInt32(date) ||
-        !books::IsMonthPosition(month) || !books::IsByte(compound) || !FitsInt32(debitCode) ||
-        !FitsInt32(debitDept) || !books::IsByte(debitClass) || !books::IsByte(debitRate) ||
-        !books::IsByte(debitType) || !FitsInt32(creditCode) || !FitsInt32(creditDept) ||
-        !books::IsByte(creditClass) || !books::IsByte(creditRate) || !books::IsByte(creditType)) {
-        return BKR_ERR_IO;
+    if (dataNo < kInt32Min || dataNo > kInt32Max) return BKR_ERR_IO;
+    std::int64_t v[kDescription];
+    for (int i = 0; i < kDescription; ++i) {
+        const std::optional<std::int64_t> value = LineValue(q, dataNo, i);
+        if (!value) return BKR_ERR_IO;
+        v[i] = *value;
     }
     s.dataNo = static_cast<std::int32_t>(dataNo);
-    s.txnNo = static_cast<std::int32_t>(txn);
+    s.txnNo = static_cast<std::int32_t>(v[0]);
     s.number = s.txnNo;
-    s.lineNo = static_cast<std::int32_t>(lineNo);
-    s.date = static_cast<std::int32_t>(date);
-    s.monthPos = static_cast<std::int16_t>(month);
-    s.compound = static_cast<BYTE>(compound);
-    s.debitCode = static_cast<std::int32_t>(debitCode);
-    s.debitDept = static_cast<std::int32_t>(debitDept);
-    const std::int64_t debitTax = q.Int(8);
+    s.lineNo = static_cast<std::int32_t>(v[1]);
+    s.date = static_cast<std::int32_t>(v[2]);
+    s.monthPos = static_cast<std::int16_t>(v[3]);
+    s.compound = static_cast<BYTE>(v[4]);
+    s.debitCode = static_cast<std::int32_t>(v[5]);
+    s.debitDept = static_cast<std::int32_t>(v[6]);
     std::int64_t debitAmount = 0;
-    if (!books::LessTax(q.Int(7), debitTax, &debitAmount)) return BKR_ERR_FAILED;
-    s.debitTax = debitTax;
+    if (!books::LessTax(v[7], v[8], &debitAmount)) return BKR_ERR_FAILED;
+    s.debitTax = v[8];
     s.debitAmount = debitAmount;
-    s.debitTaxClass = static_cast<BYTE>(debitClass);
-    s.debitTaxRate = static_cast<BYTE>(debitRate);
-    s.debitBusinessType = static_cast<BYTE>(debitType);
-    s.creditCode = static_cast<std::int32_t>(creditCode);
-    s.creditDept = static_cast<std::int32_t>(creditDept);
-    const std::int64_t creditTax = q.Int(15);
+    s.debitTaxClass = static_cast<BYTE>(v[9]);
+    s.debitTaxRate = static_cast<BYTE>(v[10]);
+    s.debitBusinessType = static_cast<BYTE>(v[11]);
+    s.creditCode = static_cast<std::int32_t>(v[12]);
+    s.creditDept = static_cast<std::int32_t>(v[13]);
     std::int64_t creditAmount = 0;
-    if (!books::LessTax(q.Int(14), creditTax, &creditAmount)) return BKR_ERR_FAILED;
-    s.creditTax = creditTax;
+    if (!books::LessTax(v[14], v[15], &creditAmount)) return BKR_ERR_FAILED;
+    s.creditTax = v[15];
     s.creditAmount = creditAmount;
-    s.creditTaxClass = static_cast<BYTE>(creditClass);
-    s.creditTaxRate = static_cast<BYTE>(creditRate);
-    s.creditBusinessType = static_cast<BYTE>(creditType);
-    books::CopyField(s.description, sizeof s.description, q.Cp932(19));
+    s.creditTaxClass = static_cast<BYTE>(v[16]);
+    s.creditTaxRate = static_cast<BYTE>(v[17]);
+    s.creditBusinessType = static_cast<BYTE>(v[18]);
+    books::CopyField(s.description, sizeof s.description, q.Cp932(kDescription));
     return BKR_OK;
 }
 
@@ -267,6 +300,7 @@ public:
                 if (!m_marks || (m_marks->Finish(&wrongTyped) && wrongTyped == 0)) {
                     return BKR_NO_RECORD;
                 }
+                if (wrongTyped != 0) books::StateReason(m_marks->Why());
                 return BKR_ERR_IO;
             }
             return m_failure != BKR_OK ? m_failure : BKR_ERR_IO;
@@ -275,8 +309,13 @@ public:
         while ((rc = m_q->Step()) == SQLITE_ROW) {
             const long read = LineOf(*m_q, m_dataNo, line);
             if (read != BKR_OK) return read;
-            const std::int64_t marks[4] = {m_q->Int(20), m_q->Int(21), m_q->Int(22), m_q->Int(23)};
-            if (!SetMarks(marks, line) || m_q->Mismatch()) return BKR_ERR_IO;
+            std::int64_t marks[4];
+            for (int i = 0; i < 4; ++i) {
+                const std::optional<std::int64_t> mark = LineValue(*m_q, m_dataNo, kMarksAt + i);
+                if (!mark) return BKR_ERR_IO;
+                marks[i] = *mark;
+            }
+            if (!SetMarks(marks, line)) return BKR_ERR_IO;
             if (m_single || m_conditions == nullptr) return BKR_OK;
             std::optional<bool> ok =
                 Meets(m_conditions, {line.txnNo, line.monthPos, line.debitCode, line.creditCode,
@@ -305,20 +344,34 @@ private:
     int Take(sqlite3_value** args) {
         if (sqlite3_value_int64(args[kWalkDataNo]) != m_dataNo) return 0;
         ArgRow row(args);
-        const LineFacts facts{row.Int(0), row.Int(3),  row.Int(5),
-                              row.Int(12), row.Int(9), row.Int(16)};
-        if (row.Mismatch()) return Fail(BKR_ERR_IO);
-        if (!books::IsMonthPosition(facts.month) || !books::IsByte(facts.debitClass) ||
-            !books::IsByte(facts.creditClass)) {
+        // What the conditions test is read at the books' full width: a line passed by need not
+        // fit the record.
+        auto full = [&](int i) -> std::optional<std::int64_t> {
+            const std::optional<std::int64_t> v = books::FitInt(args[i], kInt64Min, kInt64Max);
+            if (!v) {
+                books::StateReason(books::MisfitReason("journal_lines", kLineColumns[i].name,
+                                                       LineKey(row, m_dataNo), args[i], kInt64Min,
+                                                       kInt64Max));
+            }
+            return v;
+        };
+        const std::optional<std::int64_t> txn = full(kTxn), lineNo = full(kLineNo),
+                                          debitCode = full(5), creditCode = full(12);
+        const std::optional<std::int64_t> month = LineValue(row, m_dataNo, kMonthPos),
+                                          debitClass = LineValue(row, m_dataNo, 9),
+                                          creditClass = LineValue(row, m_dataNo, 16);
+        if (!txn || !lineNo || !debitCode || !creditCode || !month || !debitClass || !creditClass) {
             return Fail(BKR_ERR_IO);
         }
+        const LineFacts facts{*txn, *month, *debitCode, *creditCode, *debitClass, *creditClass};
         std::int64_t marks[4] = {};
         if (m_marks) {
             std::uint32_t wrongTyped = 0;
             // The merge runs on the books' 64-bit numbers, whatever the record could hold.
-            if (m_marks->Find(facts.txn, row.Int(1), marks, &wrongTyped) !=
+            if (m_marks->Find(facts.txn, *lineNo, marks, &wrongTyped) !=
                     books::TaxMarksMerge::kMerged ||
                 wrongTyped != 0) {
+                if (wrongTyped != 0) books::StateReason(m_marks->Why());
                 return Fail(BKR_ERR_IO);
             }
         }
@@ -326,7 +379,7 @@ private:
         // Straight into the record the walk's caller asked to be filled.
         const long read = LineOf(row, m_dataNo, *m_out);
         if (read != BKR_OK) return Fail(read);
-        if (row.Mismatch() || !SetMarks(marks, *m_out)) return Fail(BKR_ERR_IO);
+        if (!SetMarks(marks, *m_out)) return Fail(BKR_ERR_IO);
         return 1;
     }
 
@@ -430,7 +483,7 @@ const books::JournalDigest* JournalFor(long dataNo, std::uint32_t reads, long* r
         return nullptr;
     }
     const books::JournalDigest* journal = session.Journal(dataNo);
-    if (journal == nullptr || (journal->badColumns & reads) != 0) {
+    if (journal == nullptr || !books::ReadsFit(*journal, reads)) {
         *rc = BKR_ERR_IO;
         return nullptr;
     }

@@ -88,7 +88,7 @@ long ClRuleShohizeiShinkoku::SumTax(BYTE, const StFINDINFO* window, StTAXREPORTR
         books::kColMonth |
         books::BothSides(books::kColCode | books::kColAmount | books::kColTax | books::kColClass |
                          books::kColRate | books::kColType | books::kColMarks);
-    if ((journal->badColumns & kReads) != 0) return BKR_ERR_IO;
+    if (!books::ReadsFit(*journal, kReads)) return BKR_ERR_IO;
     // The sums per side, month position, class, rate, marks and business type: few whatever
     // the size of the books.
     for (const books::JournalSideGroup& g : journal->sides) {

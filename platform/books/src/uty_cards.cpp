@@ -47,19 +47,19 @@ long KensakuCardSet::Load() {
         Stmt q(Db(),
                "SELECT screen_no FROM search_screens WHERE data_no = ?1 AND family = ?2 "
                "ORDER BY screen_no");
-        q.Bind(1, m_dataNo).BindText(2, family);
+        q.Bind(1, m_dataNo).BindText(2, family).Rows("data_no " + std::to_string(m_dataNo));
         int rc;
-        while ((rc = q.Step()) == SQLITE_ROW) screens.push_back(static_cast<int>(q.Int(0)));
+        while ((rc = q.Step()) == SQLITE_ROW) screens.push_back(q.Get<std::int32_t>(0));
         if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;
     }
     {
         Stmt q(Db(),
                "SELECT card_no, screen_no, name, conditions FROM search_cards "
                "WHERE data_no = ?1 AND family = ?2 ORDER BY card_no");
-        q.Bind(1, m_dataNo).BindText(2, family);
+        q.Bind(1, m_dataNo).BindText(2, family).Rows("data_no " + std::to_string(m_dataNo), {0});
         int rc;
         while ((rc = q.Step()) == SQLITE_ROW) {
-            Card c{static_cast<long>(q.Int(0)), static_cast<int>(q.Int(1)), {}, {}, {}};
+            Card c{q.Get<std::int32_t>(0), q.Get<std::int32_t>(1), {}, {}, {}};
             // The record is put together as stored; a record of the wrong size is found damaged
             // when the walk reaches it.
             std::string name = q.Cp932(2);
@@ -79,9 +79,10 @@ long KensakuCardSet::Load() {
                "SELECT screen_no FROM search_card_screens WHERE data_no = ?1 AND family = ?2 AND "
                "card_no = ?3 ORDER BY seq");
         s.Bind(1, m_dataNo).BindText(2, family).Bind(3, c.cardNo);
+        s.Rows("data_no " + std::to_string(m_dataNo) + ", card_no " + std::to_string(c.cardNo));
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
-            c.screens.push_back(StCARDSCRINFO{static_cast<std::int32_t>(s.Int(0))});
+            c.screens.push_back(StCARDSCRINFO{s.Get<std::int32_t>(0)});
         }
         if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;
         Stmt u(Db(),

@@ -16,11 +16,6 @@ using books::Stmt;
 
 namespace {
 
-template <class T>
-bool Fits(std::int64_t v) {
-    return v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max();
-}
-
 // Copies a stored record of exactly `size` bytes; false for any other length.
 bool CopyRecord(const Stmt& q, int col, void* out, std::size_t size) {
     int length = 0;
@@ -43,17 +38,21 @@ long ClSetData::GetKshCursor(long* handle) {
     if (handle == nullptr) return BKR_ERR_ARGUMENT;
     Stmt q(Db(), "SELECT group_id, name, code1, code2 FROM companies ORDER BY group_id");
     std::vector<StKAISHAINFO> companies;
-    std::vector<bool> fits;
+    std::vector<std::string> fits;
     int rc;
+    q.Rows("", {0});
     while ((rc = q.Step()) == SQLITE_ROW) {
         StKAISHAINFO k{};
-        k.groupId = static_cast<std::int32_t>(q.Int(0));
+        k.groupId = q.Get<std::int32_t>(0);
         books::CopyField(k.name, sizeof k.name, q.Cp932(1));
-        const bool ok = Fits<std::int16_t>(q.Int(2)) && Fits<std::int16_t>(q.Int(3));
-        k.code1 = static_cast<std::int16_t>(q.Int(2));
-        k.code2 = static_cast<std::int16_t>(q.Int(3));
+        // A code the record cannot hold fails the walk where it reaches the company.
+        std::string why;
+        const std::optional<std::int16_t> code1 = q.Fit<std::int16_t>(2, &why);
+        const std::optional<std::int16_t> code2 = code1 ? q.Fit<std::int16_t>(3, &why) : code1;
+        k.code1 = code1.value_or(0);
+        k.code2 = code2.value_or(0);
         companies.push_back(k);
-        fits.push_back(ok);
+        fits.push_back(code2 ? std::string() : why);
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;
     m_companies = std::move(companies);
@@ -67,7 +66,10 @@ long ClSetData::WalkKsh(StKAISHAINFO* out, long handle) {
     if (pos == nullptr) return BKR_ERR_NO_OBJECT;
     if (*pos >= m_companies.size()) return BKR_NO_RECORD;
     const std::size_t at = (*pos)++;
-    if (!m_companyFits[at]) return BKR_ERR_FAILED;
+    if (!m_companyFits[at].empty()) {
+        books::StateReason(m_companyFits[at]);
+        return BKR_ERR_FAILED;
+    }
     *out = m_companies[at];
     return BKR_OK;
 }
@@ -80,7 +82,9 @@ long ClSetShohizei::GetTaxRateDay(long date, long* day) {
     q.Bind(1, date);
     if (q.Step() != SQLITE_ROW) return BKR_ERR_IO;
     if (q.IsNull(0)) return BKR_NO_RECORD;
-    *day = static_cast<long>(q.Int(0));
+    std::int32_t found = 0;
+    if (const long rc = q.Read(0, &found); rc != BKR_OK) return rc;
+    *day = found;
     return BKR_OK;
 }
 
@@ -92,7 +96,9 @@ long ClSetBumon::GetCalcReferenceCount(long* count, long calcCode) const {
     Stmt q(Db(), "SELECT count(*) FROM department_calc_refs WHERE data_no = ?1 AND calc_code = ?2");
     q.Bind(1, m_dataNo).Bind(2, calcCode);
     if (q.Step() != SQLITE_ROW) return BKR_ERR_IO;
-    *count = static_cast<long>(q.Int(0));
+    std::int32_t found = 0;
+    if (const long rc = q.Read(0, &found); rc != BKR_OK) return rc;
+    *count = found;
     return BKR_OK;
 }
 
@@ -107,8 +113,11 @@ long ClSetBumon::GetCalcReference(long calcCode, long index, StBUMONINFO* refere
     int rc = q.Step();
     if (rc == SQLITE_DONE) return BKR_NO_RECORD;
     if (rc != SQLITE_ROW) return BKR_ERR_IO;
-    if (sign != nullptr) *sign = static_cast<long>(q.Int(1));
-    const long code = static_cast<long>(q.Int(0));
+    q.Rows("data_no " + std::to_string(m_dataNo) + ", calc_code " + std::to_string(calcCode));
+    std::int32_t code = 0, signValue = 0;
+    if (const long read = q.Read(0, &code); read != BKR_OK) return read;
+    if (const long read = q.Read(1, &signValue); read != BKR_OK) return read;
+    if (sign != nullptr) *sign = signValue;
     // A reference to a department the master does not hold still names its code.
     if (GetInfoByCode(code, reference, 0) != BKR_OK) {
         *reference = StBUMONINFO{};
@@ -157,8 +166,10 @@ long ClSysUser::GetUserEnv(StRYKINFO* out) {
     if (rc != SQLITE_ROW) return BKR_ERR_IO;
     if (!q.IsNull(0) && !CopyRecord(q, 0, out, sizeof *out)) return BKR_ERR_IO;
     books::CopyField(out->text, sizeof out->text, q.Cp932(1));
-    if (!Fits<std::int32_t>(q.Int(2))) return BKR_ERR_FAILED;
-    out->value = static_cast<std::int32_t>(q.Int(2));
+    q.Rows("user_id '" + user + "'");
+    std::int32_t value = 0;
+    if (const long read = q.Read(2, &value); read != BKR_OK) return read;
+    out->value = value;
     return BKR_OK;
 }
 
@@ -253,11 +264,9 @@ const StMNKINFO* ClMenuMgr::GetMenuInfo(long menuNo, long item, long* answer) {
     if (rc == SQLITE_DONE) return nullptr;
     got = BKR_ERR_IO;
     if (rc != SQLITE_ROW) return nullptr;
-    const std::int64_t rightsNo = q.Int(0);
-    const std::int64_t filterNo = q.Int(1);
-    if (q.Mismatch() || !Fits<std::int32_t>(rightsNo) || !Fits<std::int32_t>(filterNo)) {
-        return nullptr;
-    }
+    q.Rows("menu_no " + std::to_string(menuNo) + ", item " + std::to_string(item));
+    std::int32_t rightsNo = 0, filterNo = 0;
+    if (q.Read(0, &rightsNo) != BKR_OK || q.Read(1, &filterNo) != BKR_OK) return nullptr;
     got = BKR_OK;
     m_info = StMNKINFO{};
     m_info.menuNo = static_cast<std::int32_t>(menuNo);
@@ -282,8 +291,9 @@ long Allowed(const char* sql, long a, long b) {
     const int rc = q.Step();
     if (rc == SQLITE_DONE) return 1;
     if (rc != SQLITE_ROW) return BKR_ERR_IO;
-    const std::int64_t allowed = q.Int(0);
-    if (q.Mismatch()) return BKR_ERR_IO;
+    q.Rows("user_id '" + user + "', " + std::to_string(a) + ", " + std::to_string(b));
+    std::int64_t allowed = 0;
+    if (q.Read(0, &allowed) != BKR_OK) return BKR_ERR_IO;
     return allowed != 0 ? 1 : 0;
 }
 
@@ -335,8 +345,10 @@ long ClRuleShiwake::GetMaxTorihikinaiJun(long txnNo, long* maxLine) const {
     Stmt q(s.Db(), "SELECT max(line_no) FROM journal_lines WHERE data_no = ?1 AND txn_no = ?2");
     q.Bind(1, m_dataNo).Bind(2, txnNo);
     if (q.Step() != SQLITE_ROW) return BKR_ERR_IO;
-    if (!Fits<std::int32_t>(q.Int(0))) return BKR_ERR_FAILED;
-    *maxLine = q.IsNull(0) ? 0 : static_cast<long>(q.Int(0));
+    q.Rows("data_no " + std::to_string(m_dataNo) + ", txn_no " + std::to_string(txnNo));
+    std::int32_t found = 0;
+    if (const long read = q.Read(0, &found); read != BKR_OK) return read;
+    *maxLine = found;
     return BKR_OK;
 }
 
@@ -350,8 +362,10 @@ long ClRuleGenkashokyaku::GetGenkaOptInfo(StSHISANOPTINFO* out) const {
     int rc = q.Step();
     if (rc == SQLITE_DONE) return BKR_OK;
     if (rc != SQLITE_ROW) return BKR_ERR_IO;
-    if (!Fits<std::uint8_t>(q.Int(0))) return BKR_ERR_FAILED;
-    out->option16 = static_cast<BYTE>(q.Int(0));
+    q.Rows("data_no " + std::to_string(m_dataNo));
+    BYTE option = 0;
+    if (const long read = q.Read(0, &option); read != BKR_OK) return read;
+    out->option16 = option;
     return BKR_OK;
 }
 
@@ -362,22 +376,25 @@ long ClSetSCR::GetSCRInfoCount(unsigned long* count) {
     Stmt q(Db(), "SELECT count(*) FROM journal_sources WHERE data_no = ?1");
     q.Bind(1, m_dataNo);
     if (q.Step() != SQLITE_ROW) return BKR_ERR_IO;
-    *count = static_cast<unsigned long>(q.Int(0));
+    std::uint32_t found = 0;
+    if (const long read = q.Read(0, &found); read != BKR_OK) return read;
+    *count = found;
     return BKR_OK;
 }
 
 long ClSetSCR::GetSCRInfo(StSHIWAKEMOTOINFO* out, unsigned long capacity) {
     if (out == nullptr) return BKR_ERR_ARGUMENT;
     Stmt q(Db(), "SELECT code, name FROM journal_sources WHERE data_no = ?1 ORDER BY code");
-    q.Bind(1, m_dataNo);
+    q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo));
     unsigned long n = 0;
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         if (n == capacity) return BKR_ERR_ARGUMENT;
         StSHIWAKEMOTOINFO& r = out[n++];
         r = StSHIWAKEMOTOINFO{};
-        if (!Fits<std::int32_t>(q.Int(0))) return BKR_ERR_FAILED;
-        r.code = static_cast<std::int32_t>(q.Int(0));
+        std::int32_t code = 0;
+        if (const long read = q.Read(0, &code); read != BKR_OK) return read;
+        r.code = code;
         books::CopyField(r.name, sizeof r.name, q.Cp932(1));
     }
     return rc == SQLITE_DONE ? BKR_OK : BKR_ERR_IO;
@@ -417,13 +434,14 @@ long CodeNameSet<Rec>::Load() {
     std::string sql =
         std::string("SELECT code, name FROM ") + m_table + " WHERE data_no = ?1 ORDER BY code";
     Stmt q(Db(), sql.c_str());
-    q.Bind(1, m_dataNo);
+    q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo));
     std::vector<Rec> entries;
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         Rec r{};
-        if (!Fits<std::int32_t>(q.Int(0))) return m_loadError = BKR_ERR_FAILED;
-        r.code = static_cast<std::int32_t>(q.Int(0));
+        std::int32_t code = 0;
+        if (const long read = q.Read(0, &code); read != BKR_OK) return m_loadError = read;
+        r.code = code;
         CopyField(r.name, sizeof r.name, q.Cp932(1));
         entries.push_back(r);
     }

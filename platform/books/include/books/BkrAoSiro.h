@@ -123,7 +123,7 @@ protected:
 private:
     struct Line {
         StAOSUMINFO record;
-        bool bad;
+        std::string bad;  // why the record cannot carry the line; empty when it can
     };
     const std::vector<Line>* Lines(int sumType, int part) const;
 

@@ -136,7 +136,7 @@ protected:
 
 private:
     std::vector<StKAISHAINFO> m_companies;
-    std::vector<bool> m_companyFits;
+    std::vector<std::string> m_companyFits;  // why a company does not fit, empty when it does
     std::vector<StDATAINFO> m_sets;
     std::vector<long> m_edited;
     StDATAINFO m_selected{};
