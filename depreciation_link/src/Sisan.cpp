@@ -480,7 +480,7 @@ BOOL CalcGuaranteeAmount(const FixedAssetEntry& entry, _CDecimal& result, int mo
         if (!amount) return FALSE;
         result = *amount;
         return TRUE;
-    } catch (const frame::Fault&) {
+    } catch (const frame::AmountOverflow&) {
         return FALSE;
     }
 }
@@ -491,7 +491,7 @@ BOOL CalcUnadjustedDepreciation(const FixedAssetEntry& entry, _CDecimal& result,
     try {
         result = Unadjusted(Read(entry), periodStart, mode);
         return TRUE;
-    } catch (const frame::Fault&) {
+    } catch (const frame::AmountOverflow&) {
         return FALSE;
     }
 }
@@ -501,7 +501,7 @@ BOOL CalcUniformDepreciationBase(const FixedAssetEntry& entry, _CDecimal& result
     try {
         result = UniformBase(Read(entry));
         return TRUE;
-    } catch (const frame::Fault&) {
+    } catch (const frame::AmountOverflow&) {
         return FALSE;
     }
 }
@@ -513,7 +513,7 @@ BOOL SetDecimalText(_CDecimal value, SisanRecord& record, SisanField field) {
         return TRUE;
     } catch (const FieldFault&) {
         return FALSE;
-    } catch (const frame::Fault&) {
+    } catch (const frame::AmountOverflow&) {
         return FALSE;
     }
 }
@@ -572,7 +572,7 @@ int ClaListofItems::ConvertToSisanRecords(const FixedAssetList& assets, SisanLis
         if (small) out.push_back(std::move(*small));
     } catch (FieldFault& f) {
         return fail(f.kind, std::move(f.value));
-    } catch (const frame::Fault&) {
+    } catch (const frame::AmountOverflow&) {
         return fail(SisanFault::kOverflow, {});
     } catch (const std::bad_alloc&) {
         m_fault = SisanFault{};

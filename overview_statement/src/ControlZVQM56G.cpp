@@ -62,7 +62,8 @@ int ClControlZVQM56G::RunLink() {
 
     const INT_PTR ended = sheet.DoModal();
     // The sheet has told the user which file it could not read.
-    if (ended == kSheetFilesFailed) frame::RaiseTold(frame::FaultKind::Dialog, sheet.m_strFileFault);
+    if (ended == kSheetFilesFailed)
+        frame::RaiseTold(frame::FaultKind::Dialog, sheet.m_strFileFault);
     if (!frame::DialogGoesOn(ended, IDC_SHEET_EXECUTE, m_run)) return m_run.result;
     const int taxInclusive = sheet.m_nTaxInclusive != 0 ? 1 : 0;
     const short fromMonth = sheet.m_nFromMonth;
@@ -81,16 +82,16 @@ int ClControlZVQM56G::RunLink() {
     calc.m_pAssignments = &m_assignments;
     calc.m_pItems = &m_items;
     calc.m_edition = edition;
-    if (calc.Calc(taxInclusive, window, &data) != 1) return progress.Fail(calc.LastFault());
-    ClOutPutXML writer;
-    writer.m_progress = scale.Rest(kAggregatedUnits);
-    writer.m_pItems = &m_items;
-    writer.m_edition = edition;
-    if (writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, 0, fromMonth, &data) != 1) {
-        return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
-    }
-    // The sheet stored its settings when it was executed.
-    return EndWritten(&progress, &indicator, outputPath, nullptr);
+    return progress.Run([&] {
+        if (calc.Calc(taxInclusive, window, &data) != 1) return progress.Fail(calc.LastFault());
+        ClOutPutXML writer;
+        writer.m_progress = scale.Rest(kAggregatedUnits);
+        writer.m_pItems = &m_items;
+        writer.m_edition = edition;
+        writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, 0, fromMonth, &data);
+        // The sheet stored its settings when it was executed.
+        return EndWritten(&progress, &indicator, outputPath, nullptr);
+    });
 }
 
 void ClControlZVQM56G::ReleaseRun() {

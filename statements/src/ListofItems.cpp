@@ -135,7 +135,7 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         try {
             const long long moved = frame::AccountMovement(total, movement, taxInclusive != 0);
             if (!detail::AddAmount(closing, total.side == kDebitSide ? moved : -moved)) return 0;
-        } catch (const frame::Fault&) {
+        } catch (const frame::AmountOverflow&) {
             return 0;
         }
 
