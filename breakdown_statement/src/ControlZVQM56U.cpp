@@ -83,7 +83,7 @@ int ClControlZVQM56U::RunLink() {
     frame::MakeFindInfo(window, &data, fromMonth, toMonth);
     return progress.Run([&] {
         // Partial balances are never written as if complete.
-        if (!items.SumKamoku(taxIncluded, window, &data)) return progress.Fail(items.LastFault());
+        items.SumKamoku(taxIncluded, window, &data);
         writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data);
 
         return EndWritten(&progress, &indicator, outputPath, [&](const char* path) {

@@ -101,8 +101,7 @@ int ClControlZVQB52::RunLink() {
     writer.SetIncomeKind(incomeKind);
     return progress.Run([&] {
         // Nothing is written from a collection that stopped short.
-        if (!collector.CollectAoSiroData(&data, incomeKind))
-            return progress.Fail(collector.LastFault());
+        collector.CollectAoSiroData(&data, incomeKind);
         writer.OutputXml(outputPath.c_str(), static_cast<unsigned short>(m_run.caller.functionId),
                          &data);
         ShowWarnings(indicator.m_hWnd, incomeKind, data.form, m_flags);

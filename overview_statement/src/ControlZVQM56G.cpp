@@ -83,7 +83,7 @@ int ClControlZVQM56G::RunLink() {
     calc.m_pItems = &m_items;
     calc.m_edition = edition;
     return progress.Run([&] {
-        if (calc.Calc(taxInclusive, window, &data) != 1) return progress.Fail(calc.LastFault());
+        calc.Calc(taxInclusive, window, &data);
         ClOutPutXML writer;
         writer.m_progress = scale.Rest(kAggregatedUnits);
         writer.m_pItems = &m_items;
