@@ -79,16 +79,9 @@ int ClControlZVQB52_G::RunLink() {
 void ClControlZVQB52_G::Export(const frame::ProgressRange& scale, const StDATAINFO& data,
                                short categoryCode, const char* outputPath) {
     ClaListofItems items;
-    if (!items.LoadFixedAssets(m_assets, data, categoryCode)) {
-        frame::Raise(frame::FaultKind::Books, items.LastFault().Describe());
-    }
+    items.LoadFixedAssets(m_assets, data, categoryCode);
     scale.Sub(0, kLoadedUnits).Advance();
-    if (!items.ConvertToSisanRecords(m_assets, m_records, data)) {
-        // A user started from the accounting product never sees standard error: the box names
-        // the asset whose figure could not be written.
-        frame::Raise(frame::FaultKind::Aggregation, items.LastFault().Describe(),
-                     items.LastFault().AssetText());
-    }
+    items.ConvertToSisanRecords(m_assets, m_records, data);
     scale.Sub(kLoadedUnits, kConvertedUnits).Advance();
 
     ClOutPutXML writer;
