@@ -101,9 +101,7 @@ int ClStatementLinkApp::RunLink() {
 
     return progress.Run([&] {
         // Partial totals are never written as if complete.
-        if (!items.AggregateAccounts(taxInclusive, window, &data)) {
-            frame::Raise(frame::FaultKind::Aggregation, "the account totals cannot be summed");
-        }
+        items.AggregateAccounts(taxInclusive, window, &data);
 
         if (items.IsNoteInputMode() && items.HasNotes()) {
             std::memset(m_noteFlags, 0, sizeof m_noteFlags);

@@ -122,8 +122,8 @@ fs::path NamedForItsInode(const fs::path& path) {
 TEST_F(RunPaths, StaleTemporaryFilesOfAKilledRunAreRemoved) {
     const fs::path out = m_work / "out";
     fs::create_directories(out);
-    const std::vector<std::string> kept = {".~link-abcdefghij", ".~link-0123456789abcdef",
-                                           ".~link-ABCDEFGHIJ", ".~link-abc",
+    const std::vector<std::string> kept = {".~link-abcdefghij",  ".~link-0123456789abcdef",
+                                           ".~link-ABCDEFGHIJ",  ".~link-abc",
                                            "x.~link-abcdefghij", ".~link-abcdefghijk"};
     std::vector<fs::path> stale;
     for (const fs::path& folder : {out, s_home->settings()}) {
