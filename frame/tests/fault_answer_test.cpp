@@ -69,6 +69,7 @@ TEST_F(FaultAnswer, EveryWayOutOfTheStepsIsOneReasonABoxAndTwo) {
             const fs::path err = m_work / "stderr.txt";
             const fs::path partial = m_work / "partial.xml";
             int result = -1;
+            bool answeredInScope = false;
             const std::vector<std::string> transcript = PlayHere("", [&] {
                 const int saved = dup(2);
                 const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -88,11 +89,16 @@ TEST_F(FaultAnswer, EveryWayOutOfTheStepsIsOneReasonABoxAndTwo) {
                     if (!underProgress) return step();
                     frame::ClIndicator indicator(layout);
                     frame::ProgressScope progress(indicator, state);
-                    return progress.Run([&] {
-                        const int answer = step();
+                    const int answer = progress.Run([&] {
+                        const int stepAnswer = step();
                         ADD_FAILURE() << "the fault did not leave the scope's steps";
-                        return answer;
+                        return stepAnswer;
                     });
+                    // Answered by the scope, which closed its dialog after the box.
+                    EXPECT_EQ(answer, frame::kResultError);
+                    EXPECT_FALSE(indicator.IsWindowVisible());
+                    answeredInScope = true;
+                    return answer;
                 });
                 EXPECT_EQ(state.result, result);
                 frame::EndLinkProgram(state);
@@ -114,6 +120,7 @@ TEST_F(FaultAnswer, EveryWayOutOfTheStepsIsOneReasonABoxAndTwo) {
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
             EXPECT_FALSE(fs::exists(partial));
+            EXPECT_EQ(answeredInScope, underProgress);
         }
     fs::current_path(before);
     unsetenv("QUORVIN_HOME");
