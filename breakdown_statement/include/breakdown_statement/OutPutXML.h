@@ -7,8 +7,8 @@
 #include "books/records.h"
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/Records.h"
-#include "frame/Fault.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/Fault.h"
 #include "frame/ItemTexts.h"
 #include "frame/XMLWriter.h"
 

@@ -10,8 +10,8 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "consumption_tax/TaxReport.h"
-#include "frame/Fault.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/Fault.h"
 #include "frame/Indicator.h"
 #include "frame/XMLWriter.h"
 

@@ -35,7 +35,7 @@ public:
     // Returns once the whole file was written and replaced its target; otherwise the target stays
     // as it was and the write fault is raised.
     void OutputXml(const char* path, short functionId, int unused, short fromMonth,
-                  const StDATAINFO* data);
+                   const StDATAINFO* data);
 
     int OutputData(frame::ClXMLWriter* writer, short fromMonth,
                    const frame::ProgressRange& progress);
