@@ -82,14 +82,14 @@ int ClControlZVQM56U::RunLink() {
 
     StFINDINFO window[frame::kMonthWindowSize] = {};
     frame::MakeFindInfo(window, &data, fromMonth, toMonth);
-    // Partial balances are never written as if complete.
-    if (!items.SumKamoku(taxIncluded, window, &data)) return progress.Fail(items.LastFault());
-    if (!writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data)) {
-        return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
-    }
+    return progress.Run([&] {
+        // Partial balances are never written as if complete.
+        items.SumKamoku(taxIncluded, window, &data);
+        writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data);
 
-    return EndWritten(&progress, &indicator, outputPath,
-                      [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
+        return EndWritten(&progress, &indicator, outputPath,
+                          [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
+    });
 }
 
 }  // namespace breakdown_statement

@@ -104,16 +104,16 @@ int ClaListofItems::AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive,
                               const StFINDINFO* window, const StDATAINFO& data) {
     long long balance = 0;
     if (!BalanceOf(total, taxInclusive, window, data, &balance)) {
-        m_fault = {frame::FaultKind::Overflow, "a balance reaches the amount limit"};
-        return -1;
+        throw frame::AmountOverflow("the balance of account " + std::to_string(total.code) +
+                                    " reaches the amount limit");
     }
     if (total.hidden != 0 || total.totalLine != 0) return 0;
     const std::uint32_t classCode = total.classCode;
     if ((classCode & (books::cls::kSpecial | books::cls::kExcluded)) != 0) return 0;
     const short kind = GetKamokuKind(total.code);
     if (kind == -2) {
-        m_fault = {frame::FaultKind::Books, "the account master cannot be read"};
-        return -1;
+        frame::Raise(frame::FaultKind::Books,
+                     "the account master cannot be read at account " + std::to_string(total.code));
     }
     if (kind != 0 && kind != 1) return 0;
 
@@ -128,13 +128,15 @@ int ClaListofItems::AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive,
     return 1;
 }
 
-int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data) {
-    m_fault = {frame::FaultKind::Books, "the account totals cannot be read"};
-    if (!window || !data || !m_pItemList) return 0;
+void ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data) {
+    const auto fail = [](const char* step, long answer) {
+        frame::Raise(frame::FaultKind::Books, std::string("the account totals cannot be read: ") +
+                                                  step + " answered " + std::to_string(answer));
+    };
+    if (!window || !data || !m_pItemList) fail("the collection was given nothing to sum", 0);
     m_progress.Sub(kStartUnits, kBoundUnits).Advance();
     if (!m_pRuleKamoku) {
-        m_pRuleKamoku.reset(new (std::nothrow) ClRuleKamoku());
-        if (!m_pRuleKamoku) return 0;
+        m_pRuleKamoku.reset(new ClRuleKamoku());
         m_pRuleKamoku->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
         auto* sets = books::GetSet<ClSetData>();
         m_pRuleKamoku->SetCurDataID(sets ? sets->GetSelectedInfo() : data);
@@ -142,11 +144,13 @@ int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const 
     }
     m_progress.Sub(kBoundUnits, kReadyUnits).Advance();
     // Books the rule cannot sum must not pass for books without accounts.
-    if (m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK) return 0;
+    if (const long rc = m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0); rc != BKR_OK) {
+        fail("the walk's start", rc);
+    }
     DWORD count = 0;
-    if (m_pRuleKamoku->GetSumCount(&count) != BKR_OK) return 0;
+    if (const long rc = m_pRuleKamoku->GetSumCount(&count); rc != BKR_OK) fail("the count", rc);
     m_progress.Sub(kReadyUnits, kCountedUnits).Advance();
-    if (m_pRuleKamoku->SetMovePos(0) != BKR_OK) return 0;
+    if (const long rc = m_pRuleKamoku->SetMovePos(0); rc != BKR_OK) fail("the first record", rc);
 
     long result = BKR_OK;
     for (DWORD i = 0; i < count; ++i) {
@@ -155,14 +159,12 @@ int ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const 
         std::memset(&total, 0, sizeof total);
         result = m_pRuleKamoku->MoveNext(&total);
         if (result != BKR_OK) break;
-        if (AddRecord(total, taxInclusive, window, *data) < 0) return 0;
+        AddRecord(total, taxInclusive, window, *data);
     }
-    if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
+    if (result != BKR_OK && result != BKR_NO_RECORD) fail("the walk", result);
     m_progress.Sub(kCountedUnits, kWalkedUnits).Advance();
     m_pRuleKamoku->MoveFinish();
     m_pRuleKamoku.reset();
-    m_fault = {};
-    return 1;
 }
 
 }  // namespace breakdown_statement

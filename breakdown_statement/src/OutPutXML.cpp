@@ -81,8 +81,8 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const frame::ProgressRa
     return TRUE;
 }
 
-int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
-    if (!path || !data) return 0;
+void ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
+    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
     const frame::ExchangeFile file{
         .path = path,
         .gyoumuPrefix = kGyoumuPrefix,
@@ -94,7 +94,7 @@ int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO*
         .blockUnits = kBlockUnits,
         .goOnAfterFailure = nullptr,
     };
-    return frame::WriteExchangeFile(file) == frame::DocumentOutcome::Written ? 1 : 0;
+    frame::WriteExchangeFile(file);
 }
 
 }  // namespace breakdown_statement

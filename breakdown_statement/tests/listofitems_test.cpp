@@ -218,14 +218,17 @@ TEST_F(CollectorBooks, TheLimitHoldsAlsoForRecordsThatAreDropped) {
     total.hidden = 1;
     total.side = 1;
     total.debitExcl[0] = frame::kAmountLimit;
-    EXPECT_EQ(m_collector.AddRecord(total, 0, m_window, m_data), -1);
-    EXPECT_EQ(m_collector.LastFault().kind, frame::FaultKind::Overflow);
+    try {
+        m_collector.AddRecord(total, 0, m_window, m_data);
+        ADD_FAILURE() << "no overflow";
+    } catch (const frame::AmountOverflow& overflow) {
+        EXPECT_STREQ(overflow.what(), "the balance of account 1110000 reaches the amount limit");
+    }
     EXPECT_TRUE(m_items.empty());
 }
 
 TEST_F(CollectorBooks, WalksTheBooksInOrder) {
-    ASSERT_EQ(m_collector.SumKamoku(0, m_window, &m_data), 1);
-    EXPECT_TRUE(m_collector.LastFault().reason.empty());
+    ASSERT_NO_THROW(m_collector.SumKamoku(0, m_window, &m_data));
     std::vector<std::pair<long, long long>> got;
     for (const auto& item : m_items) got.emplace_back(item->code, item->balance);
     // The hidden sub-account is left out; the account's own and total records stay.

@@ -54,7 +54,11 @@ protected:
         writer.SetItemList(&items);
         writer.SetProgress(frame::ProgressRange(nullptr, 500, breakdown_statement::kProgressUnits));
         fs::path file = m_dir / "out.xml";
-        if (!writer.OutputXml(Drive(file).c_str(), 7, &data)) return "";
+        try {
+            writer.OutputXml(Drive(file).c_str(), 7, &data);
+        } catch (const frame::Fault&) {
+            return "";
+        }
         EXPECT_EQ(XmlCheck(file), "parsed");
         return ReadFile(file);
     }

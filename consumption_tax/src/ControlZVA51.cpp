@@ -165,10 +165,8 @@ int ClControlZVA51::RunLink() {
 
     if (conditions.method == 1) {
         // The saved return is written as it is, with its own method bytes.
-        if (!ClTaxWriter(report, data, m_run.caller.functionId)
-                 .OutputXmlBySave(&indicator, path.c_str())) {
-            return m_run.result = frame::kResultError;
-        }
+        ClTaxWriter(report, data, m_run.caller.functionId)
+            .OutputXmlBySave(&indicator, path.c_str());
         return EndWritten(nullptr, &indicator, path, store);
     }
     auto* tax = books::GetSet<ClSetShohizei>();
@@ -195,18 +193,18 @@ int ClControlZVA51::RunLink() {
     }
 
     // The dialog already owned the checks' boxes; it stays a window of its own.
-    frame::ProgressScope progress(indicator, m_run, false);
-    if (const std::optional<frame::Fault> fault =
-            Aggregate(addTax, progressRange, data, start, end, report)) {
-        return progress.Fail(*fault);
+    {
+        frame::ProgressScope progress(indicator, m_run, false);
+        const int aggregated = progress.Run([&] {
+            Aggregate(addTax, progressRange, data, start, end, report);
+            return frame::kResultWritten;
+        });
+        if (aggregated != frame::kResultWritten) return aggregated;
     }
-    progress.Close();
-    if (!ClTaxWriter(report, data, m_run.caller.functionId,
-                     frame::ProgressRange(&indicator, kAggregated, kDone))
-             .OutputXmlBySum(&indicator, path.c_str(), conditions.niwari, conditions.salesMethod,
-                             conditions.purchaseMethod)) {
-        return m_run.result = frame::kResultError;
-    }
+    ClTaxWriter(report, data, m_run.caller.functionId,
+                frame::ProgressRange(&indicator, kAggregated, kDone))
+        .OutputXmlBySum(&indicator, path.c_str(), conditions.niwari, conditions.salesMethod,
+                        conditions.purchaseMethod);
     return EndWritten(nullptr, &indicator, path, store);
 }
 
@@ -247,6 +245,7 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, CWnd* owner, BYTE taxationType,
                                    1);
             std::snprintf(text.data(), text.size(), kJigyoBunrui6Message, kProductName);
             owner->MessageBox(text.data(), kFormName, MB_ICONEXCLAMATION);
+            frame::Explain(text.data());
             m_run.result = frame::kResultCancelled;
             return FALSE;
         }
@@ -276,26 +275,21 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, CWnd* owner, BYTE taxationType,
     return TRUE;
 }
 
-std::optional<frame::Fault> ClControlZVA51::Aggregate(ClAddTax& addTax,
-                                                      const frame::ProgressRange& progress,
-                                                      const StDATAINFO& data, short start,
-                                                      short end, TaxReport& report) {
+void ClControlZVA51::Aggregate(ClAddTax& addTax, const frame::ProgressRange& progress,
+                               const StDATAINFO& data, short start, short end, TaxReport& report) {
     progress.Sub(0, kChecked).Advance();
     const long level = GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true),
                                           report.settings.taxationType);
     if (!addTax.SumShohizei(report.rates.data(), report.types.data(), level)) {
-        return frame::Fault{frame::FaultKind::Aggregation,
-                            "the consumption-tax totals cannot be summed"};
+        frame::Raise(frame::FaultKind::Aggregation, "the consumption-tax totals cannot be summed");
     }
     progress.Sub(kChecked, kSummed).Advance();
     if (!addTax.SumKanpuHojin(report.hojin, &report.koteiShisan, &report.kurinobeShisan, &data,
                               &report.settings) ||
         !addTax.SumKanpuKojin(report.kojin, &data, &report.settings)) {
-        return frame::Fault{frame::FaultKind::Aggregation,
-                            "the refund statements cannot be summed"};
+        frame::Raise(frame::FaultKind::Aggregation, "the refund statements cannot be summed");
     }
     progress.Sub(kSummed, kAggregated).Advance();
-    return std::nullopt;
 }
 
 }  // namespace consumption_tax

@@ -184,7 +184,7 @@ int ClTaxWriter::OutputDataBySum(frame::ClXMLWriter* writer, BYTE niwari, BYTE s
     const auto round = [rounding](std::int64_t amount) { return RoundTaxAmount(amount, rounding); };
     const int s = sales;
     const int p = PurchaseChoice(report.settings.taxationType, niwari, sales, purchase);
-    try {
+    {
         for (const DataSection& section : DataSections()) {
             if (!writer->OpenTag(section.code.c_str(), 2)) return 0;
             const int r = section.rateIndex;
@@ -231,9 +231,6 @@ int ClTaxWriter::OutputDataBySum(frame::ClXMLWriter* writer, BYTE niwari, BYTE s
             }
             if (!writer->CloseTag(section.code.c_str(), 2)) return 0;
         }
-    } catch (const frame::Fault&) {
-        // An amount outside the fixed-point range fails the block.
-        return 0;
     }
     if (!OutputKanpuHojinBySum(writer)) return 0;
     if (!OutputKanpuKojinBySum(writer)) return 0;
@@ -355,7 +352,7 @@ int ClTaxWriter::OutputDataBySave(frame::ClXMLWriter* writer, BYTE niwari, BYTE 
     const auto SavedAmount = [&report](int offset) { return report.saved.Amount(offset); };
     const int s = sales;
     const int p = SavedPurchaseChoice(niwari, savedKind, sales, purchase);
-    try {
+    {
         for (const DataSection& section : DataSections()) {
             if (!writer->OpenTag(section.code.c_str(), 2)) return 0;
             for (const DataLeaf& leaf : section.leaves) {
@@ -390,33 +387,28 @@ int ClTaxWriter::OutputDataBySave(frame::ClXMLWriter* writer, BYTE niwari, BYTE 
             }
             if (!writer->CloseTag(section.code.c_str(), 2)) return 0;
         }
-    } catch (const frame::Fault&) {
-        // An amount outside the fixed-point range fails the block.
-        return 0;
     }
     if (!OutputKanpuHojinBySave(writer)) return 0;
     if (!OutputKanpuKojinBySave(writer)) return 0;
     return writer->CloseTag("DATA", 1) ? 1 : 0;
 }
 
-BOOL ClTaxWriter::OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales,
+void ClTaxWriter::OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales,
                                  BYTE purchase) {
-    return WriteReport(
+    WriteReport(
         owner, path, OutputBasic(BasicSource::Aggregation, niwari),
         [&](frame::ClXMLWriter& w) { return OutputDataBySum(&w, niwari, sales, purchase); });
 }
 
-BOOL ClTaxWriter::OutputXmlBySave(CWnd* owner, const char* path) {
+void ClTaxWriter::OutputXmlBySave(CWnd* owner, const char* path) {
     const SavedReturn& saved = m_report.saved;
-    return WriteReport(
-        owner, path, OutputBasic(BasicSource::SavedReturn, 0), [&](frame::ClXMLWriter& w) {
-            return OutputDataBySave(&w, saved.niwari, saved.salesMethod, saved.purchaseMethod);
-        });
+    WriteReport(owner, path, OutputBasic(BasicSource::SavedReturn, 0), [&](frame::ClXMLWriter& w) {
+        return OutputDataBySave(&w, saved.niwari, saved.salesMethod, saved.purchaseMethod);
+    });
 }
 
-BOOL ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock basic,
+void ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock basic,
                               const std::function<int(frame::ClXMLWriter&)>& dataBlock) {
-    std::string stoppedAt;
     const frame::ExchangeFile file{
         .path = path,
         .gyoumuPrefix = kGyoumuPrefix,
@@ -426,34 +418,18 @@ BOOL ClTaxWriter::WriteReport(CWnd* owner, const char* path, frame::BasicBlock b
                     const frame::ProgressRange&) { return dataBlock(w) ? TRUE : FALSE; },
         .progress = m_progress,
         .blockUnits = 1,
-        // A failed block asks whether to go on.
+        // A failed block asks whether to go on; an incomplete file never replaces what was
+        // there, whatever the user answered.
         .goOnAfterFailure =
-            [owner, &stoppedAt](frame::ExchangeBlock block) {
-                const char* question = kDataBlockQuestion;
-                stoppedAt = "the DATA block cannot be written";
-                if (block == frame::ExchangeBlock::System) {
-                    question = kSystemBlockQuestion;
-                    stoppedAt = "the SYSTEM block cannot be written";
-                } else if (block == frame::ExchangeBlock::Basic) {
-                    question = kBasicBlockQuestion;
-                    stoppedAt = "the BASIC block cannot be written";
-                }
+            [owner](frame::ExchangeBlock block) {
+                const char* question = block == frame::ExchangeBlock::System  ? kSystemBlockQuestion
+                                       : block == frame::ExchangeBlock::Basic ? kBasicBlockQuestion
+                                                                              : kDataBlockQuestion;
                 return owner->MessageBox(question, kFormName, MB_ICONEXCLAMATION | MB_YESNO) ==
                        IDYES;
             },
     };
-    switch (frame::WriteExchangeFile(file)) {
-        case frame::DocumentOutcome::Written:
-            return TRUE;
-        case frame::DocumentOutcome::Stopped:
-            // The user chose to stop at the question, which was the failure's box.
-            frame::RaiseTold(frame::FaultKind::Write, stoppedAt);
-        case frame::DocumentOutcome::OpenFailed:
-        case frame::DocumentOutcome::Failed:
-            break;
-    }
-    // An incomplete file never replaces what was there, whatever the user answered.
-    frame::Raise(frame::FaultKind::Write, "the exchange file cannot be written");
+    frame::WriteExchangeFile(file);
 }
 
 }  // namespace consumption_tax

@@ -45,9 +45,9 @@ TEST(ScaleSecuritiesAmount, TwentyfoldExactAndOverflowReported) {
     EXPECT_EQ(ScaleSecuritiesAmount(123456), 2469120);
     EXPECT_EQ(ScaleSecuritiesAmount(9999), 199980);
     EXPECT_EQ(ScaleSecuritiesAmount(49999999999999999), 999999999999999980);
-    EXPECT_THROW(ScaleSecuritiesAmount(50000000000000000), frame::Fault);
-    EXPECT_THROW(ScaleSecuritiesAmount(INT64_MIN), frame::Fault);
-    EXPECT_THROW(ScaleSecuritiesAmount(461168601842738791), frame::Fault);
+    EXPECT_THROW(ScaleSecuritiesAmount(50000000000000000), frame::AmountOverflow);
+    EXPECT_THROW(ScaleSecuritiesAmount(INT64_MIN), frame::AmountOverflow);
+    EXPECT_THROW(ScaleSecuritiesAmount(461168601842738791), frame::AmountOverflow);
 }
 
 TEST(GetTargetRateLevel, EdgeDates) {

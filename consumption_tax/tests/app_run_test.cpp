@@ -229,7 +229,8 @@ TEST_F(ConsumptionTaxRun, FailedWriteAnsweredNoOrYesLeavesTheEarlierFile) {
         Box("exclamation", "yesno", u8"連動情報の出力に失敗しました。\n\n出力を続けますか？", "no");
     // No at the question stops the run as a failure; the question was its box.
     ChildOutcome run = Run("demo-corp2", {}, Execute() + "answer yes\nanswer no\n", small);
-    link_test::ExpectRunStopped(run, 2, {kOverwrite, data}, "the DATA block cannot be written");
+    link_test::ExpectRunStopped(run, 2, {kOverwrite, data},
+                                "out.xml cannot be written: File too large");
     EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
     EXPECT_TRUE(SettingsLines().empty());
 
@@ -268,6 +269,11 @@ TEST_F(ConsumptionTaxRun, BusinessTypeSixUnderSimplifiedTaxation) {
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.transcript.size(), 1u);
     EXPECT_NE(run.transcript[0].find(U8(u8"第六種事業")), std::string::npos);
+    // The check that stopped the run says so on standard error, in one line.
+    const std::vector<std::string> reasons = link_test::ReasonLines(run, "Quorvin24ToQa51");
+    ASSERT_EQ(reasons.size(), 1u) << run.stderrText;
+    EXPECT_NE(reasons[0].find(U8(u8"第六種事業")), std::string::npos) << reasons[0];
+    EXPECT_EQ(reasons[0].find('\n'), std::string::npos);
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
     EXPECT_TRUE(SettingsLines().empty());
 
@@ -580,6 +586,12 @@ TEST_F(ConsumptionTaxRun, SavedReturnSumOutOfRangeFailsEvenWhenSuppressed) {
     ASSERT_EQ(run.transcript.size(), 3u) << run.transcript[0];
     EXPECT_EQ(run.transcript[1], data);
     EXPECT_EQ(run.transcript[2], kFailed);
+    EXPECT_NE(run.stderrText.find("the DATA block of the exchange file"), std::string::npos)
+        << run.stderrText;
+    EXPECT_NE(
+        run.stderrText.find("out.xml cannot be written: a figure overflows the fixed-point amount"),
+        std::string::npos)
+        << run.stderrText;
     EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
     EXPECT_TRUE(SettingsLines().empty());
 }
@@ -593,7 +605,8 @@ TEST_F(ConsumptionTaxRun, SavedReturnFailedWriteAnsweredNoOrYes) {
         Box("exclamation", "yesno", u8"連動情報の出力に失敗しました。\n\n出力を続けますか？", "no");
     ChildOutcome run =
         Run("demo-corp2", {}, "click 1031\n" + Execute() + "answer yes\nanswer no\n", small);
-    link_test::ExpectRunStopped(run, 2, {kOverwrite, data}, "the DATA block cannot be written");
+    link_test::ExpectRunStopped(run, 2, {kOverwrite, data},
+                                "out.xml cannot be written: File too large");
     EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
     EXPECT_TRUE(SettingsLines().empty());
 

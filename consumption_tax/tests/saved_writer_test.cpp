@@ -42,14 +42,20 @@ protected:
     BYTE* Saved() { return m_bytes.data(); }
     void Put(int offset, std::int64_t value) { std::memcpy(Saved() + offset, &value, 8); }
 
+    // The block's answer, or kOverflowed when a figure left the amount's range.
+    static constexpr int kOverflowed = -1;
     int WriteBlock(BYTE niwari, BYTE sales, BYTE purchase) {
         CFile file;
         frame::ClXMLWriter writer;
         EXPECT_EQ(writer.Open(&file, m_path.c_str()), 0);
         // The return is taken apart as the run takes it, from the bytes the case put.
         m_report.saved = SavedReturn(m_bytes);
-        const int written =
-            ClTaxWriter(m_report, m_data, 1).OutputDataBySave(&writer, niwari, sales, purchase);
+        int written = kOverflowed;
+        try {
+            written =
+                ClTaxWriter(m_report, m_data, 1).OutputDataBySave(&writer, niwari, sales, purchase);
+        } catch (const frame::AmountOverflow&) {
+        }
         // A commit that failed would leave the previous case's file to be read.
         EXPECT_TRUE(writer.Commit());
         m_text = link_test::ReadFile(m_path);
@@ -235,13 +241,13 @@ TEST_F(SavedWriter, AmountsRoundAndOverflowFailsTheBlock) {
     }
     // Twenty times an amount beyond the fixed-point range, then a four-term sum beyond it.
     Put(12643, Y(100000000000000LL) / 10);
-    EXPECT_EQ(WriteBlock(0, 1, 0), 0);
+    EXPECT_EQ(WriteBlock(0, 1, 0), kOverflowed);
     EXPECT_EQ(m_text.find("</DATA>"), std::string::npos);
     Put(12643, 0);
     for (int offset : {17933, 17941, 18653, 18661}) Put(offset, 400000000000000000LL);
-    EXPECT_EQ(WriteBlock(0, 1, 1), 0);
+    EXPECT_EQ(WriteBlock(0, 1, 1), kOverflowed);
     // A suppressed leaf forms its sum too: out of range, it fails the block all the same.
-    EXPECT_EQ(WriteBlock(0, 1, 0), 0);
+    EXPECT_EQ(WriteBlock(0, 1, 0), kOverflowed);
     EXPECT_EQ(m_text.find("</DATA>"), std::string::npos);
     // Just within the range the same sums pass, filled or suppressed.
     for (int offset : {17933, 17941, 18653, 18661}) Put(offset, 249999999999999999LL);

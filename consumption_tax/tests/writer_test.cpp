@@ -153,13 +153,15 @@ TEST_F(DataWriter, ByTypeRemainderAndKanbenRounding) {
     // A remainder below the types is negative: -99.8 yen.
     m_report.types[0].salesExcl = 1604000;
     EXPECT_EQ(Write(0, 0, 1)["KAZEIURIAGEZEROZEINUKI10_WARIMODOSHI"], "-100");
-    // An amount outside the fixed-point range fails the block.
+    // An amount outside the fixed-point range leaves the block as the overflow, which the
+    // document answers as a failed block.
     Set(&m_report.rates[0], 13, 999999999999999999LL);
     m_report.types[0].salesExcl = -999999999999999999LL;
     CFile file;
     frame::ClXMLWriter writer;
     writer.Open(&file, m_path.c_str());
-    EXPECT_EQ(ClTaxWriter(m_report, m_data, 1).OutputDataBySum(&writer, 0, 0, 1), 0);
+    EXPECT_THROW(ClTaxWriter(m_report, m_data, 1).OutputDataBySum(&writer, 0, 0, 1),
+                 frame::AmountOverflow);
 }
 
 TEST_F(DataWriter, RefundStatementsCodesAndCategories) {

@@ -51,31 +51,24 @@ ClaListofItems::~ClaListofItems() {
     }
 }
 
-int ClaListofItems::LoadFixedAssets(FixedAssetList& assets, const StDATAINFO& data,
-                                    short categoryCode) {
-    m_fault = SisanFault{};
+void ClaListofItems::LoadFixedAssets(FixedAssetList& assets, const StDATAINFO& data,
+                                     short categoryCode) {
     ClearFixedAssetList(assets);
     // Every way out ends the walk and drops the rule object, so the next load starts afresh.
     auto finish = [this] {
         m_pRule->MoveFinish();
         m_pRule.reset();
     };
-    auto fail = [&](SisanFault::Kind kind, long code) {
+    auto fail = [&](long code) {
         finish();
         ClearFixedAssetList(assets);
-        m_fault.kind = kind;
-        m_fault.code = code;
-        return 0;
+        SisanFault fault;
+        fault.kind = SisanFault::kLibrary;
+        fault.code = code;
+        frame::Raise(frame::FaultKind::Books, fault.Describe());
     };
 
-    if (!m_pRule) {
-        try {
-            m_pRule = std::make_unique<ClRuleGenkashokyaku>();
-        } catch (const std::bad_alloc&) {
-            m_fault.kind = SisanFault::kMemory;
-            return 0;
-        }
-    }
+    if (!m_pRule) m_pRule = std::make_unique<ClRuleGenkashokyaku>();
     m_pRule->AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
     m_pRule->SetCurDataID(&data);
     m_pRule->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
@@ -84,18 +77,18 @@ int ClaListofItems::LoadFixedAssets(FixedAssetList& assets, const StDATAINFO& da
     long rc = m_pRule->MoveReady(nullptr, 0, 0);
     if (rc == BKR_NO_RECORD) {
         finish();
-        return 1;
+        return;
     }
-    if (rc != BKR_OK) return fail(SisanFault::kLibrary, rc);
+    if (rc != BKR_OK) fail(rc);
 
     long count = 0;
     rc = m_pRule->GetCount(&count);
     // A walk that answers "no record" for its count holds nothing to move through.
     if (rc == BKR_NO_RECORD) {
         finish();
-        return 1;
+        return;
     }
-    if (rc != BKR_OK) return fail(SisanFault::kLibrary, rc);
+    if (rc != BKR_OK) fail(rc);
 
     const std::int32_t periodStart = data.periodStart;
     const bool byCategory = data.businessKind != 1 && data.businessKind != 2;
@@ -106,7 +99,7 @@ int ClaListofItems::LoadFixedAssets(FixedAssetList& assets, const StDATAINFO& da
             StKOTEITSUKIINFO month{};
             rc = m_pRule->Move(index, &entry.asset, &entry.year, &month);
             if (rc == BKR_NO_RECORD) break;
-            if (rc != BKR_OK) return fail(SisanFault::kLibrary, rc);
+            if (rc != BKR_OK) fail(rc);
 
             const StKOTEISHISANINFO& a = entry.asset;
             const frame::_CDecimal expense(static_cast<long long>(entry.year.expenseAmount));
@@ -118,10 +111,11 @@ int ClaListofItems::LoadFixedAssets(FixedAssetList& assets, const StDATAINFO& da
             assets.push_back(entry);
         }
     } catch (const std::bad_alloc&) {
-        return fail(SisanFault::kMemory, 0);
+        finish();
+        ClearFixedAssetList(assets);
+        throw;
     }
     finish();
-    return 1;
 }
 
 }  // namespace depreciation_link

@@ -69,38 +69,26 @@ int ClControlZVQB52_G::RunLink() {
     ClIndicator indicator(kIndicatorLayout);
     frame::ProgressScope progress(indicator, m_run);
     const frame::ProgressRange scale(&indicator);
-    if (const std::optional<frame::Fault> fault =
-            Export(scale, data, categoryCode, outputPath.c_str())) {
-        return progress.Fail(*fault);
-    }
-    scale.Rest(kWrittenUnits).Advance();
-    return EndWritten(&progress, &indicator, outputPath,
-                      [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
+    return progress.Run([&] {
+        Export(scale, data, categoryCode, outputPath.c_str());
+        scale.Rest(kWrittenUnits).Advance();
+        return EndWritten(&progress, &indicator, outputPath,
+                          [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
+    });
 }
 
-std::optional<frame::Fault> ClControlZVQB52_G::Export(const frame::ProgressRange& scale,
-                                                      const StDATAINFO& data, short categoryCode,
-                                                      const char* outputPath) {
+void ClControlZVQB52_G::Export(const frame::ProgressRange& scale, const StDATAINFO& data,
+                               short categoryCode, const char* outputPath) {
     ClaListofItems items;
-    if (!items.LoadFixedAssets(m_assets, data, categoryCode)) {
-        return frame::Fault{frame::FaultKind::Books, items.LastFault().Describe()};
-    }
+    items.LoadFixedAssets(m_assets, data, categoryCode);
     scale.Sub(0, kLoadedUnits).Advance();
-    if (!items.ConvertToSisanRecords(m_assets, m_records, data)) {
-        // A user started from the accounting product never sees standard error: the box names
-        // the asset whose figure could not be written.
-        return frame::Fault{frame::FaultKind::Aggregation, items.LastFault().Describe(),
-                            items.LastFault().AssetText()};
-    }
+    items.ConvertToSisanRecords(m_assets, m_records, data);
     scale.Sub(kLoadedUnits, kConvertedUnits).Advance();
 
     ClOutPutXML writer;
     writer.SetProgress(scale.Sub(kConvertedUnits, kWrittenUnits));
     writer.SetSisanList(&m_records);
-    if (!writer.OutputXml(outputPath, m_run.caller.functionId, &data)) {
-        return frame::Fault{frame::FaultKind::Write, "the exchange file cannot be written"};
-    }
-    return std::nullopt;
+    writer.OutputXml(outputPath, m_run.caller.functionId, &data);
 }
 
 void ClControlZVQB52_G::ReleaseRun() {

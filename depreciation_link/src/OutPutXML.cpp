@@ -50,8 +50,8 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const frame::ProgressRan
     return 1;
 }
 
-int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
-    if (!path || !data) return 0;
+void ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
+    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
     const char* rounding = RoundingSettingText(data->rounding);
     const frame::ExchangeFile file{
         .path = path,
@@ -71,7 +71,7 @@ int ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO*
         .blockUnits = kBlockUnits,
         .goOnAfterFailure = nullptr,
     };
-    return frame::WriteExchangeFile(file) == frame::DocumentOutcome::Written ? 1 : 0;
+    frame::WriteExchangeFile(file);
 }
 
 }  // namespace depreciation_link

@@ -445,7 +445,6 @@ std::string SisanFault::Describe() const {
     static constexpr const char* kWhat[] = {
         "no failure",
         "a call of the fixed-asset register failed",
-        "out of memory",
         "the data set's rounding mode is not 0, 1 or 2",
         "the fiscal period cannot be read",
         "the useful life lies outside the guarantee-rate tables",
@@ -480,7 +479,7 @@ BOOL CalcGuaranteeAmount(const FixedAssetEntry& entry, _CDecimal& result, int mo
         if (!amount) return FALSE;
         result = *amount;
         return TRUE;
-    } catch (const frame::Fault&) {
+    } catch (const frame::AmountOverflow&) {
         return FALSE;
     }
 }
@@ -491,7 +490,7 @@ BOOL CalcUnadjustedDepreciation(const FixedAssetEntry& entry, _CDecimal& result,
     try {
         result = Unadjusted(Read(entry), periodStart, mode);
         return TRUE;
-    } catch (const frame::Fault&) {
+    } catch (const frame::AmountOverflow&) {
         return FALSE;
     }
 }
@@ -501,7 +500,7 @@ BOOL CalcUniformDepreciationBase(const FixedAssetEntry& entry, _CDecimal& result
     try {
         result = UniformBase(Read(entry));
         return TRUE;
-    } catch (const frame::Fault&) {
+    } catch (const frame::AmountOverflow&) {
         return FALSE;
     }
 }
@@ -513,7 +512,7 @@ BOOL SetDecimalText(_CDecimal value, SisanRecord& record, SisanField field) {
         return TRUE;
     } catch (const FieldFault&) {
         return FALSE;
-    } catch (const frame::Fault&) {
+    } catch (const frame::AmountOverflow&) {
         return FALSE;
     }
 }
@@ -522,23 +521,23 @@ BOOL SetAmountText(long long amount, SisanRecord& record, SisanField field) {
     return SetDecimalText(_CDecimal(amount), record, field);
 }
 
-int ClaListofItems::ConvertToSisanRecords(const FixedAssetList& assets, SisanList& records,
-                                          const StDATAINFO& data) {
-    m_fault = SisanFault{};
+void ClaListofItems::ConvertToSisanRecords(const FixedAssetList& assets, SisanList& records,
+                                           const StDATAINFO& data) {
     ClearSisanList(records);
+    SisanFault fault;
     const int mode = data.rounding;
     if (mode < 0 || mode > 2) {
-        m_fault.kind = SisanFault::kRoundingMode;
-        return 0;
+        fault.kind = SisanFault::kRoundingMode;
+        frame::Raise(frame::FaultKind::Aggregation, fault.Describe());
     }
-    if (assets.empty()) return 1;
+    if (assets.empty()) return;
 
     long start = 0, end = 0;
     {
         BkrUty::ClCmnProcHpr helper(0);
         if (helper.GetPeriod(&start, &end) != 0) {
-            m_fault.kind = SisanFault::kPeriod;
-            return 0;
+            fault.kind = SisanFault::kPeriod;
+            frame::Raise(frame::FaultKind::Books, fault.Describe());
         }
     }
 
@@ -546,16 +545,18 @@ int ClaListofItems::ConvertToSisanRecords(const FixedAssetList& assets, SisanLis
     SisanList out;
     std::optional<SisanRecord> small;
     std::size_t index = 0;
+    // A user started from the accounting product never sees standard error: the box names the
+    // asset whose figure could not be written.
     auto fail = [&](SisanFault::Kind kind, std::string value) {
-        m_fault.kind = kind;
-        m_fault.assetIndex = index;
-        m_fault.field = filler.field;
-        m_fault.value = std::move(value);
+        fault.kind = kind;
+        fault.assetIndex = index;
+        fault.field = filler.field;
+        fault.value = std::move(value);
         if (index < assets.size()) {
-            m_fault.assetCode = TextOf(assets[index].asset.code);
-            m_fault.assetName = TextOf(assets[index].asset.name);
+            fault.assetCode = TextOf(assets[index].asset.code);
+            fault.assetName = TextOf(assets[index].asset.name);
         }
-        return 0;
+        frame::Raise(frame::FaultKind::Aggregation, fault.Describe(), fault.AssetText());
     };
     try {
         for (; index < assets.size(); ++index) {
@@ -571,16 +572,11 @@ int ClaListofItems::ConvertToSisanRecords(const FixedAssetList& assets, SisanLis
         }
         if (small) out.push_back(std::move(*small));
     } catch (FieldFault& f) {
-        return fail(f.kind, std::move(f.value));
-    } catch (const frame::Fault&) {
-        return fail(SisanFault::kOverflow, {});
-    } catch (const std::bad_alloc&) {
-        m_fault = SisanFault{};
-        m_fault.kind = SisanFault::kMemory;
-        return 0;
+        fail(f.kind, std::move(f.value));
+    } catch (const frame::AmountOverflow&) {
+        fail(SisanFault::kOverflow, {});
     }
     records = std::move(out);
-    return 1;
 }
 
 }  // namespace depreciation_link

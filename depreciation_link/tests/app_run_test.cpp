@@ -236,7 +236,9 @@ TEST_F(DepreciationRun, StopsBeforeTheDialog) {
     EXPECT_EQ(missing.status, 2);
     // Only the books library's own box, nothing of the program's.
     ASSERT_EQ(missing.transcript.size(), 1u);
-    EXPECT_EQ(missing.transcript[0].rfind(U8(u8"msgbox caption=\"所得税(減価償却)\" icon=exclamation "), 0), 0u)
+    EXPECT_EQ(missing.transcript[0].rfind(
+                  U8(u8"msgbox caption=\"所得税(減価償却)\" icon=exclamation "), 0),
+              0u)
         << missing.transcript[0];
     EXPECT_NE(missing.stderrText.find("cannot start the link connection"), std::string::npos);
 

@@ -51,7 +51,7 @@ TEST_F(AssetLoad, KeepsTheAssetsOfTheExportInRegisterOrder) {
     const StDATAINFO data = Connect();
     ClaListofItems items;
     FixedAssetList assets(3);  // a load starts from an empty list
-    ASSERT_EQ(items.LoadFixedAssets(assets, data, 7), 1);
+    items.LoadFixedAssets(assets, data, 7);
     EXPECT_EQ(Names(assets), expected);
     // The year record travels with the asset.
     const long long expense = assets[1].year.expenseAmount;
@@ -82,7 +82,7 @@ TEST_F(AssetLoad, FiltersByCategoryUnlessTheBusinessKindHasOne) {
         const StDATAINFO data = Connect();
         ClaListofItems items;
         FixedAssetList assets;
-        ASSERT_EQ(items.LoadFixedAssets(assets, data, 5), 1);
+        items.LoadFixedAssets(assets, data, 5);
         EXPECT_EQ(Names(assets), (std::vector<std::string>{"category 1", "category 3"}));
         ClBkrConnect::Inst()->Terminate();
     }
@@ -90,7 +90,7 @@ TEST_F(AssetLoad, FiltersByCategoryUnlessTheBusinessKindHasOne) {
     const StDATAINFO data = Connect();
     ClaListofItems items;
     FixedAssetList assets;
-    ASSERT_EQ(items.LoadFixedAssets(assets, data, 1), 1);
+    items.LoadFixedAssets(assets, data, 1);
     EXPECT_EQ(assets.size(), 3u);
 }
 
@@ -98,7 +98,7 @@ TEST_F(AssetLoad, AnEmptyRegisterLoadsNothing) {
     const StDATAINFO data = Connect();
     ClaListofItems items;
     FixedAssetList assets(2);
-    EXPECT_EQ(items.LoadFixedAssets(assets, data, 7), 1);
+    items.LoadFixedAssets(assets, data, 7);
     EXPECT_TRUE(assets.empty());
 }
 
@@ -108,13 +108,16 @@ TEST_F(AssetLoad, AFailedRegisterFailsTheLoadAndAnotherLoadStartsAfresh) {
     const StDATAINFO data = Connect();
     ClaListofItems items;
     FixedAssetList assets;
-    EXPECT_EQ(items.LoadFixedAssets(assets, data, 7), 0);
+    try {
+        items.LoadFixedAssets(assets, data, 7);
+        ADD_FAILURE() << "the load did not fail";
+    } catch (const frame::Fault& fault) {
+        EXPECT_EQ(fault.reason, "a call of the fixed-asset register failed (" +
+                                    std::to_string(BKR_ERR_FAILED) + ")");
+    }
     EXPECT_TRUE(assets.empty());
-    EXPECT_EQ(items.LastFault().kind, SisanFault::kLibrary);
-    EXPECT_EQ(items.LastFault().code, BKR_ERR_FAILED);
 
     Exec("UPDATE fixed_assets SET months = 12");
-    EXPECT_EQ(items.LoadFixedAssets(assets, data, 7), 1);
+    items.LoadFixedAssets(assets, data, 7);
     EXPECT_EQ(assets.size(), 2u);
-    EXPECT_EQ(items.LastFault().kind, SisanFault::kNone);
 }

@@ -68,7 +68,12 @@ protected:
             ClOutPutXML writer;
             writer.SetProgress(frame::ProgressRange(&indicator).Sub(400, 700));
             writer.SetSisanList(&records);
-            result = writer.OutputXml(Drive(m_dir / name).c_str(), 5, &m_data);
+            try {
+                writer.OutputXml(Drive(m_dir / name).c_str(), 5, &m_data);
+                result = 1;
+            } catch (const frame::Fault&) {
+                result = 0;
+            }
             indicator.Close();
         });
         if (captions) *captions = ProgressCaptions(transcript);

@@ -12,20 +12,27 @@ using namespace depreciation_link;
 class Sisan : public RegisterHome {
 protected:
     // Loads every asset of the register and converts them with the rounding mode given.
+    // The fault's reason and detail are kept in m_fault; a conversion that should fail must.
     SisanList Convert(int rounding = 0, int expectedResult = 1) {
         StDATAINFO data = Connect();
         data.rounding = static_cast<BYTE>(rounding);
         ClaListofItems items;
         FixedAssetList assets;
-        EXPECT_EQ(items.LoadFixedAssets(assets, data, 7), 1);
+        items.LoadFixedAssets(assets, data, 7);
         SisanList records(1);  // a conversion starts from an empty list
-        EXPECT_EQ(items.ConvertToSisanRecords(assets, records, data), expectedResult)
-            << items.LastFault().Describe();
-        m_fault = items.LastFault();
+        m_fault = {};
+        int result = 1;
+        try {
+            items.ConvertToSisanRecords(assets, records, data);
+        } catch (const frame::Fault& fault) {
+            m_fault = fault;
+            result = 0;
+        }
+        EXPECT_EQ(result, expectedResult) << m_fault.reason;
         return records;
     }
 
-    SisanFault m_fault;
+    frame::Fault m_fault;
 };
 
 TEST_F(Sisan, FillsEveryFieldOfARevisedDecliningBalanceAsset) {
@@ -333,10 +340,15 @@ TEST_F(Sisan, AValueThatCannotBeWrittenFailsTheConversion) {
         Add(row);
         const SisanList records = Convert(0, 0);
         EXPECT_TRUE(records.empty()) << c.what;
-        EXPECT_EQ(m_fault.kind, c.kind) << c.what;
-        EXPECT_STREQ(kSisanFields[m_fault.field].element, kSisanFields[c.field].element) << c.what;
-        EXPECT_EQ(m_fault.assetName, c.what);
-        EXPECT_EQ(m_fault.assetIndex, 1u) << c.what;
+        // The second asset, by its name and the field; the value that did not fit may follow.
+        SisanFault expected;
+        expected.kind = c.kind;
+        expected.assetIndex = 1;
+        expected.assetName = c.what;
+        expected.field = c.field;
+        EXPECT_EQ(m_fault.reason.rfind(expected.Describe(), 0), 0u) << m_fault.reason;
+        EXPECT_TRUE(m_fault.detail.ends_with(std::string("項目：") + kSisanFields[c.field].element))
+            << m_fault.detail;
         ClBkrConnect::Inst()->Terminate();
     }
 }
@@ -344,7 +356,7 @@ TEST_F(Sisan, AValueThatCannotBeWrittenFailsTheConversion) {
 TEST_F(Sisan, ARoundingModeOutsideTheThreeFailsTheConversion) {
     Add({});
     Convert(3, 0);
-    EXPECT_EQ(m_fault.kind, SisanFault::kRoundingMode);
+    EXPECT_EQ(m_fault.reason, "the data set's rounding mode is not 0, 1 or 2");
 }
 
 TEST_F(Sisan, ADateBeforeTheFirstEraHasYearZero) {

@@ -13,6 +13,7 @@
 #include "frame/RunTexts.h"
 #include "frame/SettingsLine.h"
 #include "link_test/AppSupport.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -118,6 +119,11 @@ TEST_P(EveryConditionsDialog, PastResultsAreRefusedWithOneBoxAndResultOne) {
                             Escaped(cp932::ToUtf8(frame::kPastResultsMessage)) + "\""),
               std::string::npos)
         << boxes[0];
+    // The refusal's text stands on standard error as one line.
+    EXPECT_EQ(ReasonLines(run, GetParam().exe),
+              std::vector<std::string>{U8(u8"過去実績データは、連携の対象として使用できません。 "
+                                          u8"アプリケーションを終了します。")})
+        << run.stderrText;
     EXPECT_FALSE(fs::exists(Output()));
     EXPECT_TRUE(fs::is_empty(m_work / "home" / "settings"));
 }

@@ -1,7 +1,9 @@
 // Every program answers a failure at each stage of its run the same way: result 2, the program's
 // failure box where its run shows one, and exactly one reason line on standard error, whatever
-// the stage that broke. The faults are real: books the stage cannot read, a dialog resource that
-// is missing, a file-size limit on the written file.
+// the stage that broke, naming what failed and the system's reason. The faults are real: books
+// the stage cannot read, a dialog resource that is missing, a file-size limit on the written
+// file, an output folder that cannot be written in, a MerrowDef.ini the program may not read,
+// and a standard error whose reader has gone (which costs the reason line only).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "ProgramRows.h"
 #include "link_test/AppSupport.h"
+#include "link_test/RunEnd.h"
 
 namespace {
 
@@ -17,7 +20,16 @@ using namespace link_test;
 
 class EveryProgramFault : public DemoHomeRun {};
 
-enum class Stage { Books, DataSetById, Dialog, Aggregation, Write };
+enum class Stage {
+    Books,
+    DataSetById,
+    Dialog,
+    Aggregation,
+    Write,
+    ReadOnlyFolder,
+    LevelUnreadable,
+    StderrGone
+};
 
 struct Program {
     const char* exe;
@@ -29,11 +41,16 @@ struct Program {
 struct Row {
     Program program;
     Stage stage;
-    const char* sql;     // the damage done to a copy of the books; empty for none
-    const char8_t* box;  // a text of the one exclamation box shown; null for none
-    const char* reason;
+    const char* sql;           // the damage done to a copy of the books; empty for none
+    const char8_t* box;        // a text of the one exclamation box shown; null for none
+    const char* reason;        // a part of the reason line; null when there can be none
     const char* answers = "";  // the answers to the run's questions after the dialog
 };
+
+// The written file and the system's reason.
+constexpr const char* kTooLarge = "out.xml cannot be written: File too large";
+constexpr const char* kReadOnly = "ro\\out.xml cannot be written: Permission denied";
+constexpr const char* kLevelUnreadable = "MerrowDef.ini cannot be read: Permission denied";
 
 const Program kQf54{"Quorvin24ToQf54", "demo-corp", "key F12\n", true};
 const Program kQe53{"Quorvin24ToQe53", "demo-corp", "key F12\n", true};
@@ -67,37 +84,37 @@ const Row kRows[] = {
     {kQf54, Stage::Books, kUnreadableDataList, kXmlFailed, "the data sets cannot be read"},
     {kQf54, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQf54, Stage::Aggregation, kNoJournal, kXmlFailed, "the account totals cannot be summed"},
-    {kQf54, Stage::Write, "", kXmlFailed, "the exchange file cannot be written"},
+    {kQf54, Stage::Write, "", kXmlFailed, kTooLarge},
     {kQe53, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
-    {kQe53, Stage::Write, "", kXmlFailed, "the exchange file cannot be written"},
+    {kQe53, Stage::Write, "", kXmlFailed, kTooLarge},
     {kQp58, Stage::Books, kUnreadableDataList, kXmlFailed, "the data sets cannot be read"},
     {kQp58, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQp58, Stage::Aggregation, kNoJournal, kXmlFailed, "the account totals cannot be summed"},
-    {kQp58, Stage::Write, "", kXmlFailed, "the exchange file cannot be written"},
+    {kQp58, Stage::Write, "", kXmlFailed, kTooLarge},
     {kQb52G, Stage::Books, kUnreadableDataList, nullptr, "the data sets cannot be read"},
     {kQb52G, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQb52G, Stage::Aggregation, kDamagedRegister, kXmlFailed, "fixed-asset register"},
-    {kQb52G, Stage::Write, "", kXmlFailed, "the exchange file cannot be written"},
+    {kQb52G, Stage::Write, "", kXmlFailed, kTooLarge},
     {kQa51, Stage::Books, kUnreadableDataList, nullptr, "the data sets cannot be read"},
     {kQa51, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     // The pre-output checks meet the damage first; the library shows its own box.
     {kQa51, Stage::Aggregation, kNoJournal, u8"会計データの処理中にエラーが発生しました",
      "the journal lines of business type 6 cannot be counted"},
     // A block that cannot be written asks whether to go on; stopping there is the failure.
-    {kQa51, Stage::Write, "", u8"出力を続けますか", "block cannot be written", "answer no\n"},
+    {kQa51, Stage::Write, "", u8"出力を続けますか", kTooLarge, "answer no\n"},
     {kQm55G, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQm55G, Stage::Aggregation, kNoJournal, kXmlFailed, "the account totals cannot be"},
-    {kQm55G, Stage::Write, "", kXmlFailed, "the exchange file cannot be written"},
+    {kQm55G, Stage::Write, "", kXmlFailed, kTooLarge},
     {kQm56U, Stage::Books, kUnreadableDataList, kXmlFailed, "the data sets cannot be read"},
     {kQm56U, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQm56U, Stage::Aggregation, kNoJournal, kXmlFailed, "the account totals cannot be read"},
-    {kQm56U, Stage::Write, "", kXmlFailed, "the exchange file cannot be written"},
+    {kQm56U, Stage::Write, "", kXmlFailed, kTooLarge},
     {kQb52, Stage::Books, kUnreadableDataList, kXmlFailed, "the data sets cannot be read"},
     {kQb52, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQb52, Stage::Aggregation,
      "ALTER TABLE individual_statement_lines RENAME COLUMN amount TO amount_moved", kXmlFailed,
      "cannot be read"},
-    {kQb52, Stage::Write, "", kXmlFailed, "the exchange file cannot be written"},
+    {kQb52, Stage::Write, "", kXmlFailed, kTooLarge},
     {kQn57, Stage::Books, kUnreadableDataList, kExportFailed, "the data sets cannot be read"},
     {kQn57, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQn57, Stage::Aggregation, kDamagedRegister, kExportFailed, "the register cannot be"},
@@ -112,6 +129,20 @@ const Row kRows[] = {
      "a saved part of the return cannot be read"},
     {kQn57, Stage::DataSetById, kIdsUnreadable, kExportFailed,
      "the register cannot be read (-1000)"},
+    // The output folder is found read-only only when the file is opened, after the aggregation.
+    {kQf54, Stage::ReadOnlyFolder, "", kXmlFailed, kReadOnly},
+    {kQe53, Stage::ReadOnlyFolder, "", kXmlFailed, kReadOnly},
+    {kQp58, Stage::ReadOnlyFolder, "", kXmlFailed, kReadOnly},
+    {kQb52G, Stage::ReadOnlyFolder, "", kXmlFailed, kReadOnly},
+    {kQa51, Stage::ReadOnlyFolder, "", kXmlFailed, kReadOnly},
+    {kQm55G, Stage::ReadOnlyFolder, "", kXmlFailed, kReadOnly},
+    {kQm56U, Stage::ReadOnlyFolder, "", kXmlFailed, kReadOnly},
+    {kQb52, Stage::ReadOnlyFolder, "", kXmlFailed, kReadOnly},
+    // The level check cannot open its file: the refusal's box, and the reason says why.
+    {kQf54, Stage::LevelUnreadable, "", u8"動作環境が不正です", kLevelUnreadable},
+    {kQb52G, Stage::LevelUnreadable, "", u8"動作環境が不正です", kLevelUnreadable},
+    {kQf54, Stage::StderrGone, "", kXmlFailed, nullptr},
+    {kQb52, Stage::StderrGone, "", kXmlFailed, nullptr},
 };
 
 const char* StageName(Stage stage) {
@@ -126,6 +157,12 @@ const char* StageName(Stage stage) {
             return "aggregation";
         case Stage::Write:
             return "write";
+        case Stage::ReadOnlyFolder:
+            return "read-only folder";
+        case Stage::LevelUnreadable:
+            return "MerrowDef.ini unreadable";
+        case Stage::StderrGone:
+            return "standard error gone";
     }
     return "";
 }
@@ -155,8 +192,23 @@ TEST_F(EveryProgramFault, EachStageEndsWithTwoItsBoxAndOneReason) {
         if (row.stage == Stage::Dialog) options.env.push_back("LINK_MISSING_DIALOGS=130");
         // Every file these programs write on the demo books is larger than this; the transcript
         // of a run stays below it.
-        if (row.stage == Stage::Write) options.fileSizeLimit = 4096;
-        const std::string target = Path("out.xml");
+        if (row.stage == Stage::Write || row.stage == Stage::StderrGone) {
+            options.fileSizeLimit = 4096;
+        }
+        options.stderrReaderGone = row.stage == Stage::StderrGone;
+        if (row.stage == Stage::LevelUnreadable) {
+            options.exe = OwnProgramFolder(m_work / "programs", p.exe);
+            fs::permissions(m_work / "programs" / "MerrowDef.ini", fs::perms::none);
+        }
+        const fs::path readOnly = m_work / "ro";
+        if (row.stage == Stage::ReadOnlyFolder) {
+            fs::create_directories(readOnly);
+            fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        options.permissionsHold =
+            row.stage == Stage::ReadOnlyFolder || row.stage == Stage::LevelUnreadable;
+        const std::string target =
+            row.stage == Stage::ReadOnlyFolder ? Path("ro/out.xml") : Path("out.xml");
         std::string script = std::string(p.script) + row.answers;
         if (const auto at = script.find("PATH"); at != std::string::npos) {
             script.replace(at, 4, target);
@@ -178,26 +230,24 @@ TEST_F(EveryProgramFault, EachStageEndsWithTwoItsBoxAndOneReason) {
         if (row.box && !boxes.empty()) {
             EXPECT_NE(boxes[0].find(U8(row.box)), std::string::npos) << boxes[0];
         }
-        const std::string prefix = std::string(p.exe) + ": ";
-        std::vector<std::string> reasons;
-        for (std::string line; const char c : run.stderrText) {
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            if (line.rfind(prefix, 0) == 0) reasons.push_back(line);
-            line.clear();
-        }
-        EXPECT_EQ(reasons.size(), 1u) << run.stderrText;
-        if (!reasons.empty()) {
+        const std::vector<std::string> reasons = ReasonLines(run, p.exe);
+        EXPECT_EQ(reasons.size(), row.reason ? 1u : 0u) << run.stderrText;
+        if (row.reason && !reasons.empty()) {
             EXPECT_NE(reasons[0].find(row.reason), std::string::npos) << reasons[0];
         }
         EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+        // The end of the file's progress is never shown for a file that is not in place.
+        EXPECT_EQ(std::count(run.captions.begin(), run.captions.end(), PercentCaption(100)), 0);
+        if (row.stage == Stage::ReadOnlyFolder) {
+            EXPECT_TRUE(fs::is_empty(readOnly));
+            fs::permissions(readOnly, fs::perms::owner_all);
+        }
         if (p.caller) {
             const std::string posted = "caller post hwnd=12345 msg=1025 wparam=7 lparam=2";
             EXPECT_EQ(std::count(run.transcript.begin(), run.transcript.end(), posted), 1);
         }
         fs::remove_all(m_work / "home");
+        fs::remove_all(m_work / "programs");
     }
 }
 

@@ -62,13 +62,10 @@ int main(int argc, char** argv) {
         // No question: the first failed block stops the document.
         .goOnAfterFailure = nullptr,
     };
-    switch (frame::WriteExchangeFile(file)) {
-        case frame::DocumentOutcome::Written:
-            break;
-        case frame::DocumentOutcome::OpenFailed:
-            return Fail("ファイルを作成できません。");
-        default:
-            return Fail("ファイルの書き込みに失敗しました。");
+    try {
+        frame::WriteExchangeFile(file);
+    } catch (const frame::Fault& fault) {
+        return Fail(fault.reason.c_str());
     }
 
     auto linuxPath = win::ToLinuxPath(path);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "frame/Fault.h"
 #include "frame/PastResults.h"
 #include "frame/RunTexts.h"
 #include "frame/Texts.h"
@@ -121,6 +122,7 @@ Opened ConditionCore::Open(int refused, const std::function<bool()>& load,
     if (!refusalText && refusal) refusalText = refusal();
     if (refusalText) {
         m_owner.MessageBox(refusalText, m_rules.caption, MB_ICONEXCLAMATION);
+        Explain(refusalText);
         End(refused);
         return Opened::Refused;
     }

@@ -1,19 +1,48 @@
 #include "frame/ExchangeDocument.h"
 
 #include "classlib/CFile.h"
+#include "frame/Fault.h"
 
 namespace frame {
 namespace {
 
 using BlockWriter = std::function<BOOL(ClXMLWriter&)>;
 
-DocumentOutcome WriteBlocks(const char* path, const ProgressRange& progress,
-                            const BlockWriter& system, const BlockWriter& basic,
-                            const BlockWriter& data,
-                            const std::function<bool(ExchangeBlock)>& goOnAfterFailure) {
+const char* BlockName(ExchangeBlock block) {
+    switch (block) {
+        case ExchangeBlock::System:
+            return "SYSTEM";
+        case ExchangeBlock::Basic:
+            return "BASIC";
+        case ExchangeBlock::Data:
+            break;
+    }
+    return "DATA";
+}
+
+// The reason of a failure of the file at `path`, or of its block `block` when one is named: the
+// file layer's why when the file itself failed.
+std::string WriteFailure(const char* path, const ClXMLWriter& writer, const char* block,
+                         const std::string& blockWhy = {}) {
+    std::string what = "the exchange file " + std::string(path ? path : "(no path)");
+    if (block) what = std::string("the ") + block + " block of " + what;
+    what += " cannot be written";
+    if (!writer.Failure().empty()) {
+        what += ": " + writer.Failure();
+    } else if (!blockWhy.empty()) {
+        what += ": " + blockWhy;
+    }
+    return what;
+}
+
+void WriteBlocks(const char* path, const ProgressRange& progress, const BlockWriter& system,
+                 const BlockWriter& basic, const BlockWriter& data,
+                 const std::function<bool(ExchangeBlock)>& goOnAfterFailure) {
     CFile file;
     ClXMLWriter writer;
-    if (!path || writer.Open(&file, path) != 0) return DocumentOutcome::OpenFailed;
+    if (!path || writer.Open(&file, path) != 0) {
+        Raise(FaultKind::Write, WriteFailure(path, writer, nullptr));
+    }
     bool whole = writer.WriteText("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n") &&
                  writer.OpenTag("REPORT", 0);
     const bool stopAtFailure = !goOnAfterFailure;
@@ -26,29 +55,45 @@ DocumentOutcome WriteBlocks(const char* path, const ProgressRange& progress,
         {ExchangeBlock::Basic, basic},
         {ExchangeBlock::Data, data},
     };
+    const char* failedBlock = nullptr;
+    std::string blockWhy;
     for (const auto& [block, write] : blocks) {
         if (stopAtFailure && !whole) break;
         // A block is tried even after an earlier one failed when the user chose to go on.
-        if (write && write(writer)) {
+        bool written = false;
+        try {
+            written = write && write(writer);
+        } catch (const AmountOverflow& overflow) {
+            // Where the user is asked, a figure out of range fails its block like a failed
+            // write; otherwise it ends the run.
+            if (stopAtFailure) throw;
+            if (blockWhy.empty()) blockWhy = overflow.what();
+        }
+        if (written) {
             progress.Pulse();
             continue;
         }
         whole = false;
+        if (!failedBlock) failedBlock = BlockName(block);
         if (stopAtFailure) break;
         if (!goOnAfterFailure(block)) {
+            // The question was the failure's box.
+            const std::string why = WriteFailure(path, writer, BlockName(block), blockWhy);
             writer.Close();
-            return DocumentOutcome::Stopped;
+            RaiseTold(FaultKind::Write, why);
         }
     }
     // Only a complete document replaces the previous file; anything less is discarded.
-    whole = whole && writer.CloseTag("REPORT", 0) && writer.Commit();
+    if (whole && writer.CloseTag("REPORT", 0) && writer.Commit()) return;
+    const std::string why =
+        WriteFailure(path, writer, writer.Failure().empty() ? failedBlock : nullptr, blockWhy);
     writer.Close();
-    return whole ? DocumentOutcome::Written : DocumentOutcome::Failed;
+    Raise(FaultKind::Write, why);
 }
 
 }  // namespace
 
-DocumentOutcome WriteExchangeFile(const ExchangeFile& file) {
+void WriteExchangeFile(const ExchangeFile& file) {
     const ProgressRange system = file.progress.Sub(0, file.blockUnits);
     const ProgressRange basic = file.progress.Sub(file.blockUnits, 2 * file.blockUnits);
     const ProgressRange data = file.progress.Rest(2 * file.blockUnits);
@@ -56,7 +101,7 @@ DocumentOutcome WriteExchangeFile(const ExchangeFile& file) {
     // file has replaced its target, never while the commit may still fail or wait.
     const int dataUnits = data.To() - data.From();
     const ProgressRange written = data.Sub(0, dataUnits - 1);
-    const DocumentOutcome outcome = WriteBlocks(
+    WriteBlocks(
         file.path, file.progress,
         [&](ClXMLWriter& w) {
             if (!OutputSystemBlock(&w, file.gyoumuPrefix, file.functionId, system)) return FALSE;
@@ -70,8 +115,7 @@ DocumentOutcome WriteExchangeFile(const ExchangeFile& file) {
         },
         [&](ClXMLWriter& w) { return file.data && file.data(w, written) ? TRUE : FALSE; },
         file.goOnAfterFailure);
-    if (outcome == DocumentOutcome::Written && dataUnits >= 0) data.Rest(dataUnits).Advance();
-    return outcome;
+    if (dataUnits >= 0) data.Rest(dataUnits).Advance();
 }
 
 }  // namespace frame

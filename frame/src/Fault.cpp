@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <utility>
 
 #include "win/mbcs.h"
@@ -43,7 +45,23 @@ void RaiseTold(FaultKind kind, std::string reason) {
 }
 
 void RaiseOverflow() {
-    Raise(FaultKind::Overflow, "a figure overflows the fixed-point amount");
+    throw AmountOverflow("a figure overflows the fixed-point amount");
+}
+
+Fault CaughtFault() {
+    try {
+        throw;
+    } catch (const Fault& fault) {
+        return fault;
+    } catch (const AmountOverflow& overflow) {
+        return {FaultKind::Overflow, overflow.what()};
+    } catch (const std::bad_alloc&) {
+        return {FaultKind::Aggregation, "the memory ran out"};
+    } catch (const std::exception& e) {
+        return {FaultKind::Aggregation, e.what()};
+    } catch (...) {
+        return {FaultKind::Aggregation, "the run stopped on a failure of an unknown kind"};
+    }
 }
 
 std::string TextInCharset(std::string_view cp932, const std::string& charset) {
@@ -56,8 +74,17 @@ std::string ConsoleText(std::string_view cp932) {
 }
 
 void Explain(std::string_view why) {
+    // A box's text breaks its lines; standard error keeps one line per reason.
+    std::string oneLine;
+    for (std::size_t i = 0; i < why.size(); ++i) {
+        if (why[i] != '\n' && why[i] != '\r') {
+            oneLine += why[i];
+        } else if (!oneLine.empty() && oneLine.back() != ' ' && i + 1 < why.size()) {
+            oneLine += ' ';
+        }
+    }
     const std::string line =
-        std::string(program_invocation_short_name) + ": " + ConsoleText(why) + "\n";
+        std::string(program_invocation_short_name) + ": " + ConsoleText(oneLine) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     ++g_explained;
 }

@@ -21,12 +21,15 @@ namespace {
 constexpr int kAppType = 3;
 }  // namespace
 
-BOOL CheckProgramLevelWithLink(const frame::ProgramLevelRule& level, BOOL show, HWND caller) {
+BOOL CheckProgramLevelWithLink(const frame::ProgramLevelRule& level, BOOL show, HWND caller,
+                               std::string* why) {
     ClBkrConnect* link = ClBkrConnect::Inst();
     return frame::CheckProgramLevel(
-        level, show, caller, [link](HWND owner, const char* text, const char* caption, UINT type) {
+        level, show, caller,
+        [link](HWND owner, const char* text, const char* caption, UINT type) {
             link->DispMsg(owner, text, caption, type);
-        });
+        },
+        why);
 }
 
 BOOL ReadSelectedDataSet(StDATAINFO* data, ClSetData*& sets, bool* walkFailed) {
@@ -88,19 +91,23 @@ std::string FailureText(const Fault& fault, const LinkRunState& run) {
     return text;
 }
 
-namespace {
-
-// The frame's answer to a fault that left the run's steps.
-void AnswerFault(const Fault& fault, LinkRunState& state) {
+int AnswerFault(const Fault& fault, LinkRunState& state, CWnd* boxOwner) {
     // Nothing of an interrupted write may stand as a finished file.
     CFile::DiscardPendingFiles();
     Explain(fault.reason);
     if (!fault.told) {
-        ::MessageBoxA(nullptr, FailureText(fault, state).c_str(), state.formName,
-                      MB_ICONEXCLAMATION);
+        const std::string text = FailureText(fault, state);
+        if (boxOwner) {
+            boxOwner->MessageBox(text.c_str(), state.formName, MB_ICONEXCLAMATION);
+        } else {
+            ::MessageBoxA(nullptr, text.c_str(), state.formName, MB_ICONEXCLAMATION);
+        }
     }
     state.result = kResultError;
+    return kResultError;
 }
+
+namespace {
 
 void RunBody(const LinkRunSetup& setup, const char* commandLine,
              const frame::ProgramLevelRule& level, LinkRunState& state,
@@ -116,9 +123,10 @@ void RunBody(const LinkRunSetup& setup, const char* commandLine,
             }
         }
         if (setup.changeToProgramFolder) ChangeToProgramFolder();
-        if (!CheckProgramLevelWithLink(level, TRUE, state.caller.window)) {
+        std::string refusal;
+        if (!CheckProgramLevelWithLink(level, TRUE, state.caller.window, &refusal)) {
             state.result = setup.levelRefusedResult;
-            if (state.result == kResultError) Explain("the program level refuses this program");
+            Explain(refusal);
             return;
         }
         long answer = link->ExpSysLink();
@@ -129,16 +137,9 @@ void RunBody(const LinkRunSetup& setup, const char* commandLine,
         }
         state.result = body();
         return;
-    } catch (const Fault& fault) {
-        AnswerFault(fault, state);
-    } catch (const std::bad_alloc&) {
-        AnswerFault({FaultKind::Aggregation, "the memory ran out"}, state);
-    } catch (const std::exception& e) {
-        AnswerFault({FaultKind::Aggregation, e.what()}, state);
     } catch (...) {
         // Whatever broke inside the run, the caller gets its window back and a result.
-        AnswerFault({FaultKind::Aggregation, "the run stopped on a failure of an unknown kind"},
-                    state);
+        AnswerFault(CaughtFault(), state);
     }
 }
 
@@ -150,6 +151,8 @@ int RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
     // A write past the file-size limit fails like a full disk instead of killing the run, and
     // the signals that end a run take its uncommitted temporary files with them.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of standard error that went away costs the run its reason lines, never the run.
+    std::signal(SIGPIPE, SIG_IGN);
     CFile::DiscardPendingFilesOnSignals();
     state.formName = setup.formName;
     state.failureMessage = setup.failureMessage;

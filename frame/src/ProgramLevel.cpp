@@ -1,6 +1,7 @@
 #include "frame/ProgramLevel.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "frame/PathHelpers.h"
 #include "win/mbcs.h"
@@ -27,20 +28,29 @@ std::string ProgramLevelIniPath(const ProgramLevelRule& rule) {
     return path + "MerrowDef.ini";
 }
 
-int ProgramLevelCode(const ProgramLevelRule& rule) {
+int ProgramLevelCode(const ProgramLevelRule& rule, std::string* why) {
     std::string path = ProgramLevelIniPath(rule);
+    auto refuse = [&](int code, const std::string& reason) {
+        if (why) *why = reason;
+        return code;
+    };
     // A file that is there but cannot be read (a folder, a FIFO) is as good as none: its
     // default must not let the program run.
-    if (PathFileExistsA(path.c_str()) != 1 || !IsReadableProfile(path.c_str())) return -1;
+    int error = 0;
+    if (!IsReadableProfile(path.c_str(), &error)) {
+        return refuse(-1, path + " cannot be read: " +
+                              (error != 0 ? std::strerror(error) : "it is no regular file"));
+    }
     char value[16] = {};
     GetPrivateProfileStringA("ProgramLevel", rule.key, rule.defaultValue, value, sizeof value,
                              path.c_str());
-    if (value[0] == '\0') return -1;
+    const std::string named = std::string("the program level ") + rule.key + " in " + path;
+    if (value[0] == '\0') return refuse(-1, named + " is empty");
     // Only the leading integer counts; one beyond the int range saturates instead of wrapping
     // round to a level that would pass.
     long long level = std::strtoll(value, nullptr, 10);
     if (level == 1) return 0;
-    return level < 1 ? 1 : 2;
+    return refuse(level < 1 ? 1 : 2, named + " is " + value + ", not 1");
 }
 
 const char* ProgramLevelText(int code) {
@@ -63,8 +73,8 @@ const char* ProgramLevelText(int code) {
 }
 
 BOOL CheckProgramLevel(const ProgramLevelRule& rule, BOOL show, HWND callerWindow,
-                       const MessageSink& sink) {
-    int code = ProgramLevelCode(rule);
+                       const MessageSink& sink, std::string* why) {
+    int code = ProgramLevelCode(rule, why);
     if (code == 0) return TRUE;
     if (show && sink) {
         HWND owner = rule.owner == LevelOwner::CallerWindow ? callerWindow : nullptr;

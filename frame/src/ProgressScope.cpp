@@ -17,14 +17,17 @@ ProgressScope::~ProgressScope() {
     Close();
 }
 
-int ProgressScope::Fail(const Fault& fault) {
-    Explain(fault.reason);
-    if (!fault.told) {
-        m_indicator.MessageBox(FailureText(fault, m_run).c_str(), m_run.formName,
-                               MB_ICONEXCLAMATION);
+int ProgressScope::Run(const std::function<int()>& steps) {
+    try {
+        return steps();
+    } catch (...) {
+        return Fail(CaughtFault());
     }
+}
+
+int ProgressScope::Fail(const Fault& fault) {
+    AnswerFault(fault, m_run, &m_indicator);
     Close();
-    m_run.result = kResultError;
     return kResultError;
 }
 

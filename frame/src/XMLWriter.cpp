@@ -150,6 +150,12 @@ std::u32string CodePoints(std::string_view utf8) {
     return points;
 }
 
+// The file layer's reason for a failure: the system's own where it gave one.
+std::string FileErrorText(const CFileException& e) {
+    if (e.m_lOsError != 0) return std::strerror(static_cast<int>(e.m_lOsError));
+    return e.m_cause == CFileException::badPath ? "the path names no file" : "the file is not open";
+}
+
 }  // namespace
 
 bool IsXmlName(std::string_view name) {
@@ -172,10 +178,16 @@ int ClXMLWriter::Open(CFile* file, const char* path) {
     Close();
     m_path = path;
     m_failed = false;
+    m_failure.clear();
     m_pending.clear();
+    CFileException error;
     try {
-        if (!file->Open(path, CFile::modeCreate | CFile::modeWrite)) return -1;
-    } catch (const CFileException&) {
+        if (!file->Open(path, CFile::modeCreate | CFile::modeWrite, &error)) {
+            m_failure = FileErrorText(error);
+            return -1;
+        }
+    } catch (const CFileException& e) {
+        m_failure = FileErrorText(e);
         return -1;
     }
     m_file = file;
@@ -196,8 +208,9 @@ BOOL ClXMLWriter::Flush() {
     if (m_pending.empty()) return TRUE;
     try {
         m_file->Write(m_pending.data(), static_cast<UINT>(m_pending.size()));
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
         m_failed = true;
+        m_failure = FileErrorText(e);
         m_pending.clear();
         m_file->Close();
         return FALSE;
@@ -214,7 +227,8 @@ BOOL ClXMLWriter::Commit() {
     BOOL ok = TRUE;
     try {
         m_file->Commit();
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        m_failure = FileErrorText(e);
         ok = FALSE;
     }
     Close();

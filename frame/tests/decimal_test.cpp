@@ -106,7 +106,7 @@ TEST(Decimal, FromDouble) {
     }
     const double inf = std::numeric_limits<double>::infinity();
     for (double bad : {1e14, -1e14, inf, std::numeric_limits<double>::quiet_NaN()}) {
-        EXPECT_THROW(_CDecimal{bad}, frame::Fault) << bad;
+        EXPECT_THROW(_CDecimal{bad}, frame::AmountOverflow) << bad;
     }
 }
 
@@ -127,9 +127,9 @@ TEST(Decimal, AddAndSubtract) {
     // The checked sum stops at 10^18 ten-thousandths, in both directions.
     const _CDecimal top(999999999999999999LL), one(1LL);
     EXPECT_EQ((top + _CDecimal(0LL)).ToScaled(), 999999999999999999LL);
-    EXPECT_THROW(top + one, frame::Fault);
-    EXPECT_THROW(_CDecimal(-999999999999999999LL) + _CDecimal(-1LL), frame::Fault);
-    EXPECT_THROW(HugeWhole() + _CDecimal(0LL), frame::Fault);
+    EXPECT_THROW(top + one, frame::AmountOverflow);
+    EXPECT_THROW(_CDecimal(-999999999999999999LL) + _CDecimal(-1LL), frame::AmountOverflow);
+    EXPECT_THROW(HugeWhole() + _CDecimal(0LL), frame::AmountOverflow);
 
     // The unchecked forms wrap around without fault.
     _CDecimal wrap(LLONG_MAX);
@@ -155,7 +155,7 @@ TEST(Decimal, Multiply) {
 
     ExpectParts(HugeWhole(), {999999999999999999LL, 0, 1}, "whole product near the limit");
     const _CDecimal twoTo32(42949672960000LL);
-    EXPECT_THROW(twoTo32 * twoTo32, frame::Fault);
+    EXPECT_THROW(twoTo32 * twoTo32, frame::AmountOverflow);
 
     std::uint64_t product = 0;
     EXPECT_EQ(_CDecimal::MulOverflow(1ULL << 32, (1ULL << 32) - 1, &product), FALSE);
@@ -183,11 +183,11 @@ TEST(Decimal, Divide) {
 
     // A zero divisor, or a double one that converts to zero, is reported as overflow.
     const _CDecimal a(10000LL);
-    EXPECT_THROW(a / _CDecimal(0LL), frame::Fault);
-    EXPECT_THROW(a / _CDecimal(-0.00001), frame::Fault);
-    EXPECT_THROW(a / 0.0, frame::Fault);
-    EXPECT_THROW(a / 0.00001, frame::Fault);
-    EXPECT_THROW(a / 1e14, frame::Fault);
+    EXPECT_THROW(a / _CDecimal(0LL), frame::AmountOverflow);
+    EXPECT_THROW(a / _CDecimal(-0.00001), frame::AmountOverflow);
+    EXPECT_THROW(a / 0.0, frame::AmountOverflow);
+    EXPECT_THROW(a / 0.00001, frame::AmountOverflow);
+    EXPECT_THROW(a / 1e14, frame::AmountOverflow);
 }
 
 TEST(Decimal, Compare) {
@@ -265,11 +265,11 @@ TEST(Decimal, Round) {
     EXPECT_EQ(huge.Round(2, -1), TRUE);
     EXPECT_EQ(huge.Whole(), 999999999999999990LL);
     huge = HugeWhole();
-    EXPECT_THROW(huge.Round(0, -1), frame::Fault);
+    EXPECT_THROW(huge.Round(0, -1), frame::AmountOverflow);
     huge = HugeWhole();
-    EXPECT_THROW(huge.Round(1, -12), frame::Fault);
+    EXPECT_THROW(huge.Round(1, -12), frame::AmountOverflow);
     _CDecimal over = _CDecimal(1000000000, 0u) * _CDecimal(1000000000, 0u);
-    EXPECT_THROW(over.Round(2, 1), frame::Fault);
+    EXPECT_THROW(over.Round(2, 1), frame::AmountOverflow);
 }
 
 TEST(Decimal, ToString) {

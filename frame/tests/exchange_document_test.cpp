@@ -17,7 +17,6 @@
 namespace {
 
 using frame::ClXMLWriter;
-using frame::DocumentOutcome;
 using frame::ExchangeBlock;
 using frame_test::ScratchDrive;
 
@@ -61,7 +60,7 @@ TEST_F(ExchangeFileTest, TheFrameWritesSystemAndBasicAndDataGetsTheRestOfTheRang
             frame::ExchangeFile file = File("C:\\out.xml");
             file.progress = frame::ProgressRange(&indicator, 400, 1000);
             file.blockUnits = 100;
-            EXPECT_EQ(frame::WriteExchangeFile(file), DocumentOutcome::Written);
+            EXPECT_NO_THROW(frame::WriteExchangeFile(file));
         });
     EXPECT_EQ(m_dataRange, (std::pair<int, int>{600, 999}));
     // SYSTEM passes 400..500 and BASIC 500..600; DATA passes its own share (here nothing) and
@@ -81,44 +80,72 @@ TEST_F(ExchangeFileTest, TheFrameWritesSystemAndBasicAndDataGetsTheRestOfTheRang
     }
 }
 
+// The fault a write of `file` raised; a file written raises none.
+frame::Fault WriteFault(const frame::ExchangeFile& file) {
+    try {
+        frame::WriteExchangeFile(file);
+    } catch (const frame::Fault& fault) {
+        return fault;
+    }
+    return {};
+}
+
 TEST_F(ExchangeFileTest, AFailedBlockStopsOrAsksAndNeverReplacesTheTarget) {
     ScratchDrive drive;
     ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
+    const std::string basicFailed =
+        "the BASIC block of the exchange file C:\\out.xml cannot be written";
+    const std::string dataFailed =
+        "the DATA block of the exchange file C:\\out.xml cannot be written";
     const struct {
         const char* what;
         bool noData, missingValue, failData;
         bool ask, goOn;
-        DocumentOutcome outcome;
+        std::string reason;
+        bool told;  // the question was the failure's box
         std::vector<ExchangeBlock> asked;
         int dataCalls;
     } cases[] = {
-        {"no data set", true, false, false, false, false, DocumentOutcome::Failed, {}, 0},
+        {"no data set", true, false, false, false, false, basicFailed, false, {}, 0},
         {"a value the program cannot give",
          false,
          true,
          false,
          false,
          false,
-         DocumentOutcome::Failed,
+         basicFailed,
+         false,
          {},
          0},
-        {"DATA fails", false, false, true, false, false, DocumentOutcome::Failed, {}, 1},
+        {"DATA fails", false, false, true, false, false, dataFailed, false, {}, 1},
         {"stop after BASIC",
          false,
          true,
          false,
          true,
          false,
-         DocumentOutcome::Stopped,
+         basicFailed,
+         true,
          {ExchangeBlock::Basic},
          0},
+        {"stop after DATA",
+         false,
+         false,
+         true,
+         true,
+         false,
+         dataFailed,
+         true,
+         {ExchangeBlock::Data},
+         1},
         {"go on after BASIC",
          true,
          false,
          false,
          true,
          true,
-         DocumentOutcome::Failed,
+         basicFailed,
+         false,
          {ExchangeBlock::Basic},
          1},
         {"go on after BASIC and DATA",
@@ -127,7 +154,8 @@ TEST_F(ExchangeFileTest, AFailedBlockStopsOrAsksAndNeverReplacesTheTarget) {
          true,
          true,
          true,
-         DocumentOutcome::Failed,
+         basicFailed,
+         false,
          {ExchangeBlock::Basic, ExchangeBlock::Data},
          1},
     };
@@ -144,7 +172,10 @@ TEST_F(ExchangeFileTest, AFailedBlockStopsOrAsksAndNeverReplacesTheTarget) {
                 return c.goOn;
             };
         }
-        EXPECT_EQ(frame::WriteExchangeFile(file), c.outcome) << c.what;
+        const frame::Fault fault = WriteFault(file);
+        EXPECT_EQ(fault.kind, frame::FaultKind::Write) << c.what;
+        EXPECT_EQ(fault.reason, c.reason) << c.what;
+        EXPECT_EQ(fault.told, c.told) << c.what;
         EXPECT_EQ(asked, c.asked) << c.what;
         EXPECT_EQ(m_dataCalls, c.dataCalls) << c.what;
         EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous") << c.what;
@@ -157,14 +188,24 @@ TEST_F(ExchangeFileTest, AFileThatCannotBeOpenedStopsBeforeAnyBlockOrQuestion) {
     ScratchDrive::WriteFile(drive.Linux("plain"), "a file");
     ScratchDrive::WriteFile(drive.Linux("locked.xml"), "previous");
     std::filesystem::permissions(drive.Linux("locked.xml"), std::filesystem::perms::owner_read);
-    for (const char* path : {"C:\\plain\\out.xml", "C:\\locked.xml"}) {
+    const struct {
+        const char* path;
+        const char* reason;  // the file and the system's reason
+    } cases[] = {
+        {"C:\\plain\\out.xml",
+         "the exchange file C:\\plain\\out.xml cannot be written: Not a directory"},
+        {"C:\\locked.xml", "the exchange file C:\\locked.xml cannot be written: Permission denied"},
+    };
+    for (const auto& c : cases) {
         m_dataCalls = 0;
         int asked = 0;
-        frame::ExchangeFile file = File(path);
+        frame::ExchangeFile file = File(c.path);
         file.goOnAfterFailure = [&](ExchangeBlock) { return ++asked, true; };
-        EXPECT_EQ(frame::WriteExchangeFile(file), DocumentOutcome::OpenFailed) << path;
-        EXPECT_EQ(m_dataCalls, 0) << path;
-        EXPECT_EQ(asked, 0) << path;
+        const frame::Fault fault = WriteFault(file);
+        EXPECT_EQ(fault.reason, c.reason);
+        EXPECT_FALSE(fault.told) << c.path;
+        EXPECT_EQ(m_dataCalls, 0) << c.path;
+        EXPECT_EQ(asked, 0) << c.path;
     }
     EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("locked.xml")), "previous");
 }

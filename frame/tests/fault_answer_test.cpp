@@ -9,6 +9,7 @@
 #include "classlib/CFile.h"
 #include "frame/Fault.h"
 #include "frame/LinkRun.h"
+#include "frame/ProgressScope.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -58,42 +59,69 @@ TEST_F(FaultAnswer, EveryWayOutOfTheStepsIsOneReasonABoxAndTwo) {
     // The level check reads the MerrowDef.ini delivered beside the programs.
     const fs::path before = fs::current_path();
     fs::current_path(BinDir());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path err = m_work / "stderr.txt";
-        const fs::path partial = m_work / "partial.xml";
-        int result = -1;
-        const std::vector<std::string> transcript = PlayHere("", [&] {
-            const int saved = dup(2);
-            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-            close(fd);
-            frame::LinkRunState state;
-            const frame::LinkRunSetup setup{"form", 1, 1, false, "failed"};
-            result = frame::RunLinkProgram(setup, "", kLevel, state, [&] {
-                // A file begun by the step is never left as if finished.
-                CFile file;
-                EXPECT_TRUE(
-                    file.Open(Drive(partial).c_str(), CFile::modeCreate | CFile::modeWrite));
-                file.Write("<", 1);
-                return c.body();
+    // The run's end and the progress scope answer alike, the scope with its box over the dialog.
+    const frame::IndicatorLayout layout{131, 1018, 1019, 1000, true, false};
+    frame::ClIndicator::RegisterResource(layout);
+    for (const bool underProgress : {false, true})
+        for (const Case& c : cases) {
+            if (underProgress && std::string(c.what) == "a result 2 no step explained") continue;
+            SCOPED_TRACE(std::string(c.what) + (underProgress ? " under the progress dialog" : ""));
+            const fs::path err = m_work / "stderr.txt";
+            const fs::path partial = m_work / "partial.xml";
+            int result = -1;
+            bool answeredInScope = false;
+            const std::vector<std::string> transcript = PlayHere("", [&] {
+                const int saved = dup(2);
+                const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(fd, 2);
+                close(fd);
+                frame::LinkRunState state;
+                const frame::LinkRunSetup setup{"form", 1, 1, false, "failed"};
+                const auto step = [&] {
+                    // A file begun by the step is never left as if finished.
+                    CFile file;
+                    EXPECT_TRUE(
+                        file.Open(Drive(partial).c_str(), CFile::modeCreate | CFile::modeWrite));
+                    file.Write("<", 1);
+                    return c.body();
+                };
+                result = frame::RunLinkProgram(setup, "", kLevel, state, [&] {
+                    if (!underProgress) return step();
+                    frame::ClIndicator indicator(layout);
+                    frame::ProgressScope progress(indicator, state);
+                    const int answer = progress.Run([&] {
+                        const int stepAnswer = step();
+                        ADD_FAILURE() << "the fault did not leave the scope's steps";
+                        return stepAnswer;
+                    });
+                    // Answered by the scope, which closed its dialog after the box.
+                    EXPECT_EQ(answer, frame::kResultError);
+                    EXPECT_FALSE(indicator.IsWindowVisible());
+                    answeredInScope = true;
+                    return answer;
+                });
+                EXPECT_EQ(state.result, result);
+                frame::EndLinkProgram(state);
+                dup2(saved, 2);
+                close(saved);
             });
-            EXPECT_EQ(state.result, result);
-            frame::EndLinkProgram(state);
-            dup2(saved, 2);
-            close(saved);
-        });
-        EXPECT_EQ(result, frame::kResultError);
-        const std::vector<std::string> boxes =
-            std::string(c.what) == "a result 2 no step explained"
-                ? std::vector<std::string>{}
-                : std::vector<std::string>{MsgBoxLine("form", "exclamation", "ok", "failed", "ok")};
-        EXPECT_EQ(transcript, boxes);
-        const std::vector<std::string> lines = ReadLines(err);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
-        EXPECT_FALSE(fs::exists(partial));
-    }
+            EXPECT_EQ(result, frame::kResultError);
+            const std::vector<std::string> boxes =
+                std::string(c.what) == "a result 2 no step explained"
+                    ? std::vector<std::string>{}
+                    : std::vector<std::string>{
+                          MsgBoxLine("form", "exclamation", "ok", "failed", "ok")};
+            std::vector<std::string> shown = transcript;
+            std::erase_if(shown, [](const std::string& line) {
+                return line.rfind("progress caption=", 0) == 0;
+            });
+            EXPECT_EQ(shown, boxes);
+            const std::vector<std::string> lines = ReadLines(err);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+            EXPECT_FALSE(fs::exists(partial));
+            EXPECT_EQ(answeredInScope, underProgress);
+        }
     fs::current_path(before);
     unsetenv("QUORVIN_HOME");
     unsetenv("LINK_USER");

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -77,6 +81,73 @@ TEST(ProgramLevel, CodesAndTexts) {
         shown.clear();
         frame::CheckProgramLevel(*c.rule, FALSE, caller, sink);
         EXPECT_TRUE(shown.empty());
+        ASSERT_EQ(chdir("/"), 0);
+    }
+}
+
+// The reason of a refusal, taken in a child process whose lowest free descriptor is its last
+// when `noDescriptorLeft`.
+std::string RefusalReason(const frame::ProgramLevelRule& rule, bool noDescriptorLeft, int* code) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        if (noDescriptorLeft) {
+            const int lowest = dup(0);
+            close(lowest);
+            rlimit limit{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        std::string why;
+        const char answer = static_cast<char>(frame::ProgramLevelCode(rule, &why));
+        const std::string message = answer + why;
+        _exit(write(ends[1], message.data(), message.size()) == static_cast<ssize_t>(message.size())
+                  ? 0
+                  : 1);
+    }
+    close(ends[1]);
+    std::string message;
+    char chunk[256];
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) message.append(chunk, n);
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    if (message.empty()) return "no answer";
+    *code = static_cast<signed char>(message[0]);
+    return message.substr(1);
+}
+
+TEST(ProgramLevel, ARefusalTellsAFileItCannotReadFromALevelThatRefuses) {
+    struct Case {
+        const char* what;
+        const char* ini;  // nullptr: no file; "": a folder in its place
+        bool noDescriptorLeft;
+        int code;
+        const char* reason;  // after the file's path
+    } cases[] = {
+        {"no file", nullptr, false, -1, " cannot be read: No such file or directory"},
+        {"a folder in its place", "", false, -1, " cannot be read: it is no regular file"},
+        {"no descriptor left", "[ProgramLevel]\r\nQF54=1\r\n", true, -1,
+         " cannot be read: Too many open files"},
+        {"an empty level", "[ProgramLevel]\r\nQF54=\r\n", false, -1, " is empty"},
+        {"a level below", "[ProgramLevel]\r\nQF54=0\r\n", false, 1, " is 0, not 1"},
+        {"a level above", "[ProgramLevel]\r\nQF54=2\r\n", false, 2, " is 2, not 1"},
+        {"level 1", "[ProgramLevel]\r\nQF54=1\r\n", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        ScratchDrive drive;
+        if (c.ini && *c.ini) ScratchDrive::WriteFile(drive.Linux("MerrowDef.ini"), c.ini);
+        if (c.ini && !*c.ini) std::filesystem::create_directory(drive.Linux("MerrowDef.ini"));
+        ASSERT_EQ(chdir(drive.root().c_str()), 0);
+        const std::string path = frame::ProgramLevelIniPath(kLevelQF54);
+        int code = 99;
+        const std::string why = RefusalReason(kLevelQF54, c.noDescriptorLeft, &code);
+        EXPECT_EQ(code, c.code) << c.what;
+        // A file that cannot be read is named alone; a level, with its key.
+        const std::string named = std::string(c.reason).starts_with(" cannot be read")
+                                      ? path
+                                      : "the program level QF54 in " + path;
+        EXPECT_EQ(why, c.code == 0 ? "" : named + c.reason) << c.what;
         ASSERT_EQ(chdir("/"), 0);
     }
 }

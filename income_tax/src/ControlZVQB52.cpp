@@ -69,6 +69,7 @@ int ClControlZVQB52::RunLink() {
     // Only an individual's books hold the statements this file carries.
     if (!books::form::IsIndividual(data.form)) {
         ::MessageBoxA(m_run.caller.window, kNotIndividualMessage, kFormName, MB_ICONWARNING);
+        frame::Explain(kNotIndividualMessage);
         return frame::kResultCancelled;
     }
 
@@ -99,17 +100,17 @@ int ClControlZVQB52::RunLink() {
     writer.SetIncomeFigures(&m_figures);
     writer.SetWarningFlags(&m_flags);
     writer.SetIncomeKind(incomeKind);
-    // Nothing is written from a collection that stopped short.
-    if (!collector.CollectAoSiroData(&data, incomeKind))
-        return progress.Fail(collector.LastFault());
-    if (!writer.OutputXml(outputPath.c_str(), static_cast<unsigned short>(m_run.caller.functionId),
-                          &data)) {
-        return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
-    }
-    ShowWarnings(indicator.m_hWnd, incomeKind, data.form, m_flags);
-    // The completion box belongs to the caller's window, whichever handle the command line gave.
-    return EndWritten(&progress, nullptr, outputPath,
-                      [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
+    return progress.Run([&] {
+        // Nothing is written from a collection that stopped short.
+        collector.CollectAoSiroData(&data, incomeKind);
+        writer.OutputXml(outputPath.c_str(), static_cast<unsigned short>(m_run.caller.functionId),
+                         &data);
+        ShowWarnings(indicator.m_hWnd, incomeKind, data.form, m_flags);
+        // The completion box belongs to the caller's window, whichever handle the command line
+        // gave.
+        return EndWritten(&progress, nullptr, outputPath,
+                          [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
+    });
 }
 
 void ClControlZVQB52::ReleaseRun() {

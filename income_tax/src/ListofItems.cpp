@@ -53,8 +53,7 @@ ClaListofItems::~ClaListofItems() {
 }
 
 int ClaListofItems::Fail(const std::string& why) {
-    if (m_fault.reason.empty()) m_fault = {frame::FaultKind::Aggregation, why};
-    return 0;
+    frame::Raise(frame::FaultKind::Aggregation, why);
 }
 
 bool ClaListofItems::MakeRuleAo() {
@@ -91,8 +90,11 @@ bool ClaListofItems::ReadyAo() {
     return true;
 }
 
-int ClaListofItems::CollectAoSiroData(const StDATAINFO* data, short incomeKind) {
-    m_fault = {};
+void ClaListofItems::CollectAoSiroData(const StDATAINFO* data, short incomeKind) {
+    if (!Collect(data, incomeKind)) Fail("the return's figures cannot be collected");
+}
+
+int ClaListofItems::Collect(const StDATAINFO* data, short incomeKind) {
     if (!data || !m_items || !m_monthly || !m_blocks || !m_figures) {
         return Fail("the collector has no buffers");
     }

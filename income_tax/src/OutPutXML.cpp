@@ -58,8 +58,8 @@ bool ClOutPutXML::DeductionBase(int lineNo, long long* amount) const {
     return true;
 }
 
-BOOL ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data) {
-    if (!path || !data) return FALSE;
+void ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data) {
+    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
     const frame::ExchangeFile file{
         .path = path,
         .gyoumuPrefix = kGyoumuPrefix,
@@ -82,7 +82,7 @@ BOOL ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const S
         .blockUnits = kBlockUnits,
         .goOnAfterFailure = nullptr,
     };
-    return frame::WriteExchangeFile(file) == frame::DocumentOutcome::Written ? TRUE : FALSE;
+    frame::WriteExchangeFile(file);
 }
 
 BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const StDATAINFO* data) {

@@ -275,6 +275,14 @@ TEST_F(IncomeRun, RefusedOrFailedRunsWriteNothing) {
         ChildOutcome run = Run(c.user, {}, Script(), {}, home);
         EXPECT_EQ(run.status, c.status) << run.stderrText;
         EXPECT_EQ(run.transcript, std::vector<std::string>{c.box});
+        // A refusal leaves its text on standard error as one line, as a failure leaves its
+        // reason.
+        const std::vector<std::string> reasons = link_test::ReasonLines(run, "Quorvin24ToQb52");
+        EXPECT_EQ(reasons.size(), 1u) << run.stderrText;
+        if (c.status == 1 && !reasons.empty()) {
+            EXPECT_EQ(reasons[0], U8(u8"選択されたデータは、青色申告または白色申告の個人データでは"
+                                     u8"ありません。 アプリケーションを終了します。"));
+        }
         EXPECT_FALSE(fs::exists(m_work / "out.xml"));
         EXPECT_FALSE(fs::exists(home / "settings" / "Quorvin24ToQb52.env"));
     }

@@ -46,9 +46,14 @@ protected:
         collector.SetMonthly(&m_monthly);
         collector.SetBlocks(&m_blocks);
         collector.SetIncomeFigures(&m_figures);
-        const int result = collector.CollectAoSiroData(&m_data, kind);
-        m_fault = collector.LastFault().reason;
-        return result;
+        m_fault.clear();
+        try {
+            collector.CollectAoSiroData(&m_data, kind);
+        } catch (const frame::Fault& fault) {
+            m_fault = fault.reason;
+            return 0;
+        }
+        return 1;
     }
     long long RealEstateIncome() const {
         long long v = 0;

@@ -109,7 +109,9 @@ protected:
         writer.SetProgress(frame::ProgressRange(nullptr, 500, 1000));
         const fs::path file = m_dir / "out.xml";
         fs::remove(file);
-        if (!writer.OutputXml(Drive(file).c_str(), 1, &m_data)) {
+        try {
+            writer.OutputXml(Drive(file).c_str(), 1, &m_data);
+        } catch (const frame::Fault&) {
             EXPECT_FALSE(fs::exists(file));
             return "<failed>";
         }

@@ -108,9 +108,8 @@ int ClassifyCode(std::uint32_t classCode) {
     return -1;
 }
 
-bool ClCalGeneralCondition::Fail(const std::string& why) {
-    m_fault = {frame::FaultKind::Aggregation, why};
-    return false;
+void ClCalGeneralCondition::Fail(const std::string& why) {
+    frame::Raise(frame::FaultKind::Aggregation, why);
 }
 
 void ClCalGeneralCondition::SetGroupMinimums(const std::vector<StKAMOKUINFO>& accounts) {
@@ -135,7 +134,6 @@ void ClCalGeneralCondition::Prepare(int taxInclusive, const StFINDINFO* window,
     m_interim = data->interimClosing == 1 && m_last == 6;
     m_intro = data->introMonth;
     m_totals.fill(0);
-    m_fault = {};
     m_itemsOfKey.clear();
     if (m_pAssignments) {
         for (const AssignmentRecord& record : *m_pAssignments) {
@@ -144,7 +142,7 @@ void ClCalGeneralCondition::Prepare(int taxInclusive, const StFINDINFO* window,
     }
 }
 
-bool ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
+void ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
     // The record is packed: its amounts are copied out before they are read.
     std::int64_t debit[15];
     std::int64_t credit[15];
@@ -164,7 +162,7 @@ bool ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
     if (m_intro <= m_last) {
         for (int slot = 0; slot < m_first; ++slot) {
             std::int64_t m = 0;
-            if (!movement(slot, m) || !Add(balance, m)) return Fail(overflow);
+            if (!movement(slot, m) || !Add(balance, m)) Fail(overflow);
         }
     }
     auto windowSlot = [&](int slot) {
@@ -172,14 +170,14 @@ bool ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
         return movement(slot, m) && Add(balance, m);
     };
     for (int slot = m_first; slot <= m_last; ++slot) {
-        if (!windowSlot(slot)) return Fail(overflow);
+        if (!windowSlot(slot)) Fail(overflow);
     }
     if (m_yearEnd && m_last < kSlotYearEnd) {
         for (int slot = m_last + 1; slot <= kSlotYearEnd; ++slot) {
-            if (!windowSlot(slot)) return Fail(overflow);
+            if (!windowSlot(slot)) Fail(overflow);
         }
     }
-    if (m_interim && !windowSlot(kSlotInterim)) return Fail(overflow);
+    if (m_interim && !windowSlot(kSlotInterim)) Fail(overflow);
 
     for (int t = 0; t < kTotalCount; ++t) {
         const TotalRow& row = kTotals[t];
@@ -193,13 +191,13 @@ bool ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
         if (row.feed == Feed::Last) {
             total = balance;
         } else if (!Add(total, balance)) {
-            return Fail("the total " + std::string(row.keyWord) + " leaves the amount range");
+            Fail("the total " + std::string(row.keyWord) + " leaves the amount range");
         }
     }
 
-    if (record.kind != 0 || !m_pItems) return true;
+    if (record.kind != 0 || !m_pItems) return;
     auto found = m_itemsOfKey.find(MakeAccountKey(record.accountId));
-    if (found == m_itemsOfKey.end()) return true;
+    if (found == m_itemsOfKey.end()) return;
     const short bound = AnnualBound(m_edition);
     for (short itemCode : found->second) {
         for (ItemRecord& item : *m_pItems) {
@@ -210,7 +208,7 @@ bool ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
                 return same ? Add(value, amount) : Subtract(value, amount);
             };
             if (itemCode < bound) {
-                if (!book(0, balance)) return Fail(overflow);
+                if (!book(0, balance)) Fail(overflow);
                 continue;
             }
             const short introPosition = m_intro <= 0 ? 1 : m_intro;
@@ -220,13 +218,12 @@ bool ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
             };
             for (int slot = 0; slot <= m_last; ++slot) {
                 if (slot == 0 && m_intro > m_last) continue;
-                if (!bookSlot(slot, slot == 0 ? introPosition : slot)) return Fail(overflow);
+                if (!bookSlot(slot, slot == 0 ? introPosition : slot)) Fail(overflow);
             }
-            if (m_yearEnd && !bookSlot(kSlotYearEnd, m_last)) return Fail(overflow);
-            if (m_interim && !bookSlot(kSlotInterim, m_last)) return Fail(overflow);
+            if (m_yearEnd && !bookSlot(kSlotYearEnd, m_last)) Fail(overflow);
+            if (m_interim && !bookSlot(kSlotInterim, m_last)) Fail(overflow);
         }
     }
-    return true;
 }
 
 void ClCalGeneralCondition::SetItemValue(short itemCode, std::int64_t amount) {
@@ -242,8 +239,8 @@ void ClCalGeneralCondition::SetItemValue(short itemCode, std::int64_t amount) {
     }
 }
 
-bool ClCalGeneralCondition::ApplyKeyWords() {
-    if (!m_pAssignments || !m_pItems) return true;
+void ClCalGeneralCondition::ApplyKeyWords() {
+    if (!m_pAssignments || !m_pItems) return;
     for (const AssignmentRecord& record : *m_pAssignments) {
         m_progress.Pulse();
         for (int t = 0; t < kTotalCount; ++t) {
@@ -258,39 +255,37 @@ bool ClCalGeneralCondition::ApplyKeyWords() {
                 if (item.itemCode == record.itemCode) {
                     std::int64_t value = m_totals[static_cast<std::size_t>(difference.total)];
                     if (!Subtract(value, sum)) {
-                        return Fail(std::string(difference.keyWord) + " leaves the amount range");
+                        Fail(std::string(difference.keyWord) + " leaves the amount range");
                     }
                     item.values[0] = value;
                     break;
                 }
                 if (item.itemCode >= difference.firstItem && item.itemCode <= difference.lastItem &&
                     !Add(sum, item.values[0])) {
-                    return Fail(std::string(difference.keyWord) + " leaves the amount range");
+                    Fail(std::string(difference.keyWord) + " leaves the amount range");
                 }
             }
         }
     }
-    return true;
 }
 
-int ClCalGeneralCondition::Calc(int taxInclusive, const StFINDINFO* window,
-                                const StDATAINFO* data) {
-    m_fault = {};
-    if (!window || !data) return Fail("no month window or data set"), 0;
+void ClCalGeneralCondition::Calc(int taxInclusive, const StFINDINFO* window,
+                                 const StDATAINFO* data) {
+    if (!window || !data) Fail("no month window or data set");
     m_progress.Sub(0, 100).Advance();
     ClDataMgr* mgr = ClDataMgr::Inst(nullptr);
     auto* accounts = books::GetSet<ClSetKamoku>(mgr);
-    if (!accounts) return Fail("the accounts cannot be had"), 0;
+    if (!accounts) Fail("the accounts cannot be had");
     std::vector<StKAMOKUINFO> master;
     long handle = 0;
-    if (accounts->GetCursor(&handle) != BKR_OK) return Fail("no cursor on the accounts"), 0;
+    if (accounts->GetCursor(&handle) != BKR_OK) Fail("no cursor on the accounts");
     long walked = accounts->ReadyCursor(handle);
     if (walked == BKR_OK) {
         StKAMOKUINFO account{};
         while ((walked = accounts->Walk(&account, handle)) == BKR_OK) master.push_back(account);
     }
     if (accounts->ReleaseCursor(handle) != BKR_OK || walked != BKR_NO_RECORD) {
-        return Fail("the accounts cannot be walked"), 0;
+        Fail("the accounts cannot be walked");
     }
     SetGroupMinimums(master);
     Prepare(taxInclusive, window, data);
@@ -303,23 +298,22 @@ int ClCalGeneralCondition::Calc(int taxInclusive, const StFINDINFO* window,
     DWORD count = 0;
     if (rule->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK ||
         rule->GetSumCount(&count) != BKR_OK) {
-        return Fail("the account totals cannot be summed"), 0;
+        Fail("the account totals cannot be summed");
     }
     m_progress.Sub(200, 300).Advance();
-    if (rule->SetMovePos(0) != BKR_OK) return Fail("the account totals cannot be walked"), 0;
+    if (rule->SetMovePos(0) != BKR_OK) Fail("the account totals cannot be walked");
     for (DWORD i = 0; i < count; ++i) {
         m_progress.Pulse();
         StKAMOKUSUMINFO record{};
         long result = rule->MoveNext(&record);
         if (result == BKR_NO_RECORD) break;
-        if (result != BKR_OK) return Fail("the account totals cannot be walked"), 0;
-        if (!TakeRecord(record)) return 0;
+        if (result != BKR_OK) Fail("the account totals cannot be walked");
+        TakeRecord(record);
     }
     m_progress.Sub(300, 400).Advance();
     rule->MoveFinish();
-    if (!ApplyKeyWords()) return 0;
+    ApplyKeyWords();
     m_progress.Sub(400, 500).Advance();
-    return 1;
 }
 
 }  // namespace overview_statement

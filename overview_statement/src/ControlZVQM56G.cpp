@@ -83,16 +83,16 @@ int ClControlZVQM56G::RunLink() {
     calc.m_pAssignments = &m_assignments;
     calc.m_pItems = &m_items;
     calc.m_edition = edition;
-    if (calc.Calc(taxInclusive, window, &data) != 1) return progress.Fail(calc.LastFault());
-    ClOutPutXML writer;
-    writer.m_progress = scale.Rest(kAggregatedUnits);
-    writer.m_pItems = &m_items;
-    writer.m_edition = edition;
-    if (writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, 0, fromMonth, &data) != 1) {
-        return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
-    }
-    // The sheet stored its settings when it was executed.
-    return EndWritten(&progress, &indicator, outputPath, nullptr);
+    return progress.Run([&] {
+        calc.Calc(taxInclusive, window, &data);
+        ClOutPutXML writer;
+        writer.m_progress = scale.Rest(kAggregatedUnits);
+        writer.m_pItems = &m_items;
+        writer.m_edition = edition;
+        writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, 0, fromMonth, &data);
+        // The sheet stored its settings when it was executed.
+        return EndWritten(&progress, &indicator, outputPath, nullptr);
+    });
 }
 
 void ClControlZVQM56G::ReleaseRun() {

@@ -75,9 +75,9 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth,
     return 1;
 }
 
-int ClOutPutXML::OutputXml(const char* path, short functionId, int /*unused*/, short fromMonth,
-                           const StDATAINFO* data) {
-    if (!path || !data) return 0;
+void ClOutPutXML::OutputXml(const char* path, short functionId, int /*unused*/, short fromMonth,
+                            const StDATAINFO* data) {
+    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
     const frame::ExchangeFile file{
         .path = path,
         .gyoumuPrefix = kGyoumuPrefix,
@@ -91,7 +91,7 @@ int ClOutPutXML::OutputXml(const char* path, short functionId, int /*unused*/, s
         .blockUnits = kBlockUnits,
         .goOnAfterFailure = nullptr,
     };
-    return frame::WriteExchangeFile(file) == frame::DocumentOutcome::Written ? 1 : 0;
+    frame::WriteExchangeFile(file);
 }
 
 }  // namespace overview_statement

@@ -68,11 +68,16 @@ struct Walk {
               const std::vector<StKAMOKUINFO>& master = {}) {
         calc.SetGroupMinimums(master);
         calc.Prepare(taxInclusive, window, &data);
-        for (const StKAMOKUSUMINFO& r : records) {
-            if (!calc.TakeRecord(r)) return false;
+        try {
+            for (const StKAMOKUSUMINFO& r : records) calc.TakeRecord(r);
+            calc.ApplyKeyWords();
+        } catch (const frame::Fault& f) {
+            fault = f.reason;
+            return false;
         }
-        return calc.ApplyKeyWords();
+        return true;
     }
+    std::string fault;  // the reason of the fault the last Take raised
     std::int64_t Value(short code, int position = 0) const {
         for (const ItemRecord& item : items) {
             if (item.itemCode == code) return item.values[static_cast<std::size_t>(position)];
@@ -288,7 +293,7 @@ TEST(OverviewAggregation, SumsBeyondTheAmountLimitFail) {
     run.Assign(4, KeyOf(a));
     run.Assign(4, KeyOf(b));
     EXPECT_FALSE(run.Take({a, b}));
-    EXPECT_FALSE(run.calc.LastFault().reason.empty());
+    EXPECT_NE(run.fault.find("amount range"), std::string::npos) << run.fault;
 }
 
 TEST(OverviewAggregation, ClassGroups) {

@@ -57,7 +57,7 @@ protected:
         writer.m_edition = edition;
         writer.m_progress = frame::ProgressRange(nullptr, 500, 1000);
         const fs::path file = m_dir / "out.xml";
-        EXPECT_EQ(writer.OutputXml(Drive(file).c_str(), 2, 0, fromMonth, &data), 1);
+        EXPECT_NO_THROW(writer.OutputXml(Drive(file).c_str(), 2, 0, fromMonth, &data));
         EXPECT_EQ(XmlCheck(file), "parsed");
         return ReadUtf8(file);
     }
@@ -121,7 +121,7 @@ TEST_F(OverviewWriter, AFailedWriteLeavesTheOldFile) {
     StDATAINFO data = Data(u8"A", 20170401, 20180331);
     // A path that runs through a file cannot be created.
     const fs::path bad = file / "x.xml";
-    EXPECT_EQ(writer.OutputXml(Drive(bad).c_str(), 2, 0, 4, &data), 0);
+    EXPECT_THROW(writer.OutputXml(Drive(bad).c_str(), 2, 0, 4, &data), frame::Fault);
     EXPECT_EQ(ReadFile(file), "old");
 }
 

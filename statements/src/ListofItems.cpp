@@ -81,8 +81,19 @@ ClSetMgr* ClaListofItems::SetMgr() const {
     return ClDataMgr::Inst()->GetSetMgr();
 }
 
-int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data) {
-    if (window == nullptr || data == nullptr || m_pItemList == nullptr) return 0;
+void ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data) {
+    const auto fail = [](const std::string& why) {
+        frame::Raise(frame::FaultKind::Aggregation, "the account totals cannot be summed: " + why);
+    };
+    const auto failed = [&](const char* step, long answer) {
+        fail(std::string(step) + " answered " + std::to_string(answer));
+    };
+    const auto outOfRange = [&](long code) {
+        fail("a balance of account " + std::to_string(code) + " leaves the amount range");
+    };
+    if (window == nullptr || data == nullptr || m_pItemList == nullptr) {
+        fail("the collection was given nothing to sum");
+    }
     SetData(data);
     if (m_nLedgerOption != 0) {
         m_pLedger->streamed.clear();
@@ -96,8 +107,7 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
     m_progress.Sub(0, phase).Advance();
 
     if (!m_pRuleKamoku) {
-        m_pRuleKamoku.reset(new (std::nothrow) ClRuleKamoku());
-        if (!m_pRuleKamoku) return 0;
+        m_pRuleKamoku.reset(new ClRuleKamoku());
         m_pRuleKamoku->AttachSetMgr(SetMgr());
         m_pRuleKamoku->SetCurDataID(data);
         m_pRuleKamoku->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
@@ -105,12 +115,14 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
     m_progress.Sub(phase, 3 * phase).Advance();
 
     // A rule that cannot take the window must not pass for books without accounts.
-    if (m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK) return 0;
+    if (const long rc = m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0); rc != BKR_OK) {
+        failed("the walk's start", rc);
+    }
     DWORD count = 0;
-    if (m_pRuleKamoku->GetSumCount(&count) != BKR_OK) return 0;
+    if (const long rc = m_pRuleKamoku->GetSumCount(&count); rc != BKR_OK) failed("the count", rc);
     m_progress.Sub(3 * phase, 4 * phase).Advance();
     m_progressPos = 4 * phase;
-    if (m_pRuleKamoku->SetMovePos(0) != BKR_OK) return 0;
+    if (const long rc = m_pRuleKamoku->SetMovePos(0); rc != BKR_OK) failed("the first record", rc);
 
     const frame::MovementWindow movement = frame::MovementOf(window, *data);
     const short from = movement.fromPos;
@@ -126,7 +138,7 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         if (result != BKR_OK) break;
 
         long long opening = 0;
-        if (!detail::OpeningOf(total, taxInclusive, *data, from, &opening)) return 0;
+        if (!detail::OpeningOf(total, taxInclusive, *data, from, &opening)) outOfRange(total.code);
         const std::uint32_t classCode = total.classCode;
         if (classCode == books::cls::kBroughtForward) broughtForward = opening;
 
@@ -134,45 +146,38 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
         long long closing = opening;
         try {
             const long long moved = frame::AccountMovement(total, movement, taxInclusive != 0);
-            if (!detail::AddAmount(closing, total.side == kDebitSide ? moved : -moved)) return 0;
-        } catch (const frame::Fault&) {
-            return 0;
+            if (!detail::AddAmount(closing, total.side == kDebitSide ? moved : -moved)) {
+                outOfRange(total.code);
+            }
+        } catch (const frame::AmountOverflow&) {
+            outOfRange(total.code);
         }
 
         if (total.kind != kKindNoItem) {
-            try {
-                StKESSANITEM item;
-                item.code = total.code;
-                item.name = detail::FieldText(total.formalName, sizeof total.formalName, 30);
-                item.secondName = detail::FieldText(total.secondName, sizeof total.secondName, 30);
-                item.opening = opening;
-                item.change = closing - opening;
-                item.closing = closing;
-                item.classCode = classCode;
-                item.kind = static_cast<short>(static_cast<signed char>(total.kind));
-                m_pItemList->push_back(std::move(item));
-            } catch (const std::bad_alloc&) {
-                result = BKR_ERR_FAILED;
-                break;
-            }
+            StKESSANITEM item;
+            item.code = total.code;
+            item.name = detail::FieldText(total.formalName, sizeof total.formalName, 30);
+            item.secondName = detail::FieldText(total.secondName, sizeof total.secondName, 30);
+            item.opening = opening;
+            item.change = closing - opening;
+            item.closing = closing;
+            item.classCode = classCode;
+            item.kind = static_cast<short>(static_cast<signed char>(total.kind));
+            m_pItemList->push_back(std::move(item));
         }
 
         if (m_nLedgerOption != 0) {
-            try {
-                m_pLedger->streamed.emplace(long{total.code}, total);
-            } catch (const std::bad_alloc&) {
-                return 0;
-            }
+            m_pLedger->streamed.emplace(long{total.code}, total);
             // The ledger is read while the file is written; the writer shows its progress.
         }
     }
-    if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
+    if (result != BKR_OK && result != BKR_NO_RECORD) failed("the walk", result);
 
     if (m_bBroughtForward && !plOpening) {
         for (auto it = m_pItemList->rbegin(); it != m_pItemList->rend(); ++it) {
             if (it->classCode != books::cls::kProfitBroughtForward) continue;
             long long closing = it->closing;
-            if (!detail::AddAmount(closing, broughtForward)) return 0;
+            if (!detail::AddAmount(closing, broughtForward)) outOfRange(it->code);
             it->closing = closing;
             break;
         }
@@ -182,7 +187,6 @@ int ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StDA
     m_progressPos += units / 10;
     m_pRuleKamoku->MoveFinish();
     m_pRuleKamoku.reset();
-    return 1;
 }
 
 }  // namespace statements

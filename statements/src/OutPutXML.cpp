@@ -68,8 +68,8 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data,
     return TRUE;
 }
 
-BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data) {
-    if (!path || !data) return FALSE;
+void ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data) {
+    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
     m_dataReached = 0;
     const frame::ExchangeFile file{
         .path = path,
@@ -84,9 +84,8 @@ BOOL ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data
         .blockUnits = m_progress.Scale() / kBlockShare,
         .goOnAfterFailure = nullptr,
     };
-    if (frame::WriteExchangeFile(file) != frame::DocumentOutcome::Written) return FALSE;
+    frame::WriteExchangeFile(file);
     m_progress.Pulse();
-    return TRUE;
 }
 
 }  // namespace statements

@@ -100,32 +100,28 @@ int ClStatementLinkApp::RunLink() {
     StFINDINFO window[frame::kMonthWindowSize] = {};
     frame::MakeFindInfo(window, &data, fromMonth, toMonth);
 
-    // Partial totals are never written as if complete.
-    if (!items.AggregateAccounts(taxInclusive, window, &data)) {
-        return progress.Fail(
-            {frame::FaultKind::Aggregation, "the account totals cannot be summed"});
-    }
+    return progress.Run([&] {
+        // Partial totals are never written as if complete.
+        items.AggregateAccounts(taxInclusive, window, &data);
 
-    if (items.IsNoteInputMode() && items.HasNotes()) {
-        std::memset(m_noteFlags, 0, sizeof m_noteFlags);
-        items.GetNoteDispFlags(m_noteFlags);
-        writer.SetNotes(TRUE, &m_noteLines, m_noteFlags);
-        CString text;
-        items.GetNoteText(text);
-        SplitNoteLines(text, m_noteLines);
-        ShowUnsupportedNotesWarning(&indicator, m_noteFlags);
-    }
-    if (items.NotesFailed()) {
-        return progress.Fail({frame::FaultKind::Books, "the saved notes cannot be read"});
-    }
+        if (items.IsNoteInputMode() && items.HasNotes()) {
+            std::memset(m_noteFlags, 0, sizeof m_noteFlags);
+            items.GetNoteDispFlags(m_noteFlags);
+            writer.SetNotes(TRUE, &m_noteLines, m_noteFlags);
+            CString text;
+            items.GetNoteText(text);
+            SplitNoteLines(text, m_noteLines);
+            ShowUnsupportedNotesWarning(&indicator, m_noteFlags);
+        }
+        if (items.NotesFailed())
+            frame::Raise(frame::FaultKind::Books, "the saved notes cannot be read");
 
-    writer.SetProgress(frame::ProgressRange(&indicator).Rest(items.GetProgressPosition()));
-    if (!writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data)) {
-        return progress.Fail({frame::FaultKind::Write, "the exchange file cannot be written"});
-    }
+        writer.SetProgress(frame::ProgressRange(&indicator).Rest(items.GetProgressPosition()));
+        writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data);
 
-    return EndWritten(&progress, &indicator, outputPath,
-                      [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
+        return EndWritten(&progress, &indicator, outputPath,
+                          [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
+    });
 }
 
 }  // namespace statements

@@ -131,10 +131,14 @@ TEST_F(Aggregate, LibraryFailuresAreReported) {
     StDATAINFO good = m_data;
     m_data.dataId[15] = 0x7f;
     EXPECT_EQ(Collect(), 0);
+    EXPECT_TRUE(
+        m_fault.starts_with("the account totals cannot be summed: the walk's start answered"))
+        << m_fault;
     // A window the account totals cannot evaluate.
     m_data = good;
     m_window[0].item = 4242;
     EXPECT_EQ(Collect(), 0);
+    EXPECT_TRUE(m_fault.starts_with("the account totals cannot be summed: ")) << m_fault;
 }
 
 TEST_F(Aggregate, AmountsPastTheDecimalLimitFail) {
@@ -142,6 +146,9 @@ TEST_F(Aggregate, AmountsPastTheDecimalLimitFail) {
     Connect("ichi");
     Window(4, 3);
     EXPECT_EQ(Collect(), 0);
+    EXPECT_EQ(m_fault,
+              "the account totals cannot be summed: a balance of account 1110000 leaves "
+              "the amount range");
 }
 
 TEST_F(Aggregate, StepsARealProgressDialog) {
@@ -154,7 +161,7 @@ TEST_F(Aggregate, StepsARealProgressDialog) {
     statements::ClaListofItems collector;
     collector.SetProgress(frame::ProgressRange(&indicator));
     collector.SetItemList(&m_items);
-    ASSERT_EQ(collector.AggregateAccounts(0, m_window, &m_data), 1);
+    ASSERT_NO_THROW(collector.AggregateAccounts(0, m_window, &m_data));
     CString caption;
     indicator.GetWindowText(caption);
     EXPECT_EQ(caption, "集計中 50％");

@@ -78,15 +78,21 @@ protected:
     void Window(short from, short to) { frame::MakeFindInfo(m_window, &m_data, from, to); }
 
     // Aggregates with a null progress dialog, then reads every account's ledger lines into
-    // m_ledger as the writer would; the result of AggregateAccounts, or 0 when a ledger walk
-    // failed.
+    // m_ledger as the writer would; 1, or 0 when the aggregation (its reason in m_fault) or a
+    // ledger walk failed.
     int Collect(int taxInclusive = 0, int ledger = 0) {
         statements::ClaListofItems collector;
         collector.SetItemList(&m_items);
         collector.SetLedgerOption(ledger);
-        int result = collector.AggregateAccounts(taxInclusive, m_window, &m_data);
+        m_fault.clear();
+        try {
+            collector.AggregateAccounts(taxInclusive, m_window, &m_data);
+        } catch (const frame::Fault& fault) {
+            m_fault = fault.reason;
+            return 0;
+        }
         m_position = collector.GetProgressPosition();
-        if (result == 0 || ledger == 0) return result;
+        if (ledger == 0) return 1;
         for (const statements::StKESSANITEM& item : m_items) {
             auto keep = [this](const statements::StMOTOCHOLINE& line) {
                 m_ledger.push_back(line);
@@ -94,8 +100,9 @@ protected:
             };
             if (!collector.WalkLedger(item, keep)) return 0;
         }
-        return result;
+        return 1;
     }
+    std::string m_fault;
 
     const statements::StKESSANITEM* Item(long code) const {
         for (const statements::StKESSANITEM& item : m_items) {

@@ -24,7 +24,8 @@ protected:
                 collector.SetProgress(frame::ProgressRange(&indicator));
                 collector.SetItemList(&m_items);
                 collector.SetLedgerOption(ledger);
-                result = collector.AggregateAccounts(0, m_window, &m_data);
+                collector.AggregateAccounts(0, m_window, &m_data);
+                result = 1;
             });
         EXPECT_EQ(result, 1);
         return seen;

@@ -118,7 +118,12 @@ struct WriterRun {
         writer.SetLedgerSource(&ledger);
         writer.SetStatementType(2);
         writer.SetProgress(frame::ProgressRange(nullptr, 5000, statements::kProgressUnits));
-        return writer.OutputXml(path, 3, &data);
+        try {
+            writer.OutputXml(path, 3, &data);
+        } catch (const frame::Fault&) {
+            return FALSE;
+        }
+        return TRUE;
     }
 };
 
@@ -188,6 +193,6 @@ TEST(OutputXmlFile, FailedBlockOrMissingFolderWritesNothing) {
     StDATAINFO* none = nullptr;
     ClOutPutXML writer(statements::kGyoumuPrefixQF54);
     writer.SetItemList(&run.items);
-    EXPECT_FALSE(writer.OutputXml("C:\\other.xml", 3, none));
+    EXPECT_THROW(writer.OutputXml("C:\\other.xml", 3, none), frame::Fault);
     EXPECT_FALSE(std::filesystem::exists(drive.Linux("other.xml")));
 }

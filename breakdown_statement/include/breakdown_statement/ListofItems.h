@@ -24,15 +24,14 @@ public:
     void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetItemList(ItemList* items) { m_pItemList = items; }
 
-    // 1 when every total was read, 0 when the walk failed or a balance reached the amount limit
-    // (LastFault says which, its reason empty after a collection that succeeded); the items
-    // appended so far stay in the list.
-    int SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data);
-    const frame::Fault& LastFault() const { return m_fault; }
+    // Appends every total's item; a walk that fails raises the books fault and a balance that
+    // reaches the amount limit raises the overflow, each naming where. The items appended so far
+    // stay in the list.
+    void SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data);
 
     // One delivered record: its balance (always, so that the limit holds for every record), then
-    // the filters; a kept record is appended. 1 kept, 0 dropped, -1 the limit was reached or the
-    // account master could not be read (LastFault).
+    // the filters; a kept record is appended. 1 kept, 0 dropped; a balance at the limit or an
+    // account master that cannot be read raises as SumKamoku does.
     int AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive, const StFINDINFO* window,
                   const StDATAINFO& data);
 
@@ -48,7 +47,6 @@ private:
     frame::ProgressRange m_progress;
     ItemList* m_pItemList = nullptr;
     std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
-    frame::Fault m_fault;
 };
 
 }  // namespace breakdown_statement

@@ -8,6 +8,7 @@
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/Records.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/Fault.h"
 #include "frame/ItemTexts.h"
 #include "frame/XMLWriter.h"
 
@@ -27,9 +28,9 @@ public:
     void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetItemList(const ItemList* items) { m_pItemList = items; }
 
-    // 1 when the whole document was written and replaced the file at `path`; 0 leaves what was
-    // there before.
-    int OutputXml(const char* path, short functionId, const StDATAINFO* data);
+    // Returns once the whole document was written and replaced the file at `path`; a failure
+    // leaves what was there before and raises the write fault.
+    void OutputXml(const char* path, short functionId, const StDATAINFO* data);
 
     // Every account once, with the sub-accounts that follow it in the list and share its account
     // code; an account element closes at the account's total record, the next account or the end.

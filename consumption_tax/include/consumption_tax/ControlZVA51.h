@@ -52,11 +52,10 @@ private:
     // The pre-output checks, their boxes over `owner`; FALSE with the result set when the user
     // stops the run.
     BOOL RunChecks(ClAddTax& addTax, CWnd* owner, BYTE taxationType, short start, BYTE* niwari);
-    // The aggregation into the report, passing `progress` step by step; the fault when the
-    // library failed.
-    std::optional<frame::Fault> Aggregate(ClAddTax& addTax, const frame::ProgressRange& progress,
-                                          const StDATAINFO& data, short start, short end,
-                                          TaxReport& report);
+    // The aggregation into the report, passing `progress` step by step; raises the fault when
+    // the library failed.
+    void Aggregate(ClAddTax& addTax, const frame::ProgressRange& progress, const StDATAINFO& data,
+                   short start, short end, TaxReport& report);
     long MonthDate(short month, bool last) const;
 
     ClSetData* m_sets = nullptr;

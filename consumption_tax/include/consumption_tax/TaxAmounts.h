@@ -27,7 +27,8 @@ inline constexpr int kBusinessTypes = 6;
 // decimal up, 1 (and any other kind) truncates, 2 raises any fraction. A negative amount rounds
 // its magnitude and keeps its sign.
 std::int64_t RoundTaxAmount(std::int64_t amount, BYTE kind);
-// The amount times 20, exact; throws the int -1 when the product leaves the fixed-point range.
+// The amount times 20, exact; raises frame::AmountOverflow when the product leaves the
+// fixed-point range.
 std::int64_t ScaleSecuritiesAmount(std::int64_t amount);
 // The rate level (1000, 800 or 500) of the target program for the window first..last (yyyymmdd)
 // under the taxation type.

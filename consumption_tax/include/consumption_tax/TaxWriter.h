@@ -11,6 +11,7 @@
 #include "classlib/classlib.h"
 #include "consumption_tax/TaxReport.h"
 #include "frame/ExchangeBlocks.h"
+#include "frame/Fault.h"
 #include "frame/Indicator.h"
 #include "frame/XMLWriter.h"
 
@@ -32,10 +33,10 @@ public:
 
     // The whole file at `path` (a Windows path) by the aggregation or from the saved return
     // (with the saved return's own method bytes), the questions after a failed block over
-    // `owner`. FALSE, with the reason explained, when the user stopped at a question (its box was
-    // the failure's); raises the run's write fault when the file could not be completed.
-    BOOL OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales, BYTE purchase);
-    BOOL OutputXmlBySave(CWnd* owner, const char* path);
+    // `owner`. Raises the run's write fault when the file could not be completed, as one the
+    // user has been told of when they stopped at a question (its box was the failure's).
+    void OutputXmlBySum(CWnd* owner, const char* path, BYTE niwari, BYTE sales, BYTE purchase);
+    void OutputXmlBySave(CWnd* owner, const char* path);
 
     // BASIC: the fiscal year and the program's elements by `source`.
     frame::BasicBlock OutputBasic(BasicSource source, BYTE niwari) const;
@@ -55,7 +56,7 @@ public:
 
 private:
     // The document of both methods: SYSTEM, then `basic` and `dataBlock`.
-    BOOL WriteReport(CWnd* owner, const char* path, frame::BasicBlock basic,
+    void WriteReport(CWnd* owner, const char* path, frame::BasicBlock basic,
                      const std::function<int(frame::ClXMLWriter&)>& dataBlock);
 
     const TaxReport& m_report;

@@ -32,9 +32,9 @@ public:
 private:
     int RunLink() override;
     void ReleaseRun() override;
-    // Load, conversion and write under the progress dialog; the fault of the step that failed.
-    std::optional<frame::Fault> Export(const frame::ProgressRange& scale, const StDATAINFO& data,
-                                       short categoryCode, const char* outputPath);
+    // Load, conversion and write under the progress dialog; a step that fails raises its fault.
+    void Export(const frame::ProgressRange& scale, const StDATAINFO& data, short categoryCode,
+                const char* outputPath);
 
     ClSetData* m_pSetData = nullptr;
 

@@ -8,6 +8,7 @@
 #include "books/records.h"
 #include "depreciation_link/AssetLoad.h"
 #include "depreciation_link/Sisan.h"
+#include "frame/Fault.h"
 
 namespace depreciation_link {
 
@@ -19,22 +20,19 @@ public:
     ClaListofItems& operator=(const ClaListofItems&) = delete;
 
     // Fills `assets` from the register of the data set with the assets that the business
-    // categories (code 1..7) take. 1 on success, also when none is kept; 0 on a failure, with
-    // the list empty and LastFault telling why.
-    int LoadFixedAssets(FixedAssetList& assets, const StDATAINFO& data, short categoryCode);
+    // categories (code 1..7) take, also none. A failure leaves the list empty and raises the
+    // fault with the register's answer.
+    void LoadFixedAssets(FixedAssetList& assets, const StDATAINFO& data, short categoryCode);
 
     // Turns the entries into SISAN records, the small-amount assets merged into one last record.
-    // Needs the link connection (fiscal period, eras). 1 on success, also for no entry; 0 on a
-    // failure, with the list empty and LastFault telling why: nothing is written wrong or left
-    // out silently.
-    int ConvertToSisanRecords(const FixedAssetList& assets, SisanList& records,
-                              const StDATAINFO& data);
-
-    const SisanFault& LastFault() const { return m_fault; }
+    // Needs the link connection (fiscal period, eras). A failure leaves the list empty and raises
+    // the fault naming the asset and the field (SisanFault composes it): nothing is written
+    // wrong or left out silently.
+    void ConvertToSisanRecords(const FixedAssetList& assets, SisanList& records,
+                               const StDATAINFO& data);
 
 private:
     std::unique_ptr<ClRuleGenkashokyaku> m_pRule;
-    SisanFault m_fault;
 };
 
 }  // namespace depreciation_link

@@ -7,6 +7,7 @@
 #include "books/records.h"
 #include "depreciation_link/Indicator.h"
 #include "depreciation_link/Sisan.h"
+#include "frame/Fault.h"
 #include "frame/XMLWriter.h"
 #include "win/types.h"
 
@@ -29,9 +30,9 @@ public:
     void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
     void SetSisanList(const SisanList* records) { m_records = records; }
 
-    // Writes the whole file at `path` (a Windows path). 1 when every block was written and the
-    // file replaced its target; 0 leaves the target untouched.
-    int OutputXml(const char* path, short functionId, const StDATAINFO* data);
+    // Writes the whole file at `path` (a Windows path) and returns once it replaced its target;
+    // a failure leaves the target untouched and raises the write fault.
+    void OutputXml(const char* path, short functionId, const StDATAINFO* data);
 
     // DATA: 1, or 0 at the first failed write.
     int OutputData(frame::ClXMLWriter* writer, const frame::ProgressRange& progress);

@@ -66,12 +66,11 @@ using SisanList = std::vector<SisanRecord>;
 
 void ClearSisanList(SisanList& list);
 
-// Why a load or conversion failed: what the controller may tell besides its failure message.
+// Why a load or conversion failed, composed into the fault's reason and the box's detail.
 struct SisanFault {
     enum Kind {
         kNone,
         kLibrary,         // a call of the register failed (code)
-        kMemory,          // an entry or record could not be allocated
         kRoundingMode,    // the data set's rounding mode is not 0, 1 or 2
         kPeriod,          // the fiscal period could not be read
         kLifeOutOfTable,  // a useful life outside the guarantee-rate tables

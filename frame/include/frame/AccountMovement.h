@@ -20,7 +20,7 @@ struct MovementWindow {
 MovementWindow MovementOf(const StFINDINFO* window, const StDATAINFO& data);
 
 // Debits less credits over the window, from the tax-inclusive or the tax-exclusive arrays.
-// Throws the int -1 when the sum leaves the fixed-point range.
+// Raises frame::AmountOverflow when the sum leaves the fixed-point range.
 long long AccountMovement(const StKAMOKUSUMINFO& record, const MovementWindow& window,
                           bool taxInclusive);
 

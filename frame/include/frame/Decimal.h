@@ -1,5 +1,5 @@
 // The signed fixed-point amount of the link programs: a whole part and four decimal places, kept
-// as sign and magnitude. Overflow raises the run's overflow fault (frame::RaiseOverflow).
+// as sign and magnitude. Overflow raises frame::AmountOverflow (frame::RaiseOverflow).
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,14 @@
 // One exchange file from its declaration to its commit: the XML declaration, REPORT, the SYSTEM,
 // BASIC and DATA blocks, and the commit that replaces the target only when every block was
-// written whole. SYSTEM and BASIC are the frame's, written from what the program names; DATA is
-// the program's own. The value also carries the run's progress (or none) and what a failed
-// block does.
+// written whole; a failure is raised where it is found. SYSTEM and BASIC are the frame's, written
+// from what the program names; DATA is the program's own. The value also carries the run's progress
+// (or none) and what a failed block does.
 #pragma once
 
 #include <functional>
 
 #include "frame/ExchangeBlocks.h"
+#include "frame/Fault.h"
 #include "frame/Indicator.h"
 #include "frame/XMLWriter.h"
 #include "win/types.h"
@@ -15,13 +16,6 @@
 namespace frame {
 
 enum class ExchangeBlock { System, Basic, Data };
-
-enum class DocumentOutcome {
-    Written,     // every block was written and the file replaced its target
-    OpenFailed,  // the file could not be opened; nothing was written
-    Stopped,     // the user chose to stop after a failed block
-    Failed,      // a block or the commit failed
-};
 
 struct ExchangeFile {
     const char* path = nullptr;
@@ -40,11 +34,13 @@ struct ExchangeFile {
     int blockUnits = 0;
     // Asked after a failed block whether to go on with the next one; without it the document
     // stops at the first failed block. Going on never makes the file whole: it is not committed.
+    // Stopping there raises the failure as one the user has been told of (the question).
     std::function<bool(ExchangeBlock)> goOnAfterFailure;
 };
 
-// Writes the file at its path (a Windows path). Anything but Written leaves the target as it
-// was.
-DocumentOutcome WriteExchangeFile(const ExchangeFile& file);
+// Writes the file at its path (a Windows path) and returns once it has replaced its target.
+// Anything less leaves the target as it was and raises the write fault, its reason naming the
+// file (and the block when the block itself failed) and the system's reason.
+void WriteExchangeFile(const ExchangeFile& file);
 
 }  // namespace frame

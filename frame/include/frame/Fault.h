@@ -3,6 +3,7 @@
 // failure box, result 2.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,12 +31,21 @@ struct Fault {
     bool told = false;
 };
 
+// A figure that left the range of the fixed-point amount. Arithmetic deep inside a computation
+// raises it; the run answers it as a failure with its reason, like a fault.
+class AmountOverflow : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Raises a fault for the run frame to answer.
 [[noreturn]] void Raise(FaultKind kind, std::string reason, std::string detail = {});
 // Raises a fault whose box the user has already seen.
 [[noreturn]] void RaiseTold(FaultKind kind, std::string reason);
-// A figure that the fixed-point amount cannot hold.
+// Raises AmountOverflow: a figure that the fixed-point amount cannot hold.
 [[noreturn]] void RaiseOverflow();
+// The fault that the exception being handled stands for; called only inside a catch block.
+Fault CaughtFault();
 
 // `cp932` in the encoding of the console the program was started from (the locale's character
 // set; UTF-8 where the locale names none other than ASCII).
@@ -44,7 +54,8 @@ std::string ConsoleText(std::string_view cp932);
 // UTF-8 for ASCII, an empty name or a charset iconv does not know.
 std::string TextInCharset(std::string_view cp932, const std::string& charset);
 // Why a run stopped, one line on standard error after the program's name, in the console's
-// encoding: the message box says only that it failed.
+// encoding: the message box says only that it failed. A text of several lines is joined into
+// one. A standard error nobody reads any more loses the line and nothing else.
 void Explain(std::string_view why);
 // How many reasons this process has explained; the frame gives a run that failed without one
 // a reason of its own.

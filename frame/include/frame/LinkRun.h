@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "books/records.h"
 #include "classlib/classlib.h"
@@ -44,6 +45,11 @@ struct LinkRunState {
 // under it when it has one.
 std::string FailureText(const Fault& fault, const LinkRunState& run);
 
+// The one answer to a fault, at the run's end and under a progress dialog alike: the unfinished
+// files discarded, the reason on standard error, the failure box over `boxOwner` (no owner when
+// null) unless the user has seen the failure's box already, and the result 2, also answered.
+int AnswerFault(const Fault& fault, LinkRunState& state, CWnd* boxOwner = nullptr);
+
 // Opens the link connection; when it cannot start the result is 2 and nothing of the caller is
 // touched (the connection says why on standard error). Then takes the caller from the command
 // line (its window disabled and handed to the connection), makes the program's folder current
@@ -57,8 +63,10 @@ int RunLinkProgram(const LinkRunSetup& setup, const char* commandLine,
 // Logs the connection out and, when a caller started the run, reports the result to it.
 void EndLinkProgram(const LinkRunState& state, bool enableAfterPost = true);
 
-// The program-level check with the link connection's DispMsg showing the refusal.
-BOOL CheckProgramLevelWithLink(const frame::ProgramLevelRule& level, BOOL show, HWND caller);
+// The program-level check with the link connection's DispMsg showing the refusal; `why`, when
+// given, receives the reason of a refusal.
+BOOL CheckProgramLevelWithLink(const frame::ProgramLevelRule& level, BOOL show, HWND caller,
+                               std::string* why = nullptr);
 // The current user's selected data set read from the data list (`sets` caches the set object).
 // FALSE, with the record zeroed, when it is not found; `walkFailed` tells a failed walk apart.
 // FindSelectedDataSet (SelectedDataSet.h) answers for the run under the program's policy.

@@ -28,13 +28,15 @@ using MessageSink =
 
 // The path of MerrowDef.ini in the folder the rule names.
 std::string ProgramLevelIniPath(const ProgramLevelRule& rule);
-// 0 level 1; -1 no file or an empty value; 1 a level below 1; 2 a level above 1.
-int ProgramLevelCode(const ProgramLevelRule& rule);
+// 0 level 1; -1 no file or an empty value; 1 a level below 1; 2 a level above 1. For any code
+// but 0, `why` (when given) receives the reason: the file that cannot be read and the system's
+// reason, or the level the file holds.
+int ProgramLevelCode(const ProgramLevelRule& rule, std::string* why = nullptr);
 // The refusal text of a code, or nullptr for 0.
 const char* ProgramLevelText(int code);
 // TRUE when the program may run. Otherwise, with `show`, the refusal goes to `sink` once, owned
-// by `callerWindow` when the rule says so.
+// by `callerWindow` when the rule says so, and `why` receives the reason.
 BOOL CheckProgramLevel(const ProgramLevelRule& rule, BOOL show, HWND callerWindow,
-                       const MessageSink& sink);
+                       const MessageSink& sink, std::string* why = nullptr);
 
 }  // namespace frame

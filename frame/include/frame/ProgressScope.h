@@ -1,6 +1,7 @@
 // The progress dialog of a run's work, from its creation to its close.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "classlib/classlib.h"
@@ -20,8 +21,12 @@ public:
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 
-    // The frame's answer to `fault` with the box over the progress dialog: the reason on
-    // standard error, the failure message, then the dialog closed. Answers the result 2.
+    // Runs the steps of the work under the dialog and answers their result; a fault (or any
+    // other exception) one of them raises is answered by Fail, its box over the dialog still
+    // open.
+    int Run(const std::function<int()>& steps);
+    // The run's answer to `fault` (AnswerFault) with the box over the progress dialog, then the
+    // dialog closed. Answers the result 2.
     int Fail(const Fault& fault);
     // Closes the dialog and restores the cursor now; a later close does nothing.
     void Close();

@@ -53,6 +53,9 @@ public:
                       const char* attr2Name = nullptr, const char* attr2Value = nullptr);
 
     const std::string& GetPath() const { return m_path; }
+    // Why the open, a write or the commit failed, as the file layer tells it (the system's
+    // reason); empty while nothing failed.
+    const std::string& Failure() const { return m_failure; }
 
 private:
     BOOL WriteLine(const std::string& line);
@@ -62,6 +65,7 @@ private:
     std::string m_path;
     std::string m_pending;  // lines not yet handed to the file
     bool m_failed = false;
+    std::string m_failure;
 };
 
 }  // namespace frame

@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -266,6 +268,11 @@ struct ChildOutcome {
 struct ChildOptions {
     std::vector<std::string> env;  // NAME=VALUE, replacing the defaults of that name
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    // The program meets file permissions as any user does, also when the test runs as the
+    // superuser (whose override of them it loses).
+    bool permissionsHold = false;
+    // Standard error is a pipe whose reader has gone: every write to it fails (EPIPE).
+    bool stderrReaderGone = false;
     fs::path exe;  // default: the program the caller names
     fs::path cwd;  // default: the folder the test binary runs in
     // The program meets the file-size limit with SIGXFSZ at its default action unless it
@@ -341,8 +348,21 @@ inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const 
 
     pid_t pid = fork();
     if (pid == 0) {
-        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
+        if (options.stderrReaderGone) {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(126);
+            close(ends[0]);
+            dup2(ends[1], 2);
+            close(ends[1]);
+        } else {
+            int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            if (fd != 2) close(fd);
+        }
+        if (options.permissionsHold) {
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) prctl(PR_CAPBSET_DROP, cap);
+        }
+
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         if (options.fileSizeLimit != RLIM_INFINITY) {
             // A write past the limit then fails with EFBIG instead of killing the program.

@@ -20,6 +20,21 @@ inline std::vector<std::string> CallerEndLines(int result, int functionId = 7) {
             "caller enable hwnd=12345"};
 }
 
+// The reason lines `program` wrote on standard error, each after the program's name.
+inline std::vector<std::string> ReasonLines(const ChildOutcome& run, const std::string& program) {
+    std::vector<std::string> reasons;
+    const std::string prefix = program + ": ";
+    for (std::string line; const char c : run.stderrText) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line.rfind(prefix, 0) == 0) reasons.push_back(line.substr(prefix.size()));
+        line.clear();
+    }
+    return reasons;
+}
+
 // The run ended with `status` after `transcript`, and said `reason` on standard error.
 inline void ExpectRunStopped(const ChildOutcome& run, int status,
                              const std::vector<std::string>& transcript, const char* reason) {

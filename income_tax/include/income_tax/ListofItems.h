@@ -28,9 +28,9 @@ public:
     void SetBlocks(SavedBlocks* blocks) { m_blocks = blocks; }
     void SetIncomeFigures(IncomeFigures* figures) { m_figures = figures; }
 
-    // The whole collection: 1 when everything the file needs was read, 0 when anything could
-    // not be read (LastFault says what); what was read stays in the buffers.
-    int CollectAoSiroData(const StDATAINFO* data, short incomeKind);
+    // The whole collection; anything that could not be read raises the fault saying what. What
+    // was read stays in the buffers.
+    void CollectAoSiroData(const StDATAINFO* data, short incomeKind);
 
     // Each reads one saved part of the return into the given block (the saved return opened
     // on first use); 1 when it was read.
@@ -50,8 +50,6 @@ public:
     // block's first record), 3 agriculture (line 46 into the fifth figure).
     int ReadOtherIncome(int which, const StDATAINFO* data);
 
-    const frame::Fault& LastFault() const { return m_fault; }
-
 private:
     struct Rewrite {
         int part;
@@ -64,7 +62,10 @@ private:
     bool MakeRuleSiro();
     bool MakeSave();
     bool ReadyAo();
-    int Fail(const std::string& why);
+    // Raises the collection's fault; it never returns, so a step may answer `return Fail(...)`.
+    [[noreturn]] static int Fail(const std::string& why);
+    // The collection's steps: 1, or 0 for a step that failed without saying why.
+    int Collect(const StDATAINFO* data, short incomeKind);
 
     frame::ProgressRange m_progress;
     ItemList* m_items = nullptr;
@@ -75,7 +76,6 @@ private:
     std::unique_ptr<ClRuleSiro> m_ruleSiro;
     std::unique_ptr<ClSaveAoSiro> m_save;
     int m_aoReady = 0;
-    frame::Fault m_fault;
 };
 
 // Frees every record of the blocks and sets the pointers to NULL.

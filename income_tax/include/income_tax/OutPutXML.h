@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "books/records.h"
+#include "frame/Fault.h"
 #include "frame/Indicator.h"
 #include "frame/XMLWriter.h"
 #include "income_tax/Records.h"
@@ -27,9 +28,9 @@ public:
     void SetWarningFlags(WarningFlags* flags) { m_flags = flags; }
     void SetIncomeKind(short kind) { m_incomeKind = kind; }
 
-    // Writes the whole file; only a complete file replaces the target. FALSE when anything
-    // failed, and then the target is as it was.
-    BOOL OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data);
+    // Writes the whole file; only a complete file replaces the target. When anything failed the
+    // target is as it was and the write fault is raised.
+    void OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data);
 
     BOOL OutputData(frame::ClXMLWriter* writer, const StDATAINFO* data);
     BOOL OutputIppan(frame::ClXMLWriter* writer, const StDATAINFO* data);

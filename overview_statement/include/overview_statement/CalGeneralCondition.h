@@ -34,23 +34,22 @@ public:
     ItemList* m_pItems = nullptr;
     int m_edition = kEditionQM55;
 
-    // 1 when every account total was taken and the key words applied; 0 when the books could not
-    // be read or a sum left the amount range (LastFault says which).
-    int Calc(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data);
+    // Takes every account total and applies the key words; books that cannot be read or a sum
+    // that leaves the amount range raise the fault, saying which.
+    void Calc(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data);
 
     // The steps of Calc, each usable on its own.
     void SetGroupMinimums(const std::vector<StKAMOKUINFO>& accounts);
     void Prepare(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data);
-    bool TakeRecord(const StKAMOKUSUMINFO& record);
-    bool ApplyKeyWords();
+    void TakeRecord(const StKAMOKUSUMINFO& record);
+    void ApplyKeyWords();
     // Sets the annual amount of the first annual item `itemCode`.
     void SetItemValue(short itemCode, std::int64_t amount);
 
-    const frame::Fault& LastFault() const { return m_fault; }
     std::int64_t Total(int index) const { return m_totals[static_cast<std::size_t>(index)]; }
 
 private:
-    bool Fail(const std::string& why);
+    [[noreturn]] static void Fail(const std::string& why);
 
     std::array<int, kGroupCount> m_minimums{};
     std::array<std::int64_t, kTotalCount> m_totals{};
@@ -62,7 +61,6 @@ private:
     short m_intro = 0;
     // The items of each assigned key, in assignment order (one entry per assignment).
     std::unordered_map<std::string, std::vector<short>> m_itemsOfKey;
-    frame::Fault m_fault;
 };
 
 }  // namespace overview_statement

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "books/records.h"
+#include "frame/Fault.h"
 #include "frame/ItemTexts.h"
 #include "frame/XMLWriter.h"
 #include "overview_statement/Indicator.h"
@@ -31,10 +32,10 @@ public:
     const ItemList* m_pItems = nullptr;
     int m_edition = kEditionQM55;
 
-    // 1 when the whole file was written and replaced its target; otherwise 0 and the target stays
-    // as it was.
-    int OutputXml(const char* path, short functionId, int unused, short fromMonth,
-                  const StDATAINFO* data);
+    // Returns once the whole file was written and replaced its target; otherwise the target stays
+    // as it was and the write fault is raised.
+    void OutputXml(const char* path, short functionId, int unused, short fromMonth,
+                   const StDATAINFO* data);
 
     int OutputData(frame::ClXMLWriter* writer, short fromMonth,
                    const frame::ProgressRange& progress);

@@ -25,15 +25,25 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::optional<std::string> ReadWholeFile(LPCSTR fileName) {
+// The whole file, or nothing with the system's error in `error` (0 for a file that is no regular
+// file or a path with no place on Linux).
+std::optional<std::string> ReadWholeFile(LPCSTR fileName, int* error = nullptr) {
+    int ignored = 0;
+    int& err = error ? *error : ignored;
+    err = ENOENT;
     if (!fileName || !*fileName) return std::nullopt;
     auto linuxPath = win::ToLinuxPath(fileName);
     if (!linuxPath) return std::nullopt;
     // Only a regular file: a FIFO in its place would block for ever.
     int fd = ::open(linuxPath->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        err = errno;
+        return std::nullopt;
+    }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool statFailed = fstat(fd, &st) != 0;
+    if (statFailed || !S_ISREG(st.st_mode)) {
+        err = statFailed ? errno : 0;
         ::close(fd);
         return std::nullopt;
     }
@@ -43,6 +53,7 @@ std::optional<std::string> ReadWholeFile(LPCSTR fileName) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            err = errno;
             ::close(fd);
             return std::nullopt;
         }
@@ -50,13 +61,14 @@ std::optional<std::string> ReadWholeFile(LPCSTR fileName) {
         text.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    err = 0;
     return text;
 }
 
 }  // namespace
 
-bool IsReadableProfile(LPCSTR fileName) {
-    return ReadWholeFile(fileName).has_value();
+bool IsReadableProfile(LPCSTR fileName, int* error) {
+    return ReadWholeFile(fileName, error).has_value();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "books/records.h"
 #include "classlib/CString.h"
+#include "frame/Fault.h"
 #include "statements/Indicator.h"
 #include "statements/Records.h"
 #include "win/types.h"
@@ -47,9 +48,10 @@ public:
     // data set. AggregateAccounts sets it to its own data record.
     void SetData(const StDATAINFO* data);
 
-    // 1 when every account of the window was read (and, with the ledger option, every ledger);
-    // 0 on any library failure, the records made so far staying in the lists.
-    int AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data);
+    // Reads every account of the window; a library failure or a balance out of the amount's
+    // range raises the fault saying which step or account, the records made so far staying in
+    // the lists.
+    void AggregateAccounts(int taxInclusive, StFINDINFO* window, StDATAINFO* data);
     // The unit the progress scale reached; the writer starts from it. The aggregation takes the
     // first half of the progress dialog's scale (of 10000 units without a dialog).
     int GetProgressPosition() const { return m_progressPos; }

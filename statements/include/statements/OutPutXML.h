@@ -8,6 +8,7 @@
 #include <string>
 
 #include "books/records.h"
+#include "frame/Fault.h"
 #include "frame/XMLWriter.h"
 #include "statements/Indicator.h"
 #include "statements/Records.h"
@@ -43,9 +44,9 @@ public:
     void SetNotes(BOOL notes, const NoteLines* lines, const BYTE* flags,
                   std::size_t flagCount = kNoteFlagCount);
 
-    // Writes the whole file at `path` (a Windows path). TRUE when every block was written and
-    // the file replaced its target; FALSE leaves the target untouched.
-    BOOL OutputXml(const char* path, short functionId, StDATAINFO* data);
+    // Writes the whole file at `path` (a Windows path) and returns once it replaced its target;
+    // a failure leaves the target untouched and raises the write fault.
+    void OutputXml(const char* path, short functionId, StDATAINFO* data);
 
     BOOL OutputData(frame::ClXMLWriter* writer, StDATAINFO* data,
                     const frame::ProgressRange& progress);

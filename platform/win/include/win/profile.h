@@ -11,5 +11,6 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
                                DWORD size, LPCSTR fileName);
 
 // True when the file is a regular file that can be read whole: what the profile reads then come
-// from it, not from their defaults.
-bool IsReadableProfile(LPCSTR fileName);
+// from it, not from their defaults. Otherwise `error`, when given, receives the system's error
+// (errno), or 0 for a file that is no regular file.
+bool IsReadableProfile(LPCSTR fileName, int* error = nullptr);
