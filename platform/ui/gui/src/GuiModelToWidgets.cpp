@@ -323,6 +323,8 @@ void GuiHost::Report(HWND top) {
                               (static_cast<wxRadioButton*>(window)->GetValue() ? "1" : "0")
                         : std::string()));
     }
+    // A reader waits for this line, not for a quiet moment, to know the window's report is whole.
+    ReportLine("end");
 }
 
 void GuiHost::Changed(HWND window, Change what) {

@@ -24,29 +24,29 @@ for entry in "$@"; do
      LINK_TRANSCRIPT="$work/$program.transcript" ASAN_OPTIONS=detect_leaks=0 \
      exec "./$program" >"$work/$program.out" 2>&1) &
   pid=$!
-  for _ in $(seq 1200); do
-    grep -q '^window ' "$report" 2>/dev/null && break
+  # The host ends a window's report with "end"; the limits leave room for a machine many times
+  # slower than an idle one.
+  for _ in $(seq 1800); do
+    grep -q '^end$' "$report" 2>/dev/null && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  # The report is whole once the program waits for input again with nothing more written.
-  size=-1
-  for _ in $(seq 300); do
-    now=$(stat -c %s "$report" 2>/dev/null || echo 0)
-    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
-    [ "$now" = "$size" ] && [ "$state" = S ] && break
-    [ -z "$state" ] && break
-    size=$now
+  # The class of every window on screen, read from the windows as a desktop reads it, once the
+  # window manager has taken the dialog into its list.
+  classes=
+  for _ in $(seq 600); do
+    classes=$(for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p' | tr ',' ' '); do
+      xprop -id "$w" WM_CLASS 2>/dev/null
+    done)
+    [ -n "$classes" ] && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  # The class of every window on screen, read from the windows as a desktop reads it.
-  classes=$(for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p' | tr ',' ' '); do
-    xprop -id "$w" WM_CLASS 2>/dev/null
-  done)
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  if ! grep -q '^window ' "$report" 2>/dev/null; then
-    echo "$program: no dialog was shown" >&2
+  if ! grep -q '^end$' "$report" 2>/dev/null; then
+    echo "$program: no dialog was shown, or its report never ended" >&2
+    cat "$report" >&2 2>/dev/null
     cat "$work/$program.out" >&2
     status=1
   elif grep -q ' fits=0' "$report"; then
