@@ -30,6 +30,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+// How long a wait for the display, the window manager or the program may take: room for a machine
+// many times slower than an idle one, where the event usually comes within a second.
+constexpr auto kEventLimit = 60s;
 
 std::string U8(const char8_t* text) {
     return reinterpret_cast<const char*>(text);
@@ -53,7 +56,7 @@ public:
     // A viewable top-level window with this caption that is not one of `except`; 0 when none
     // appears within the time limit.
     Window WaitWindow(const std::string& caption, const std::vector<Window>& except = {}) {
-        auto deadline = Clock::now() + 20s;
+        auto deadline = Clock::now() + kEventLimit;
         while (Clock::now() < deadline) {
             for (Window w : TopLevels()) {
                 if (std::find(except.begin(), except.end(), w) == except.end() &&
@@ -67,7 +70,7 @@ public:
     }
 
     bool WaitGone(Window window) {
-        auto deadline = Clock::now() + 20s;
+        auto deadline = Clock::now() + kEventLimit;
         while (Clock::now() < deadline) {
             auto tops = TopLevels();
             if (std::find(tops.begin(), tops.end(), window) == tops.end()) return true;
@@ -97,7 +100,7 @@ public:
     // hand the focus elsewhere first. False when the window is gone or never takes it. The
     // program sees the focus arrive before any key pressed after this (one queue, in order).
     bool Focus(Window window) {
-        for (auto deadline = Clock::now() + 20s; Clock::now() < deadline;
+        for (auto deadline = Clock::now() + kEventLimit; Clock::now() < deadline;
              std::this_thread::sleep_for(20ms)) {
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(m_display, window, &attributes) ||
@@ -161,7 +164,7 @@ public:
         XSync(m_display, False);
         bool left = false;
         bool back = false;
-        for (auto deadline = Clock::now() + 20s; !back && Clock::now() < deadline;) {
+        for (auto deadline = Clock::now() + kEventLimit; !back && Clock::now() < deadline;) {
             if (!XPending(m_display)) {
                 std::this_thread::sleep_for(10ms);
                 continue;
@@ -389,7 +392,7 @@ protected:
     // Waits for the program to end; a program still running after the time limit is killed.
     Outcome Finish() {
         Outcome run;
-        auto deadline = Clock::now() + 20s;
+        auto deadline = Clock::now() + kEventLimit;
         int wstatus = 0;
         while (m_pid > 0 && Clock::now() < deadline) {
             if (waitpid(m_pid, &wstatus, WNOHANG) == m_pid) {
@@ -428,7 +431,7 @@ protected:
     // none comes within the time limit.
     std::string WaitReported(const std::string& prefix) const {
         std::string line;
-        for (auto deadline = Clock::now() + 20s; line.empty() && Clock::now() < deadline;
+        for (auto deadline = Clock::now() + kEventLimit; line.empty() && Clock::now() < deadline;
              std::this_thread::sleep_for(50ms)) {
             line = Starting(Lines(m_dir + "/report.txt"), prefix);
         }
@@ -526,7 +529,7 @@ TEST_F(GuiHostTest, ConditionsDialogShowsWhatItHolds) {
     m_keyboard.Press(XK_Down);
     // The report follows the keys once the program has handled them.
     std::vector<std::string> report;
-    for (auto deadline = Clock::now() + 10s; Clock::now() < deadline;
+    for (auto deadline = Clock::now() + kEventLimit; Clock::now() < deadline;
          std::this_thread::sleep_for(50ms)) {
         report = Lines(m_dir + "/report.txt");
         if (std::count_if(report.begin(), report.end(), [](const std::string& line) {
@@ -705,7 +708,7 @@ TEST_F(GuiHostTest, SaveDialogSpeaksJapanese) {
     const std::string shown = WaitReported("filedialog shown ");
     ASSERT_FALSE(shown.empty()) << "the file dialog was not fitted to the screen";
     ::testing::AssertionResult inside = m_keyboard.InsideWorkArea(files);
-    for (auto deadline = Clock::now() + 20s; !inside && Clock::now() < deadline;
+    for (auto deadline = Clock::now() + kEventLimit; !inside && Clock::now() < deadline;
          std::this_thread::sleep_for(50ms)) {
         inside = m_keyboard.InsideWorkArea(files);
     }
