@@ -17,7 +17,7 @@
 #include "FuzzCheck.h"
 #include "books/BkrAoSiro.h"
 #include "classlib/CFile.h"
-#include "frame/XMLWriter.h"
+#include "frame/document/XMLWriter.h"
 #include "income_tax/OutPutXML.h"
 #include "win/mbcs.h"
 

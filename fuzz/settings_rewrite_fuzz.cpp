@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "frame/SettingsLine.h"
+#include "frame/settings/SettingsLine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "books/Vocabulary.h"
 #include "classlib/CFileSet.h"
-#include "frame/OutputPathChecks.h"
+#include "frame/conditions/OutputPathChecks.h"
 #include "win/localtime.h"
 #include "win/mbcs.h"
 #include "win/paths.h"

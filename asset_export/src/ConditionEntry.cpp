@@ -2,10 +2,10 @@
 
 #include "asset_export/CSVEdit.h"
 #include "books/BkrFileMgr.h"
-#include "frame/ConditionCore.h"
-#include "frame/OutputPathChecks.h"
-#include "frame/PathHelpers.h"
-#include "frame/SettingsLine.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/conditions/OutputPathChecks.h"
+#include "frame/conditions/PathHelpers.h"
+#include "frame/settings/SettingsLine.h"
 #include "win/mbcs.h"
 
 namespace asset_export {

@@ -5,11 +5,11 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/Vocabulary.h"
-#include "frame/ConditionCore.h"
-#include "frame/FiscalMonths.h"
-#include "frame/MonthChecks.h"
-#include "frame/OutputPathChecks.h"
-#include "frame/TaxSettings.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/figures/FiscalMonths.h"
+#include "frame/conditions/MonthChecks.h"
+#include "frame/conditions/OutputPathChecks.h"
+#include "frame/figures/TaxSettings.h"
 
 namespace breakdown_statement {
 

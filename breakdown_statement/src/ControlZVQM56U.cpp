@@ -12,12 +12,12 @@
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/ListofItems.h"
 #include "breakdown_statement/OutPutXML.h"
-#include "frame/DialogAnswer.h"
-#include "frame/FiscalMonths.h"
-#include "frame/ProgramLevel.h"
-#include "frame/ProgressScope.h"
-#include "frame/SelectedDataSet.h"
-#include "frame/SettingsLine.h"
+#include "frame/run/DialogAnswer.h"
+#include "frame/figures/FiscalMonths.h"
+#include "frame/run/ProgramLevel.h"
+#include "frame/run/ProgressScope.h"
+#include "frame/run/SelectedDataSet.h"
+#include "frame/settings/SettingsLine.h"
 #include "win/winsys.h"
 
 namespace breakdown_statement {

@@ -7,8 +7,8 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
-#include "frame/Amounts.h"
-#include "frame/FiscalMonths.h"
+#include "frame/figures/Amounts.h"
+#include "frame/figures/FiscalMonths.h"
 #include "win/mbcs.h"
 
 namespace breakdown_statement {

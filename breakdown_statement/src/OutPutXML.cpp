@@ -4,7 +4,7 @@
 
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
-#include "frame/ExchangeDocument.h"
+#include "frame/document/ExchangeDocument.h"
 
 namespace breakdown_statement {
 

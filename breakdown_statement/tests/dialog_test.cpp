@@ -5,8 +5,8 @@
 
 #include "breakdown_statement/ConditionEntry.h"
 #include "classlib/classlib.h"
-#include "frame/MonthChecks.h"
-#include "frame/OutputPathChecks.h"
+#include "frame/conditions/MonthChecks.h"
+#include "frame/conditions/OutputPathChecks.h"
 #include "link_test/AppSupport.h"
 #include "link_test/DialogProbe.h"
 

@@ -13,8 +13,8 @@
 #include "books/Vocabulary.h"
 #include "books/home.h"
 #include "breakdown_statement/ListofItems.h"
-#include "frame/Amounts.h"
-#include "frame/FiscalMonths.h"
+#include "frame/figures/Amounts.h"
+#include "frame/figures/FiscalMonths.h"
 #include "link_test/AppSupport.h"
 #include "link_test/TestBooks.h"
 

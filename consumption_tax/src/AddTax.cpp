@@ -8,9 +8,9 @@
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
 #include "consumption_tax/TaxAmounts.h"
-#include "frame/AccountMovement.h"
-#include "frame/Amounts.h"
-#include "frame/Fault.h"
+#include "frame/figures/AccountMovement.h"
+#include "frame/figures/Amounts.h"
+#include "frame/run/Fault.h"
 
 namespace consumption_tax {
 

@@ -7,10 +7,10 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
-#include "frame/ConditionCore.h"
-#include "frame/FiscalMonths.h"
-#include "frame/OutputPathChecks.h"
-#include "frame/SettingsLine.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/figures/FiscalMonths.h"
+#include "frame/conditions/OutputPathChecks.h"
+#include "frame/settings/SettingsLine.h"
 
 namespace consumption_tax {
 

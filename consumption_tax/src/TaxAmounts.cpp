@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "books/Vocabulary.h"
-#include "frame/Amounts.h"
-#include "frame/ExchangeBlocks.h"
-#include "frame/Fault.h"
+#include "frame/figures/Amounts.h"
+#include "frame/document/ExchangeBlocks.h"
+#include "frame/run/Fault.h"
 
 namespace consumption_tax {
 

@@ -7,7 +7,7 @@
 #include "books/Vocabulary.h"
 #include "consumption_tax/ControlZVA51.h"
 #include "consumption_tax/TaxAmounts.h"
-#include "frame/TaxSettings.h"
+#include "frame/figures/TaxSettings.h"
 #include "tax_books.h"
 
 namespace consumption_tax::test {

@@ -10,7 +10,7 @@
 
 #include "../../platform/books/tests/books_fixture.h"
 #include "consumption_tax/ControlZVA51.h"
-#include "frame/Fault.h"
+#include "frame/run/Fault.h"
 
 namespace consumption_tax {
 namespace {

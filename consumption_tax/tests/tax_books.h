@@ -12,7 +12,7 @@
 #include "books/BkrCmn.h"
 #include "consumption_tax/AddTax.h"
 #include "consumption_tax/ControlZVA51.h"
-#include "frame/FiscalMonths.h"
+#include "frame/figures/FiscalMonths.h"
 #include "link_test/AppSupport.h"
 #include "link_test/TestBooks.h"
 

@@ -4,7 +4,7 @@
 
 #include "books/BkrCmn.h"
 #include "depreciation_link/ListofItems.h"
-#include "frame/Decimal.h"
+#include "frame/figures/Decimal.h"
 
 namespace depreciation_link {
 

@@ -9,9 +9,9 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "frame/ConditionCore.h"
-#include "frame/OutputPathChecks.h"
-#include "frame/SettingsLine.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/conditions/OutputPathChecks.h"
+#include "frame/settings/SettingsLine.h"
 
 namespace depreciation_link {
 

@@ -13,10 +13,10 @@
 #include "depreciation_link/Indicator.h"
 #include "depreciation_link/ListofItems.h"
 #include "depreciation_link/OutPutXML.h"
-#include "frame/DialogAnswer.h"
-#include "frame/ProgramLevel.h"
-#include "frame/ProgressScope.h"
-#include "frame/SelectedDataSet.h"
+#include "frame/run/DialogAnswer.h"
+#include "frame/run/ProgramLevel.h"
+#include "frame/run/ProgressScope.h"
+#include "frame/run/SelectedDataSet.h"
 #include "win/winsys.h"
 
 namespace depreciation_link {

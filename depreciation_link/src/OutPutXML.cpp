@@ -4,7 +4,7 @@
 #include <string>
 
 #include "classlib/CFile.h"
-#include "frame/ExchangeDocument.h"
+#include "frame/document/ExchangeDocument.h"
 
 namespace depreciation_link {
 

@@ -10,7 +10,7 @@
 #include "BkrUty/CmnProcHpr.h"
 #include "depreciation_link/ListofItems.h"
 #include "depreciation_link/RateTables.h"
-#include "frame/Fault.h"
+#include "frame/run/Fault.h"
 #include "win/mbcs.h"
 
 namespace depreciation_link {

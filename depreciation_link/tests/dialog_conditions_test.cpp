@@ -9,9 +9,9 @@
 #include "books/SetAccess.h"
 #include "classlib/classlib.h"
 #include "depreciation_link/ConditionEntry.h"
-#include "frame/ConditionCore.h"
-#include "frame/LinkRun.h"
-#include "frame/OutputPathChecks.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/run/LinkRun.h"
+#include "frame/conditions/OutputPathChecks.h"
 #include "link_test/DialogProbe.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ProgramRows.h"
-#include "frame/RunTexts.h"
-#include "frame/SettingsLine.h"
+#include "frame/run/RunTexts.h"
+#include "frame/settings/SettingsLine.h"
 #include "link_test/AppSupport.h"
 #include "link_test/RunEnd.h"
 

@@ -9,7 +9,7 @@
 
 #include "books/BkrLink.h"
 #include "classlib/CFile.h"
-#include "frame/OutputPathChecks.h"
+#include "frame/conditions/OutputPathChecks.h"
 #include "link_test/AppSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ProgramRows.h"
-#include "frame/SettingsLine.h"
+#include "frame/settings/SettingsLine.h"
 #include "link_test/AppSupport.h"
 
 namespace {

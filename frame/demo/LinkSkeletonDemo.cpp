@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/ExchangeDocument.h"
-#include "frame/PathHelpers.h"
-#include "frame/ProgramLevel.h"
+#include "frame/document/ExchangeDocument.h"
+#include "frame/conditions/PathHelpers.h"
+#include "frame/run/ProgramLevel.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 

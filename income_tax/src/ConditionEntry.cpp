@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "books/Vocabulary.h"
-#include "frame/ConditionCore.h"
-#include "frame/OutputPathChecks.h"
-#include "frame/SettingsLine.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/conditions/OutputPathChecks.h"
+#include "frame/settings/SettingsLine.h"
 
 namespace income_tax {
 

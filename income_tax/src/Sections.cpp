@@ -4,7 +4,7 @@
 #include <string>
 
 #include "books/Vocabulary.h"
-#include "frame/ItemTexts.h"
+#include "frame/document/ItemTexts.h"
 #include "income_tax/OutPutXML.h"
 #include "income_tax/Tables.h"
 #include "income_tax/TextRules.h"

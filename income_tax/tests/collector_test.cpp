@@ -6,7 +6,7 @@
 #include "books/BkrAoSiro.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
-#include "frame/LinkRun.h"
+#include "frame/run/LinkRun.h"
 #include "income_tax/ControlZVQB52.h"
 #include "income_tax/ListofItems.h"
 #include "link_test/AppSupport.h"

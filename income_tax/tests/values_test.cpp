@@ -3,7 +3,7 @@
 // tables' sizes.
 #include <gtest/gtest.h>
 
-#include "frame/ItemTexts.h"
+#include "frame/document/ItemTexts.h"
 #include "income_tax/Tables.h"
 #include "income_tax/TextRules.h"
 #include "link_test/AppSupport.h"

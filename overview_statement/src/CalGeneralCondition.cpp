@@ -8,8 +8,8 @@
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
 #include "books/SetAccess.h"
-#include "frame/Amounts.h"
-#include "frame/FiscalMonths.h"
+#include "frame/figures/Amounts.h"
+#include "frame/figures/FiscalMonths.h"
 #include "overview_statement/OverviewFiles.h"
 
 namespace overview_statement {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "classlib/CFile.h"
-#include "frame/ExchangeDocument.h"
+#include "frame/document/ExchangeDocument.h"
 
 namespace overview_statement {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frame/SettingsLine.h"
+#include "frame/settings/SettingsLine.h"
 
 namespace overview_statement {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "books/Vocabulary.h"
-#include "frame/FiscalMonths.h"
+#include "frame/figures/FiscalMonths.h"
 #include "overview_statement/CalGeneralCondition.h"
 #include "overview_statement/OverviewFiles.h"
 #include "overview_support.h"

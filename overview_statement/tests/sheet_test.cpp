@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "frame/Texts.h"
+#include "frame/conditions/Texts.h"
 #include "overview_statement/CollectDlg.h"
 #include "overview_statement/ConditionEntrySheet.h"
 #include "overview_statement/OverviewFiles.h"

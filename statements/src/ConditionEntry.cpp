@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "frame/ConditionCore.h"
-#include "frame/FiscalMonths.h"
-#include "frame/MonthChecks.h"
-#include "frame/OutputPathChecks.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/figures/FiscalMonths.h"
+#include "frame/conditions/MonthChecks.h"
+#include "frame/conditions/OutputPathChecks.h"
 #include "statements/BuildConstants.h"
 
 namespace statements {

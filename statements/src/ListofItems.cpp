@@ -7,9 +7,9 @@
 #include "books/BkrCmn.h"
 #include "books/BkrLedger.h"
 #include "books/Vocabulary.h"
-#include "frame/AccountMovement.h"
-#include "frame/Fault.h"
-#include "frame/FiscalMonths.h"
+#include "frame/figures/AccountMovement.h"
+#include "frame/run/Fault.h"
+#include "frame/figures/FiscalMonths.h"
 #include "statements/Indicator.h"
 #include "win/mbcs.h"
 

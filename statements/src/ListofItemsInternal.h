@@ -8,7 +8,7 @@
 
 #include "books/BkrLedger.h"
 #include "books/records.h"
-#include "frame/Amounts.h"
+#include "frame/figures/Amounts.h"
 #include "statements/ListofItems.h"
 
 namespace statements {

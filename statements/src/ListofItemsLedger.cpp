@@ -7,7 +7,7 @@
 #include "ListofItemsInternal.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
-#include "frame/FiscalMonths.h"
+#include "frame/figures/FiscalMonths.h"
 #include "statements/Indicator.h"
 #include "win/mbcs.h"
 

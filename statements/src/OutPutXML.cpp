@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "classlib/CFile.h"
-#include "frame/ExchangeBlocks.h"
-#include "frame/ExchangeDocument.h"
+#include "frame/document/ExchangeBlocks.h"
+#include "frame/document/ExchangeDocument.h"
 #include "statements/NotesXml.h"
 #include "statements/StatementTree.h"
 

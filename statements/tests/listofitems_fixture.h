@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "books/BkrCmn.h"
-#include "frame/FiscalMonths.h"
+#include "frame/figures/FiscalMonths.h"
 #include "link_test/TestBooks.h"
 #include "statements/ListofItems.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "books/Vocabulary.h"
-#include "frame/ExchangeBlocks.h"
+#include "frame/document/ExchangeBlocks.h"
 #include "outputxml_support.h"
 #include "statements/OutPutXML.h"
 #include "win/mbcs.h"

@@ -16,7 +16,7 @@
 
 #include "books/records.h"
 #include "classlib/CFile.h"
-#include "frame/XMLWriter.h"
+#include "frame/document/XMLWriter.h"
 #include "link_test/ScratchDrive.h"
 #include "link_test/XmlPart.h"
 #include "statements/Records.h"

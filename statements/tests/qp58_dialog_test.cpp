@@ -5,8 +5,8 @@
 
 #include "app_support.h"
 #include "classlib/classlib.h"
-#include "frame/MonthChecks.h"
-#include "frame/OutputPathChecks.h"
+#include "frame/conditions/MonthChecks.h"
+#include "frame/conditions/OutputPathChecks.h"
 #include "link_test/DialogProbe.h"
 #include "statements/BuildConstants.h"
 #include "statements/ConditionEntry.h"

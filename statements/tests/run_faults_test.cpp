@@ -14,9 +14,9 @@
 
 #include "app_support.h"
 #include "classlib/FolderLock.h"
-#include "frame/OutputPathChecks.h"
-#include "frame/ProgramLevel.h"
-#include "frame/SettingsLine.h"
+#include "frame/conditions/OutputPathChecks.h"
+#include "frame/run/ProgramLevel.h"
+#include "frame/settings/SettingsLine.h"
 
 namespace {
 

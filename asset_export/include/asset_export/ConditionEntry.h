@@ -6,9 +6,9 @@
 #include <string>
 
 #include "classlib/classlib.h"
-#include "frame/ConditionCore.h"
-#include "frame/ConditionRecord.h"
-#include "frame/RunTexts.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/conditions/ConditionRecord.h"
+#include "frame/run/RunTexts.h"
 
 namespace asset_export {
 

@@ -6,7 +6,7 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
-#include "frame/LinkApp.h"
+#include "frame/run/LinkApp.h"
 
 class ClSetData;
 

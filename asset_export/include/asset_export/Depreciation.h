@@ -9,7 +9,7 @@
 #include "asset_export/CSVEdit.h"
 #include "books/BkrAsset.h"
 #include "books/records.h"
-#include "frame/Fault.h"
+#include "frame/run/Fault.h"
 
 namespace asset_export {
 

@@ -5,8 +5,8 @@
 #include "books/records.h"
 #include "breakdown_statement/Records.h"
 #include "classlib/classlib.h"
-#include "frame/LinkApp.h"
-#include "frame/RunTexts.h"
+#include "frame/run/LinkApp.h"
+#include "frame/run/RunTexts.h"
 
 class ClSetData;
 

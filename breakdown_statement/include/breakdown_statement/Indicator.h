@@ -2,7 +2,7 @@
 // bar 1017, counting the run in 1000 units.
 #pragma once
 
-#include "frame/Indicator.h"
+#include "frame/run/Indicator.h"
 
 namespace breakdown_statement {
 

@@ -7,7 +7,7 @@
 #include "books/records.h"
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/Records.h"
-#include "frame/Fault.h"
+#include "frame/run/Fault.h"
 
 class ClRuleKamoku;
 

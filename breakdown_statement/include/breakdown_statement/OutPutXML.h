@@ -7,10 +7,10 @@
 #include "books/records.h"
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/Records.h"
-#include "frame/ExchangeBlocks.h"
-#include "frame/Fault.h"
-#include "frame/ItemTexts.h"
-#include "frame/XMLWriter.h"
+#include "frame/document/ExchangeBlocks.h"
+#include "frame/run/Fault.h"
+#include "frame/document/ItemTexts.h"
+#include "frame/document/XMLWriter.h"
 
 namespace breakdown_statement {
 

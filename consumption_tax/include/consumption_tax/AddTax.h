@@ -11,8 +11,8 @@
 #include "books/BkrLedger.h"
 #include "books/BkrTax.h"
 #include "books/records.h"
-#include "frame/FiscalMonths.h"
-#include "frame/Indicator.h"
+#include "frame/figures/FiscalMonths.h"
+#include "frame/run/Indicator.h"
 
 namespace consumption_tax {
 

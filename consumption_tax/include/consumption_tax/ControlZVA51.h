@@ -13,9 +13,9 @@
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/SavedReturn.h"
 #include "consumption_tax/TaxReport.h"
-#include "frame/Indicator.h"
-#include "frame/LinkApp.h"
-#include "frame/RunTexts.h"
+#include "frame/run/Indicator.h"
+#include "frame/run/LinkApp.h"
+#include "frame/run/RunTexts.h"
 
 namespace consumption_tax {
 

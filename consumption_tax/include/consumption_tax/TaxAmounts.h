@@ -7,7 +7,7 @@
 
 #include "books/BkrTax.h"
 #include "books/records.h"
-#include "frame/ExchangeBlocks.h"
+#include "frame/document/ExchangeBlocks.h"
 
 namespace consumption_tax {
 

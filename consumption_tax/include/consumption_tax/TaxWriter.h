@@ -10,10 +10,10 @@
 #include "books/records.h"
 #include "classlib/classlib.h"
 #include "consumption_tax/TaxReport.h"
-#include "frame/ExchangeBlocks.h"
-#include "frame/Fault.h"
-#include "frame/Indicator.h"
-#include "frame/XMLWriter.h"
+#include "frame/document/ExchangeBlocks.h"
+#include "frame/run/Fault.h"
+#include "frame/run/Indicator.h"
+#include "frame/document/XMLWriter.h"
 
 namespace consumption_tax {
 

@@ -8,9 +8,9 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
-#include "frame/ConditionCore.h"
-#include "frame/ConditionRecord.h"
-#include "frame/RunTexts.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/conditions/ConditionRecord.h"
+#include "frame/run/RunTexts.h"
 
 namespace depreciation_link {
 

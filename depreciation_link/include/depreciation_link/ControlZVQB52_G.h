@@ -9,9 +9,9 @@
 #include "depreciation_link/AssetLoad.h"
 #include "depreciation_link/Indicator.h"
 #include "depreciation_link/Sisan.h"
-#include "frame/CallerLine.h"
-#include "frame/LinkApp.h"
-#include "frame/RunTexts.h"
+#include "frame/run/CallerLine.h"
+#include "frame/run/LinkApp.h"
+#include "frame/run/RunTexts.h"
 
 namespace depreciation_link {
 

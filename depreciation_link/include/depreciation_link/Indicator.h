@@ -2,7 +2,7 @@
 // resource 131 and bars 1018 and 1019.
 #pragma once
 
-#include "frame/Indicator.h"
+#include "frame/run/Indicator.h"
 
 namespace depreciation_link {
 

@@ -8,7 +8,7 @@
 #include "books/records.h"
 #include "depreciation_link/AssetLoad.h"
 #include "depreciation_link/Sisan.h"
-#include "frame/Fault.h"
+#include "frame/run/Fault.h"
 
 namespace depreciation_link {
 

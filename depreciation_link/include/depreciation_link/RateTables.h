@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "frame/Decimal.h"
+#include "frame/figures/Decimal.h"
 
 namespace depreciation_link {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "depreciation_link/AssetLoad.h"
-#include "frame/Decimal.h"
+#include "frame/figures/Decimal.h"
 #include "win/types.h"
 
 namespace depreciation_link {

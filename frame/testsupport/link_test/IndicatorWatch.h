@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "classlib/classlib.h"
-#include "frame/Indicator.h"
+#include "frame/run/Indicator.h"
 #include "link_test/AppSupport.h"
 
 namespace link_test {

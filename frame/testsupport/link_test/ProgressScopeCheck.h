@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "classlib/classlib.h"
-#include "frame/Indicator.h"
-#include "frame/ProgressScope.h"
+#include "frame/run/Indicator.h"
+#include "frame/run/ProgressScope.h"
 #include "link_test/AppSupport.h"
 
 namespace link_test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "classlib/CFile.h"
-#include "frame/XMLWriter.h"
+#include "frame/document/XMLWriter.h"
 #include "link_test/AppSupport.h"
 #include "link_test/ScratchDrive.h"
 

@@ -6,9 +6,9 @@
 #include "books/BkrAoSiro.h"
 #include "books/records.h"
 #include "classlib/classlib.h"
-#include "frame/Indicator.h"
-#include "frame/LinkApp.h"
-#include "frame/RunTexts.h"
+#include "frame/run/Indicator.h"
+#include "frame/run/LinkApp.h"
+#include "frame/run/RunTexts.h"
 #include "income_tax/Records.h"
 
 class ClSetData;

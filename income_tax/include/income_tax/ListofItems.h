@@ -8,8 +8,8 @@
 
 #include "books/BkrAoSiro.h"
 #include "books/records.h"
-#include "frame/Fault.h"
-#include "frame/Indicator.h"
+#include "frame/run/Fault.h"
+#include "frame/run/Indicator.h"
 #include "income_tax/Records.h"
 
 namespace income_tax {

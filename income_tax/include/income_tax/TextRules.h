@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/Decimal.h"
+#include "frame/figures/Decimal.h"
 
 namespace income_tax {
 

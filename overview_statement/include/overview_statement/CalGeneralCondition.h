@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "books/records.h"
-#include "frame/Fault.h"
+#include "frame/run/Fault.h"
 #include "overview_statement/Indicator.h"
 #include "overview_statement/Records.h"
 

@@ -10,8 +10,8 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
-#include "frame/ConditionCore.h"
-#include "frame/ConditionRecord.h"
+#include "frame/conditions/ConditionCore.h"
+#include "frame/conditions/ConditionRecord.h"
 #include "overview_statement/Records.h"
 
 namespace overview_statement {

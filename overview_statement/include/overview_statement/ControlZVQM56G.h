@@ -4,8 +4,8 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
-#include "frame/LinkApp.h"
-#include "frame/RunTexts.h"
+#include "frame/run/LinkApp.h"
+#include "frame/run/RunTexts.h"
 #include "overview_statement/Records.h"
 
 class ClSetData;

@@ -2,7 +2,7 @@
 // main bar 1000 and the activity bar 1001 on the 0..1000 scale.
 #pragma once
 
-#include "frame/Indicator.h"
+#include "frame/run/Indicator.h"
 
 namespace overview_statement {
 

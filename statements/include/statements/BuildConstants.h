@@ -3,7 +3,7 @@
 // or another.
 #pragma once
 
-#include "frame/ProgramLevel.h"
+#include "frame/run/ProgramLevel.h"
 
 namespace frame {
 struct IndicatorLayout;

@@ -3,7 +3,7 @@
 // on the 0..1000 scale of the consolidated-tax program.
 #pragma once
 
-#include "frame/Indicator.h"
+#include "frame/run/Indicator.h"
 
 namespace statements {
 

@@ -9,7 +9,7 @@
 
 #include "books/records.h"
 #include "classlib/CString.h"
-#include "frame/Fault.h"
+#include "frame/run/Fault.h"
 #include "statements/Indicator.h"
 #include "statements/Records.h"
 #include "win/types.h"

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "frame/XMLWriter.h"
+#include "frame/document/XMLWriter.h"
 #include "statements/Records.h"
 #include "win/types.h"
 

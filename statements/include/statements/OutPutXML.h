@@ -8,8 +8,8 @@
 #include <string>
 
 #include "books/records.h"
-#include "frame/Fault.h"
-#include "frame/XMLWriter.h"
+#include "frame/run/Fault.h"
+#include "frame/document/XMLWriter.h"
 #include "statements/Indicator.h"
 #include "statements/Records.h"
 #include "win/types.h"

@@ -4,9 +4,9 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
-#include "frame/CallerLine.h"
-#include "frame/LinkApp.h"
-#include "frame/RunTexts.h"
+#include "frame/run/CallerLine.h"
+#include "frame/run/LinkApp.h"
+#include "frame/run/RunTexts.h"
 #include "statements/BuildConstants.h"
 #include "statements/Records.h"
 

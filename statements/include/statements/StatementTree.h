@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/XMLWriter.h"
+#include "frame/document/XMLWriter.h"
 #include "statements/Records.h"
 #include "win/types.h"
 

@@ -1,0 +1,36 @@
+#include "frame/run/SelectedDataSet.h"
+
+#include "frame/run/Fault.h"
+#include "win/window.h"
+
+namespace frame {
+
+bool FindSelectedDataSet(StDATAINFO& data, ClSetData*& sets, const DataSetPolicy& policy,
+                         LinkRunState& run, bool* found) {
+    bool walkFailed = false;
+    const bool isThere = ReadSelectedDataSet(&data, sets, &walkFailed) == TRUE;
+    if (found) *found = isThere;
+    return ApplyDataSetPolicy(policy, walkFailed, isThere, run);
+}
+
+bool ApplyDataSetPolicy(const DataSetPolicy& policy, bool walkFailed, bool found,
+                        LinkRunState& run) {
+    if (walkFailed) {
+        Explain("the data sets cannot be read");
+        if (policy.unreadableBox) {
+            ::MessageBoxA(policy.boxOwnedByCaller ? run.caller.window : nullptr, run.failureMessage,
+                          run.formName, MB_ICONEXCLAMATION);
+        }
+        if (!policy.unreadableGoesOn) {
+            run.result = kResultError;
+            return false;
+        }
+    }
+    if (!found && policy.missingStops) {
+        run.result = kResultError;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace frame
