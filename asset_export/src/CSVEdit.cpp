@@ -466,8 +466,7 @@ int ClCSVEdit::CheckDuplicateCode(const char* code) {
     // either order.
     std::size_t earliest = std::numeric_limits<std::size_t>::max();
     int result = 0;
-    auto consider = [&](const std::unordered_map<std::string, std::size_t>& codes,
-                        const std::string& key, int clash) {
+    auto consider = [&](const CodeIndex& codes, const std::string& key, int clash) {
         auto found = codes.find(key);
         if (found != codes.end() && found->second < earliest) {
             earliest = found->second;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,8 +57,9 @@ struct AssetBuilder {
 class Lines : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/asset_line_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "asset_line_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
         m_path = link_test::Drive(m_dir / "assets.csv");
         ASSERT_EQ(m_edit.OpenFile(ClCSVEdit::kErrorFile, m_path.c_str()), 1);
         ASSERT_EQ(m_edit.OpenFile(ClCSVEdit::kAssetFile, m_path.c_str()), 1);
@@ -167,36 +167,34 @@ TEST(CheckDuplicateCode, FindsBothOrders) {
     EXPECT_EQ(edit.CheckCharClass(1, "a-1"), 1);
 }
 
-// Processor time of checking n distinct codes, asset codes with a breakdown code after each
-// (the lookups a register of n/2 lump-sum assets makes); the best of five runs.
-double DuplicateCheckSeconds(int n) {
-    double best = 1e9;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        ClCSVEdit edit;
-        std::vector<std::string> codes;
-        for (int i = 0; i < n / 2; ++i) {
-            char six[16];
-            std::snprintf(six, sizeof six, "%06d", i);
-            codes.push_back(six);
-            codes.push_back(std::string("B") + (six + 1) + "01");
-        }
-        timespec start{}, end{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-        int clashes = 0;
-        for (const std::string& code : codes) clashes += edit.CheckDuplicateCode(code.c_str());
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-        EXPECT_EQ(clashes, 0);
-        best = std::min(best,
-                        double(end.tv_sec - start.tv_sec) + 1e-9 * (end.tv_nsec - start.tv_nsec));
+// Checks n distinct codes, asset codes with a breakdown code after each (the lookups a register
+// of n/2 lump-sum assets makes), then each of them again; answers the written codes the checks
+// compared. Every second check finds its clash by a comparison, so a check that compares nothing
+// counts as wrong as one that walks every earlier code.
+std::size_t DuplicateCheckComparisons(int n) {
+    ClCSVEdit edit;
+    std::vector<std::string> codes;
+    for (int i = 0; i < n / 2; ++i) {
+        char six[16];
+        std::snprintf(six, sizeof six, "%06d", i);
+        codes.push_back(six);
+        codes.push_back(std::string("B") + (six + 1) + "01");
     }
-    return best;
+    int clashes = 0;
+    for (const std::string& code : codes) clashes += edit.CheckDuplicateCode(code.c_str()) != 0;
+    EXPECT_EQ(clashes, 0);
+    for (const std::string& code : codes) clashes += edit.CheckDuplicateCode(code.c_str()) != 0;
+    EXPECT_EQ(clashes, n);
+    return edit.CodeComparisons();
 }
 
-TEST(CheckDuplicateCode, TimeGrowsWithTheCodesNotTheirSquare) {
-    const double small = DuplicateCheckSeconds(5000);
-    const double large = DuplicateCheckSeconds(20000);
-    // Four times the codes: a walk of every earlier code takes about sixteen times as long.
-    EXPECT_LT(large, 8 * std::max(small, 1e-3)) << small << " s, then " << large << " s";
+TEST(CheckDuplicateCode, WorkGrowsWithTheCodesNotTheirSquare) {
+    // A walk of every earlier code would compare about n * n / 2 times: 12.5 million at 5,000.
+    for (int n : {5000, 20000}) {
+        const std::size_t compared = DuplicateCheckComparisons(n);
+        EXPECT_GE(compared, static_cast<std::size_t>(n)) << n << " codes";
+        EXPECT_LE(compared, static_cast<std::size_t>(4 * n)) << n << " codes";
+    }
 }
 
 TEST_F(Lines, KindCodesAndTheTransitionalMeasure) {
@@ -501,8 +499,8 @@ TEST(CompanionPath, BesideTheCsv) {
 }
 
 TEST(KindLines, ElevenKinds) {
-    char pattern[] = "/tmp/kind_lines_XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "kind_lines_XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
     const std::string path = link_test::Drive(dir / "a.csv");
     {
         ClCSVEdit edit;

@@ -21,8 +21,9 @@ namespace {
 class RunProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/run_process_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "run_process_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
         fs::create_directories(m_dir / "start in");
         // Writes its folder and arguments, one a line, and "done" once the test opens its gate
         // (a file beside the output), or after a minute without it.

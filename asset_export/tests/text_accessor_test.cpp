@@ -254,8 +254,8 @@ TEST(TextAccessor, RotateFormatMovesABlockInsideTheTable) {
 }
 
 TEST(TextFile, ReplacesItsTargetOnlyWhenCommitted) {
-    char pattern[] = "/tmp/textfile_XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "textfile_XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
     const fs::path target = dir / "out.csv";
     std::ofstream(target) << "before";
     const std::string path = link_test::Drive(target);
@@ -288,8 +288,8 @@ TEST(TextFile, ReplacesItsTargetOnlyWhenCommitted) {
 }
 
 TEST(TextFile, AFailedWriteIsNeverCommitted) {
-    char pattern[] = "/tmp/textfile_XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "textfile_XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
     const fs::path target = dir / "out.csv";
     std::ofstream(target) << "before";
     const std::string path = link_test::Drive(target);

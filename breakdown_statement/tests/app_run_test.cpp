@@ -183,8 +183,9 @@ std::string MakeBooks(const fs::path& home) {
 class ProgramRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/breakdown_run_XXXXXX";
-        s_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "breakdown_run_XXXXXX").string();
+        s_dir = mkdtemp(pattern.data());
         s_error = MakeBooks(s_dir / "home");
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }

@@ -33,8 +33,9 @@ std::unique_ptr<StKAMOKUITEM> Item(long code, const std::string& name, long long
 class WriterFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/breakdown_writer_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "breakdown_writer_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
         // No SUPPORT.INF here: the product values take their defaults.
         m_previous = fs::current_path();
         fs::current_path(m_dir);

@@ -39,8 +39,9 @@ std::int64_t TotalYen(int rate, int offset) {
 class BusinessTypes : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ctax_types_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ctax_types_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_report.rates.assign(kRateGroups * kRateCount, StTAXREPORTRATEINFO{});
         m_report.types.assign(kBusinessTypes * kRateCount, StTAXREPORTBUSINESSTYPEINFO{});

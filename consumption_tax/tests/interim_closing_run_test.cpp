@@ -32,8 +32,9 @@ std::map<std::string, long long> Leaves(const fs::path& file) {
 class InterimClosingRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ctax_interim_XXXXXX";
-        m_work = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ctax_interim_XXXXXX").string();
+        m_work = mkdtemp(pattern.data());
         m_home = m_work / "home";
         fs::create_directories(m_home / "settings");
         fs::create_directories(m_home / "output");

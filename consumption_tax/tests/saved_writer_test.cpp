@@ -28,8 +28,9 @@ protected:
     void SetUp() override {
         // A folder of its own: a file written straight into the shared temporary folder meets
         // other runs' clean-up of that folder.
-        char pattern[] = "/tmp/ctax_saved_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ctax_saved_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_path = m_dir / "saved.xml";
         Taxation(2, 0);

@@ -36,8 +36,9 @@ protected:
         m_report.types.assign(30, StTAXREPORTBUSINESSTYPEINFO{});
         // A folder of its own: a file written straight into the shared temporary folder meets
         // other runs' clean-up of that folder.
-        char pattern[] = "/tmp/ctax_writer_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ctax_writer_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_path = m_dir / "writer.xml";
         m_data.form = 0;

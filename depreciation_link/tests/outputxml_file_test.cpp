@@ -44,8 +44,9 @@ const char* const kElements[] = {
 class ExchangeFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/depreciation_outputxml_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "depreciation_outputxml_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
         std::string name = Cp(u8"山田 太郎");
         std::memcpy(m_data.companyName, name.data(), name.size());
         m_data.periodStart = 20240101;

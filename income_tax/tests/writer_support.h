@@ -43,8 +43,9 @@ inline std::size_t Count(const std::string& text, const std::string& needle) {
 class IncomeWriter : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/income_writer_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "income_writer_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
         m_data.form = 3;
         m_data.businessKind = 1;
         m_data.periodStart = 20240101;

@@ -45,8 +45,9 @@ ItemList SmallItems(int edition) {
 class OverviewWriter : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/overview_writer_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "overview_writer_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
     }
     void TearDown() override { fs::remove_all(m_dir); }
 

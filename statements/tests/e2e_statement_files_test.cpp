@@ -327,8 +327,9 @@ void CheckLedger(const std::string& xml, const Window& w) {
 class StatementFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/statements_e2e_XXXXXX";
-        s_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "statements_e2e_XXXXXX").string();
+        s_dir = mkdtemp(pattern.data());
         s_error = MakeBooks(s_dir / "home");
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }

@@ -1,34 +1,19 @@
-// The ledger detail of one large compound entry and the splitting of a long notes text take time
-// in proportion to their size: twice the size takes about twice the time, not four times.
+// The ledger detail of one large compound entry and the splitting of a long notes text do work in
+// proportion to their size, counted in the steps SQLite takes and in the characters the CP932
+// searches step over: twice the size takes about twice the work, not four times. Their timings
+// are in bench/.
 #include <gtest/gtest.h>
 
-#include <time.h>
 #include <algorithm>
-
 #include <string>
 
+#include "link_test/SqlSteps.h"
 #include "listofitems_fixture.h"
 #include "statements/ListofItems.h"
 #include "win/mbcs.h"
 
 namespace listofitems_test {
 namespace {
-
-template <typename F>
-double Seconds(F work) {
-    // Processor time of this process, the least of three runs: a busy machine does not decide.
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        // <chrono> cannot be read under the CP932 execution character set: the C clock instead.
-        timespec start{}, end{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-        work();
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-        best = std::min(best, static_cast<double>(end.tv_sec - start.tv_sec) +
-                                  static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9);
-    }
-    return best;
-}
 
 class Scaling : public CollectorBooks {
 protected:
@@ -44,16 +29,16 @@ protected:
         Exec(sql.c_str());
     }
 
-    // Seconds the ledger detail of the books takes; checks every line of the entry.
-    double LedgerSeconds(int lines) {
+    // The SQLite steps the ledger detail of the books takes, from opening the books to closing
+    // them; checks every line of the entry.
+    std::uint64_t LedgerSteps(int lines) {
         BookEntry(lines);
+        link_test::SqlSteps steps;
         Connect("ichi");
         Window(4, 3);
-        double took = Seconds([&] {
-            m_ledger.clear();
-            m_items.clear();
-            EXPECT_EQ(Collect(0, 1), 1);
-        });
+        m_ledger.clear();
+        m_items.clear();
+        EXPECT_EQ(Collect(0, 1), 1);
         long inEntry = std::count_if(m_ledger.begin(), m_ledger.end(), [](const auto& l) {
             return l.code == 1110000 && l.description == "x";
         });
@@ -64,14 +49,16 @@ protected:
         });
         EXPECT_EQ(named, lines);
         ClBkrConnect::Inst()->Terminate();
-        return took;
+        return steps.Taken();
     }
 };
 
 TEST_F(Scaling, LedgerDetailOfALargeCompoundEntryIsLinear) {
-    const double half = LedgerSeconds(2000);
-    const double whole = LedgerSeconds(4000);
-    EXPECT_LT(whole, 3 * half + 0.05) << "2,000 lines " << half << " s, 4,000 lines " << whole;
+    const std::uint64_t half = LedgerSteps(2000);
+    const std::uint64_t whole = LedgerSteps(4000);
+    // Reading the entry again for each of its lines would take four times the steps.
+    EXPECT_GT(half, 2000u);
+    EXPECT_LT(whole, 3 * half) << "2,000 lines " << half << " steps, 4,000 lines " << whole;
 }
 
 TEST(NotesScaling, SplittingALongNotesTextIsLinear) {
@@ -81,26 +68,22 @@ TEST(NotesScaling, SplittingALongNotesTextIsLinear) {
         while (out.size() < bytes) out += line + "\r\n";
         return CString(out);
     };
-    // Four times the text takes about four times as long, sixteen if the split were quadratic.
-    // The two sizes are timed in turns, the least of each counting, so a busy moment of the
-    // machine weighs on both alike.
-    const CString quarter = text(256 * 1024);
-    const CString whole = text(1024 * 1024);
+    // Four times the text takes about four times the steps, sixteen if the split were quadratic.
     statements::NoteLines lines;
-    double quarterSeconds = 1e9;
-    double wholeSeconds = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        quarterSeconds =
-            std::min(quarterSeconds, Seconds([&] { statements::SplitNoteLines(quarter, lines); }));
-        wholeSeconds =
-            std::min(wholeSeconds, Seconds([&] { statements::SplitNoteLines(whole, lines); }));
-    }
+    auto steps = [&](const CString& notes) {
+        const std::uint64_t before = cp932::StepsTaken();
+        statements::SplitNoteLines(notes, lines);
+        return cp932::StepsTaken() - before;
+    };
+    const std::uint64_t quarterSteps = steps(text(256 * 1024));
+    const std::uint64_t wholeSteps = steps(text(1024 * 1024));
     ASSERT_FALSE(lines.empty());
     const std::string expected = "重要な会計方針&注記の本文です。ソ表";
     EXPECT_EQ(lines.front().str(), expected);
     EXPECT_EQ(lines.back().str(), expected);
-    EXPECT_LT(wholeSeconds, 8 * quarterSeconds + 0.05)
-        << "256 KB " << quarterSeconds << " s, 1 MB " << wholeSeconds;
+    EXPECT_GT(quarterSteps, 256u * 1024 / 2);
+    EXPECT_LT(wholeSteps, 8 * quarterSteps)
+        << "256 KB " << quarterSteps << " steps, 1 MB " << wholeSteps;
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ Seen Watch(const fs::path& dir, const std::function<void(ClIndicator&)>& steps) 
 class ConsolidatedProgress : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qp58_progress_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qp58_progress_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
     }
     void TearDown() override { fs::remove_all(m_dir); }
     fs::path m_dir;

@@ -24,8 +24,8 @@ fs::path Bin() {
 
 // Runs `command` in an empty folder; the exit status, and whether the folder stayed empty.
 std::pair<int, bool> RunIn(const std::string& command) {
-    char pattern[] = "/tmp/tools_usage_XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tools_usage_XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
     const int status =
         std::system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
     const bool empty = fs::is_empty(dir);
@@ -76,8 +76,8 @@ std::string Output(const std::string& command) {
 // The demo users, as the books MakeDemoHome makes hold them, as its --help names them and as
 // docs/books.md lists them, are the same.
 TEST(ToolsUsage, DemoUsersAgreeWithHelpAndDocs) {
-    char pattern[] = "/tmp/tools_users_XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tools_users_XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
     ASSERT_EQ(std::system(((Bin() / "MakeDemoHome").string() + " '" + (dir / "home").string() +
                            "' >/dev/null")
                               .c_str()),

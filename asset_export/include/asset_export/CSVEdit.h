@@ -106,6 +106,8 @@ public:
     int CheckDuplicateCode(const char* code);
     void SplitQuantityUnit(const char* text);
 
+    // Written codes compared with a checked code so far: the work the duplicate checks did.
+    std::size_t CodeComparisons() const { return m_codeComparisons; }
     // Entries written to the error list so far.
     long ErrorCount() const { return m_errorCount; }
     // A write to one of the files failed.
@@ -137,10 +139,21 @@ private:
     ClG_HEADER m_header;
     ClG_SSC m_ssc;
     ClTextFile m_files[3];
+    // Compares a checked code with a written one, counting the comparisons.
+    struct CountedCodeEqual {
+        std::size_t* count;
+        bool operator()(const std::string& a, const std::string& b) const {
+            ++*count;
+            return a == b;
+        }
+    };
+    using CodeIndex =
+        std::unordered_map<std::string, std::size_t, std::hash<std::string>, CountedCodeEqual>;
+    std::size_t m_codeComparisons = 0;
     // The codes written in this run, each with its place in the written order; the codes longer
     // than six characters also under their first six, at the earliest place.
-    std::unordered_map<std::string, std::size_t> m_codes;
-    std::unordered_map<std::string, std::size_t> m_longCodeHeads;
+    CodeIndex m_codes{0, std::hash<std::string>{}, CountedCodeEqual{&m_codeComparisons}};
+    CodeIndex m_longCodeHeads{0, std::hash<std::string>{}, CountedCodeEqual{&m_codeComparisons}};
     std::string m_amountText;
     long m_errorCount = 0;
     bool m_writeFailed = false;

@@ -22,8 +22,9 @@ constexpr IndicatorLayout kThousandths{131, 1018, 1019, 1000, true, false};
 class Indicator : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/frame_indicator_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "frame_indicator_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
         ClIndicator::RegisterResource(kTenThousandths);
     }
     void TearDown() override { fs::remove_all(m_dir); }

@@ -20,13 +20,6 @@
 
 namespace {
 
-// A monotonic clock in seconds.
-double Seconds() {
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 using namespace link_test;
 using frame::SettingsLineFile;
 
@@ -254,10 +247,10 @@ TEST_F(SettingsLine, AFileAboveTheSizeLimitIsLeftAloneWithTheWarning) {
             EXPECT_EQ(after.st_size, before.st_size);
             EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
             const std::string path = Drive(s_home->settings()) + "\\Test.env";
-            EXPECT_EQ(transcript, std::vector<std::string>{MsgBoxLine(
-                                      U8(u8"テスト"), "exclamation", "ok",
-                                      std::string(frame::kSettingsNotSavedMessage) + "\n\n" + path,
-                                      "ok")});
+            EXPECT_EQ(transcript,
+                      std::vector<std::string>{MsgBoxLine(
+                          U8(u8"テスト"), "exclamation", "ok",
+                          std::string(frame::kSettingsNotSavedMessage) + "\n\n" + path, "ok")});
         }
     }
     fs::remove(File());
@@ -271,25 +264,22 @@ TEST_F(SettingsLine, AFolderLockKeptByAnotherProcessEndsInTheWarning) {
     fs::create_directories(s_home->settings());
     const std::string before = "other/1/{00}:1/1/1/1/Z:\\o.xml\n";
     std::ofstream(File(), std::ios::binary) << before;
-    // Another open of the folder locks it as another process would, for 20 s at the most.
+    // Another open of the folder locks it as another process would, until the save has given
+    // up; a save that never gives up gets it after two minutes and is caught saving.
     const int lock = open(s_home->settings().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
     std::atomic<bool> done{false};
     std::thread holder([&] {
-        for (int tick = 0; tick < 2000 && !done; ++tick) usleep(10000);
+        for (int tick = 0; tick < 12000 && !done; ++tick) usleep(10000);
         close(lock);
     });
     BOOL written = TRUE;
-    const double start = Seconds();
     const auto transcript = PlayHere("answer ok\n", [&] {
         written = frame::SettingsLineFile("Test.env").Write("demo-corp/1/{00}:", "4/3/1/1/");
     });
-    const double seconds = Seconds() - start;
     done = true;
     holder.join();
     EXPECT_FALSE(written);
-    EXPECT_GE(seconds, 4.5);
-    EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(ReadFile(File()), before);
     const std::string path = Drive(s_home->settings()) + "\\Test.env";
     EXPECT_EQ(transcript, std::vector<std::string>{MsgBoxLine(

@@ -25,6 +25,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrLink.h"
 #include "books/SetAccess.h"
+#include "link_test/TempDir.h"
 #include "ui/ScriptHost.h"
 #include "ui/Session.h"
 #include "win/mbcs.h"
@@ -76,8 +77,7 @@ inline std::string Drive(const fs::path& path) {
 class TempHome {
 public:
     TempHome() {
-        char pattern[] = "/tmp/link_test_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        m_dir = MakeTempDir("link_test_");
         m_home = m_dir / "home";
         std::string command =
             (BinDir() / "MakeDemoHome").string() + " " + m_home.string() + " >/dev/null";

@@ -17,8 +17,7 @@ namespace link_test {
 inline void ExpectProgressScopeCloses(const frame::IndicatorLayout& layout,
                                       bool parentToCaller = true) {
     frame::ClIndicator::RegisterResource(layout);
-    char pattern[] = "/tmp/progress_scope_XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    const fs::path dir = MakeTempDir("progress_scope_");
     enum class End { Leave, Close, Fail };
     for (End end : {End::Leave, End::Close, End::Fail}) {
         const char* name = end == End::Leave ? "leave" : end == End::Close ? "close" : "fail";

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "link_test/TempDir.h"
 #include "win/paths.h"
 
 namespace link_test {
@@ -17,10 +18,7 @@ namespace link_test {
 class ScratchDrive {
 public:
     ScratchDrive() {
-        char pattern[] = "/tmp/scratch-drive-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) throw std::runtime_error("mkdtemp failed");
-        root_ = made;
+        root_ = MakeTempDir("scratch-drive-").string();
         previousDir_ = std::filesystem::current_path();
         std::filesystem::current_path(root_);
         setenv("LINK_DRIVES", ("C=" + root_).c_str(), 1);

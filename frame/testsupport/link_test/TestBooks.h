@@ -17,6 +17,7 @@
 #include "books/BookWriter.h"
 #include "books/SetAccess.h"
 #include "books/home.h"
+#include "link_test/TempDir.h"
 
 namespace link_test {
 
@@ -31,9 +32,7 @@ protected:
     explicit TestBooks(std::string user = {}) : m_user(std::move(user)) {}
 
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("books-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = TestFolder("books");
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "output");
         std::filesystem::create_directories(m_dir / "settings");

@@ -29,8 +29,9 @@ struct Outcome {
 class CallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ui_caller_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ui_caller_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 

@@ -22,8 +22,9 @@ class ScriptHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sample::RegisterTemplates();
-        char pattern[] = "/tmp/ui_script_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ui_script_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
         m_transcript = m_dir + "/transcript.txt";
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }

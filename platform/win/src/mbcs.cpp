@@ -178,10 +178,13 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
 }
 
 namespace {
+thread_local std::uint64_t t_steps = 0;
+
 // The start of the character that holds byte `pos`.
 std::size_t CharStart(std::string_view text, std::size_t pos) {
     std::size_t i = 0;
     while (i < text.size()) {
+        ++t_steps;
         std::size_t len = CharLength(text, i);
         if (pos < i + len) return i;
         i += len;
@@ -207,6 +210,7 @@ bool IsTrailAt(std::string_view text, std::size_t pos) {
 
 std::size_t Find(std::string_view text, char ch, std::size_t from) {
     for (std::size_t i = BoundaryFrom(text, from); i < text.size(); i += CharLength(text, i)) {
+        ++t_steps;
         if (text[i] == ch && CharLength(text, i) == 1) return i;
     }
     return npos;
@@ -215,9 +219,14 @@ std::size_t Find(std::string_view text, char ch, std::size_t from) {
 std::size_t ReverseFind(std::string_view text, char ch) {
     std::size_t found = npos;
     for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+        ++t_steps;
         if (text[i] == ch && CharLength(text, i) == 1) found = i;
     }
     return found;
+}
+
+std::uint64_t StepsTaken() {
+    return t_steps;
 }
 
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from) {
@@ -228,6 +237,7 @@ std::size_t FindTextAt(std::string_view text, std::string_view needle, std::size
     std::size_t i = from;
     if (needle.empty()) return i <= text.size() ? i : npos;
     for (; i < text.size(); i += CharLength(text, i)) {
+        ++t_steps;
         if (text.substr(i, needle.size()) != needle) continue;
         // A match must end on a character boundary, or it would take half of a character.
         std::size_t end = i;
@@ -239,6 +249,7 @@ std::size_t FindTextAt(std::string_view text, std::string_view needle, std::size
 
 std::size_t FindAnyOf(std::string_view text, std::string_view chars, std::size_t from) {
     for (std::size_t i = BoundaryFrom(text, from); i < text.size(); i += CharLength(text, i)) {
+        ++t_steps;
         std::string_view current = text.substr(i, CharLength(text, i));
         for (std::size_t j = 0; j < chars.size(); j += CharLength(chars, j)) {
             if (chars.substr(j, CharLength(chars, j)) == current) return i;

@@ -26,8 +26,9 @@ std::string U8(const char8_t* s) {
 class DriveTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/win_paths_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "win_paths_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         tmp_ = pattern;
         for (const char* sub : {"r", "n", "c", "m", "e", "s", "sub"})
             fs::create_directory(tmp_ + "/" + sub);

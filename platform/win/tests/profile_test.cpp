@@ -15,8 +15,9 @@ namespace {
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/win_profile_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "win_profile_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         tmp_ = pattern;
         // Literals here are CP932, so the file holds CP932 bytes as the programs' INI files do.
         std::ofstream(tmp_ + "/MerrowDef.ini", std::ios::binary) << "; settings\r\n"

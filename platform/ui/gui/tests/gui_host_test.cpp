@@ -341,8 +341,8 @@ class GuiHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_keyboard.Open()) << "no X display: run the test under run_under_xvfb.sh";
-        char pattern[] = "/tmp/ui_gui_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ui_gui_XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
     }
     void TearDown() override {
         if (m_pid > 0) {

@@ -2,6 +2,7 @@
 // CP932; UTF-8 appears only at the edges (command line, environment, file names, books, GUI).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ std::size_t FindAnyOf(std::string_view text, std::string_view chars, std::size_t
 // earlier match): the search goes on from there instead of rescanning the text from its start,
 // so a loop over every match stays linear.
 std::size_t FindTextAt(std::string_view text, std::string_view needle, std::size_t from);
+// Characters the searches and boundary walks above have stepped over in this thread so far: the
+// work they did, which tests count to see that a walk over a text stays linear in its size.
+std::uint64_t StepsTaken();
 // True when every byte of the text belongs to a character that CP932 defines.
 bool IsWholeText(std::string_view text);
 // The longest prefix of at most `maxBytes` bytes that ends on a character boundary.
