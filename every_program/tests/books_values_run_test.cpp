@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link_test/AppSupport.h"
@@ -82,10 +83,23 @@ TEST_F(BooksRunFaults, WalBooksInAFolderNoOneMayWriteSayWhy) {
     const fs::path exe = link_test::BinDir() / "Quorvin24ToQf54";
     // The superuser writes anywhere: the program runs as nobody, who owns the books but not
     // the folder they are in.
+    // Every folder above the work and the home is opened for passage to nobody while it runs.
+    std::vector<std::pair<fs::path, mode_t>> closed;
+    auto openForPassage = [&](const fs::path& folder) {
+        for (fs::path at = folder.parent_path(); at != at.root_path(); at = at.parent_path()) {
+            struct stat st {};
+            if (stat(at.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) == 0) {
+                closed.emplace_back(at, st.st_mode & 07777);
+                chmod(at.c_str(), (st.st_mode & 07777) | S_IXOTH);
+            }
+        }
+    };
     if (geteuid() == 0) {
         ASSERT_EQ(chown((home / "books.db").c_str(), 65534, 65534), 0);
         ASSERT_EQ(chmod(s_home->dir().c_str(), 0755), 0);
         ASSERT_EQ(chmod(m_work.c_str(), 0777), 0);
+        openForPassage(m_work);
+        openForPassage(s_home->dir());
         options.exe = "/usr/bin/setpriv";
         args.insert(args.begin(),
                     {"--reuid=65534", "--regid=65534", "--clear-groups", exe.string()});
@@ -94,6 +108,7 @@ TEST_F(BooksRunFaults, WalBooksInAFolderNoOneMayWriteSayWhy) {
     const ChildOutcome run =
         link_test::RunProgram(exe, home, "demo-corp", m_work, args, "key F12\n", options);
     chmod(home.c_str(), 0755);
+    for (auto it = closed.rbegin(); it != closed.rend(); ++it) chmod(it->first.c_str(), it->second);
     EXPECT_EQ(run.status, 2) << run.stderrText;
     const std::string reason = "books: cannot start the link connection: cannot read " +
                                (home / "books.db").string() +

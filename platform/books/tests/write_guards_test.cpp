@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 
 namespace fs = std::filesystem;
 using books::GuardedPlace;
@@ -16,8 +17,8 @@ namespace {
 class WriteGuards : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/write_guards_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "write_guards_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         fs::create_directories(Home() / "settings");
         fs::create_directories(Home() / "output");
