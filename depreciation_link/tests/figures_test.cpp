@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -237,49 +236,40 @@ TEST(Figures, AnOverflowTravelsWithTheAssetAndTheFigure) {
         const char* what;
         Asset asset;
         const char* code;
-        std::function<void(const FixedAssetEntry&)> figure;
+        void (*figure)(const FixedAssetEntry&, _CDecimal&);
         const char* element;
     };
     const Case cases[] = {
         {"guarantee product beyond 64 bits",
          {.method = 8, .life = 10, .cost = LLONG_MAX / 100},
          "D101",
-         [](const FixedAssetEntry& e) {
-             _CDecimal r;
-             CalcGuaranteeAmount(e, r, 0);
-         },
+         [](const FixedAssetEntry& e, _CDecimal& r) { CalcGuaranteeAmount(e, r, 0); },
          "SYOUKYAKUHOSYOUGAKU"},
         {"cost less compression wraps",
          {.method = 5, .life = 10, .cost = LLONG_MIN, .compression = 1},
          "D102",
-         [](const FixedAssetEntry& e) {
-             _CDecimal r;
-             CalcGuaranteeAmount(e, r, 2);
-         },
+         [](const FixedAssetEntry& e, _CDecimal& r) { CalcGuaranteeAmount(e, r, 2); },
          "SYOUKYAKUHOSYOUGAKU"},
         {"unadjusted product beyond the range",
          {.opening = LLONG_MAX, .rate = 1000},
          "D103",
-         [](const FixedAssetEntry& e) {
-             _CDecimal r;
+         [](const FixedAssetEntry& e, _CDecimal& r) {
              CalcUnadjustedDepreciation(e, r, 20240101, 1);
          },
          "CHOUSEIMAESYOUKYAKUGAKU"},
         {"uniform base of a cost beyond the range",
          {.method = 1, .cost = LLONG_MIN, .compression = LLONG_MAX},
          "D104",
-         [](const FixedAssetEntry& e) {
-             _CDecimal r;
-             CalcUniformDepreciationBase(e, r);
-         },
+         [](const FixedAssetEntry& e, _CDecimal& r) { CalcUniformDepreciationBase(e, r); },
          "SYOUKYAKUKISOKINGAKU"},
     };
     for (const Case& c : cases) {
         FixedAssetEntry e = Entry(c.asset);
         std::snprintf(e.asset.code, sizeof e.asset.code, "%s", c.code);
         std::snprintf(e.asset.name, sizeof e.asset.name, "%s", c.what);
+        _CDecimal result;
         try {
-            c.figure(e);
+            c.figure(e, result);
             ADD_FAILURE() << c.what << ": no overflow";
         } catch (const frame::AmountOverflow& overflow) {
             EXPECT_EQ(std::string(overflow.what()), std::string("a figure overflows: asset ") +
