@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -312,6 +314,11 @@ TEST_F(AssetOutputSet, AFolderLockKeptByAnotherProcessEndsTheRunWithTheFailure) 
     EXPECT_NE(run.transcript.back().find(U8(u8"減価償却情報の出力に失敗しました。")),
               std::string::npos);
     EXPECT_TRUE(FolderState(m_out) == before) << "the folder changed";
+    // The reason names the folder and the system's why of the lock that was never granted.
+    EXPECT_NE(run.stderrText.find("the asset files cannot be stored in " + Drive(m_out) +
+                                  "\\: " + std::strerror(EAGAIN)),
+              std::string::npos)
+        << run.stderrText;
 }
 
 }  // namespace
