@@ -10,6 +10,7 @@
 #include "books/Vocabulary.h"
 #include "classlib/CFileSet.h"
 #include "frame/conditions/OutputPathChecks.h"
+#include "frame/document/XMLWriter.h"
 #include "win/localtime.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
@@ -218,16 +219,28 @@ ClCSVEdit::ClCSVEdit() = default;
 
 ClCSVEdit::~ClCSVEdit() = default;
 
+std::string ClCSVEdit::TargetPath(int index, const std::string& outputPath) {
+    if (index == kKindFile) return CompanionPath(outputPath, kKindFileName);
+    if (index == kErrorFile) return CompanionPath(outputPath, kErrorListName);
+    return outputPath;
+}
+
+std::string ClCSVEdit::Failure(int index) const {
+    if (index < 0 || index > 2) return {};
+    return m_refused[index].empty() ? m_files[index].Failure() : m_refused[index];
+}
+
 int ClCSVEdit::OpenFile(int index, const char* outputPath) {
     if (index < 0 || index > 2) return 1;
-    const std::string path = outputPath ? outputPath : "";
-    std::string target = path;
-    if (index == kKindFile) target = CompanionPath(path, kKindFileName);
-    if (index == kErrorFile) target = CompanionPath(path, kErrorListName);
+    const std::string target = TargetPath(index, outputPath ? outputPath : "");
     m_files[index].Close();
+    m_refused[index].clear();
     // The companions get the checks the chosen file passed in the dialog, links followed, so a
     // link planted under their names cannot carry them over the books, settings or programs.
-    if (frame::IsProtectedOutputTarget(CString(target))) return 0;
+    if (frame::IsProtectedOutputTarget(CString(target))) {
+        m_refused[index] = "it leads to the books, the settings or the programs";
+        return 0;
+    }
     return m_files[index].Open(target.c_str(), TF_WRITE | TF_TRUNCATE) == 0 ? 1 : 0;
 }
 
@@ -262,9 +275,11 @@ int ClCSVEdit::CommitSet(const char* outputPath) {
         m_files[kErrorFile].Close();
         set.Remove(errorList.c_str());
     }
+    m_setFailure.clear();
     try {
         set.Commit(CompanionPath(path, ".").c_str());
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        m_setFailure = frame::FileErrorText(e);
         return 0;
     }
     for (ClTextFile& file : m_files) file.Close();

@@ -11,6 +11,11 @@ namespace asset_export {
 
 namespace {
 
+// ": why" after a failure, or nothing when no one said why.
+std::string WhyText(const std::string& why) {
+    return why.empty() ? std::string() : ": " + why;
+}
+
 bool WalkFailed(long result) {
     return result != BKR_OK && result != BKR_NO_RECORD;
 }
@@ -36,6 +41,13 @@ int ClDepreciation::Fail(frame::FaultKind kind, const std::string& why) {
     return 0;
 }
 
+int ClDepreciation::FileFailed(int index, const char* what) {
+    static const char* const kNames[] = {"the asset file ", "the asset-kind file ",
+                                         "the error list "};
+    return Fail(frame::FaultKind::Write, kNames[index] + ClCSVEdit::TargetPath(index, m_path) +
+                                             " " + what + WhyText(m_edit.Failure(index)));
+}
+
 bool ClDepreciation::BindRule() {
     if (m_rule) return true;
     m_rule.reset(new (std::nothrow) ClRuleGenkashokyaku);
@@ -50,13 +62,13 @@ bool ClDepreciation::BindRule() {
 
 int ClDepreciation::OutputHeader(const StDATAINFO* data) {
     if (!m_edit.OpenFile(ClCSVEdit::kErrorFile, m_path.c_str())) {
-        return Fail(frame::FaultKind::Write, "the error list cannot be created");
+        return FileFailed(ClCSVEdit::kErrorFile, "cannot be created");
     }
     if (!m_edit.OpenFile(ClCSVEdit::kAssetFile, m_path.c_str())) {
-        return Fail(frame::FaultKind::Write, "the asset file cannot be created");
+        return FileFailed(ClCSVEdit::kAssetFile, "cannot be created");
     }
     if (!m_edit.WriteAssetHeader(data))
-        return Fail(frame::FaultKind::Write, "the asset file cannot be written");
+        return FileFailed(ClCSVEdit::kAssetFile, "cannot be written");
     return 1;
 }
 
@@ -81,7 +93,7 @@ int ClDepreciation::OutputAssets(const StDATAINFO* data) {
             return Fail(frame::FaultKind::Books, "an asset of the register cannot be read");
         if (asset.method != 4) {
             if (!m_edit.WriteAssetRecord(&asset, &year, &month, nullptr, data)) {
-                return Fail(frame::FaultKind::Write, "the asset file cannot be written");
+                return FileFailed(ClCSVEdit::kAssetFile, "cannot be written");
             }
             continue;
         }
@@ -102,24 +114,23 @@ int ClDepreciation::OutputAssets(const StDATAINFO* data) {
                             "a breakdown of a lump-sum asset cannot be read");
             }
             if (!m_edit.WriteAssetRecord(&asset, &year, &month, &line, data)) {
-                return Fail(frame::FaultKind::Write, "the asset file cannot be written");
+                return FileFailed(ClCSVEdit::kAssetFile, "cannot be written");
             }
         }
         m_rule->MoveFinishIkkatsu();
     }
     if (!m_edit.CloseFile(ClCSVEdit::kAssetFile))
-        return Fail(frame::FaultKind::Write, "the asset file cannot be written");
+        return FileFailed(ClCSVEdit::kAssetFile, "cannot be written");
     if (!m_edit.CloseFile(ClCSVEdit::kErrorFile))
-        return Fail(frame::FaultKind::Write, "the error list cannot be written");
+        return FileFailed(ClCSVEdit::kErrorFile, "cannot be written");
     return 1;
 }
 
 int ClDepreciation::OutputAssetKinds(const StDATAINFO* data) {
     if (!m_edit.OpenFile(ClCSVEdit::kKindFile, m_path.c_str())) {
-        return Fail(frame::FaultKind::Write, "the asset-kind file cannot be created");
+        return FileFailed(ClCSVEdit::kKindFile, "cannot be created");
     }
-    if (!m_edit.WriteKindHeader(data))
-        return Fail(frame::FaultKind::Write, "the asset-kind file cannot be written");
+    if (!m_edit.WriteKindHeader(data)) return FileFailed(ClCSVEdit::kKindFile, "cannot be written");
     if (!BindRule()) return Fail(frame::FaultKind::Books, "the register cannot be opened");
     KindRows kinds;
     long count = 0;
@@ -127,21 +138,23 @@ int ClDepreciation::OutputAssetKinds(const StDATAINFO* data) {
     if (WalkFailed(result)) return Fail(frame::FaultKind::Books, "the asset kinds cannot be read");
     for (long i = 0; i < count && kinds.rows != nullptr; ++i) {
         if (!m_edit.WriteKindRecord(&kinds.rows[i])) {
-            return Fail(frame::FaultKind::Write, "the asset-kind file cannot be written");
+            return FileFailed(ClCSVEdit::kKindFile, "cannot be written");
         }
     }
     if (!m_edit.CloseFile(ClCSVEdit::kKindFile)) {
-        return Fail(frame::FaultKind::Write, "the asset-kind file cannot be written");
+        return FileFailed(ClCSVEdit::kKindFile, "cannot be written");
     }
     // Entries of the kind lines follow those of the asset walk.
     if (!m_edit.CloseFile(ClCSVEdit::kErrorFile))
-        return Fail(frame::FaultKind::Write, "the error list cannot be written");
+        return FileFailed(ClCSVEdit::kErrorFile, "cannot be written");
     return 1;
 }
 
 int ClDepreciation::Commit() {
     if (!m_edit.CommitSet(m_path.c_str()))
-        return Fail(frame::FaultKind::Write, "the asset files cannot be stored");
+        return Fail(frame::FaultKind::Write, "the asset files cannot be stored in " +
+                                                 ClCSVEdit::CompanionPath(m_path, "") +
+                                                 WhyText(m_edit.SetFailure()));
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "asset_export/TextAccessor.h"
 #include "books/BkrMsgMgr.h"
+#include "frame/document/XMLWriter.h"
 #include "win/paths.h"
 
 namespace asset_export {
@@ -14,13 +15,16 @@ public:
     FileBuf() { setp(m_buffer.data(), m_buffer.data() + m_buffer.size()); }
 
     CFile& File() { return m_file; }
+    // The file layer's reason for the first write that failed.
+    const std::string& Failure() const { return m_failure; }
 
     bool Drain() {
         const std::ptrdiff_t n = pptr() - pbase();
         if (n > 0) {
             try {
                 m_file.Write(pbase(), static_cast<UINT>(n));
-            } catch (const CFileException&) {
+            } catch (const CFileException& e) {
+                if (m_failure.empty()) m_failure = frame::FileErrorText(e);
                 return false;
             }
         }
@@ -42,6 +46,7 @@ protected:
 private:
     std::vector<char> m_buffer = std::vector<char>(1 << 16);
     CFile m_file;
+    std::string m_failure;
 };
 
 namespace {
@@ -60,6 +65,7 @@ ClTextFile::~ClTextFile() {
 
 int ClTextFile::Open(const char* path, int mode) {
     if (m_open || path == nullptr) return Fail(__LINE__);
+    m_failure.clear();
     const bool read = (mode & TF_READ) != 0;
     const bool write = (mode & TF_WRITE) != 0;
     if (write) {
@@ -77,7 +83,10 @@ int ClTextFile::Open(const char* path, int mode) {
             previous.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         auto buf = std::make_unique<FileBuf>();
-        if (!buf->File().Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone)) {
+        CFileException error;
+        if (!buf->File().Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone,
+                              &error)) {
+            m_failure = frame::FileErrorText(error);
             return Fail(__LINE__);
         }
         m_stream = std::make_unique<std::iostream>(buf.get());
@@ -110,7 +119,8 @@ int ClTextFile::Commit() {
     if (Flush() != 0) return -1000;
     try {
         m_writeBuf->File().Commit();
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        m_failure = frame::FileErrorText(e);
         return Fail(__LINE__);
     }
     return Close();
@@ -127,6 +137,7 @@ int ClTextFile::Close() {
     if (m_writeBuf) {
         m_stream->flush();
         failed = m_stream->fail();
+        if (m_failure.empty()) m_failure = m_writeBuf->Failure();
         // An uncommitted file is discarded: the target stays as it was.
         m_writeBuf->File().Close();
     }
@@ -136,6 +147,11 @@ int ClTextFile::Close() {
     m_readBuf.reset();
     m_open = false;
     return failed ? Fail(__LINE__) : 0;
+}
+
+std::string ClTextFile::Failure() const {
+    if (m_failure.empty() && m_writeBuf) return m_writeBuf->Failure();
+    return m_failure;
 }
 
 int ClTextFile::Attach(ClTextAccessor* accessor) {

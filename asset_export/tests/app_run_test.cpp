@@ -211,11 +211,21 @@ TEST_F(AssetExportRun, FailuresKeepEarlierFiles) {
     ChildOutcome proc = Run(Execute(cp932::ToUtf8(Drive("/proc/assets.csv"))));
     EXPECT_EQ(proc.status, 2);
     EXPECT_EQ(proc.transcript, std::vector<std::string>{kFailed});
+    // The reason names the file and the system's why, whichever the file system gives.
+    const std::string procList =
+        "the error list " + Drive("/proc/QuorvinQn57SysErr.txt") + " cannot be created: ";
+    const auto procAt = proc.stderrText.find(procList);
+    ASSERT_NE(procAt, std::string::npos) << proc.stderrText;
+    EXPECT_NE(proc.stderrText[procAt + procList.size()], '\n') << proc.stderrText;
 
     // A folder named like a companion: nothing is replaced.
     fs::create_directories(m_work / "folder" / "syurui.SSC");
     ChildOutcome folder = Run(Execute(Path("folder\\assets.csv")));
     EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.stderrText.find("the asset-kind file " + Drive(m_work / "folder/syurui.SSC") +
+                                     " cannot be created: Is a directory"),
+              std::string::npos)
+        << folder.stderrText;
     EXPECT_FALSE(fs::exists(m_work / "folder" / "assets.csv"));
     fs::remove_all(m_work / "folder");
 
@@ -227,6 +237,10 @@ TEST_F(AssetExportRun, FailuresKeepEarlierFiles) {
     ChildOutcome run = Run(Execute(Path("assets.csv")) + "answer yes\n", limited);
     EXPECT_EQ(run.status, 2) << run.stderrText;
     EXPECT_TRUE(Contains(run.transcript, kFailed));
+    EXPECT_NE(run.stderrText.find("the asset file " + Drive(m_work / "assets.csv") +
+                                  " cannot be written: File too large"),
+              std::string::npos)
+        << run.stderrText;
     for (const char* name : {"assets.csv", "syurui.SSC", "QuorvinQn57SysErr.txt"}) {
         EXPECT_EQ(ReadFile(m_work / name), "earlier") << name;
     }

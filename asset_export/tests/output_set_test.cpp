@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,8 +105,13 @@ TEST_F(AssetOutputSet, CompanionLinksNeverReplaceSettingsOrPrograms) {
     struct Case {
         const char* kindsLink;  // where syurui.SSC points; NULL: no link
         const char* errorsLink;
+        // The file the reason names: the first of the set opened.
+        const char* refusedWhat;
+        const char* refusedName;
     };
-    const Case cases[] = {{"settings", "program"}, {"program", nullptr}, {nullptr, "settings"}};
+    const Case cases[] = {{"settings", "program", "the error list ", "QuorvinQn57SysErr.txt"},
+                          {"program", nullptr, "the asset-kind file ", "syurui.SSC"},
+                          {nullptr, "settings", "the error list ", "QuorvinQn57SysErr.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kindsLink ? c.kindsLink : "-") + "/" +
                      (c.errorsLink ? c.errorsLink : "-"));
@@ -125,6 +132,11 @@ TEST_F(AssetOutputSet, CompanionLinksNeverReplaceSettingsOrPrograms) {
         ASSERT_FALSE(run.transcript.empty());
         EXPECT_NE(run.transcript.back().find(U8(u8"減価償却情報の出力に失敗しました。")),
                   std::string::npos);
+        EXPECT_NE(run.stderrText.find(c.refusedWhat + Drive(m_out / c.refusedName) +
+                                      " cannot be created: it leads to the books, the settings "
+                                      "or the programs"),
+                  std::string::npos)
+            << run.stderrText;
         EXPECT_EQ(ReadFile(settings), settingsBefore);
         EXPECT_EQ(ReadFile(program), programBefore);
         EXPECT_FALSE(fs::exists(m_out / "assets.csv"));
@@ -312,6 +324,11 @@ TEST_F(AssetOutputSet, AFolderLockKeptByAnotherProcessEndsTheRunWithTheFailure) 
     EXPECT_NE(run.transcript.back().find(U8(u8"減価償却情報の出力に失敗しました。")),
               std::string::npos);
     EXPECT_TRUE(FolderState(m_out) == before) << "the folder changed";
+    // The reason names the folder and the system's why of the lock that was never granted.
+    EXPECT_NE(run.stderrText.find("the asset files cannot be stored in " + Drive(m_out) +
+                                  "\\: " + std::strerror(EAGAIN)),
+              std::string::npos)
+        << run.stderrText;
 }
 
 }  // namespace

@@ -472,37 +472,48 @@ int GetMbcsByteKind(std::string_view text, std::size_t pos) {
     return cp932::IsTrailAt(text, pos) ? 2 : 1;
 }
 
+namespace {
+
+// A figure of `entry` that left the fixed-point range, named for the run to answer once.
+template <class Figure>
+auto FigureOf(const FixedAssetEntry& entry, SisanField field, Figure figure) {
+    try {
+        return figure(Read(entry));
+    } catch (const frame::AmountOverflow&) {
+        throw frame::AmountOverflow("a figure overflows: asset " + TextOf(entry.asset.code) +
+                                    " \"" + TextOf(entry.asset.name) + "\", " +
+                                    kSisanFields[field].element);
+    }
+}
+
+bool IsRoundingMode(int mode) {
+    return mode >= 0 && mode <= 2;
+}
+
+}  // namespace
+
 BOOL CalcGuaranteeAmount(const FixedAssetEntry& entry, _CDecimal& result, int mode) {
     result = 0;
-    try {
-        std::optional<_CDecimal> amount = Guarantee(Read(entry), mode);
-        if (!amount) return FALSE;
-        result = *amount;
-        return TRUE;
-    } catch (const frame::AmountOverflow&) {
-        return FALSE;
-    }
+    if (!IsRoundingMode(mode)) return FALSE;
+    const std::optional<_CDecimal> amount =
+        FigureOf(entry, SYOUKYAKUHOSYOUGAKU, [mode](const Asset& a) { return Guarantee(a, mode); });
+    if (!amount) return FALSE;
+    result = *amount;
+    return TRUE;
 }
 
 BOOL CalcUnadjustedDepreciation(const FixedAssetEntry& entry, _CDecimal& result, long periodStart,
                                 int mode) {
     result = 0;
-    try {
-        result = Unadjusted(Read(entry), periodStart, mode);
-        return TRUE;
-    } catch (const frame::AmountOverflow&) {
-        return FALSE;
-    }
+    if (!IsRoundingMode(mode)) return FALSE;
+    result = FigureOf(entry, CHOUSEIMAESYOUKYAKUGAKU,
+                      [&](const Asset& a) { return Unadjusted(a, periodStart, mode); });
+    return TRUE;
 }
 
-BOOL CalcUniformDepreciationBase(const FixedAssetEntry& entry, _CDecimal& result) {
+void CalcUniformDepreciationBase(const FixedAssetEntry& entry, _CDecimal& result) {
     result = 0;
-    try {
-        result = UniformBase(Read(entry));
-        return TRUE;
-    } catch (const frame::AmountOverflow&) {
-        return FALSE;
-    }
+    result = FigureOf(entry, SYOUKYAKUKISOKINGAKU, [](const Asset& a) { return UniformBase(a); });
 }
 
 BOOL SetDecimalText(_CDecimal value, SisanRecord& record, SisanField field) {
@@ -556,7 +567,9 @@ void ClaListofItems::ConvertToSisanRecords(const FixedAssetList& assets, SisanLi
             fault.assetCode = TextOf(assets[index].asset.code);
             fault.assetName = TextOf(assets[index].asset.name);
         }
-        frame::Raise(frame::FaultKind::Aggregation, fault.Describe(), fault.AssetText());
+        frame::Raise(kind == SisanFault::kOverflow ? frame::FaultKind::Overflow
+                                                   : frame::FaultKind::Aggregation,
+                     fault.Describe(), fault.AssetText());
     };
     try {
         for (; index < assets.size(); ++index) {

@@ -194,7 +194,7 @@ TEST_F(DepreciationRun, FailedWritePostsTwoAndLeavesNoFile) {
 TEST_F(DepreciationRun, RegisterValuesThatCannotBeWrittenFailTheRun) {
     struct Case {
         std::string sql;
-        const char* reason;  // on standard error, with the asset
+        std::string reason;  // on standard error, with the asset
         std::string asset;   // what the failure message adds (UTF-8)
     };
     const Case cases[] = {
@@ -205,6 +205,11 @@ TEST_F(DepreciationRun, RegisterValuesThatCannotBeWrittenFailTheRun) {
          "SYUTOKUKINGAKU", U8(u8"資産コード：D001\n資産名：駅前店舗\n項目：SYUTOKUKINGAKU")},
         {"UPDATE fixed_assets SET useful_life = 200 WHERE data_no = 2 AND method IN (5, 8)",
          "guarantee-rate tables",
+         U8(u8"資産コード：D002\n資産名：配送用トラック\n項目：SYOUKYAKUHOSYOUGAKU")},
+        // A guarantee amount beyond the fixed-point range: the overflow, not a wrapped figure.
+        {"UPDATE fixed_assets SET acquisition_cost = 92233720368547758 WHERE data_no = 2 AND "
+         "method IN (5, 8)",
+         U8(u8"a figure overflows: asset 2 \"配送用トラック\", SYOUKYAKUHOSYOUGAKU"),
          U8(u8"資産コード：D002\n資産名：配送用トラック\n項目：SYOUKYAKUHOSYOUGAKU")},
     };
     for (const Case& c : cases) {

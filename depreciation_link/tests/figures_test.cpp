@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "depreciation_link/RateTables.h"
 #include "depreciation_link/Sisan.h"
+#include "frame/run/Fault.h"
 
 using namespace depreciation_link;
 using frame::_CDecimal;
@@ -90,12 +92,10 @@ TEST(GuaranteeAmount, ReadsTheTableOfTheMethodByUsefulLife) {
         {{.method = 8, .life = 102}, 0, std::nullopt},
         {{.method = 5, .life = -1}, 0, std::nullopt},
         {{.method = 8, .life = 10}, 3, std::nullopt},
-        {{.method = 8, .life = 10, .cost = LLONG_MIN, .compression = 1}, 0, std::nullopt},
+        {{.method = 8, .life = 10}, -1, std::nullopt},
         // A product between 2^63 and 2^64 ten-thousandths divides exactly: 0.12499 of
         // 900,000,000,000.
         {{.method = 8, .life = 4, .cost = Y(900000000000)}, 0, 112491000000},
-        // A product beyond 64 bits of ten-thousandths is an overflow, never a wrapped figure.
-        {{.method = 8, .life = 10, .cost = LLONG_MAX / 100}, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         const FixedAssetEntry e = Entry(c.asset);
@@ -182,7 +182,7 @@ TEST(UnadjustedDepreciation, AppliesTheRateToTheBase) {
         {"501.5 half up", {.opening = Y(1003), .rate = 500}, 0, 502},
         {"501.5 down", {.opening = Y(1003), .rate = 500}, 2, 501},
         {"negative half up", {.opening = Y(-1003), .rate = 500}, 0, -502},
-        {"product beyond the range", {.opening = LLONG_MAX, .rate = 1000}, 0, std::nullopt},
+        {"rounding mode 3", {.opening = Y(1001), .rate = 333}, 3, std::nullopt},
     };
     for (const Case& c : cases) {
         const FixedAssetEntry e = Entry(c.asset);
@@ -220,8 +220,62 @@ TEST(UniformDepreciationBase, FivePercentOrTheLimitOfKindTen) {
     };
     for (const Case& c : cases) {
         const FixedAssetEntry e = Entry(c.asset);
-        EXPECT_EQ(Yen([&](_CDecimal& r) { return CalcUniformDepreciationBase(e, r); }), c.yen)
+        EXPECT_EQ(Yen([&](_CDecimal& r) {
+                      CalcUniformDepreciationBase(e, r);
+                      return TRUE;
+                  }),
+                  c.yen)
             << c.what;
+    }
+}
+
+// A figure beyond the fixed-point range is never a wrapped figure nor a bare FALSE: the overflow
+// travels with the asset and the figure it hit, for the run to answer.
+TEST(Figures, AnOverflowTravelsWithTheAssetAndTheFigure) {
+    struct Case {
+        const char* what;
+        Asset asset;
+        const char* code;
+        void (*figure)(const FixedAssetEntry&, _CDecimal&);
+        const char* element;
+    };
+    const Case cases[] = {
+        {"guarantee product beyond 64 bits",
+         {.method = 8, .life = 10, .cost = LLONG_MAX / 100},
+         "D101",
+         [](const FixedAssetEntry& e, _CDecimal& r) { CalcGuaranteeAmount(e, r, 0); },
+         "SYOUKYAKUHOSYOUGAKU"},
+        {"cost less compression wraps",
+         {.method = 5, .life = 10, .cost = LLONG_MIN, .compression = 1},
+         "D102",
+         [](const FixedAssetEntry& e, _CDecimal& r) { CalcGuaranteeAmount(e, r, 2); },
+         "SYOUKYAKUHOSYOUGAKU"},
+        {"unadjusted product beyond the range",
+         {.opening = LLONG_MAX, .rate = 1000},
+         "D103",
+         [](const FixedAssetEntry& e, _CDecimal& r) {
+             CalcUnadjustedDepreciation(e, r, 20240101, 1);
+         },
+         "CHOUSEIMAESYOUKYAKUGAKU"},
+        {"uniform base of a cost beyond the range",
+         {.method = 1, .cost = LLONG_MIN, .compression = LLONG_MAX},
+         "D104",
+         [](const FixedAssetEntry& e, _CDecimal& r) { CalcUniformDepreciationBase(e, r); },
+         "SYOUKYAKUKISOKINGAKU"},
+    };
+    for (const Case& c : cases) {
+        FixedAssetEntry e = Entry(c.asset);
+        std::snprintf(e.asset.code, sizeof e.asset.code, "%s", c.code);
+        std::snprintf(e.asset.name, sizeof e.asset.name, "%s", c.what);
+        _CDecimal result;
+        try {
+            c.figure(e, result);
+            ADD_FAILURE() << c.what << ": no overflow";
+        } catch (const frame::AmountOverflow& overflow) {
+            EXPECT_EQ(std::string(overflow.what()), std::string("a figure overflows: asset ") +
+                                                        c.code + " \"" + c.what + "\", " +
+                                                        c.element);
+        }
     }
 }
 

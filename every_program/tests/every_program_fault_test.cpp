@@ -118,7 +118,10 @@ const Row kRows[] = {
     {kQn57, Stage::Books, kUnreadableDataList, kExportFailed, "the data sets cannot be read"},
     {kQn57, Stage::Dialog, "", nullptr, "the conditions dialog cannot be created"},
     {kQn57, Stage::Aggregation, kDamagedRegister, kExportFailed, "the register cannot be"},
-    {kQn57, Stage::Write, "", kExportFailed, "cannot be written"},
+    {kQn57, Stage::Write, "", kExportFailed, kTooLarge},
+    // The first file of the set opened is the error list beside the chosen file.
+    {kQn57, Stage::ReadOnlyFolder, "", kExportFailed,
+     "ro\\QuorvinQn57SysErr.txt cannot be created: Permission denied"},
     {kQf54, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be summed"},
     {kQp58, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be summed"},
     {kQb52G, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "fixed-asset register failed (-1000)"},

@@ -112,6 +112,14 @@ public:
     long ErrorCount() const { return m_errorCount; }
     // A write to one of the files failed.
     bool WriteFailed() const { return m_writeFailed; }
+    // Why file `index` could not be opened, written or stored: the system's reason, or why it
+    // was refused; empty when nobody said.
+    std::string Failure(int index) const;
+    // Why the set could not replace its targets, as the file layer tells it.
+    const std::string& SetFailure() const { return m_setFailure; }
+
+    // Where file `index` of the set for `outputPath` lies: the CSV itself or a companion.
+    static std::string TargetPath(int index, const std::string& outputPath);
 
     // The file `name` in the folder of `outputPath`: after its last backslash, else after its
     // drive colon, else in the current folder.
@@ -157,6 +165,8 @@ private:
     std::string m_amountText;
     long m_errorCount = 0;
     bool m_writeFailed = false;
+    std::string m_refused[3];  // why opening the file was refused before the file layer saw it
+    std::string m_setFailure;
     BYTE m_limitWarned[16] = {};  // the lump-sum asset whose breakdown limit was reported
     bool m_anyLimitWarned = false;
 };

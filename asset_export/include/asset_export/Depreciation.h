@@ -35,6 +35,8 @@ public:
 private:
     bool BindRule();
     int Fail(frame::FaultKind kind, const std::string& why);
+    // The failure of file `index` of the set: the file, `what` became of it, and why.
+    int FileFailed(int index, const char* what);
 
     std::string m_path;
     std::unique_ptr<ClRuleGenkashokyaku> m_rule;

@@ -160,6 +160,9 @@ public:
     int Close();
     int Attach(ClTextAccessor* accessor);
     bool IsOpen() const { return m_open; }
+    // Why the open, a write or the commit of the file failed, as the file layer tells it (the
+    // system's reason); empty while nothing failed or the failure was none of the file's.
+    std::string Failure() const;
 
 private:
     class FileBuf;
@@ -167,6 +170,7 @@ private:
     std::unique_ptr<std::filebuf> m_readBuf;
     std::unique_ptr<std::iostream> m_stream;
     bool m_open = false;
+    std::string m_failure;
 };
 
 }  // namespace asset_export

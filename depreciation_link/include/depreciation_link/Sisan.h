@@ -96,8 +96,9 @@ struct SisanFault {
 // text is scanned from its start.
 int GetMbcsByteKind(std::string_view text, std::size_t pos);
 
-// The figures below answer FALSE, leaving `result` unspecified, when a figure overflows the
-// fixed-point amount or the rounding mode is not 0, 1 or 2; never a wrong figure.
+// A figure below that overflows the fixed-point amount raises frame::AmountOverflow naming the
+// asset and the figure, for the run to answer; it is never a wrong figure. A rounding mode other
+// than 0, 1 or 2 answers FALSE with `result` 0.
 
 // The guarantee amount of the declining-balance methods: (cost - compression entry) times the
 // guarantee rate of the asset's life, rounded to whole yen. A life of 0 gives 0; a life outside
@@ -107,7 +108,7 @@ BOOL CalcGuaranteeAmount(const FixedAssetEntry& entry, frame::_CDecimal& result,
 BOOL CalcUnadjustedDepreciation(const FixedAssetEntry& entry, frame::_CDecimal& result,
                                 long periodStart, int mode);
 // The depreciation base of a uniformly depreciated asset.
-BOOL CalcUniformDepreciationBase(const FixedAssetEntry& entry, frame::_CDecimal& result);
+void CalcUniformDepreciationBase(const FixedAssetEntry& entry, frame::_CDecimal& result);
 
 // Whole yen (half up) of an amount in ten-thousandths into the field; FALSE, leaving the field
 // empty, when the text does not fit.

@@ -150,13 +150,12 @@ std::u32string CodePoints(std::string_view utf8) {
     return points;
 }
 
-// The file layer's reason for a failure: the system's own where it gave one.
+}  // namespace
+
 std::string FileErrorText(const CFileException& e) {
     if (e.m_lOsError != 0) return std::strerror(static_cast<int>(e.m_lOsError));
     return e.m_cause == CFileException::badPath ? "the path names no file" : "the file is not open";
 }
-
-}  // namespace
 
 bool IsXmlName(std::string_view name) {
     if (name.empty() || !cp932::IsWholeText(name)) return false;

@@ -18,6 +18,9 @@ namespace frame {
 // are, so names from outside the program are checked with this first.
 bool IsXmlName(std::string_view name);
 
+// The file layer's reason for a failure: the system's own where it gave one.
+std::string FileErrorText(const CFileException& e);
+
 class ClXMLWriter {
 public:
     ClXMLWriter() = default;
