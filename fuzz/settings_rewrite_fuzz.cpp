@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                        : head.substr(colon + 1));
     if (values.find('\r') != std::string::npos) return 0;  // a value never holds a line end
 
-    if (key.find('\r') != std::string::npos) return 0;     // nor a key
+    if (key.find('\r') != std::string::npos) return 0;  // nor a key
 
     const std::string rewritten = frame::RewriteSettingsText(file, key, values);
     // The kept lines byte for byte and in order, only the last one gaining the line feed it

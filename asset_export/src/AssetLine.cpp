@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "asset_export/CSVEdit.h"
-#include "frame/figures/Decimal.h"
 #include "frame/conditions/Texts.h"
+#include "frame/figures/Decimal.h"
 #include "win/mbcs.h"
 
 namespace asset_export {

@@ -13,11 +13,11 @@
 #include "books/BkrCmn.h"
 #include "books/Vocabulary.h"
 #include "classlib/Messages.h"
+#include "frame/conditions/Texts.h"
 #include "frame/run/DialogAnswer.h"
 #include "frame/run/ProgramLevel.h"
 #include "frame/run/SelectedDataSet.h"
 #include "frame/settings/SettingsLine.h"
-#include "frame/conditions/Texts.h"
 #include "win/paths.h"
 #include "win/winsys.h"
 

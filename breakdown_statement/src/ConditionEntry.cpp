@@ -6,9 +6,9 @@
 #include "books/BkrCmn.h"
 #include "books/Vocabulary.h"
 #include "frame/conditions/ConditionCore.h"
-#include "frame/figures/FiscalMonths.h"
 #include "frame/conditions/MonthChecks.h"
 #include "frame/conditions/OutputPathChecks.h"
+#include "frame/figures/FiscalMonths.h"
 #include "frame/figures/TaxSettings.h"
 
 namespace breakdown_statement {

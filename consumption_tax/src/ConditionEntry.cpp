@@ -8,8 +8,8 @@
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
 #include "frame/conditions/ConditionCore.h"
-#include "frame/figures/FiscalMonths.h"
 #include "frame/conditions/OutputPathChecks.h"
+#include "frame/figures/FiscalMonths.h"
 #include "frame/settings/SettingsLine.h"
 
 namespace consumption_tax {

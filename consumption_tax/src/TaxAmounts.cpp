@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "books/Vocabulary.h"
-#include "frame/figures/Amounts.h"
 #include "frame/document/ExchangeBlocks.h"
+#include "frame/figures/Amounts.h"
 #include "frame/run/Fault.h"
 
 namespace consumption_tax {

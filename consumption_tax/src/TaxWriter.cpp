@@ -6,9 +6,9 @@
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
-#include "frame/figures/Amounts.h"
 #include "frame/document/ExchangeBlocks.h"
 #include "frame/document/ExchangeDocument.h"
+#include "frame/figures/Amounts.h"
 #include "frame/run/Fault.h"
 
 namespace consumption_tax {

@@ -11,8 +11,8 @@
 #include "consumption_tax/ConditionEntry.h"
 #include "consumption_tax/DataElements.h"
 #include "consumption_tax/TaxAmounts.h"
-#include "frame/run/Fault.h"
 #include "frame/conditions/MonthChecks.h"
+#include "frame/run/Fault.h"
 #include "link_test/AppSupport.h"
 
 namespace consumption_tax {

@@ -10,8 +10,8 @@
 #include "classlib/classlib.h"
 #include "depreciation_link/ConditionEntry.h"
 #include "frame/conditions/ConditionCore.h"
-#include "frame/run/LinkRun.h"
 #include "frame/conditions/OutputPathChecks.h"
+#include "frame/run/LinkRun.h"
 #include "link_test/DialogProbe.h"
 
 namespace {

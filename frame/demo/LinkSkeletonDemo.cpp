@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/document/ExchangeDocument.h"
 #include "frame/conditions/PathHelpers.h"
+#include "frame/document/ExchangeDocument.h"
 #include "frame/run/ProgramLevel.h"
 #include "win/mbcs.h"
 #include "win/paths.h"

@@ -7,9 +7,9 @@
 
 #include "books/Vocabulary.h"
 #include "classlib/CFile.h"
+#include "frame/conditions/Texts.h"
 #include "frame/document/ExchangeDocument.h"
 #include "frame/document/ItemTexts.h"
-#include "frame/conditions/Texts.h"
 #include "win/mbcs.h"
 
 namespace income_tax {

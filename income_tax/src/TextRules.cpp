@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "frame/document/ItemTexts.h"
 #include "frame/conditions/Texts.h"
+#include "frame/document/ItemTexts.h"
 #include "win/mbcs.h"
 
 namespace income_tax {

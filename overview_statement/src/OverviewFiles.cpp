@@ -7,8 +7,8 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
-#include "frame/settings/SettingsFile.h"
 #include "frame/document/XMLWriter.h"
+#include "frame/settings/SettingsFile.h"
 #include "win/paths.h"
 
 namespace overview_statement {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "frame/conditions/ConditionCore.h"
-#include "frame/figures/FiscalMonths.h"
 #include "frame/conditions/MonthChecks.h"
 #include "frame/conditions/OutputPathChecks.h"
+#include "frame/figures/FiscalMonths.h"
 #include "statements/BuildConstants.h"
 
 namespace statements {

@@ -8,8 +8,8 @@
 #include "books/BkrLedger.h"
 #include "books/Vocabulary.h"
 #include "frame/figures/AccountMovement.h"
-#include "frame/run/Fault.h"
 #include "frame/figures/FiscalMonths.h"
+#include "frame/run/Fault.h"
 #include "statements/Indicator.h"
 #include "win/mbcs.h"
 

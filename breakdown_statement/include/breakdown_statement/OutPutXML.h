@@ -8,9 +8,9 @@
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/Records.h"
 #include "frame/document/ExchangeBlocks.h"
-#include "frame/run/Fault.h"
 #include "frame/document/ItemTexts.h"
 #include "frame/document/XMLWriter.h"
+#include "frame/run/Fault.h"
 
 namespace breakdown_statement {
 

@@ -11,9 +11,9 @@
 #include "classlib/classlib.h"
 #include "consumption_tax/TaxReport.h"
 #include "frame/document/ExchangeBlocks.h"
+#include "frame/document/XMLWriter.h"
 #include "frame/run/Fault.h"
 #include "frame/run/Indicator.h"
-#include "frame/document/XMLWriter.h"
 
 namespace consumption_tax {
 

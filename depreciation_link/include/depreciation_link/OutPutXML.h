@@ -7,8 +7,8 @@
 #include "books/records.h"
 #include "depreciation_link/Indicator.h"
 #include "depreciation_link/Sisan.h"
-#include "frame/run/Fault.h"
 #include "frame/document/XMLWriter.h"
+#include "frame/run/Fault.h"
 #include "win/types.h"
 
 namespace depreciation_link {

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "frame/conditions/Texts.h"
 #include "frame/run/Fault.h"
 #include "frame/run/PastResults.h"
 #include "frame/run/RunTexts.h"
-#include "frame/conditions/Texts.h"
 #include "win/mbcs.h"
 
 namespace frame {

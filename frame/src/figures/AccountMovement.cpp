@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "frame/figures/Amounts.h"
-#include "frame/run/Fault.h"
 #include "frame/figures/FiscalMonths.h"
+#include "frame/run/Fault.h"
 
 namespace frame {
 

@@ -18,8 +18,7 @@ void ClIndicator::RegisterResource(const IndicatorLayout& layout) {
         WS_POPUP | WS_CAPTION | DS_MODALFRAME | (edged ? DS_SYSMODAL : 0),
         {
             DialogItem{layout.mainBarId, PROGRESS_CLASS, "", 5, edged ? 6 : 5, 211, 22,
-                       PBS_SMOOTH | WS_BORDER,
-                       edged ? WS_EX_CLIENTEDGE | WS_EX_STATICEDGE : 0},
+                       PBS_SMOOTH | WS_BORDER, edged ? WS_EX_CLIENTEDGE | WS_EX_STATICEDGE : 0},
             DialogItem{layout.activityBarId, PROGRESS_CLASS, "", 5, 29, 211, 10, WS_BORDER,
                        edged ? WS_EX_STATICEDGE : 0},
         }});

@@ -12,9 +12,9 @@
 
 #include "TestSupport.h"
 #include "classlib/CFile.h"
-#include "frame/document/ExchangeBlocks.h"
 #include "frame/conditions/OutputPathChecks.h"
 #include "frame/conditions/PathHelpers.h"
+#include "frame/document/ExchangeBlocks.h"
 #include "frame/run/ProgramLevel.h"
 #include "frame/settings/SettingsLine.h"
 #include "link_test/AppSupport.h"

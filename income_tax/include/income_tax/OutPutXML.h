@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "books/records.h"
+#include "frame/document/XMLWriter.h"
 #include "frame/run/Fault.h"
 #include "frame/run/Indicator.h"
-#include "frame/document/XMLWriter.h"
 #include "income_tax/Records.h"
 #include "income_tax/Tables.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "books/records.h"
-#include "frame/run/Fault.h"
 #include "frame/document/ItemTexts.h"
 #include "frame/document/XMLWriter.h"
+#include "frame/run/Fault.h"
 #include "overview_statement/Indicator.h"
 #include "overview_statement/Records.h"
 

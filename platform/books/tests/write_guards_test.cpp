@@ -17,7 +17,8 @@ namespace {
 class WriteGuards : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "write_guards_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "write_guards_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         fs::create_directories(Home() / "settings");

@@ -31,7 +31,8 @@ using classlib_test::Slurp;
 class AtomicWrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cfile_test_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "cfile_test_XXXXXX").string();
         m_dir = mkdtemp(pattern.data());
         // The guard the books register when they are opened.
         classlib::SetWriteGuard([](const std::string& linuxPath) {

@@ -138,7 +138,8 @@ using classlib_test::Slurp;
 class FileSetCommit : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "file_set_test_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "file_set_test_XXXXXX").string();
         m_top = mkdtemp(pattern.data());
         m_dir = m_top / "out";
         fs::create_directories(m_dir);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "books/records.h"
-#include "frame/run/Fault.h"
 #include "frame/document/XMLWriter.h"
+#include "frame/run/Fault.h"
 #include "statements/Indicator.h"
 #include "statements/Records.h"
 #include "win/types.h"

@@ -16,9 +16,9 @@
 
 #include "books/records.h"
 #include "classlib/classlib.h"
-#include "frame/run/LinkRun.h"
 #include "frame/conditions/MonthChecks.h"
 #include "frame/conditions/OutputPathChecks.h"
+#include "frame/run/LinkRun.h"
 #include "frame/settings/SettingsLine.h"
 
 class ClSetData;

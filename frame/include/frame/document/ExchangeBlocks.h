@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "books/records.h"
-#include "frame/run/Indicator.h"
 #include "frame/document/XMLWriter.h"
+#include "frame/run/Indicator.h"
 #include "win/types.h"
 
 namespace frame {

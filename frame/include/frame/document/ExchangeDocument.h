@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "frame/document/ExchangeBlocks.h"
+#include "frame/document/XMLWriter.h"
 #include "frame/run/Fault.h"
 #include "frame/run/Indicator.h"
-#include "frame/document/XMLWriter.h"
 #include "win/types.h"
 
 namespace frame {

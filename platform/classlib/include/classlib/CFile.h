@@ -5,9 +5,10 @@
 // killed run leaves nothing behind; a rewrite keeps the target's mode, writes through a symbolic
 // link to an existing file and fails on a read-only target. Every target, a link's included,
 // passes the write guard registered with the class library (`classlib/WriteGuard.h`), and the
-// commit is made in the folder opened when the write began. A temporary file stays locked until it has been renamed into place; hidden temporary
-// files that a killed run left in that folder (named for their own inode, so never a user's
-// file, or the names of passage of a file system without unnamed files) are removed.
+// commit is made in the folder opened when the write began. A temporary file stays locked until it
+// has been renamed into place; hidden temporary files that a killed run left in that folder (named
+// for their own inode, so never a user's file, or the names of passage of a file system without
+// unnamed files) are removed.
 #pragma once
 
 #include <string>

@@ -31,8 +31,8 @@ inline constexpr int kFolderLockLongestWaitMs = 60000;
 
 // An exclusive lock on a folder (Linux path) for the object's lifetime. The folder, not a file in
 // it, since a commit replaces the files' inodes. Whoever takes the lock first puts right a set
-// commit a killed run left in the folder (CFileSet). The folder is opened once; Fd() is that handle,
-// for acting on the folder the lock holds whatever its path names later.
+// commit a killed run left in the folder (CFileSet). The folder is opened once; Fd() is that
+// handle, for acting on the folder the lock holds whatever its path names later.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& linuxFolder, int waitMs = kFolderLockWaitMs,
