@@ -89,9 +89,7 @@ int ClConditionEntry::SaveLastCondition(const Conditions& conditions) {
 }
 
 int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
-    if (!frame::LoadConditions<Conditions>(m_core, {}, *conditions)) return 0;
-    conditions->path = m_core.PathRead();
-    return 1;
+    return frame::LoadConditions<Conditions>(m_core, {}, *conditions) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {

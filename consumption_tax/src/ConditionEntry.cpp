@@ -170,9 +170,7 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL ClConditionEntry::LoadLastCondition(Conditions* conditions) {
-    if (!frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions)) return FALSE;
-    conditions->path = m_core.PathRead();
-    return TRUE;
+    return frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions) ? TRUE : FALSE;
 }
 
 BOOL ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {

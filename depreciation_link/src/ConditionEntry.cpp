@@ -148,9 +148,7 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 
 int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
     *conditions = frame::DefaultsOf<Conditions>(kConditionFields, m_core.Data());
-    if (!frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions)) return 0;
-    conditions->path = m_core.PathRead();
-    return 1;
+    return frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions) ? 1 : 0;
 }
 
 int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {

@@ -145,9 +145,7 @@ frame::ConditionFields<Conditions> ClConditionEntry::Fields() const {
 }
 
 int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
-    if (!frame::LoadConditions(m_core, Fields(), *conditions)) return 0;
-    conditions->path = m_core.PathRead();
-    return 1;
+    return frame::LoadConditions(m_core, Fields(), *conditions) ? 1 : 0;
 }
 
 int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {

@@ -120,12 +120,14 @@ std::vector<long> NumbersOf(ConditionFields<Record> fields, const Record& record
     return numbers;
 }
 
-// The owner's settings line into `record`; false, leaving it alone, when there is none.
+// The owner's settings line into `record`, its numbers and the path read with them; false,
+// leaving it alone, when there is none.
 template <class Record>
 bool LoadConditions(ConditionCore& core, ConditionFields<Record> fields, Record& record) {
     const std::optional<std::vector<std::optional<long>>> numbers = core.LoadNumbers();
     if (!numbers) return false;
     PutNumbers(fields, *numbers, record);
+    record.path = core.PathRead();
     return true;
 }
 
