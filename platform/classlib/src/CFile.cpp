@@ -110,19 +110,12 @@ std::string HiddenHead(const std::string& kind) {
 // their own inode (or names of passage), made before this run started and locked by no run, so a
 // run writing beside us keeps its own and a user's file of a like name stays.
 void RemoveStaleTempFiles(int folder) {
-    int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
-    while (struct dirent* entry = ::readdir(dir)) {
+    for (const std::string& name : classlib::detail::NamesIn(folder)) {
         const std::optional<unsigned long long> inode =
-            classlib::detail::HiddenDigits("", entry->d_name);
-        const bool passage = classlib::detail::HiddenDigits("new", entry->d_name).has_value();
+            classlib::detail::HiddenDigits("", name.c_str());
+        const bool passage = classlib::detail::HiddenDigits("new", name.c_str()).has_value();
         if (!inode && !passage) continue;
-        int file = ::openat(folder, entry->d_name,
+        int file = ::openat(folder, name.c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (file < 0) continue;
         struct stat st {};
@@ -132,13 +125,12 @@ void RemoveStaleTempFiles(int folder) {
         if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && (passage || st.st_ino == *inode) &&
             Before(st.st_mtim, kRunStart) && Before(st.st_ctim, kRunStart) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
-            ::unlinkat(folder, entry->d_name, 0);
+            ::unlinkat(folder, name.c_str(), 0);
         }
         ::close(file);
     }
-    ::closedir(dir);
 }
 
 // The folder of a file, opened, and the name of the file in it. A link in the name's place is
@@ -222,6 +214,24 @@ int NameTempFile(int fd, int folder, std::string& name) {
 }  // namespace
 
 namespace classlib::detail {
+
+std::vector<std::string> NamesIn(int folder) {
+    std::vector<std::string> names;
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    return names;
+}
 
 std::string HiddenName(const std::string& kind, unsigned long long digits) {
     char text[kHiddenDigits + 1];

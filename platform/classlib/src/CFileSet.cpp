@@ -1,6 +1,5 @@
 #include "classlib/CFileSet.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@ namespace {
 
 using classlib::detail::HiddenDigits;
 using classlib::detail::HiddenName;
+using classlib::detail::NamesIn;
 
 constexpr char kRecordKind[] = "set";
 constexpr char kBackupKind[] = "backup";
@@ -225,6 +225,7 @@ int WriteRecord(int folder, Record& record, const std::vector<std::size_t>& back
         for (std::size_t done = 0; err == 0 && done < bytes.size();) {
             const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno != EINTR) err = errno;
+            if (n == 0) err = EIO;  // no progress: never loop on it
             if (n > 0) done += static_cast<std::size_t>(n);
         }
     }
@@ -261,21 +262,9 @@ std::string ReadAll(int fd) {
 // new files, left to the sweep, were never more than temporary files).
 void RemoveBackupsOf(int folder, unsigned long long number) {
     const std::string head = BackupHead(number);
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
+    for (const std::string& name : NamesIn(folder)) {
+        if (name.compare(0, head.size(), head) == 0) ::unlinkat(folder, name.c_str(), 0);
     }
-    std::vector<std::string> backups;
-    while (struct dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, head.c_str(), head.size()) == 0) {
-            backups.emplace_back(entry->d_name);
-        }
-    }
-    ::closedir(dir);
-    for (const std::string& backup : backups) ::unlinkat(folder, backup.c_str(), 0);
 }
 
 // Puts one interrupted commit right from its record; false when it could not be, the record and
@@ -548,20 +537,11 @@ void CFileSet::Commit(LPCSTR folder) {
 }
 
 void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderPath) {
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
     std::vector<std::pair<std::string, unsigned long long>> records;
-    while (struct dirent* entry = ::readdir(dir)) {
-        if (auto number = HiddenDigits(kRecordKind, entry->d_name)) {
-            records.emplace_back(entry->d_name, *number);
-        }
+    for (const std::string& name : NamesIn(folder)) {
+        if (auto number = HiddenDigits(kRecordKind, name.c_str()))
+            records.emplace_back(name, *number);
     }
-    ::closedir(dir);
     for (const auto& [name, number] : records) {
         const int file = ::openat(folder, name.c_str(),
                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace classlib::detail {
 
@@ -29,6 +30,10 @@ void DropHiddenFile(int folder, std::string& tempName);
 
 // Removes the temporary files and names of passage a killed run left in `folder`.
 void SweepStaleTempFiles(int folder);
+
+// The names in the opened folder `folder` as it is read now (without "." and ".."); empty when it
+// cannot be read. Read whole before anything is removed, so no entry is skipped.
+std::vector<std::string> NamesIn(int folder);
 
 // Where an open file or folder stands now; empty when that cannot be told.
 std::string OpenedPath(int fd);
