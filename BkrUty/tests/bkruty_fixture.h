@@ -30,7 +30,6 @@ protected:
         tools::BookWriter w;
         std::string error;
         ASSERT_TRUE(w.Create(m_dir.string(), &error)) << error;
-        w.Eras();
         const char* names[] = {"", tools::U(u8"株式会社みなと精機"),
                                tools::U(u8"株式会社みなと精機"), tools::U(u8"株式会社みなと精機"),
                                tools::U(u8"有限会社やまびこ")};

@@ -57,7 +57,6 @@ std::string MakeBooks(const fs::path& home) {
     tools::BookWriter w;
     std::string error;
     if (!w.Create(home.string(), &error)) return error;
-    w.Eras();
     w.DataSet({.dataNo = 1,
                .companyName = U(u8"株式会社テスト商事ホールディングス東日本"),
                .periodStart = 20240401,

@@ -64,6 +64,7 @@ INSERT INTO data_sets(data_no, data_id, company_name, period_start, period_end, 
                       business_kind)
   VALUES (2, x'0102030405060708090A0B0C0D0E0F10', '山田 太郎', 20240101, 20241231, 3, 6);
 INSERT INTO users VALUES ('yamada', '', 2, 2);
+DELETE FROM eras;
 INSERT INTO eras VALUES (18681023, '明治', 'M'), (19890108, '平成', 'H'),
                         (20190501, '令和', 'R');
 )SQL");

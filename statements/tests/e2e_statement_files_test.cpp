@@ -455,7 +455,6 @@ std::string MakeTaxInclusiveBooks(const fs::path& home) {
     tools::BookWriter w;
     std::string error;
     if (!w.Create(home.string(), &error)) return error;
-    w.Eras();
     tools::DataSetRow data{.dataNo = kDataNo,
                            .companyName = tools::U(u8"株式会社うちわけ商会"),
                            .periodStart = 20240401,

@@ -22,6 +22,7 @@ using link_test::Y;
 // interim closing. Data set 3: no accounts. Users: one per data set. Amounts in yen * 10000.
 constexpr const char8_t* kBooks =
     u8R"SQL(
+DELETE FROM eras;
 INSERT INTO eras VALUES (19890108, '平成', 'H'), (20190501, '令和', 'R');
 INSERT INTO data_sets(data_no, data_id, company_name, period_start, period_end, interim_closing,
                       tax_paid_code, tax_received_code) VALUES

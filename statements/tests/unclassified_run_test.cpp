@@ -30,7 +30,6 @@ std::string MakeBooks(const fs::path& home) {
     tools::BookWriter w;
     std::string error;
     if (!w.Create(home.string(), &error)) return error;
-    w.Eras();
     tools::DataSetRow data{.dataNo = kDataNo,
                            .companyName = tools::U(u8"株式会社ためし商店"),
                            .periodStart = 20240101,

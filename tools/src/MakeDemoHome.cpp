@@ -402,7 +402,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "MakeDemoHome: %s\n", error.c_str());
         return 2;
     }
-    w.Eras();
     w.Setting("exp_sys_link", "0");
     w.Setting("package_name", "Ledomar");
     CorporateBooks(w);

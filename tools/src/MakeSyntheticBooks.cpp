@@ -122,7 +122,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int no = 1;
-    w.Eras();
     w.DataSet({.dataNo = no,
                .companyName = U(u8"合成データ株式会社"),
                .periodStart = 20240401,

@@ -125,11 +125,19 @@ CREATE TABLE saved_statements(
 ) WITHOUT ROWID;
 )SQL";
 
+// The eras every home needs, in UTF-8 whatever the narrow literals are compiled to.
+constexpr const char8_t* kEras =
+    u8R"SQL(
+INSERT INTO eras VALUES
+  (18681023, '明治', 'M'), (19120730, '大正', 'T'), (19261225, '昭和', 'S'),
+  (19890108, '平成', 'H'), (20190501, '令和', 'R');
+)SQL";
+
 }  // namespace
 
 bool CreateSchema(sqlite3* db, std::string* error) {
     char* message = nullptr;
-    std::string sql = std::string("BEGIN;") + kSchema +
+    std::string sql = std::string("BEGIN;") + kSchema + reinterpret_cast<const char*>(kEras) +
                       "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         if (error != nullptr) *error = message != nullptr ? message : "unknown error";

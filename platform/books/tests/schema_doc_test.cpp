@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,23 +29,29 @@ std::string DocumentedSchema() {
     return doc.substr(start + kOpen.size(), end - start - kOpen.size());
 }
 
-// Every entry of sqlite_master, and the version, as lines to compare.
+// The first column of every row `sql` answers, as text.
+void AddRows(sqlite3* db, const char* sql, std::vector<std::string>& lines) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        lines.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    }
+    sqlite3_finalize(s);
+}
+
+// Every entry of sqlite_master, the version and the reference rows every home needs, as lines
+// to compare.
 std::vector<std::string> SchemaOf(sqlite3* db) {
     std::vector<std::string> entries;
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT type || ' ' || name || ' ON ' || tbl_name || ': ' || "
-                       "coalesce(sql, '') FROM sqlite_master ORDER BY type, name",
-                       -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        entries.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    }
-    sqlite3_finalize(s);
-    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
-    if (sqlite3_step(s) == SQLITE_ROW) {
-        entries.push_back("user_version " + std::to_string(sqlite3_column_int64(s, 0)));
-    }
-    sqlite3_finalize(s);
+    AddRows(db,
+            "SELECT type || ' ' || name || ' ON ' || tbl_name || ': ' || coalesce(sql, '') "
+            "FROM sqlite_master ORDER BY type, name",
+            entries);
+    AddRows(db, "SELECT 'user_version ' || user_version FROM pragma_user_version", entries);
+    AddRows(db,
+            "SELECT 'era ' || start_date || ' ' || name || ' ' || letter FROM eras "
+            "UNION ALL SELECT 'tax rate ' || start_date || ' ' || rate FROM tax_rate_days",
+            entries);
     return entries;
 }
 
@@ -66,7 +73,13 @@ TEST(SchemaDocument, TheDocumentedSqlMakesTheSchemaTheCodeMakes) {
 
     const std::vector<std::string> code = SchemaOf(made);
     EXPECT_EQ(SchemaOf(documented), code);
-    EXPECT_EQ(code.back(), "user_version " + std::to_string(books::kSchemaVersion));
+    EXPECT_NE(std::find(code.begin(), code.end(),
+                        "user_version " + std::to_string(books::kSchemaVersion)),
+              code.end());
+    EXPECT_NE(
+        std::find(code.begin(), code.end(), reinterpret_cast<const char*>(u8"era 20190501 令和 R")),
+        code.end());
+    EXPECT_NE(std::find(code.begin(), code.end(), "tax rate 20191001 10"), code.end());
     sqlite3_close(documented);
     sqlite3_close(made);
 }

@@ -201,7 +201,6 @@ inline std::string MakeBooks(const std::filesystem::path& home) {
     tools::BookWriter w;
     std::string error;
     if (!w.Create(home.string(), &error)) return error;
-    w.Eras();
     tools::DataSetRow data{.dataNo = kDataNo,
                            .companyName = tools::U(u8"株式会社しおかぜ製作所"),
                            .periodStart = 20240401,

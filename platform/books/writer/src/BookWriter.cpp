@@ -119,24 +119,6 @@ void BookWriter::Exec(const char* sql) {
     sqlite3_free(message);
 }
 
-void BookWriter::Eras() {
-    struct Era {
-        int start;
-        const char8_t* name;
-        const char* letter;
-    };
-    static constexpr Era kEras[] = {{18681023, u8"明治", "M"},
-                                    {19120730, u8"大正", "T"},
-                                    {19261225, u8"昭和", "S"},
-                                    {19890108, u8"平成", "H"},
-                                    {20190501, u8"令和", "R"}};
-    for (const Era& e : kEras) {
-        Statement s(m_db, "INSERT INTO eras(start_date, name, letter) VALUES (?1, ?2, ?3)");
-        s.Int(1, e.start).Text(2, U(e.name)).Text(3, e.letter);
-        Check(sqlite3_step(s.stmt), s.stmt);
-    }
-}
-
 void BookWriter::Setting(std::string_view key, std::string_view value) {
     Statement s(m_db, "INSERT OR REPLACE INTO product_settings(key, value) VALUES (?1, ?2)");
     s.Text(1, key).Text(2, value);

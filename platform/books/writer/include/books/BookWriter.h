@@ -120,7 +120,6 @@ public:
     void Detach();
 
     void Exec(const char* sql);
-    void Eras();
     void Setting(std::string_view key, std::string_view value);
     void DataSet(const DataSetRow& row);
     void User(std::string_view userId, std::string_view name, int firstNo, int selectedNo);
