@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every fenced block of README.md and docs/ runs as written (a block tagged `text` is not
-# commands), in the order a reader meets them, in a scratch folder that stands for a fresh clone
-# after its build: build/bin is this build's, HOME a scratch folder, no display. A command that
-# needs a display or takes minutes is skipped, and the check says which and why.
+# commands; docs/own-books.md has a test of its own), in the order a reader meets them, in a
+# scratch folder that stands for a fresh clone after its build: build/bin is this build's, HOME a
+# scratch folder, no display. A command that needs a display or takes minutes is skipped, and
+# the check says which and why.
 #   docs_commands_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$(cd "$1" && pwd)
@@ -29,6 +30,8 @@ status=0
 blocks=0
 for doc in "$src/README.md" "$src"/docs/*.md; do
   name=${doc#"$src/"}
+  # The guide to one's own books runs in one shell with its SQL blocks: OwnBooks runs it.
+  [ "$name" = docs/own-books.md ] && continue
   line_no=0
   in_block=0
   script=
