@@ -21,18 +21,12 @@ const char* BlockName(ExchangeBlock block) {
 }
 
 // The reason of a failure of the file at `path`, or of its block `block` when one is named: the
-// file layer's why when the file itself failed.
+// file layer's why when the file itself failed, else the block's own.
 std::string WriteFailure(const char* path, const ClXMLWriter& writer, const char* block,
                          const std::string& blockWhy = {}) {
     std::string what = "the exchange file " + std::string(path ? path : "(no path)");
     if (block) what = std::string("the ") + block + " block of " + what;
-    what += " cannot be written";
-    if (!writer.Failure().empty()) {
-        what += ": " + writer.Failure();
-    } else if (!blockWhy.empty()) {
-        what += ": " + blockWhy;
-    }
-    return what;
+    return FileFailure(what, writer.Failure().empty() ? blockWhy : writer.Failure());
 }
 
 void WriteBlocks(const char* path, const ProgressRange& progress, const BlockWriter& system,
@@ -68,6 +62,10 @@ void WriteBlocks(const char* path, const ProgressRange& progress, const BlockWri
             // write; otherwise it ends the run.
             if (stopAtFailure) throw;
             if (blockWhy.empty()) blockWhy = overflow.what();
+        } catch (const Fault& fault) {
+            // So does a block's own fault: its reason goes with the question's answer.
+            if (stopAtFailure) throw;
+            if (blockWhy.empty()) blockWhy = fault.reason;
         }
         if (written) {
             progress.Pulse();

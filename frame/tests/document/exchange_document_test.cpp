@@ -182,6 +182,66 @@ TEST_F(ExchangeFileTest, AFailedBlockStopsOrAsksAndNeverReplacesTheTarget) {
     }
 }
 
+// A block that fails for another reason than a write raises its fault where it finds it: without
+// a question the fault ends the run as it is; with one, the user is asked first and the reason
+// goes with the answer.
+TEST_F(ExchangeFileTest, ABlocksOwnFaultKeepsItsReasonWithOrWithoutTheQuestion) {
+    ScratchDrive drive;
+    ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
+    const std::string why = "the statement line 43 is missing";
+    const struct {
+        const char* what;
+        bool ask, goOn;
+        frame::FaultKind kind;
+        std::string reason;
+        bool told;
+        std::vector<ExchangeBlock> asked;
+    } cases[] = {
+        {"stop", false, false, frame::FaultKind::Aggregation, why, false, {}},
+        {"asked, stop",
+         true,
+         false,
+         frame::FaultKind::Write,
+         "the DATA block of the exchange file C:\\out.xml cannot be written: " + why,
+         true,
+         {ExchangeBlock::Data}},
+        {"asked, go on",
+         true,
+         true,
+         frame::FaultKind::Write,
+         "the DATA block of the exchange file C:\\out.xml cannot be written: " + why,
+         false,
+         {ExchangeBlock::Data}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ExchangeBlock> asked;
+        frame::ExchangeFile file = File("C:\\out.xml");
+        file.data = [&](ClXMLWriter& w, const frame::ProgressRange&) -> BOOL {
+            if (!w.OpenTag("DATA", 1)) return FALSE;
+            frame::Raise(frame::FaultKind::Aggregation, why);
+        };
+        if (c.ask) {
+            file.goOnAfterFailure = [&](ExchangeBlock block) {
+                asked.push_back(block);
+                return c.goOn;
+            };
+        }
+        const frame::Fault fault = WriteFault(file);
+        EXPECT_EQ(fault.kind, c.kind) << c.what;
+        EXPECT_EQ(fault.reason, c.reason) << c.what;
+        EXPECT_EQ(fault.told, c.told) << c.what;
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous") << c.what;
+    }
+}
+
+TEST(FileFailure, NamesTheFileWhatFailedAndTheSystemsWhyWhenGiven) {
+    EXPECT_EQ(frame::FileFailure("the exchange file C:\\a.xml", "File too large"),
+              "the exchange file C:\\a.xml cannot be written: File too large");
+    EXPECT_EQ(frame::FileFailure("the error list C:\\e.txt", "", "cannot be created"),
+              "the error list C:\\e.txt cannot be created");
+}
+
 TEST_F(ExchangeFileTest, AFileThatCannotBeOpenedStopsBeforeAnyBlockOrQuestion) {
     ScratchDrive drive;
     // The folder of the path is a regular file, and a read-only target cannot be replaced.

@@ -24,7 +24,8 @@ struct ExchangeFile {
     short functionId = 0;
     // BASIC: the shared elements and the program's own.
     BasicBlock basic{};
-    // DATA, written whole (TRUE) or FALSE at its first failed write. It is handed what is left of
+    // DATA, written whole (TRUE) or FALSE at its first failed write (the file layer says why); a
+    // failure of another kind raises its fault with the reason found. It is handed what is left of
     // `progress` after SYSTEM and BASIC but its last unit, and passes that share itself; the last
     // unit is passed once the file has replaced its target.
     std::function<BOOL(ClXMLWriter&, const ProgressRange&)> data{};
@@ -34,7 +35,8 @@ struct ExchangeFile {
     int blockUnits = 0;
     // Asked after a failed block whether to go on with the next one; without it the document
     // stops at the first failed block. Going on never makes the file whole: it is not committed.
-    // Stopping there raises the failure as one the user has been told of (the question).
+    // Stopping there raises the failure as one the user has been told of (the question), with the
+    // reason of the block's fault when it raised one.
     std::function<bool(ExchangeBlock)> goOnAfterFailure;
 };
 
