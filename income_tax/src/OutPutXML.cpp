@@ -68,30 +68,20 @@ bool ClOutPutXML::DeductionBase(int lineNo, long long* amount) const {
 }
 
 void ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data) {
-    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
-    const frame::ExchangeFile file{
-        .path = path,
-        .gyoumuPrefix = kGyoumuPrefix,
-        .functionId = static_cast<short>(functionId),
-        .basic =
-            {
-                .data = data,
-                .nameBytes = frame::kStatementNameBytes,
-                .afterName = {{"AOSIROKUBUN",
-                               data->form == books::form::kWhiteIndividual ? "2" : "1"}},
-                .extras = {{"SYOTOKUSYURUI", std::to_string(m_incomeKind)}},
-            },
-        .data =
-            [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
-                if (!OutputData(&w, data)) return FALSE;
-                progress.Advance();
-                return TRUE;
-            },
-        .progress = m_progress,
-        .blockUnits = kBlockUnits,
-        .goOnAfterFailure = nullptr,
+    const auto basic = [this](const StDATAINFO& set) {
+        return frame::BasicBlock{
+            .nameBytes = frame::kStatementNameBytes,
+            .afterName = {{"AOSIROKUBUN", set.form == books::form::kWhiteIndividual ? "2" : "1"}},
+            .extras = {{"SYOTOKUSYURUI", std::to_string(m_incomeKind)}},
+        };
     };
-    frame::WriteExchangeFile(file);
+    frame::WriteDataSetFile(path, static_cast<short>(functionId), data, m_progress,
+                            {kGyoumuPrefix, kBlockUnits, basic,
+                             [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
+                                 if (!OutputData(&w, data)) return FALSE;
+                                 progress.Advance();
+                                 return TRUE;
+                             }});
 }
 
 BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const StDATAINFO* data) {

@@ -50,7 +50,8 @@ constexpr int kRetainedEarningsRow = 6;
 
 bool Passes(NameTest test, const StKESSANITEM& item) {
     if (test == NameTest::Any) return true;
-    bool reserve = cp932::FindText(StripNameMarkers(item.name), kGeneralReserve) != cp932::npos;
+    bool reserve = cp932::FindText(frame::RemoveNameTokens(item.name, kNameMarkers),
+                                   kGeneralReserve) != cp932::npos;
     return reserve == (test == NameTest::Reserve);
 }
 

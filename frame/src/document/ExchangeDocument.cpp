@@ -1,5 +1,7 @@
 #include "frame/document/ExchangeDocument.h"
 
+#include <utility>
+
 #include "classlib/CFile.h"
 #include "frame/run/Fault.h"
 
@@ -114,6 +116,21 @@ void WriteExchangeFile(const ExchangeFile& file) {
         [&](ClXMLWriter& w) { return file.data && file.data(w, written) ? TRUE : FALSE; },
         file.goOnAfterFailure);
     if (dataUnits >= 0) data.Rest(dataUnits).Advance();
+}
+
+void WriteDataSetFile(const char* path, short functionId, const StDATAINFO* data,
+                      const ProgressRange& progress, const DataSetWriter& writer) {
+    if (!data) Raise(FaultKind::Write, "the exchange file has no data set to write");
+    BasicBlock basic = writer.basic ? writer.basic(*data) : BasicBlock{};
+    basic.data = data;
+    WriteExchangeFile({.path = path,
+                       .gyoumuPrefix = writer.gyoumuPrefix,
+                       .functionId = functionId,
+                       .basic = std::move(basic),
+                       .data = writer.data,
+                       .progress = progress,
+                       .blockUnits = writer.blockUnits,
+                       .goOnAfterFailure = nullptr});
 }
 
 }  // namespace frame

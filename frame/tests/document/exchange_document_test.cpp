@@ -271,3 +271,41 @@ TEST_F(ExchangeFileTest, AFileThatCannotBeOpenedStopsBeforeAnyBlockOrQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// A writer of one data set's file gives its prefix, BASIC's own elements made from the data set
+// and DATA; the frame puts the data set into BASIC, and refuses a run without one.
+TEST_F(ExchangeFileTest, ADataSetsFileTakesTheWritersPartsAndNeedsItsDataSet) {
+    ScratchDrive drive;
+    ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
+    const frame::DataSetWriter writer{
+        "QY98", 0,
+        [](const StDATAINFO& data) {
+            return frame::BasicBlock{.extras = {{"FROM", std::to_string(data.periodStart)}}};
+        },
+        [](ClXMLWriter& w, const frame::ProgressRange&) { return w.WriteElement("DATA", "y", 1); }};
+    const frame::Fault refused = [&] {
+        try {
+            frame::WriteDataSetFile("C:\\out.xml", 7, nullptr, {}, writer);
+        } catch (const frame::Fault& fault) {
+            return fault;
+        }
+        return frame::Fault{};
+    }();
+    EXPECT_EQ(refused.kind, frame::FaultKind::Write);
+    EXPECT_EQ(refused.reason, "the exchange file has no data set to write");
+    EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
+
+    ASSERT_NO_THROW(frame::WriteDataSetFile("C:\\out.xml", 7, &m_data, {}, writer));
+    const std::string text = ScratchDrive::ReadFile(drive.Linux("out.xml"));
+    for (const char* part :
+         {"\t\t<GYOUMUPREFIX>QY98</GYOUMUPREFIX>\r\n", "\t\t<FUNCTIONID>7</FUNCTIONID>\r\n",
+          "\t\t<KOMONSAKINAME>ＡＢ</KOMONSAKINAME>\r\n",
+          "\t\t<FROM>20240401</FROM>\r\n\t</BASIC>\r\n"
+          "\t<DATA>y</DATA>\r\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+}
+
+}  // namespace

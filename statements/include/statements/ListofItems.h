@@ -17,7 +17,6 @@
 #include "win/types.h"
 
 class CWnd;
-class ClRuleKamoku;
 class ClRuleMotocho;
 class ClSaveKessansho;
 class ClSetMgr;
@@ -103,7 +102,6 @@ private:
     int m_nLedgerOption = 0;
     bool m_bBroughtForward = true;
     int m_progressPos = 0;
-    std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
     std::unique_ptr<ClRuleMotocho> m_pRuleMotocho;
     std::unique_ptr<ClSaveKessansho> m_pSaveKessansho;
     struct LedgerState;

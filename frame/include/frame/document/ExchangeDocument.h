@@ -45,4 +45,20 @@ struct ExchangeFile {
 // file (and the block when the block itself failed) and the system's reason.
 void WriteExchangeFile(const ExchangeFile& file);
 
+// What a program's writer gives of the file of one data set: its program prefix, the units of
+// the progress share that SYSTEM and BASIC pass each, BASIC's elements of its own (made from the
+// data set; empty: the shared elements only) and DATA.
+struct DataSetWriter {
+    const char* gyoumuPrefix = nullptr;
+    int blockUnits = 0;
+    std::function<BasicBlock(const StDATAINFO&)> basic;
+    std::function<BOOL(ClXMLWriter&, const ProgressRange&)> data;
+};
+
+// Writes the file of `data` at `path` for the caller's function `functionId`, through the
+// writer's share `progress`, stopping at the first failed block, as WriteExchangeFile does. No
+// data set raises the write fault.
+void WriteDataSetFile(const char* path, short functionId, const StDATAINFO* data,
+                      const ProgressRange& progress, const DataSetWriter& writer);
+
 }  // namespace frame
