@@ -18,6 +18,7 @@
 #include "books/BkrAoSiro.h"
 #include "classlib/CFile.h"
 #include "frame/document/XMLWriter.h"
+#include "frame/run/Fault.h"
 #include "income_tax/OutPutXML.h"
 #include "win/mbcs.h"
 
@@ -87,7 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A refused record leaves no file of its own; an earlier input's file is not read as this
     // one's.
     std::remove(written.c_str());
-    if (!out.OutputData(&writer, &info)) return 0;
+    // A record the writer refuses fails the block, or raises the fault naming what is wrong.
+    try {
+        if (!out.OutputData(&writer, &info)) return 0;
+    } catch (const frame::Fault& fault) {
+        FUZZ_CHECK(!fault.reason.empty());
+        return 0;
+    }
     FUZZ_CHECK(writer.Commit());
 
     std::string text;

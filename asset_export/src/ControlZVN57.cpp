@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <string>
 
 #include "asset_export/CSVEdit.h"
@@ -109,22 +110,24 @@ int ClControlZVN57::RunLink() {
     const Conditions& conditions = dialog.GetConditions();
     const std::string& outputPath = conditions.path;
 
-    bool written = false;
     long errors = 0;
-    frame::Fault fault;
-    {
+    std::exception_ptr failed;
+    try {
         CWaitCursor wait;
         ClDepreciation driver;
         driver.SetOutputPath(outputPath.c_str());
-        written = driver.OutputHeader(&data) && driver.OutputAssets(&data) &&
-                  driver.OutputAssetKinds(&data) && driver.Commit();
-        fault = driver.Fault();
+        driver.OutputHeader(&data);
+        driver.OutputAssets(&data);
+        driver.OutputAssetKinds(&data);
+        driver.Commit();
         errors = driver.Writer().ErrorCount();
+    } catch (...) {
+        failed = std::current_exception();
     }
     // The path is stored after every export, before its outcome is shown.
     dialog.SaveLastCondition(conditions);
 
-    if (!written) throw fault;
+    if (failed) std::rethrow_exception(failed);
     // This run's own entries decide, not the folder, which another export may since have
     // filled; the set commit already removed an earlier error list when there are none.
     const std::string errorList = ClCSVEdit::CompanionPath(outputPath, kErrorListName);

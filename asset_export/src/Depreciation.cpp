@@ -1,6 +1,9 @@
 #include "asset_export/Depreciation.h"
 
+#include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
@@ -11,9 +14,14 @@ namespace asset_export {
 
 namespace {
 
-// ": why" after a failure, or nothing when no one said why.
-std::string WhyText(const std::string& why) {
-    return why.empty() ? std::string() : ": " + why;
+// A read of the register that failed, with the books' code.
+std::string Read(const std::string& what, long result) {
+    return what + " (" + std::to_string(result) + ")";
+}
+
+// The asset's code as the register shows it, for a reason.
+std::string AssetCode(const StKOTEISHISANINFO& asset) {
+    return std::string(asset.code, strnlen(asset.code, sizeof asset.code));
 }
 
 bool WalkFailed(long result) {
@@ -36,16 +44,16 @@ ClDepreciation::~ClDepreciation() {
     if (m_rule) m_rule->MoveFinish();
 }
 
-int ClDepreciation::Fail(frame::FaultKind kind, const std::string& why) {
-    if (m_fault.reason.empty()) m_fault = {kind, why};
-    return 0;
+int ClDepreciation::Fail(frame::FaultKind kind, std::string why) {
+    frame::Raise(kind, std::move(why));
 }
 
 int ClDepreciation::FileFailed(int index, const char* what) {
     static const char* const kNames[] = {"the asset file ", "the asset-kind file ",
                                          "the error list "};
-    return Fail(frame::FaultKind::Write, kNames[index] + ClCSVEdit::TargetPath(index, m_path) +
-                                             " " + what + WhyText(m_edit.Failure(index)));
+    frame::Raise(frame::FaultKind::Write,
+                 frame::FileFailure(kNames[index] + ClCSVEdit::TargetPath(index, m_path),
+                                    m_edit.Failure(index), what));
 }
 
 bool ClDepreciation::BindRule() {
@@ -76,21 +84,23 @@ int ClDepreciation::OutputAssets(const StDATAINFO* data) {
     if (!BindRule()) return Fail(frame::FaultKind::Books, "the register cannot be opened");
     long result = m_rule->MoveReady(nullptr, 0, 0);
     if (WalkFailed(result))
-        return Fail(frame::FaultKind::Books,
-                    "the register cannot be read (" + std::to_string(result) + ")");
+        return Fail(frame::FaultKind::Books, Read("the register cannot be read", result));
     long count = 0;
     if (result == BKR_OK) {
         result = m_rule->GetCount(&count);
         if (WalkFailed(result))
-            return Fail(frame::FaultKind::Books, "the register cannot be counted");
+            return Fail(frame::FaultKind::Books, Read("the register cannot be counted", result));
     }
     for (long i = 0; i < count; ++i) {
         StKOTEISHISANINFO asset{};
         StKOTEINENINFO year{};
         StKOTEITSUKIINFO month{};
         result = m_rule->Move(i, &asset, &year, &month);
-        if (result != BKR_OK)
-            return Fail(frame::FaultKind::Books, "an asset of the register cannot be read");
+        if (result != BKR_OK) {
+            return Fail(
+                frame::FaultKind::Books,
+                Read("asset " + std::to_string(i + 1) + " of the register cannot be read", result));
+        }
         if (asset.method != 4) {
             if (!m_edit.WriteAssetRecord(&asset, &year, &month, nullptr, data)) {
                 return FileFailed(ClCSVEdit::kAssetFile, "cannot be written");
@@ -98,20 +108,22 @@ int ClDepreciation::OutputAssets(const StDATAINFO* data) {
             continue;
         }
         result = m_rule->MoveReadyIkkatsu(asset.assetId);
+        const std::string lumpSum = "the breakdowns of the lump-sum asset " + AssetCode(asset);
         if (WalkFailed(result))
-            return Fail(frame::FaultKind::Books,
-                        "the breakdowns of a lump-sum asset cannot be read");
+            return Fail(frame::FaultKind::Books, Read(lumpSum + " cannot be read", result));
         long breakdowns = 0;
-        if (result == BKR_OK && WalkFailed(m_rule->GetIkkatsuCount(&breakdowns))) {
-            return Fail(frame::FaultKind::Books,
-                        "the breakdowns of a lump-sum asset cannot be counted");
-        }
+        if (result == BKR_OK) result = m_rule->GetIkkatsuCount(&breakdowns);
+        if (WalkFailed(result))
+            return Fail(frame::FaultKind::Books, Read(lumpSum + " cannot be counted", result));
         // Every breakdown is walked: those numbered from 100 on are reported, not cut silently.
         for (long b = 0; b < breakdowns; ++b) {
             StIKKATSUINFO line{};
-            if (m_rule->MoveIkkatsu(b, &line) != BKR_OK) {
+            result = m_rule->MoveIkkatsu(b, &line);
+            if (result != BKR_OK) {
                 return Fail(frame::FaultKind::Books,
-                            "a breakdown of a lump-sum asset cannot be read");
+                            Read("breakdown " + std::to_string(b + 1) + " of the lump-sum asset " +
+                                     AssetCode(asset) + " cannot be read",
+                                 result));
             }
             if (!m_edit.WriteAssetRecord(&asset, &year, &month, &line, data)) {
                 return FileFailed(ClCSVEdit::kAssetFile, "cannot be written");
@@ -135,7 +147,8 @@ int ClDepreciation::OutputAssetKinds(const StDATAINFO* data) {
     KindRows kinds;
     long count = 0;
     const long result = m_rule->LoadShisanKubunInfo(&kinds.rows, &count);
-    if (WalkFailed(result)) return Fail(frame::FaultKind::Books, "the asset kinds cannot be read");
+    if (WalkFailed(result))
+        return Fail(frame::FaultKind::Books, Read("the asset kinds cannot be read", result));
     for (long i = 0; i < count && kinds.rows != nullptr; ++i) {
         if (!m_edit.WriteKindRecord(&kinds.rows[i])) {
             return FileFailed(ClCSVEdit::kKindFile, "cannot be written");
@@ -152,9 +165,10 @@ int ClDepreciation::OutputAssetKinds(const StDATAINFO* data) {
 
 int ClDepreciation::Commit() {
     if (!m_edit.CommitSet(m_path.c_str()))
-        return Fail(frame::FaultKind::Write, "the asset files cannot be stored in " +
-                                                 ClCSVEdit::CompanionPath(m_path, "") +
-                                                 WhyText(m_edit.SetFailure()));
+        return Fail(
+            frame::FaultKind::Write,
+            frame::FileFailure("the asset files", m_edit.SetFailure(),
+                               "cannot be stored in " + ClCSVEdit::CompanionPath(m_path, "")));
     return 1;
 }
 

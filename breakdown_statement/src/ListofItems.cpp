@@ -1,12 +1,14 @@
 #include "breakdown_statement/ListofItems.h"
 
 #include <cstring>
-#include <new>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
+#include "frame/figures/AccountTotals.h"
 #include "frame/figures/Amounts.h"
 #include "frame/figures/FiscalMonths.h"
 #include "win/mbcs.h"
@@ -129,42 +131,24 @@ int ClaListofItems::AddRecord(const StKAMOKUSUMINFO& total, int taxInclusive,
 }
 
 void ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const StDATAINFO* data) {
-    const auto fail = [](const char* step, long answer) {
-        frame::Raise(frame::FaultKind::Books, std::string("the account totals cannot be read: ") +
-                                                  step + " answered " + std::to_string(answer));
-    };
-    if (!window || !data || !m_pItemList) fail("the collection was given nothing to sum", 0);
+    if (!window || !data || !m_pItemList) {
+        frame::Raise(frame::FaultKind::Books,
+                     "the account totals cannot be read: the collection was given nothing to sum");
+    }
     m_progress.Sub(kStartUnits, kBoundUnits).Advance();
-    if (!m_pRuleKamoku) {
-        m_pRuleKamoku.reset(new ClRuleKamoku());
-        m_pRuleKamoku->AttachSetMgr(ClDataMgr::Inst(nullptr)->GetSetMgr());
-        auto* sets = books::GetSet<ClSetData>();
-        m_pRuleKamoku->SetCurDataID(sets ? sets->GetSelectedInfo() : data);
-        m_pRuleKamoku->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
-    }
-    m_progress.Sub(kBoundUnits, kReadyUnits).Advance();
-    // Books the rule cannot sum must not pass for books without accounts.
-    if (const long rc = m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0); rc != BKR_OK) {
-        fail("the walk's start", rc);
-    }
-    DWORD count = 0;
-    if (const long rc = m_pRuleKamoku->GetSumCount(&count); rc != BKR_OK) fail("the count", rc);
-    m_progress.Sub(kReadyUnits, kCountedUnits).Advance();
-    if (const long rc = m_pRuleKamoku->SetMovePos(0); rc != BKR_OK) fail("the first record", rc);
-
-    long result = BKR_OK;
-    for (DWORD i = 0; i < count; ++i) {
-        m_progress.Pulse();
-        StKAMOKUSUMINFO total;
-        std::memset(&total, 0, sizeof total);
-        result = m_pRuleKamoku->MoveNext(&total);
-        if (result != BKR_OK) break;
-        AddRecord(total, taxInclusive, window, *data);
-    }
-    if (result != BKR_OK && result != BKR_NO_RECORD) fail("the walk", result);
-    m_progress.Sub(kCountedUnits, kWalkedUnits).Advance();
-    m_pRuleKamoku->MoveFinish();
-    m_pRuleKamoku.reset();
+    auto* sets = books::GetSet<ClSetData>();
+    frame::WalkAccountTotals(
+        {.window = window,
+         .data = sets ? sets->GetSelectedInfo() : data,
+         .kind = frame::FaultKind::Books,
+         .failure = "the account totals cannot be read",
+         .progress = m_progress,
+         .start = kBoundUnits,
+         .bound = kReadyUnits,
+         .counted = kCountedUnits,
+         .walked = kWalkedUnits,
+         .pulse = [this] { m_progress.Pulse(); }},
+        [&](const StKAMOKUSUMINFO& total) { AddRecord(total, taxInclusive, window, *data); });
 }
 
 }  // namespace breakdown_statement

@@ -82,19 +82,13 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const frame::ProgressRa
 }
 
 void ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
-    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
-    const frame::ExchangeFile file{
-        .path = path,
-        .gyoumuPrefix = kGyoumuPrefix,
-        .functionId = functionId,
-        .basic = {.data = data, .nameBytes = frame::kShortNameBytes},
-        .data = [&](frame::ClXMLWriter& w,
-                    const frame::ProgressRange& progress) { return OutputData(&w, progress); },
-        .progress = m_progress,
-        .blockUnits = kBlockUnits,
-        .goOnAfterFailure = nullptr,
-    };
-    frame::WriteExchangeFile(file);
+    frame::WriteDataSetFile(
+        path, functionId, data, m_progress,
+        {kGyoumuPrefix, kBlockUnits,
+         [](const StDATAINFO&) { return frame::BasicBlock{.nameBytes = frame::kShortNameBytes}; },
+         [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
+             return OutputData(&w, progress);
+         }});
 }
 
 }  // namespace breakdown_statement

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <unordered_map>
 
 #include "books/BkrBCore.h"
@@ -9,6 +10,7 @@
 #include "books/SetAccess.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/figures/AccountMovement.h"
+#include "frame/figures/AccountTotals.h"
 #include "frame/figures/Amounts.h"
 #include "frame/run/Fault.h"
 
@@ -36,6 +38,31 @@ constexpr std::uint32_t kNonOperatingOther = 0x40844080;  // an individual's exp
 constexpr std::uint32_t kExtraordinaryLossClasses[] = {0x40440000, 0x40440040, 0x40440080};
 
 constexpr int kAssetKindDeferred = 9;
+
+constexpr const char* kTotals = "the consumption-tax totals";
+constexpr const char* kRefunds = "the refund statements";
+
+// Raises the fault of a sum that failed: what was being summed, the step of the books that
+// failed and the books' code (none where the books hand out no object).
+[[noreturn]] void SumFailed(const char* summing, const char* step, long rc = BKR_ERR_NO_OBJECT) {
+    frame::Raise(frame::FaultKind::Aggregation, std::string(summing) + " cannot be summed: " +
+                                                    step + " (" + std::to_string(rc) + ")");
+}
+
+// Gives a cursor on the departments back however the walk over them ends.
+struct DepartmentCursor {
+    ClSetBumon* set;
+    long cursor;
+    DepartmentCursor(ClSetBumon* s, long c) : set(s), cursor(c) {}
+    DepartmentCursor(const DepartmentCursor&) = delete;
+    DepartmentCursor& operator=(const DepartmentCursor&) = delete;
+    ~DepartmentCursor() { set->ReleaseCursor(cursor); }
+};
+
+// Raises the sum's fault unless `rc` is the books' success.
+void Check(const char* summing, const char* step, long rc) {
+    if (rc != BKR_OK) SumFailed(summing, step, rc);
+}
 
 template <std::size_t N>
 bool In(const std::uint32_t (&codes)[N], std::uint32_t code) {
@@ -165,7 +192,6 @@ ClAddTax::ClAddTax(frame::ProgressRange progress) : m_progress(progress) {}
 ClAddTax::~ClAddTax() {
     m_accounts.clear();
     m_ruleGenka.reset();
-    m_ruleKamoku.reset();
     m_ruleShiwake.reset();
     m_ruleShohizei.reset();
 }
@@ -259,12 +285,16 @@ long ClAddTax::CheckOldZeiRate(int* found, [[maybe_unused]] int mode) {
 int ClAddTax::SumShohizei(StTAXREPORTRATEINFO* rates, StTAXREPORTBUSINESSTYPEINFO* types,
                           long level) {
     auto* setting = books::GetSet<ClSetShohizei>();
-    if (setting == nullptr) return 0;
+    if (setting == nullptr) SumFailed(kTotals, "the consumption-tax settings are not open");
     StSHOHIZEIINFO info{};
-    if (setting->Get(&info) != BKR_OK) return 0;
+    Check(kTotals, "the consumption-tax settings cannot be read", setting->Get(&info));
     const long n = setting->GetTaxRateCount();
     // The tables are laid out for five rates.
-    if (n != kRateCount) return 0;
+    if (n != kRateCount) {
+        frame::Raise(frame::FaultKind::Aggregation,
+                     std::string(kTotals) + " cannot be summed: the books hold " +
+                         std::to_string(n) + " tax rates, not " + std::to_string(kRateCount));
+    }
     for (int g = 0; g < kRateGroups; ++g) {
         for (int r = 0; r < kRateCount; ++r) {
             rates[g * n + r].rate = static_cast<std::int32_t>(kTaxRates[r].rate);
@@ -281,19 +311,27 @@ int ClAddTax::SumShohizei(StTAXREPORTRATEINFO* rates, StTAXREPORTBUSINESSTYPEINF
         }
     }
     ClRuleShohizeiShinkoku* rule = Bound(m_ruleShohizei);
-    if (rule == nullptr) return 0;
+    if (rule == nullptr) SumFailed(kTotals, "the tax report cannot be bound to the data set");
     rule->SetSubstTaxRate(level);
     std::int32_t option = 0;
     std::memcpy(&option, reinterpret_cast<const BYTE*>(&info) + 16, sizeof option);
     const BYTE byte12 = reinterpret_cast<const BYTE*>(&info)[12];
-    if (rule->SumTax(m_taxationType, m_findInfo, rates, types, 0, byte12, option) != BKR_OK) {
-        return 0;
-    }
+    Check(kTotals, "the tax per rate and business type cannot be summed",
+          rule->SumTax(m_taxationType, m_findInfo, rates, types, 0, byte12, option));
     for (int r = 0; r < n; ++r) {
         const std::int64_t scaled = ScaleSecuritiesAmount(AmountAt(&rates[r], 37));
         std::memcpy(reinterpret_cast<BYTE*>(&rates[r]) + 37, &scaled, sizeof scaled);
     }
     return 1;
+}
+
+frame::AccountTotalsWalk ClAddTax::TotalsWalk() {
+    ClSetData* sets = DataSets();
+    if (sets == nullptr) SumFailed(kRefunds, "the data sets are not open");
+    return {.window = m_findInfo,
+            .data = sets->GetSelectedInfo(),
+            .failure = "the refund statements cannot be summed from the account totals",
+            .pulse = [this] { Pulse(); }};
 }
 
 template <class Take>
@@ -381,38 +419,24 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
     ResetActivity();
     const bool taxInclusive = settings->taxInclusive != 0;
 
-    ClRuleKamoku* kamoku = Bound(m_ruleKamoku);
-    if (kamoku == nullptr) return 0;
-    DWORD n = 0;
-    if (kamoku->MoveReady(1, 0, 0, m_findInfo, nullptr, 0) != BKR_OK ||
-        kamoku->GetSumCount(&n) != BKR_OK || kamoku->SetMovePos(0) != BKR_OK) {
-        return 0;
-    }
     const frame::MovementWindow window = frame::MovementOf(m_findInfo, *data);
-    StKAMOKUSUMINFO record{};
-    long rc;
-    while ((rc = kamoku->MoveNext(&record)) == BKR_OK) {
-        Pulse();
-        if (record.hidden != 1 && record.kind != 1) {
-            const std::uint32_t code = record.classCode;
-            const bool total = record.totalLine == 1;
-            const KanpuClass kind = ClassOfCode(code);
-            if (kind == KanpuClass::Purchase && total == (code == books::cls::kPurchases)) {
-                Add(rows[kShohinShiire].book, frame::AccountMovement(record, window, taxInclusive));
-            } else if (total && code == books::cls::kSellingAdmin) {
-                rows[kHanbaiIppan].book = frame::AccountMovement(record, window, taxInclusive);
-            } else if (total && code == books::cls::kNonOperatingExpenses) {
-                rows[kEigyogaiHiyou].book = frame::AccountMovement(record, window, taxInclusive);
-            } else if (total && code == books::cls::kExtraordinaryLoss) {
-                rows[kSonotaSoneki].book = frame::AccountMovement(record, window, taxInclusive);
-            }
+    frame::WalkAccountTotals(TotalsWalk(), [&](const StKAMOKUSUMINFO& record) {
+        if (record.hidden == 1 || record.kind == 1) return;
+        const std::uint32_t code = record.classCode;
+        const bool total = record.totalLine == 1;
+        const KanpuClass kind = ClassOfCode(code);
+        if (kind == KanpuClass::Purchase && total == (code == books::cls::kPurchases)) {
+            Add(rows[kShohinShiire].book, frame::AccountMovement(record, window, taxInclusive));
+        } else if (total && code == books::cls::kSellingAdmin) {
+            rows[kHanbaiIppan].book = frame::AccountMovement(record, window, taxInclusive);
+        } else if (total && code == books::cls::kNonOperatingExpenses) {
+            rows[kEigyogaiHiyou].book = frame::AccountMovement(record, window, taxInclusive);
+        } else if (total && code == books::cls::kExtraordinaryLoss) {
+            rows[kSonotaSoneki].book = frame::AccountMovement(record, window, taxInclusive);
         }
-        record = StKAMOKUSUMINFO{};
-    }
-    kamoku->MoveFinish();
-    if (rc != BKR_NO_RECORD) return 0;
+    });
 
-    if (LoadAccountList(2) != BKR_OK) return 0;
+    Check(kRefunds, "the corporate account list cannot be read", LoadAccountList(2));
     std::unordered_map<std::int32_t, std::uint32_t> listed;
     for (const StKAMOKUINFO& account : m_accounts) {
         listed.emplace(std::int32_t{account.code}, std::uint32_t{account.classCode});
@@ -432,7 +456,7 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
         }
         return -1;
     };
-    rc = WalkNonPurchaseLines([&](const StSWKTINFO& line) {
+    long rc = WalkNonPurchaseLines([&](const StSWKTINFO& line) {
         Pulse();
         auto debit = listed.find(std::int32_t{line.debitCode});
         if (debit != listed.end() && NoTaxablePurchase(line.debitTaxClass)) {
@@ -451,15 +475,18 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
             }
         }
     });
-    if (rc != BKR_OK) return 0;
+    Check(kRefunds, "the journal lines that are no taxable purchase cannot be read", rc);
 
     long start = 0, end = 0;
-    if (!WindowDates(data, true, &start, &end)) return 0;
+    if (!WindowDates(data, true, &start, &end)) {
+        SumFailed(kRefunds, "the dates of the month window cannot be read");
+    }
     rc = WalkAcquisitions(start, end, [&](const StKOTEISHISANINFO& asset) {
         Add(asset.kindCode == kAssetKindDeferred ? *kurinobeShisan : *koteiShisan,
             asset.acquisitionCost);
     });
-    return rc == BKR_OK ? 1 : 0;
+    Check(kRefunds, "the assets acquired in the window cannot be read", rc);
+    return 1;
 }
 
 int ClAddTax::SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data,
@@ -467,47 +494,42 @@ int ClAddTax::SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data,
     if (!books::form::IsIndividual(data->form)) return 1;
     ResetActivity();
     auto* departments = books::GetSet<ClSetBumon>();
-    if (departments == nullptr) return 0;
+    if (departments == nullptr) SumFailed(kRefunds, "the departments are not open");
+    constexpr const char* kDepartments = "the departments cannot be read";
     long count = 0;
-    if (departments->GetBmnCount(&count, 0) != BKR_OK) return 0;
+    Check(kRefunds, "the departments cannot be counted", departments->GetBmnCount(&count, 0));
     if (count == 0) {
-        if (SumKanpuKojinKamoku(rows, data, settings, nullptr) != BKR_OK) return 0;
+        SumKanpuKojinKamoku(rows, data, settings, nullptr);
     } else {
         long cursor = 0;
-        if (departments->GetCursor(&cursor) != BKR_OK) return 0;
-        if (departments->ReadyCursor(cursor) != BKR_OK) {
-            departments->ReleaseCursor(cursor);
-            return 0;
-        }
+        Check(kRefunds, kDepartments, departments->GetCursor(&cursor));
+        const DepartmentCursor held{departments, cursor};
+        Check(kRefunds, kDepartments, departments->ReadyCursor(cursor));
         StBUMONINFO department{};
         long rc;
         while ((rc = departments->Walk(&department, cursor)) == BKR_OK) {
-            if (SumKanpuKojinKamoku(rows, data, settings, &department) != BKR_OK) {
-                departments->ReleaseCursor(cursor);
-                return 0;
-            }
+            SumKanpuKojinKamoku(rows, data, settings, &department);
             department = StBUMONINFO{};
         }
-        departments->ReleaseCursor(cursor);
-        if (rc != BKR_NO_RECORD) return 0;
+        if (rc != BKR_NO_RECORD) SumFailed(kRefunds, kDepartments, rc);
     }
-    if (SumKanpuKojinShiwake(rows, data, settings) != BKR_OK) return 0;
-    return SumKanpuKojinShisan(rows, data) == BKR_OK ? 1 : 0;
+    Check(kRefunds, "the journal lines that are no taxable purchase cannot be read",
+          SumKanpuKojinShiwake(rows, data, settings));
+    Check(kRefunds, "the assets acquired in the window cannot be read",
+          SumKanpuKojinShisan(rows, data));
+    return 1;
 }
 
 long ClAddTax::SumKanpuKojinKamoku(KanpuRow* rows, const StDATAINFO* data,
                                    const StSHOHIZEIINFO* settings, const StBUMONINFO* department) {
-    std::unique_ptr<ClRuleKamoku> own;
-    ClRuleKamoku* rule = Bound(own);
-    if (rule == nullptr) return BKR_ERR_FAILED;
-    const int mode =
+    frame::AccountTotalsWalk walk = TotalsWalk();
+    walk.departmentMode =
         department != nullptr && (department->kind == 1 || department->kind == 2) ? 4 : 0;
-    long rc = rule->MoveReady(1, mode, 0, m_findInfo, department, 0);
-    if (rc != BKR_OK) return rc;
+    walk.department = department;
+    walk.pulse = nullptr;
     const frame::MovementWindow window = frame::MovementOf(m_findInfo, *data);
     const KojinRules rules = RulesFor(data->businessKind, department);
-    StKAMOKUSUMINFO record{};
-    while ((rc = rule->MoveNext(&record)) == BKR_OK) {
+    frame::WalkAccountTotals(walk, [&](const StKAMOKUSUMINFO& record) {
         const std::uint32_t code = record.classCode;
         const bool listedClass = ClassOfCode(code) == KanpuClass::Purchase || IsExpenseClass(code);
         if (record.hidden == 0 && record.kind != 1 && listedClass && record.totalLine != 1) {
@@ -515,10 +537,8 @@ long ClAddTax::SumKanpuKojinKamoku(KanpuRow* rows, const StDATAINFO* data,
             AddKojin(rows, code, rules, false,
                      frame::AccountMovement(record, window, settings->taxInclusive != 0));
         }
-        record = StKAMOKUSUMINFO{};
-    }
-    rule->MoveFinish();
-    return rc == BKR_NO_RECORD ? BKR_OK : rc;
+    });
+    return BKR_OK;
 }
 
 long ClAddTax::SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,

@@ -280,15 +280,11 @@ void ClControlZVA51::Aggregate(ClAddTax& addTax, const frame::ProgressRange& pro
     progress.Sub(0, kChecked).Advance();
     const long level = GetTargetRateLevel(MonthDate(start, false), MonthDate(end, true),
                                           report.settings.taxationType);
-    if (!addTax.SumShohizei(report.rates.data(), report.types.data(), level)) {
-        frame::Raise(frame::FaultKind::Aggregation, "the consumption-tax totals cannot be summed");
-    }
+    addTax.SumShohizei(report.rates.data(), report.types.data(), level);
     progress.Sub(kChecked, kSummed).Advance();
-    if (!addTax.SumKanpuHojin(report.hojin, &report.koteiShisan, &report.kurinobeShisan, &data,
-                              &report.settings) ||
-        !addTax.SumKanpuKojin(report.kojin, &data, &report.settings)) {
-        frame::Raise(frame::FaultKind::Aggregation, "the refund statements cannot be summed");
-    }
+    addTax.SumKanpuHojin(report.hojin, &report.koteiShisan, &report.kurinobeShisan, &data,
+                         &report.settings);
+    addTax.SumKanpuKojin(report.kojin, &data, &report.settings);
     progress.Sub(kSummed, kAggregated).Advance();
 }
 

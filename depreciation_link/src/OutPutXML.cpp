@@ -51,27 +51,19 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const frame::ProgressRan
 }
 
 void ClOutPutXML::OutputXml(const char* path, short functionId, const StDATAINFO* data) {
-    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
-    const char* rounding = RoundingSettingText(data->rounding);
-    const frame::ExchangeFile file{
-        .path = path,
-        .gyoumuPrefix = kGyoumuPrefix,
-        .functionId = functionId,
-        .basic =
-            {
-                .data = data,
-                // A rounding mode the target cannot be told fails the file rather than guess.
-                .extras = {{"HASUU_SYOUKYAKU",
-                            rounding ? std::optional<std::string>(rounding) : std::nullopt},
-                           {"HASUU_ZANZON", "1"}},
-            },
-        .data = [&](frame::ClXMLWriter& w,
-                    const frame::ProgressRange& progress) { return OutputData(&w, progress); },
-        .progress = m_progress,
-        .blockUnits = kBlockUnits,
-        .goOnAfterFailure = nullptr,
+    const auto basic = [](const StDATAINFO& set) {
+        const char* rounding = RoundingSettingText(set.rounding);
+        // A rounding mode the target cannot be told fails the file rather than guess.
+        return frame::BasicBlock{
+            .extras = {
+                {"HASUU_SYOUKYAKU", rounding ? std::optional<std::string>(rounding) : std::nullopt},
+                {"HASUU_ZANZON", "1"}}};
     };
-    frame::WriteExchangeFile(file);
+    frame::WriteDataSetFile(path, functionId, data, m_progress,
+                            {kGyoumuPrefix, kBlockUnits, basic,
+                             [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
+                                 return OutputData(&w, progress);
+                             }});
 }
 
 }  // namespace depreciation_link

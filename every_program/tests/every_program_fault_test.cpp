@@ -122,6 +122,17 @@ const Row kRows[] = {
     // The first file of the set opened is the error list beside the chosen file.
     {kQn57, Stage::ReadOnlyFolder, "", kExportFailed,
      "ro\\QuorvinQn57SysErr.txt cannot be created: Permission denied"},
+    // A collector or block writer that fails names the cause where it finds it.
+    {kQf54, Stage::Aggregation, "ALTER TABLE saved_statements RENAME COLUMN content TO moved",
+     kXmlFailed, "the saved statement data of kind 100 cannot be read: the books answered -"},
+    {kQa51, Stage::Aggregation, kDamagedRegister, kXmlFailed,
+     "the refund statements cannot be summed: the assets acquired in the window cannot be read "
+     "(-"},
+    {kQb52, Stage::Aggregation,
+     "UPDATE individual_statement_lines SET line_no = 99 WHERE part = 0 AND line_no = 43",
+     kXmlFailed,
+     "the profit-and-loss statement line 43, the base of the blue-return deduction, is missing: "
+     "its place holds line 44"},
     {kQf54, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be summed"},
     {kQp58, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be summed"},
     {kQb52G, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "fixed-asset register failed (-1000)"},

@@ -14,6 +14,26 @@ namespace {
 
 enum Part { kProfitAndLoss = 0, kAssets = 1, kLiabilities = 2, kManufacturing = 3 };
 
+// A part of the statement lines as a reason names it.
+const char* PartName(int part) {
+    switch (part) {
+        case kProfitAndLoss:
+            return "profit-and-loss";
+        case kAssets:
+            return "assets";
+        case kLiabilities:
+            return "liabilities";
+        default:
+            return "manufacturing-cost";
+    }
+}
+
+// A step of the statement lines that failed: the part, what failed and the books' code.
+std::string LinesFailed(int part, const std::string& what, long answer) {
+    return std::string("the ") + PartName(part) + " statement lines " + what + " (" +
+           std::to_string(answer) + ")";
+}
+
 const StDATAINFO* SelectedInfo() {
     auto* sets = books::GetSet<ClSetData>();
     return sets ? sets->GetSelectedInfo() : nullptr;
@@ -215,7 +235,7 @@ int ClaListofItems::Collect(bool blue, int sumType, const int* parts, int partCo
                 answer = m_ruleAo->GetCount_SeizoGenka(&counts[i]);
                 break;
         }
-        if (answer != 0) return Fail("the statement lines cannot be counted");
+        if (answer != 0) return Fail(LinesFailed(parts[i], "cannot be counted", answer));
     }
     for (int i = 0; i < partCount; ++i) {
         const int part = parts[i];
@@ -238,9 +258,10 @@ int ClaListofItems::Collect(bool blue, int sumType, const int* parts, int partCo
         StAOSUMINFO line{};
         long answer = move(true, &line);
         if (answer != 0 && answer != BKR_NO_RECORD) {
-            return Fail("a statement line cannot be read");
+            return Fail(LinesFailed(part, "cannot be read from the first", answer));
         }
-        for (long n = 0; n < counts[i] && answer == 0; ++n) {
+        long n = 0;
+        for (; n < counts[i] && answer == 0; ++n) {
             m_progress.Pulse();
             for (int r = 0; r < rewriteCount; ++r) {
                 if (rewrites[r].part == part && rewrites[r].lineNo == line.lineNo) {
@@ -252,7 +273,8 @@ int ClaListofItems::Collect(bool blue, int sumType, const int* parts, int partCo
             answer = move(false, &line);
         }
         if (answer != 0 && answer != BKR_NO_RECORD) {
-            return Fail("a statement line cannot be read");
+            return Fail(LinesFailed(part, "cannot be read after " + std::to_string(n) + " of them",
+                                    answer));
         }
     }
     m_progress.Sub(400, 500).Advance();

@@ -51,38 +51,37 @@ StAOSUMINFO ClOutPutXML::FindItem(int code) const {
 }
 
 bool ClOutPutXML::DeductionBase(int lineNo, long long* amount) const {
-    if (!m_items || m_items->size() < static_cast<std::size_t>(lineNo)) return false;
-    const ItemRecord& item = (*m_items)[static_cast<std::size_t>(lineNo) - 1];
-    if (item.part != 0 || item.line.lineNo != lineNo) return false;
-    *amount = item.line.amount;
-    return true;
+    const std::size_t count = m_items ? m_items->size() : 0;
+    std::string found = "the lines end before it";
+    if (count >= static_cast<std::size_t>(lineNo)) {
+        const ItemRecord& item = (*m_items)[static_cast<std::size_t>(lineNo) - 1];
+        if (item.part == 0 && item.line.lineNo == lineNo) {
+            *amount = item.line.amount;
+            return true;
+        }
+        found = "its place holds line " + std::to_string(item.line.lineNo) +
+                (item.part == 0 ? std::string() : " of part " + std::to_string(item.part));
+    }
+    frame::Raise(frame::FaultKind::Aggregation,
+                 "the profit-and-loss statement line " + std::to_string(lineNo) +
+                     ", the base of the blue-return deduction, is missing: " + found);
 }
 
 void ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data) {
-    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
-    const frame::ExchangeFile file{
-        .path = path,
-        .gyoumuPrefix = kGyoumuPrefix,
-        .functionId = static_cast<short>(functionId),
-        .basic =
-            {
-                .data = data,
-                .nameBytes = frame::kStatementNameBytes,
-                .afterName = {{"AOSIROKUBUN",
-                               data->form == books::form::kWhiteIndividual ? "2" : "1"}},
-                .extras = {{"SYOTOKUSYURUI", std::to_string(m_incomeKind)}},
-            },
-        .data =
-            [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
-                if (!OutputData(&w, data)) return FALSE;
-                progress.Advance();
-                return TRUE;
-            },
-        .progress = m_progress,
-        .blockUnits = kBlockUnits,
-        .goOnAfterFailure = nullptr,
+    const auto basic = [this](const StDATAINFO& set) {
+        return frame::BasicBlock{
+            .nameBytes = frame::kStatementNameBytes,
+            .afterName = {{"AOSIROKUBUN", set.form == books::form::kWhiteIndividual ? "2" : "1"}},
+            .extras = {{"SYOTOKUSYURUI", std::to_string(m_incomeKind)}},
+        };
     };
-    frame::WriteExchangeFile(file);
+    frame::WriteDataSetFile(path, static_cast<short>(functionId), data, m_progress,
+                            {kGyoumuPrefix, kBlockUnits, basic,
+                             [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
+                                 if (!OutputData(&w, data)) return FALSE;
+                                 progress.Advance();
+                                 return TRUE;
+                             }});
 }
 
 BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const StDATAINFO* data) {
@@ -103,7 +102,8 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, const StDATAINFO* data)
             kindElement = "NOUGYOUSYOTOKU";
             break;
         default:
-            return FALSE;
+            frame::Raise(frame::FaultKind::Aggregation,
+                         "the income kind " + std::to_string(m_incomeKind) + " is none of 1 to 4");
     }
     if (!writer->OpenTag(kindElement, 2)) return FALSE;
     BOOL ok = FALSE;

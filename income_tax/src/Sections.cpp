@@ -5,6 +5,7 @@
 
 #include "books/Vocabulary.h"
 #include "frame/document/ItemTexts.h"
+#include "frame/run/Fault.h"
 #include "income_tax/OutPutXML.h"
 #include "income_tax/Tables.h"
 #include "income_tax/TextRules.h"
@@ -221,7 +222,8 @@ bool CustomerList(Out& out, const Rec& rec, bool sales, bool white) {
     return ok;
 }
 
-// The deduction choice: its element value and its limit in yen; false for an unknown choice.
+// The deduction choice: its element value and its limit in yen; an unknown choice raises the
+// fault naming the stored value.
 bool DeductionChoice(int choice, const char** value, long long* limitYen) {
     switch (choice) {
         case 1:
@@ -237,7 +239,9 @@ bool DeductionChoice(int choice, const char** value, long long* limitYen) {
             *limitYen = 100000;
             return true;
         default:
-            return false;
+            frame::Raise(frame::FaultKind::Books,
+                         "the saved return's choice of the blue-return deduction holds " +
+                             std::to_string(choice) + ", none of 0, 1 and 2");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
 #include "books/SetAccess.h"
+#include "frame/figures/AccountTotals.h"
 #include "frame/figures/Amounts.h"
 #include "frame/figures/FiscalMonths.h"
 #include "overview_statement/OverviewFiles.h"
@@ -290,28 +291,15 @@ void ClCalGeneralCondition::Calc(int taxInclusive, const StFINDINFO* window,
     SetGroupMinimums(master);
     Prepare(taxInclusive, window, data);
 
-    auto rule = std::make_unique<ClRuleKamoku>();
-    rule->AttachSetMgr(mgr->GetSetMgr());
-    rule->SetCurDataID(data);
-    rule->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
-    m_progress.Sub(100, 200).Advance();
-    DWORD count = 0;
-    if (rule->MoveReady(1, 0, 0, window, nullptr, 0) != BKR_OK ||
-        rule->GetSumCount(&count) != BKR_OK) {
-        Fail("the account totals cannot be summed");
-    }
-    m_progress.Sub(200, 300).Advance();
-    if (rule->SetMovePos(0) != BKR_OK) Fail("the account totals cannot be walked");
-    for (DWORD i = 0; i < count; ++i) {
-        m_progress.Pulse();
-        StKAMOKUSUMINFO record{};
-        long result = rule->MoveNext(&record);
-        if (result == BKR_NO_RECORD) break;
-        if (result != BKR_OK) Fail("the account totals cannot be walked");
-        TakeRecord(record);
-    }
-    m_progress.Sub(300, 400).Advance();
-    rule->MoveFinish();
+    frame::WalkAccountTotals({.window = window,
+                              .data = data,
+                              .progress = m_progress,
+                              .start = 100,
+                              .bound = 200,
+                              .counted = 300,
+                              .walked = 400,
+                              .pulse = [this] { m_progress.Pulse(); }},
+                             [this](const StKAMOKUSUMINFO& record) { TakeRecord(record); });
     ApplyKeyWords();
     m_progress.Sub(400, 500).Advance();
 }

@@ -15,6 +15,7 @@
 #include "frame/conditions/OutputPathChecks.h"
 #include "frame/figures/FiscalMonths.h"
 #include "frame/figures/TaxSettings.h"
+#include "frame/run/Fault.h"
 #include "frame/settings/SettingsLine.h"
 #include "overview_statement/CollectDlg.h"
 #include "overview_statement/OverviewFiles.h"
@@ -212,7 +213,16 @@ void ClConditionEntrySheet::FileFailed(const char* fileName) {
     CString text;
     text.Format("「%s」を読み込めませんでした。\n\nアプリケーションを終了します。", fileName);
     MessageBox(text, kFormName, MB_ICONEXCLAMATION);
-    EndDialog(kSheetFilesFailed);
+    m_filesFailed = true;
+    EndDialog(IDC_SHEET_CANCEL);
+}
+
+INT_PTR ClConditionEntrySheet::DoModal() {
+    m_filesFailed = false;
+    const INT_PTR ended = CPropertySheet::DoModal();
+    // The box above told the user.
+    if (m_filesFailed) frame::RaiseTold(frame::FaultKind::Dialog, m_strFileFault);
+    return ended;
 }
 
 BOOL ClConditionEntrySheet::OnInitDialog() {

@@ -60,11 +60,7 @@ int ClControlZVQM56G::RunLink() {
     sheet.m_pAssignments = &m_assignments;
     sheet.m_pItems = &m_items;
 
-    const INT_PTR ended = sheet.DoModal();
-    // The sheet has told the user which file it could not read.
-    if (ended == kSheetFilesFailed)
-        frame::RaiseTold(frame::FaultKind::Dialog, sheet.m_strFileFault);
-    if (!frame::DialogGoesOn(ended, IDC_SHEET_EXECUTE, m_run)) return m_run.result;
+    if (!frame::DialogGoesOn(sheet.DoModal(), IDC_SHEET_EXECUTE, m_run)) return m_run.result;
     const Conditions& conditions = sheet.m_conditions;
     const int taxInclusive = conditions.taxInclusive;
     const short fromMonth = conditions.fromMonth;

@@ -216,7 +216,11 @@ TEST_F(OverviewRun, MissingOrBrokenItemFileEndsTheRunWithTwo) {
                                 "ok")},
                  CallerEnd(2)))
             << damage;
-        EXPECT_NE(run.stderrText.find("Quorvin24ToQm59_G_GaiKmk.dat"), std::string::npos);
+        // The reason names the file and what is wrong with it.
+        EXPECT_NE(run.stderrText.find(std::string("Quorvin24ToQm59_G_GaiKmk.dat: ") +
+                                      (std::string(damage) == "missing" ? "missing" : "line 0: ")),
+                  std::string::npos)
+            << run.stderrText;
         // The reason reaches the console in its own encoding, not as Shift_JIS bytes.
         if (std::string(damage) == "broken") {
             EXPECT_NE(run.stderrText.find(U8(u8"no section [共通様式] ending in [終了]")),

@@ -8,6 +8,7 @@
 #include "books/BkrLedger.h"
 #include "books/Vocabulary.h"
 #include "frame/figures/AccountMovement.h"
+#include "frame/figures/AccountTotals.h"
 #include "frame/figures/FiscalMonths.h"
 #include "frame/run/Fault.h"
 #include "statements/Indicator.h"
@@ -66,7 +67,6 @@ ClaListofItems::ClaListofItems() : m_pLedger(std::make_unique<LedgerState>()) {}
 ClaListofItems::~ClaListofItems() {
     m_pSaveKessansho.reset();
     m_pRuleMotocho.reset();
-    m_pRuleKamoku.reset();
 }
 
 void ClaListofItems::SetData(const StDATAINFO* data) {
@@ -85,9 +85,6 @@ void ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StD
     const auto fail = [](const std::string& why) {
         frame::Raise(frame::FaultKind::Aggregation, "the account totals cannot be summed: " + why);
     };
-    const auto failed = [&](const char* step, long answer) {
-        fail(std::string(step) + " answered " + std::to_string(answer));
-    };
     const auto outOfRange = [&](long code) {
         fail("a balance of account " + std::to_string(code) + " leaves the amount range");
     };
@@ -105,73 +102,53 @@ void ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StD
     const int units = m_progress.Indicator() ? m_progress.Scale() : kProgressUnits;
     const int phase = units / (m_nLedgerOption != 0 ? 100 : 10);
     m_progress.Sub(0, phase).Advance();
-
-    if (!m_pRuleKamoku) {
-        m_pRuleKamoku.reset(new ClRuleKamoku());
-        m_pRuleKamoku->AttachSetMgr(SetMgr());
-        m_pRuleKamoku->SetCurDataID(data);
-        m_pRuleKamoku->AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
-    }
-    m_progress.Sub(phase, 3 * phase).Advance();
-
-    // A rule that cannot take the window must not pass for books without accounts.
-    if (const long rc = m_pRuleKamoku->MoveReady(1, 0, 0, window, nullptr, 0); rc != BKR_OK) {
-        failed("the walk's start", rc);
-    }
-    DWORD count = 0;
-    if (const long rc = m_pRuleKamoku->GetSumCount(&count); rc != BKR_OK) failed("the count", rc);
-    m_progress.Sub(3 * phase, 4 * phase).Advance();
-    m_progressPos = 4 * phase;
-    if (const long rc = m_pRuleKamoku->SetMovePos(0); rc != BKR_OK) failed("the first record", rc);
-
     const frame::MovementWindow movement = frame::MovementOf(window, *data);
     const short from = movement.fromPos;
     const bool plOpening = detail::PlOpeningCounts(*data, from);
     long long broughtForward = 0;
-
-    long result = BKR_OK;
-    for (DWORD i = 0; i < count; ++i) {
-        m_progress.Pulse();
-        StKAMOKUSUMINFO total;
-        std::memset(&total, 0, sizeof total);
-        result = m_pRuleKamoku->MoveNext(&total);
-        if (result != BKR_OK) break;
-
-        long long opening = 0;
-        if (!detail::OpeningOf(total, taxInclusive, *data, from, &opening)) outOfRange(total.code);
-        const std::uint32_t classCode = total.classCode;
-        if (classCode == books::cls::kBroughtForward) broughtForward = opening;
-
-        // The window's debits less credits, turned to the account's own side.
-        long long closing = opening;
-        try {
-            const long long moved = frame::AccountMovement(total, movement, taxInclusive != 0);
-            if (!detail::AddAmount(closing, total.side == kDebitSide ? moved : -moved)) {
+    m_progressPos = 4 * phase;
+    frame::WalkAccountTotals(
+        {.window = window,
+         .data = data,
+         .progress = m_progress,
+         .start = phase,
+         .bound = 3 * phase,
+         .counted = 4 * phase,
+         .pulse = [this] { m_progress.Pulse(); }},
+        [&](const StKAMOKUSUMINFO& total) {
+            long long opening = 0;
+            if (!detail::OpeningOf(total, taxInclusive, *data, from, &opening)) {
                 outOfRange(total.code);
             }
-        } catch (const frame::AmountOverflow&) {
-            outOfRange(total.code);
-        }
+            const std::uint32_t classCode = total.classCode;
+            if (classCode == books::cls::kBroughtForward) broughtForward = opening;
 
-        if (total.kind != kKindNoItem) {
-            StKESSANITEM item;
-            item.code = total.code;
-            item.name = detail::FieldText(total.formalName, sizeof total.formalName, 30);
-            item.secondName = detail::FieldText(total.secondName, sizeof total.secondName, 30);
-            item.opening = opening;
-            item.change = closing - opening;
-            item.closing = closing;
-            item.classCode = classCode;
-            item.kind = static_cast<short>(static_cast<signed char>(total.kind));
-            m_pItemList->push_back(std::move(item));
-        }
+            // The window's debits less credits, turned to the account's own side.
+            long long closing = opening;
+            try {
+                const long long moved = frame::AccountMovement(total, movement, taxInclusive != 0);
+                if (!detail::AddAmount(closing, total.side == kDebitSide ? moved : -moved)) {
+                    outOfRange(total.code);
+                }
+            } catch (const frame::AmountOverflow&) {
+                outOfRange(total.code);
+            }
 
-        if (m_nLedgerOption != 0) {
-            m_pLedger->streamed.emplace(long{total.code}, total);
+            if (total.kind != kKindNoItem) {
+                StKESSANITEM item;
+                item.code = total.code;
+                item.name = detail::FieldText(total.formalName, sizeof total.formalName, 30);
+                item.secondName = detail::FieldText(total.secondName, sizeof total.secondName, 30);
+                item.opening = opening;
+                item.change = closing - opening;
+                item.closing = closing;
+                item.classCode = classCode;
+                item.kind = static_cast<short>(static_cast<signed char>(total.kind));
+                m_pItemList->push_back(std::move(item));
+            }
             // The ledger is read while the file is written; the writer shows its progress.
-        }
-    }
-    if (result != BKR_OK && result != BKR_NO_RECORD) failed("the walk", result);
+            if (m_nLedgerOption != 0) m_pLedger->streamed.emplace(long{total.code}, total);
+        });
 
     if (m_bBroughtForward && !plOpening) {
         for (auto it = m_pItemList->rbegin(); it != m_pItemList->rend(); ++it) {
@@ -185,8 +162,6 @@ void ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StD
 
     m_progress.Sub(m_progressPos, m_progressPos + units / 10).Advance();
     m_progressPos += units / 10;
-    m_pRuleKamoku->MoveFinish();
-    m_pRuleKamoku.reset();
 }
 
 }  // namespace statements

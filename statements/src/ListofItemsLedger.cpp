@@ -1,6 +1,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <unordered_map>
 
 #include "BkrUty/CmnProcHpr.h"
@@ -8,6 +9,7 @@
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
 #include "frame/figures/FiscalMonths.h"
+#include "frame/run/Fault.h"
 #include "statements/Indicator.h"
 #include "win/mbcs.h"
 
@@ -123,6 +125,27 @@ private:
     Counter m_afterAll = Counter::kFailed;
 };
 
+constexpr const char* kOutOfRange = "an amount leaves the range of the fixed-point amount";
+
+// A ledger walk that failed: the account, what failed and, where the books said it, their code.
+[[noreturn]] void LedgerFailed(long accountCode, const std::string& why) {
+    frame::Raise(frame::FaultKind::Books, "the ledger of account " +
+                                              std::to_string(accountCode / 10000) +
+                                              " cannot be written: " + why);
+}
+
+void LedgerCheck(long accountCode, const char* what, long result) {
+    if (result != BKR_OK) {
+        LedgerFailed(accountCode, std::string(what) + " (" + std::to_string(result) + ")");
+    }
+}
+
+// A journal line as a reason names it.
+std::string LineText(const StSWKTINFO& line) {
+    return "line " + std::to_string(line.lineNo) + " of the transaction " +
+           std::to_string(line.number) + " of " + std::to_string(line.date);
+}
+
 }  // namespace
 
 BOOL ClaListofItems::FindAccount(long code, StKAMOKUINFO* out) {
@@ -197,27 +220,32 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
     }
     if (!m_pRuleMotocho) {
         m_pRuleMotocho.reset(new (std::nothrow) ClRuleMotocho());
-        if (!m_pRuleMotocho) return 0;
+        if (!m_pRuleMotocho) LedgerFailed(total.code, "the memory ran out");
         Bind(*m_pRuleMotocho, data);
     }
-    if (!m_pLedger->accountsLoaded && !LoadAccountNames()) return 0;
+    if (!m_pLedger->accountsLoaded && !LoadAccountNames()) {
+        LedgerFailed(total.code, "the account master cannot be read for the names");
+    }
     const std::int32_t accountCode = total.code;
     PrepareLedgerDisplay(accountCode, window);
-    if (m_pLedger->display.firstDay == 0 || m_pLedger->display.lastDay == 0) return 0;
+    if (m_pLedger->display.firstDay == 0 || m_pLedger->display.lastDay == 0) {
+        LedgerFailed(accountCode, "the window's first or last day cannot be read");
+    }
 
     // Every line but the interim closing entries, which the display brings in when the window
     // takes them.
     const StFINDINFO find = Condition(kItemFiscalMonth, 2, frame::kInterimClosingMonth);
     const StORDERINFO order = LedgerOrder();
-    if (m_pRuleMotocho->MoveReady(&find, &order, &m_pLedger->display, 0) != BKR_OK) return 0;
+    LedgerCheck(accountCode, "the lines cannot be read",
+                m_pRuleMotocho->MoveReady(&find, &order, &m_pLedger->display, 0));
     // The walk moves until the books have no more lines: counting them first would read the
     // account's lines twice.
-    if (m_pRuleMotocho->SetMovePos(0) != BKR_OK) return 0;
+    LedgerCheck(accountCode, "the lines cannot be read", m_pRuleMotocho->SetMovePos(0));
 
     long long balance = 0;
     if (!detail::OpeningOf(total, taxInclusive, *data, frame::WindowFirstPosition(window),
                            &balance)) {
-        return 0;
+        LedgerFailed(accountCode, kOutOfRange);
     }
     const bool debitAccount = total.side == kDebitSide;
     const bool taxAccount =
@@ -243,7 +271,9 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
 
         long long d = debitAmount, c = creditAmount;
         if (taxInclusive) {
-            if (!detail::AddAmount(d, debitTax) || !detail::AddAmount(c, creditTax)) return 0;
+            if (!detail::AddAmount(d, debitTax) || !detail::AddAmount(c, creditTax)) {
+                LedgerFailed(accountCode, LineText(line) + ": " + kOutOfRange);
+            }
         } else if (taxAccount && !ownLine) {
             d = debitTax;
             c = creditTax;
@@ -258,7 +288,9 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
             amount = debitAccount ? d - c : c - d;
         }
         long long x = debitAmount, y = creditAmount;
-        if (!detail::AddAmount(x, debitTax) || !detail::AddAmount(y, creditTax)) return 0;
+        if (!detail::AddAmount(x, debitTax) || !detail::AddAmount(y, creditTax)) {
+            LedgerFailed(accountCode, LineText(line) + ": " + kOutOfRange);
+        }
 
         const long counterCode = side == kSideCredited ? line.debitCode : line.creditCode;
         const long ownCode = side == kSideCredited ? line.creditCode : line.debitCode;
@@ -271,7 +303,10 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
                 sundry = true;
             } else if (line.lineNo != 1) {
                 Counter counter = entries.Before(data, line);
-                if (counter == Counter::kFailed) return 0;
+                if (counter == Counter::kFailed) {
+                    LedgerFailed(accountCode, "the other lines of the entry of " + LineText(line) +
+                                                  " cannot be read");
+                }
                 sundry = counter == Counter::kSundry;
             }
         }
@@ -294,7 +329,9 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
             (taxInclusive && taxAccount && !ownLine)) {
             continue;
         }
-        if (!detail::AddAmount(balance, amount)) return 0;
+        if (!detail::AddAmount(balance, amount)) {
+            LedgerFailed(accountCode, "the balance after " + LineText(line) + ": " + kOutOfRange);
+        }
         try {
             record.code = accountCode;
             record.number = line.number;
@@ -311,11 +348,12 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
             record.amount = amount;
             record.balance = balance;
         } catch (const std::bad_alloc&) {
-            return 0;
+            LedgerFailed(accountCode, "the memory ran out");
         }
+        // The writer failed: the file layer says why.
         if (!sink(record)) return 0;
     }
-    if (result != BKR_OK && result != BKR_NO_RECORD) return 0;
+    if (result != BKR_NO_RECORD) LedgerCheck(accountCode, "the lines cannot be read", result);
     m_pRuleMotocho->MoveFinish();
     m_pRuleMotocho.reset();
     return 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "ListofItemsInternal.h"
 #include "books/BkrBCore.h"
@@ -142,7 +143,7 @@ int ClaListofItems::ReadKessanshoData(short kind, unsigned char** buffer, long* 
     *length = 0;
     m_pSaveKessansho.reset(new (std::nothrow) ClSaveKessansho());
     if (!m_pSaveKessansho) {
-        m_bNotesFailed = true;
+        KeepNotesFault(kind, "the memory ran out");
         return 0;
     }
     m_pSaveKessansho->AttachSetMgr(SetMgr());
@@ -154,8 +155,21 @@ int ClaListofItems::ReadKessanshoData(short kind, unsigned char** buffer, long* 
     CoTaskMemFree(*buffer);
     *buffer = nullptr;
     *length = 0;
-    if (result != BKR_NO_RECORD) m_bNotesFailed = true;
+    if (result != BKR_NO_RECORD)
+        KeepNotesFault(kind, "the books answered " + std::to_string(result));
     return 0;
+}
+
+void ClaListofItems::KeepNotesFault(short kind, const std::string& why) {
+    // The first failure is the one the user is told of.
+    if (m_notesFault) return;
+    m_notesFault =
+        frame::Fault(frame::FaultKind::Books, "the saved statement data of kind " +
+                                                  std::to_string(kind) + " cannot be read: " + why);
+}
+
+void ClaListofItems::RaiseNotesFault() const {
+    if (m_notesFault) throw *m_notesFault;
 }
 
 bool ClaListofItems::ReadText(short kind, std::string* text) {

@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <string>
 
 #include "books/Vocabulary.h"
+#include "frame/run/Fault.h"
 #include "statements/StatementTree.h"
 #include "win/mbcs.h"
 
@@ -48,7 +50,8 @@ constexpr int kRetainedEarningsRow = 6;
 
 bool Passes(NameTest test, const StKESSANITEM& item) {
     if (test == NameTest::Any) return true;
-    bool reserve = cp932::FindText(StripNameMarkers(item.name), kGeneralReserve) != cp932::npos;
+    bool reserve = cp932::FindText(frame::RemoveNameTokens(item.name, kNameMarkers),
+                                   kGeneralReserve) != cp932::npos;
     return reserve == (test == NameTest::Reserve);
 }
 
@@ -82,7 +85,15 @@ BOOL ClStatementWriter::OutputStatementChangesNetAssets(frame::ClXMLWriter* writ
         long long netIncome = 0;
         if (row == kRetainedEarningsRow) {
             const StKESSANITEM* total = FindItemByCode(m_items, books::cls::kNetIncome);
-            if (!total) return FALSE;
+            if (!total) {
+                char code[16];
+                std::snprintf(code, sizeof code, "0x%08X", unsigned{books::cls::kNetIncome});
+                frame::Raise(frame::FaultKind::Aggregation,
+                             std::string("the statement of changes in net assets takes the net "
+                                         "income from its total line, which the chart of "
+                                         "accounts does not hold (class ") +
+                                 code + ")");
+            }
             netIncome = ToYen(total->change);
         }
         bool ok = writer->OpenTag("ChangesNetAssetsItem", 3) &&

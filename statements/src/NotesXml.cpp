@@ -315,7 +315,7 @@ BOOL ClNotesWriter::OutputNotes(frame::ClXMLWriter* writer) {
 namespace {
 
 bool WriteLedgerHead(frame::ClXMLWriter* writer, const StKESSANITEM& item) {
-    std::string label = StripNameMarkers(item.name);
+    std::string label = frame::RemoveNameTokens(item.name, kNameMarkers);
     return writer->OpenTag("QF00780S01", 3) &&
            writer->WriteElement("QF00780S0010", label.c_str(), 4) &&
            writer->WriteElement("QF00780S0020", GetAccountClassName(item.classCode), 4) &&
@@ -327,9 +327,14 @@ bool WriteLedgerLine(frame::ClXMLWriter* writer, const StMOTOCHOLINE& line) {
     return writer->OpenTag("QF00780S02", 4) &&
            writer->WriteElement("QF00780S0050", std::to_string(line.number).c_str(), 5) &&
            writer->WriteElement("QF00780S0060", line.date.c_str(), 5) &&
-           writer->WriteElement("QF00780S0070", StripNameMarkers(line.subName).c_str(), 5) &&
-           writer->WriteElement("QF00780S0080", StripNameMarkers(line.counterName).c_str(), 5) &&
-           writer->WriteElement("QF00780S0090", StripNameMarkers(line.counterSubName).c_str(), 5) &&
+           writer->WriteElement("QF00780S0070",
+                                frame::RemoveNameTokens(line.subName, kNameMarkers).c_str(), 5) &&
+           writer->WriteElement("QF00780S0080",
+                                frame::RemoveNameTokens(line.counterName, kNameMarkers).c_str(),
+                                5) &&
+           writer->WriteElement("QF00780S0090",
+                                frame::RemoveNameTokens(line.counterSubName, kNameMarkers).c_str(),
+                                5) &&
            writer->WriteElement("QF00780S0100", line.description.c_str(), 5) &&
            WriteYen(writer, "QF00780S0110", line.amount, 5) &&
            WriteYen(writer, "QF00780S0120", line.balance, 5) && writer->CloseTag("QF00780S02", 4);

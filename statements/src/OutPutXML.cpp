@@ -69,22 +69,13 @@ BOOL ClOutPutXML::OutputData(frame::ClXMLWriter* writer, StDATAINFO* data,
 }
 
 void ClOutPutXML::OutputXml(const char* path, short functionId, StDATAINFO* data) {
-    if (!data) frame::Raise(frame::FaultKind::Write, "the exchange file has no data set to write");
     m_dataReached = 0;
-    const frame::ExchangeFile file{
-        .path = path,
-        .gyoumuPrefix = m_gyoumuPrefix.c_str(),
-        .functionId = functionId,
-        .basic = {.data = data, .pattern = true},
-        .data =
-            [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
-                return OutputData(&w, data, progress);
-            },
-        .progress = m_progress,
-        .blockUnits = m_progress.Scale() / kBlockShare,
-        .goOnAfterFailure = nullptr,
-    };
-    frame::WriteExchangeFile(file);
+    frame::WriteDataSetFile(path, functionId, data, m_progress,
+                            {m_gyoumuPrefix.c_str(), m_progress.Scale() / kBlockShare,
+                             [](const StDATAINFO&) { return frame::BasicBlock{.pattern = true}; },
+                             [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
+                                 return OutputData(&w, data, progress);
+                             }});
     m_progress.Pulse();
 }
 

@@ -113,8 +113,7 @@ int ClStatementLinkApp::RunLink() {
             SplitNoteLines(text, m_noteLines);
             ShowUnsupportedNotesWarning(&indicator, m_noteFlags);
         }
-        if (items.NotesFailed())
-            frame::Raise(frame::FaultKind::Books, "the saved notes cannot be read");
+        items.RaiseNotesFault();
 
         writer.SetProgress(frame::ProgressRange(&indicator).Rest(items.GetProgressPosition()));
         writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data);

@@ -12,12 +12,6 @@
 namespace statements {
 namespace {
 
-// Tried in this order at every character; the last six go with their brackets.
-constexpr std::string_view kNameMarkers[] = {
-    " ",  "　", "【",   "】",   "《",   "》",   "（",   "）",
-    "［", "］", "(製)", "[製]", "(完)", "[完]", "(未)", "[未]",
-};
-
 struct ClassName {
     std::uint32_t mask;
     const char* name;
@@ -183,14 +177,10 @@ bool IsAccount(const StKESSANITEM& item) {
 template <typename Select>
 BOOL Collect(const ItemList& items, ItemCopies* copies, Select select) {
     if (!copies) return FALSE;
-    try {
-        copies->clear();
-        for (const StKESSANITEM& item : items) {
-            if (IsAccount(item) && select(item.classCode)) copies->push_back(item);
-        }
-    } catch (const std::bad_alloc&) {
-        copies->clear();
-        return FALSE;
+    // Memory running out ends the run with its own reason.
+    copies->clear();
+    for (const StKESSANITEM& item : items) {
+        if (IsAccount(item) && select(item.classCode)) copies->push_back(item);
     }
     return TRUE;
 }
@@ -282,28 +272,6 @@ std::string YenDigits(long long yen) {
     return std::to_string(yen);
 }
 
-std::string StripNameMarkers(std::string_view name) {
-    std::string cleaned;
-    cleaned.reserve(name.size());
-    std::size_t pos = 0;
-    while (pos < name.size()) {
-        std::string_view rest = name.substr(pos);
-        bool skipped = false;
-        for (std::string_view marker : kNameMarkers) {
-            if (rest.starts_with(marker)) {
-                pos += marker.size();
-                skipped = true;
-                break;
-            }
-        }
-        if (skipped) continue;
-        std::size_t length = cp932::CharLength(name, pos);
-        cleaned.append(name.substr(pos, length));
-        pos += length;
-    }
-    return cleaned;
-}
-
 const char* GetAccountClassName(std::uint32_t code) {
     for (const ClassName& entry : kClassNames) {
         if ((code & entry.mask) == entry.mask) return entry.name;
@@ -359,7 +327,7 @@ BOOL ClStatementWriter::OpenGroupElement(frame::ClXMLWriter* writer, std::uint32
     if (!writer) return FALSE;
     const StKESSANITEM* total = FindItemByCode(m_items, code);
     if (!total) return writer->OpenTag(name, depth);
-    std::string label = StripNameMarkers(total->name);
+    std::string label = frame::RemoveNameTokens(total->name, kNameMarkers);
     std::string amount = AmountText(total->closing);
     return writer->OpenTag(name, depth, "Label", label.c_str(), "Amount", amount.c_str());
 }
@@ -369,14 +337,14 @@ BOOL ClStatementWriter::OutputTotalElement(frame::ClXMLWriter* writer, std::uint
     if (!writer) return FALSE;
     const StKESSANITEM* total = FindItemByCode(m_items, code);
     if (!total) return TRUE;
-    std::string label = StripNameMarkers(total->secondName);
-    if (label.empty()) label = StripNameMarkers(total->name);
+    std::string label = frame::RemoveNameTokens(total->secondName, kNameMarkers);
+    if (label.empty()) label = frame::RemoveNameTokens(total->name, kNameMarkers);
     std::string amount = AmountText(total->closing);
     return writer->WriteElement(name, "", depth, "Label", label.c_str(), "Amount", amount.c_str());
 }
 
 BOOL ClStatementWriter::WriteItem(frame::ClXMLWriter* writer, const StKESSANITEM& item, int depth) {
-    std::string label = StripNameMarkers(item.name);
+    std::string label = frame::RemoveNameTokens(item.name, kNameMarkers);
     std::string value = YenDigits(ToYen(item.closing));
     return writer->WriteElement("Item", value.c_str(), depth, "Label", label.c_str());
 }

@@ -126,6 +126,7 @@ TEST_F(SavedNotes, ReadersDecodeTheSavedTexts) {
     EXPECT_EQ(collector.GetNoteText(text), 1);
     EXPECT_EQ(text.str(), "<ID>1</ID>\r\n注記の本文");
     EXPECT_FALSE(collector.NotesFailed());
+    EXPECT_NO_THROW(collector.RaiseNotesFault());
 }
 
 TEST_F(SavedNotes, MissingTextsCountAsAbsentButFailuresAreKept) {
@@ -148,6 +149,20 @@ TEST_F(SavedNotes, MissingTextsCountAsAbsentButFailuresAreKept) {
     collector.SetData(&unknown);
     EXPECT_FALSE(collector.HasNotes());
     EXPECT_TRUE(collector.NotesFailed());
+    // The kept fault names the text that failed and the books' answer; a later failure of
+    // another text does not replace it.
+    EXPECT_EQ(collector.GetNoteText(text), 1);
+    try {
+        collector.RaiseNotesFault();
+        ADD_FAILURE() << "no fault kept";
+    } catch (const frame::Fault& fault) {
+        EXPECT_EQ(fault.kind, frame::FaultKind::Books);
+        EXPECT_EQ(fault.reason.rfind("the saved statement data of kind 0 cannot be read: the books "
+                                     "answered -",
+                                     0),
+                  0u)
+            << fault.reason;
+    }
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(OutputXmlTree, CleanAccountNameMatchesWholeCharacters) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(statements::StripNameMarkers(c.name), c.cleaned) << cp932::ToUtf8(c.name);
+        EXPECT_EQ(frame::RemoveNameTokens(c.name, statements::kNameMarkers), c.cleaned)
+            << cp932::ToUtf8(c.name);
     }
 }
 

@@ -22,26 +22,25 @@ public:
 
     void SetOutputPath(const char* path) { m_path = path ? path : ""; }
 
-    // Each 1 done, 0 failed (Fault says why).
+    // Each answers 1 when done; a failure raises the fault with its reason: the register's step
+    // and the books' code, or the file and the system's why.
     int OutputHeader(const StDATAINFO* data);
     int OutputAssets(const StDATAINFO* data);
     int OutputAssetKinds(const StDATAINFO* data);
-    // The three files replace their targets: 1, or 0 when one cannot.
+    // The three files replace their targets: 1, or the write fault when one cannot.
     int Commit();
 
-    const frame::Fault& Fault() const { return m_fault; }
     ClCSVEdit& Writer() { return m_edit; }
 
 private:
     bool BindRule();
-    int Fail(frame::FaultKind kind, const std::string& why);
+    [[noreturn]] int Fail(frame::FaultKind kind, std::string why);
     // The failure of file `index` of the set: the file, `what` became of it, and why.
-    int FileFailed(int index, const char* what);
+    [[noreturn]] int FileFailed(int index, const char* what);
 
     std::string m_path;
     std::unique_ptr<ClRuleGenkashokyaku> m_rule;
     ClCSVEdit m_edit;
-    frame::Fault m_fault;
 };
 
 }  // namespace asset_export

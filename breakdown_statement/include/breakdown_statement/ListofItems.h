@@ -2,14 +2,10 @@
 // balance at the end of the window and keeps the accounts and sub-accounts the statement shows.
 #pragma once
 
-#include <memory>
-
 #include "books/records.h"
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/Records.h"
 #include "frame/run/Fault.h"
-
-class ClRuleKamoku;
 
 namespace breakdown_statement {
 
@@ -46,7 +42,6 @@ public:
 private:
     frame::ProgressRange m_progress;
     ItemList* m_pItemList = nullptr;
-    std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
 };
 
 }  // namespace breakdown_statement

@@ -11,6 +11,7 @@
 #include "books/BkrLedger.h"
 #include "books/BkrTax.h"
 #include "books/records.h"
+#include "frame/figures/AccountTotals.h"
 #include "frame/figures/FiscalMonths.h"
 #include "frame/run/Indicator.h"
 
@@ -76,15 +77,18 @@ public:
     long CheckImportZeiKubun(long* count);
     long CheckOldZeiRate(int* found, int mode);
 
-    // The totals per rate and business type; 1 summed, 0 when the library failed.
+    // Each sum answers 1; a failure of the books raises the aggregation fault naming what was
+    // being summed, the step that failed and the books' code.
+    // The totals per rate and business type.
     int SumShohizei(StTAXREPORTRATEINFO* rates, StTAXREPORTBUSINESSTYPEINFO* types, long level);
-    // The corporate refund statement; 1 done (or not a corporation), 0 when the library failed.
+    // The corporate refund statement (nothing to do for another form).
     int SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int64_t* kurinobeShisan,
                       const StDATAINFO* data, const StSHOHIZEIINFO* settings);
-    // The individual refund statement; 1 done (or not an individual), 0 when the library failed.
+    // The individual refund statement (nothing to do for another form).
     int SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data, const StSHOHIZEIINFO* settings);
 
-    // The steps of the individual statement: 0, or the library's failure.
+    // The steps of the individual statement: 0, or the library's failure; the account totals'
+    // walk raises its fault itself.
     long SumKanpuKojinKamoku(KanpuRow* rows, const StDATAINFO* data, const StSHOHIZEIINFO* settings,
                              const StBUMONINFO* department);
     long SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,
@@ -100,6 +104,8 @@ private:
 
     template <class Rule>
     Rule* Bound(std::unique_ptr<Rule>& slot);
+    // The walk over the account totals of the window, bound to the selected data set.
+    frame::AccountTotalsWalk TotalsWalk();
     // The journal lines of the window whose tax class on either side marks no taxable purchase;
     // `take` gets each line. 0, or the library's failure.
     template <class Take>
@@ -114,7 +120,6 @@ private:
     BYTE m_taxationType = 0;
     std::unique_ptr<ClRuleShohizeiShinkoku> m_ruleShohizei;
     std::unique_ptr<ClRuleShiwake> m_ruleShiwake;
-    std::unique_ptr<ClRuleKamoku> m_ruleKamoku;
     std::unique_ptr<ClRuleGenkashokyaku> m_ruleGenka;
     std::list<StKAMOKUINFO> m_accounts;
 };

@@ -1,5 +1,7 @@
 #include "frame/document/ExchangeDocument.h"
 
+#include <utility>
+
 #include "classlib/CFile.h"
 #include "frame/run/Fault.h"
 
@@ -21,18 +23,12 @@ const char* BlockName(ExchangeBlock block) {
 }
 
 // The reason of a failure of the file at `path`, or of its block `block` when one is named: the
-// file layer's why when the file itself failed.
+// file layer's why when the file itself failed, else the block's own.
 std::string WriteFailure(const char* path, const ClXMLWriter& writer, const char* block,
                          const std::string& blockWhy = {}) {
     std::string what = "the exchange file " + std::string(path ? path : "(no path)");
     if (block) what = std::string("the ") + block + " block of " + what;
-    what += " cannot be written";
-    if (!writer.Failure().empty()) {
-        what += ": " + writer.Failure();
-    } else if (!blockWhy.empty()) {
-        what += ": " + blockWhy;
-    }
-    return what;
+    return FileFailure(what, writer.Failure().empty() ? blockWhy : writer.Failure());
 }
 
 void WriteBlocks(const char* path, const ProgressRange& progress, const BlockWriter& system,
@@ -68,6 +64,10 @@ void WriteBlocks(const char* path, const ProgressRange& progress, const BlockWri
             // write; otherwise it ends the run.
             if (stopAtFailure) throw;
             if (blockWhy.empty()) blockWhy = overflow.what();
+        } catch (const Fault& fault) {
+            // So does a block's own fault: its reason goes with the question's answer.
+            if (stopAtFailure) throw;
+            if (blockWhy.empty()) blockWhy = fault.reason;
         }
         if (written) {
             progress.Pulse();
@@ -116,6 +116,21 @@ void WriteExchangeFile(const ExchangeFile& file) {
         [&](ClXMLWriter& w) { return file.data && file.data(w, written) ? TRUE : FALSE; },
         file.goOnAfterFailure);
     if (dataUnits >= 0) data.Rest(dataUnits).Advance();
+}
+
+void WriteDataSetFile(const char* path, short functionId, const StDATAINFO* data,
+                      const ProgressRange& progress, const DataSetWriter& writer) {
+    if (!data) Raise(FaultKind::Write, "the exchange file has no data set to write");
+    BasicBlock basic = writer.basic ? writer.basic(*data) : BasicBlock{};
+    basic.data = data;
+    WriteExchangeFile({.path = path,
+                       .gyoumuPrefix = writer.gyoumuPrefix,
+                       .functionId = functionId,
+                       .basic = std::move(basic),
+                       .data = writer.data,
+                       .progress = progress,
+                       .blockUnits = writer.blockUnits,
+                       .goOnAfterFailure = nullptr});
 }
 
 }  // namespace frame

@@ -64,6 +64,17 @@ Fault CaughtFault() {
     }
 }
 
+std::string FileFailure(std::string_view what, std::string_view why, std::string_view failed) {
+    std::string reason(what);
+    reason += ' ';
+    reason += failed;
+    if (!why.empty()) {
+        reason += ": ";
+        reason += why;
+    }
+    return reason;
+}
+
 std::string TextInCharset(std::string_view cp932, const std::string& charset) {
     if (IsUtf8OrAscii(charset)) return cp932::ToUtf8(cp932);
     return cp932::ToCharset(cp932, charset).value_or(cp932::ToUtf8(cp932));

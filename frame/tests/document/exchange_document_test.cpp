@@ -182,6 +182,66 @@ TEST_F(ExchangeFileTest, AFailedBlockStopsOrAsksAndNeverReplacesTheTarget) {
     }
 }
 
+// A block that fails for another reason than a write raises its fault where it finds it: without
+// a question the fault ends the run as it is; with one, the user is asked first and the reason
+// goes with the answer.
+TEST_F(ExchangeFileTest, ABlocksOwnFaultKeepsItsReasonWithOrWithoutTheQuestion) {
+    ScratchDrive drive;
+    ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
+    const std::string why = "the statement line 43 is missing";
+    const struct {
+        const char* what;
+        bool ask, goOn;
+        frame::FaultKind kind;
+        std::string reason;
+        bool told;
+        std::vector<ExchangeBlock> asked;
+    } cases[] = {
+        {"stop", false, false, frame::FaultKind::Aggregation, why, false, {}},
+        {"asked, stop",
+         true,
+         false,
+         frame::FaultKind::Write,
+         "the DATA block of the exchange file C:\\out.xml cannot be written: " + why,
+         true,
+         {ExchangeBlock::Data}},
+        {"asked, go on",
+         true,
+         true,
+         frame::FaultKind::Write,
+         "the DATA block of the exchange file C:\\out.xml cannot be written: " + why,
+         false,
+         {ExchangeBlock::Data}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ExchangeBlock> asked;
+        frame::ExchangeFile file = File("C:\\out.xml");
+        file.data = [&](ClXMLWriter& w, const frame::ProgressRange&) -> BOOL {
+            if (!w.OpenTag("DATA", 1)) return FALSE;
+            frame::Raise(frame::FaultKind::Aggregation, why);
+        };
+        if (c.ask) {
+            file.goOnAfterFailure = [&](ExchangeBlock block) {
+                asked.push_back(block);
+                return c.goOn;
+            };
+        }
+        const frame::Fault fault = WriteFault(file);
+        EXPECT_EQ(fault.kind, c.kind) << c.what;
+        EXPECT_EQ(fault.reason, c.reason) << c.what;
+        EXPECT_EQ(fault.told, c.told) << c.what;
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous") << c.what;
+    }
+}
+
+TEST(FileFailure, NamesTheFileWhatFailedAndTheSystemsWhyWhenGiven) {
+    EXPECT_EQ(frame::FileFailure("the exchange file C:\\a.xml", "File too large"),
+              "the exchange file C:\\a.xml cannot be written: File too large");
+    EXPECT_EQ(frame::FileFailure("the error list C:\\e.txt", "", "cannot be created"),
+              "the error list C:\\e.txt cannot be created");
+}
+
 TEST_F(ExchangeFileTest, AFileThatCannotBeOpenedStopsBeforeAnyBlockOrQuestion) {
     ScratchDrive drive;
     // The folder of the path is a regular file, and a read-only target cannot be replaced.
@@ -208,6 +268,44 @@ TEST_F(ExchangeFileTest, AFileThatCannotBeOpenedStopsBeforeAnyBlockOrQuestion) {
         EXPECT_EQ(asked, 0) << c.path;
     }
     EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("locked.xml")), "previous");
+}
+
+}  // namespace
+
+namespace {
+
+// A writer of one data set's file gives its prefix, BASIC's own elements made from the data set
+// and DATA; the frame puts the data set into BASIC, and refuses a run without one.
+TEST_F(ExchangeFileTest, ADataSetsFileTakesTheWritersPartsAndNeedsItsDataSet) {
+    ScratchDrive drive;
+    ScratchDrive::WriteFile(drive.Linux("out.xml"), "previous");
+    const frame::DataSetWriter writer{
+        "QY98", 0,
+        [](const StDATAINFO& data) {
+            return frame::BasicBlock{.extras = {{"FROM", std::to_string(data.periodStart)}}};
+        },
+        [](ClXMLWriter& w, const frame::ProgressRange&) { return w.WriteElement("DATA", "y", 1); }};
+    const frame::Fault refused = [&] {
+        try {
+            frame::WriteDataSetFile("C:\\out.xml", 7, nullptr, {}, writer);
+        } catch (const frame::Fault& fault) {
+            return fault;
+        }
+        return frame::Fault{};
+    }();
+    EXPECT_EQ(refused.kind, frame::FaultKind::Write);
+    EXPECT_EQ(refused.reason, "the exchange file has no data set to write");
+    EXPECT_EQ(ScratchDrive::ReadFile(drive.Linux("out.xml")), "previous");
+
+    ASSERT_NO_THROW(frame::WriteDataSetFile("C:\\out.xml", 7, &m_data, {}, writer));
+    const std::string text = ScratchDrive::ReadFile(drive.Linux("out.xml"));
+    for (const char* part :
+         {"\t\t<GYOUMUPREFIX>QY98</GYOUMUPREFIX>\r\n", "\t\t<FUNCTIONID>7</FUNCTIONID>\r\n",
+          "\t\t<KOMONSAKINAME>ＡＢ</KOMONSAKINAME>\r\n",
+          "\t\t<FROM>20240401</FROM>\r\n\t</BASIC>\r\n"
+          "\t<DATA>y</DATA>\r\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
 }
 
 }  // namespace

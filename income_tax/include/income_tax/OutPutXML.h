@@ -46,8 +46,8 @@ private:
     void Flag(int index);
     // The record of a saved part; null when it was not handed out.
     const BYTE* Saved(int part, int record) const;
-    // The amount of the profit-and-loss line `lineNo` at its own position in the list; false
-    // when the list holds no such line there.
+    // The amount of the profit-and-loss line `lineNo` at its own position in the list; a list
+    // without that line there raises the fault naming the line and what stands in its place.
     bool DeductionBase(int lineNo, long long* amount) const;
     BOOL OutputTokusyuJijou(frame::ClXMLWriter* writer, const BYTE* record, std::size_t width,
                             std::size_t count, bool flag);

@@ -24,8 +24,6 @@ constexpr int IDC_SHEET_EXECUTE = 2000;
 constexpr int IDC_SHEET_CANCEL = 2001;
 constexpr int IDC_SHEET_PREV = 2002;
 constexpr int IDC_SHEET_NEXT = 2003;
-// The sheet ended because a delivered file could not be read; the run stops with result 2.
-constexpr int kSheetFilesFailed = 2004;
 
 // Period page controls.
 constexpr int IDC_TO_MONTH = 1002;
@@ -158,6 +156,10 @@ public:
 
     static void RegisterResources();
 
+    // Shows the sheet. A delivered file it cannot read is told in a box of its own and ends
+    // the sheet; the fault naming the file and why is raised once the sheet has closed.
+    INT_PTR DoModal() override;
+
     // What it shows of the data set and the run, handed over once before it opens.
     void TakeFacts(frame::ConditionFacts facts) { m_core.TakeFacts(std::move(facts)); }
 
@@ -192,7 +194,7 @@ public:
     AssignmentList* m_pAssignments = nullptr;
     AssignmentList m_defaults;
     ItemList* m_pItems = nullptr;
-    // Why a delivered file was refused, for standard error.
+    // Why a delivered file was refused: the file and what is wrong with it.
     std::string m_strFileFault;
 
     // The item pages of the run's edition.
@@ -215,6 +217,8 @@ protected:
 private:
     std::string SettingsFile() const;
     void FileFailed(const char* fileName);
+    // The box of a refused file was shown and the sheet ended for it.
+    bool m_filesFailed = false;
     void PlaceButtons();
 };
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +17,6 @@
 #include "win/types.h"
 
 class CWnd;
-class ClRuleKamoku;
 class ClRuleMotocho;
 class ClSaveKessansho;
 class ClSetMgr;
@@ -57,15 +58,16 @@ public:
     int GetProgressPosition() const { return m_progressPos; }
 
     // The ledger lines of an account AggregateAccounts kept; none for an account that takes no
-    // ledger. False on a library failure.
+    // ledger. False when the sink refused a line; a library failure raises the fault naming
+    // the account, the step (and the journal line) and the books' code.
     bool WalkLedger(const StKESSANITEM& item, const Sink& sink) override;
     // An account (a number below 10000) or sub-account code in the account master.
     BOOL FindAccount(long code, StKAMOKUINFO* out);
     void PrepareLedgerDisplay(long code, const StFINDINFO* window);
 
     // Reads one saved statement text; the caller releases the buffer with CoTaskMemFree. 1 when
-    // read; 0 when the books hold no such text or the read failed (the failure is kept, see
-    // NotesFailed), the buffer pointer then null.
+    // read; 0 when the books hold no such text or the read failed (the failure's fault is kept,
+    // see RaiseNotesFault), the buffer pointer then null.
     int ReadKessanshoData(short kind, unsigned char** buffer, long* length);
     BOOL HasNotes();
     BOOL IsNoteInputMode();
@@ -74,12 +76,15 @@ public:
     void GetNoteDispFlags(BYTE flags[kNoteFlagCount]);
     // Always 1; the text is empty when it cannot be read.
     int GetNoteText(CString& text);
-    // True once a saved statement text could not be read for another reason than its absence:
-    // the run must then not go on as if the books held no notes.
-    bool NotesFailed() const { return m_bNotesFailed; }
+    // Raises the fault of the first saved statement text that could not be read for another
+    // reason than its absence (the kind and the books' answer): the run must then not go on as if
+    // the books held no notes. The notes' warning is shown before it, so the fault waits here.
+    void RaiseNotesFault() const;
+    bool NotesFailed() const { return m_notesFault.has_value(); }
 
 private:
     bool ReadText(short kind, std::string* text);
+    void KeepNotesFault(short kind, const std::string& why);
     ClSetMgr* SetMgr() const;
     const StDATAINFO* NotesData();
 
@@ -97,13 +102,12 @@ private:
     int m_nLedgerOption = 0;
     bool m_bBroughtForward = true;
     int m_progressPos = 0;
-    std::unique_ptr<ClRuleKamoku> m_pRuleKamoku;
     std::unique_ptr<ClRuleMotocho> m_pRuleMotocho;
     std::unique_ptr<ClSaveKessansho> m_pSaveKessansho;
     struct LedgerState;
     std::unique_ptr<LedgerState> m_pLedger;
     std::unique_ptr<StDATAINFO> m_pData;
-    bool m_bNotesFailed = false;
+    std::optional<frame::Fault> m_notesFault;
 };
 
 // The notes readers' decoding, for every statement link that reads saved notes.

@@ -46,8 +46,8 @@ class LedgerSource {
 public:
     using Sink = std::function<bool(const StMOTOCHOLINE&)>;
     virtual ~LedgerSource() = default;
-    // Hands every ledger line of `item` to `sink`, in ledger order; false when the walk failed or
-    // the sink refused a line.
+    // Hands every ledger line of `item` to `sink`, in ledger order; false when the sink refused a
+    // line. A walk that fails raises its fault with the account and the step.
     virtual bool WalkLedger(const StKESSANITEM& item, const Sink& sink) = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/document/ItemTexts.h"
 #include "frame/document/XMLWriter.h"
 #include "statements/Records.h"
 #include "win/types.h"
@@ -24,9 +25,13 @@ constexpr long long ToYen(long long tenThousandths) {
 }
 std::string YenDigits(long long yen);
 
-// The name without its blanks, brackets and product markers ("(製)", "[未]", ...), matched as
-// whole characters only.
-std::string StripNameMarkers(std::string_view name);
+// What an account's name loses in the statements (frame::RemoveNameTokens): its blanks, brackets
+// and product markers, tried in this order at every character; the last six go with their
+// brackets.
+inline constexpr std::string_view kNameMarkers[] = {
+    " ",  "　", "【",   "】",   "《",   "》",   "（",   "）",
+    "［", "］", "(製)", "[製]", "(完)", "[完]", "(未)", "[未]",
+};
 // The class of an account for the ledger detail, "" when no rule holds.
 const char* GetAccountClassName(std::uint32_t code);
 

@@ -24,7 +24,8 @@ struct ExchangeFile {
     short functionId = 0;
     // BASIC: the shared elements and the program's own.
     BasicBlock basic{};
-    // DATA, written whole (TRUE) or FALSE at its first failed write. It is handed what is left of
+    // DATA, written whole (TRUE) or FALSE at its first failed write (the file layer says why); a
+    // failure of another kind raises its fault with the reason found. It is handed what is left of
     // `progress` after SYSTEM and BASIC but its last unit, and passes that share itself; the last
     // unit is passed once the file has replaced its target.
     std::function<BOOL(ClXMLWriter&, const ProgressRange&)> data{};
@@ -34,7 +35,8 @@ struct ExchangeFile {
     int blockUnits = 0;
     // Asked after a failed block whether to go on with the next one; without it the document
     // stops at the first failed block. Going on never makes the file whole: it is not committed.
-    // Stopping there raises the failure as one the user has been told of (the question).
+    // Stopping there raises the failure as one the user has been told of (the question), with the
+    // reason of the block's fault when it raised one.
     std::function<bool(ExchangeBlock)> goOnAfterFailure;
 };
 
@@ -42,5 +44,21 @@ struct ExchangeFile {
 // Anything less leaves the target as it was and raises the write fault, its reason naming the
 // file (and the block when the block itself failed) and the system's reason.
 void WriteExchangeFile(const ExchangeFile& file);
+
+// What a program's writer gives of the file of one data set: its program prefix, the units of
+// the progress share that SYSTEM and BASIC pass each, BASIC's elements of its own (made from the
+// data set; empty: the shared elements only) and DATA.
+struct DataSetWriter {
+    const char* gyoumuPrefix = nullptr;
+    int blockUnits = 0;
+    std::function<BasicBlock(const StDATAINFO&)> basic;
+    std::function<BOOL(ClXMLWriter&, const ProgressRange&)> data;
+};
+
+// Writes the file of `data` at `path` for the caller's function `functionId`, through the
+// writer's share `progress`, stopping at the first failed block, as WriteExchangeFile does. No
+// data set raises the write fault.
+void WriteDataSetFile(const char* path, short functionId, const StDATAINFO* data,
+                      const ProgressRange& progress, const DataSetWriter& writer);
 
 }  // namespace frame

@@ -47,6 +47,12 @@ public:
 // The fault that the exception being handled stands for; called only inside a catch block.
 Fault CaughtFault();
 
+// The reason of a file that failed: the file as `what` names it ("the exchange file C:\\out.xml"),
+// what could not be done with it, and ": " with the system's own why when it gave one. Every
+// written file of the programs says its failure in these words.
+std::string FileFailure(std::string_view what, std::string_view why,
+                        std::string_view failed = "cannot be written");
+
 // `cp932` in the encoding of the console the program was started from (the locale's character
 // set; UTF-8 where the locale names none other than ASCII).
 std::string ConsoleText(std::string_view cp932);
