@@ -11,6 +11,14 @@ shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bin/MakeDemoHome" "$work/home" >/dev/null || { echo "no demo home" >&2; exit 1; }
+# Whether every tooltip the report shows says something and stands on a control of the report.
+tips_whole() {
+  local line pattern='^tip id=([1-9][0-9]*) text="[^"]'
+  while IFS= read -r line; do
+    [[ $line =~ $pattern ]] || return 1
+    grep -q "^control id=${BASH_REMATCH[1]} " "$1" || return 1
+  done < <(grep '^tip ' "$1")
+}
 status=0
 for entry in "$@"; do
   program=${entry%%:*}
@@ -66,10 +74,7 @@ for entry in "$@"; do
     echo "$program: its windows do not carry its own class:" >&2
     printf '%s\n' "${classes:-no window on screen}" >&2
     status=1
-  elif grep '^tip ' "$report" | grep -v '^tip id=[1-9][0-9]* text=".' >/dev/null ||
-       ! grep '^tip id=' "$report" | sed 's/^tip id=\([0-9]*\) .*/\1/' | while read -r id; do
-         grep -q "^control id=$id " "$report" || exit 1; done; then
-    # A tooltip the dialog sets stands on a control on screen and says something.
+  elif ! tips_whole "$report"; then
     echo "$program: a tooltip with no text or on no control on screen:" >&2
     grep '^tip ' "$report" >&2
     status=1
