@@ -10,6 +10,8 @@ function(link_add_program library)
   add_library(${library} STATIC ${sources})
   target_include_directories(${library} PUBLIC include)
   target_link_libraries(${library} PUBLIC link_frame link_bkruty link_classlib link_books link_win)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  link_write_folder_rows(${folder} ${library})
 
   if(arg_PROGRAM)
     file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp)

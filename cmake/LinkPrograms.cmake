@@ -84,6 +84,10 @@ function(link_write_programs_header out)
       list(GET parts 2 below)
       set(damaged "${number}, \"${above}\", \"${below}\"")
     endif()
+    set(stored nullptr)
+    if(NOT LINK_PROGRAM_${exe}_stored STREQUAL "-")
+      set(stored "\"${LINK_PROGRAM_${exe}_stored}\"")
+    endif()
     set(caller false)
     if(LINK_PROGRAM_${exe}_caller)
       set(caller true)
@@ -92,10 +96,49 @@ function(link_write_programs_header out)
            "    {\"${exe}\", \"${LINK_PROGRAM_${exe}_folder}\", \"${LINK_PROGRAM_${exe}_level}\",\n"
            "     \"${LINK_PROGRAM_${exe}_user}\", \"${LINK_PROGRAM_${exe}_settings}\", "
            "\"${LINK_PROGRAM_${exe}_line}\", ${caller},\n"
-           "     ${LINK_PROGRAM_${exe}_path_id}, ${LINK_PROGRAM_${exe}_execute_id}, ${damaged}, "
+           "     ${LINK_PROGRAM_${exe}_path_id}, ${LINK_PROGRAM_${exe}_execute_id}, ${damaged}, ${stored}, "
            "\"${LINK_PROGRAM_${exe}_output}\",\n"
            "     u8\"${LINK_PROGRAM_${exe}_caption}\"},\n")
   endforeach()
   set(LINK_PROGRAM_ROWS "${rows}")
   configure_file(${CMAKE_SOURCE_DIR}/cmake/Programs.h.in ${out} @ONLY)
+endfunction()
+
+# The rows of one program folder's programs as a header of its library, `<folder>/ProgramRow.h`,
+# so that no source types them again: `<folder>::row::k<exe>` for each with its level key,
+# settings file, caption and dialog resource, `row::kRow` where the folder builds one program, and
+# `row::kDialog`, the one resource of the folder's conditions dialog.
+function(link_write_folder_rows folder library)
+  set(rows "")
+  set(count 0)
+  foreach(exe IN LISTS LINK_PROGRAMS)
+    if(NOT LINK_PROGRAM_${exe}_folder STREQUAL folder)
+      continue()
+    endif()
+    math(EXPR count "${count} + 1")
+    set(last ${exe})
+    if(count EQUAL 1)
+      set(dialog ${LINK_PROGRAM_${exe}_dialog})
+    elseif(NOT dialog STREQUAL LINK_PROGRAM_${exe}_dialog)
+      message(FATAL_ERROR "programs.tsv: the programs of ${folder}/ share one conditions dialog, "
+                          "so their rows name one dialog resource")
+    endif()
+    string(APPEND rows
+           "inline constexpr Row k${exe}{\"${LINK_PROGRAM_${exe}_level}\", "
+           "\"${LINK_PROGRAM_${exe}_settings}\",\n"
+           "                            \"${LINK_PROGRAM_${exe}_caption}\", "
+           "${LINK_PROGRAM_${exe}_dialog}};\n")
+  endforeach()
+  if(count EQUAL 0)
+    message(FATAL_ERROR "programs.tsv has no row built by ${folder}/")
+  elseif(count EQUAL 1)
+    string(APPEND rows "inline constexpr const Row& kRow = k${last};\n")
+  endif()
+  string(APPEND rows "// The folder's conditions dialog, one for all its programs.\n"
+                     "inline constexpr unsigned kDialog = ${dialog};\n")
+  set(LINK_FOLDER "${folder}")
+  set(LINK_FOLDER_ROWS "${rows}")
+  set(dir ${CMAKE_BINARY_DIR}/generated/program_rows/${folder})
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/ProgramRow.h.in ${dir}/${folder}/ProgramRow.h @ONLY)
+  target_include_directories(${library} PUBLIC ${dir})
 endfunction()

@@ -1,6 +1,7 @@
 #include "asset_export/ConditionEntry.h"
 
 #include "asset_export/CSVEdit.h"
+#include "asset_export/ProgramRow.h"
 #include "books/BkrFileMgr.h"
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/OutputPathChecks.h"
@@ -10,8 +11,8 @@
 
 namespace asset_export {
 
-const char* const kFormName = "減価償却";
-const char* const kSettingsFile = "Quorvin24ToQn57.env";
+const char* const kFormName = row::kRow.caption;
+const char* const kSettingsFile = row::kRow.settings;
 const char* const kCancelNotice = "｢減価償却｣の集計を中止します。";
 // Our own: the asset CSV must not take the place of one of its companions, by its name or by a
 // link that leads to one.
@@ -81,15 +82,6 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_EXECUTE, m_executeButton);
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
-}
-
-int ClConditionEntry::SaveLastCondition(const Conditions& conditions) {
-    return frame::SaveConditions<Conditions>(m_core, {}, conditions, conditions.path.c_str()) ? 1
-                                                                                              : 0;
-}
-
-int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
-    return frame::LoadConditions<Conditions>(m_core, {}, *conditions) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {

@@ -10,6 +10,7 @@
 #include "asset_export/CSVEdit.h"
 #include "asset_export/ConditionEntry.h"
 #include "asset_export/Depreciation.h"
+#include "asset_export/ProgramRow.h"
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/Vocabulary.h"
@@ -40,8 +41,8 @@ constexpr int kUseDataType = books::use_data::kConsumptionTax;
 const frame::DataSetPolicy kDataSetPolicy{};
 
 // The program's key in MerrowDef.ini.
-const frame::ProgramLevelRule kLevel{"QN57", "1", frame::LevelFolder::CurrentDirectory,
-                                     frame::LevelOwner::None, "減価償却"};
+const frame::ProgramLevelRule kLevel{row::kRow.level, "1", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::None, row::kRow.caption};
 
 double Seconds() {
     timespec now{};

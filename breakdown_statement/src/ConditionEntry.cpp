@@ -1,10 +1,9 @@
 #include "breakdown_statement/ConditionEntry.h"
 
-#include <cstdlib>
-
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/Vocabulary.h"
+#include "breakdown_statement/ProgramRow.h"
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/MonthChecks.h"
 #include "frame/conditions/OutputPathChecks.h"
@@ -13,8 +12,8 @@
 
 namespace breakdown_statement {
 
-const char* const kFormName = "科目内訳書";
-const char* const kSettingsFile = "Quorvin24ToQm56_U.env";
+const char* const kFormName = row::kRow.caption;
+const char* const kSettingsFile = row::kRow.settings;
 const char* const kCancelNotice = "｢科目内訳書｣の集計を中止します。";
 
 const frame::ConditionField<Conditions> kConditionFields[2] = {
@@ -110,14 +109,6 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_FROM_MONTH, m_strFromMonth);
 }
 
-int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
-    return frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions) ? 1 : 0;
-}
-
-int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
-    return frame::SaveConditions<Conditions>(m_core, kConditionFields, conditions, path) ? 1 : 0;
-}
-
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
     const StDATAINFO& data = m_core.Data();
@@ -161,8 +152,8 @@ void ClConditionEntry::OnExecute() {
         short last = 0;
         GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
         m_conditions.taxIncluded = m_nTaxIncluded;
-        m_conditions.fromMonth = static_cast<short>(std::atoi(m_strFromMonth));
-        m_conditions.toMonth = static_cast<short>(std::atoi(m_strToMonth));
+        m_conditions.fromMonth = frame::MonthOfText(m_strFromMonth);
+        m_conditions.toMonth = frame::MonthOfText(m_strToMonth);
         m_conditions.path = m_strOutputPath.str();
         const frame::MonthVerdict months =
             frame::CheckMonthRange(first, last, m_conditions.fromMonth, m_conditions.toMonth);

@@ -12,6 +12,7 @@
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/ListofItems.h"
 #include "breakdown_statement/OutPutXML.h"
+#include "breakdown_statement/ProgramRow.h"
 #include "frame/figures/FiscalMonths.h"
 #include "frame/run/DialogAnswer.h"
 #include "frame/run/ProgramLevel.h"
@@ -35,8 +36,8 @@ constexpr short kWriterBase = 500;
 const frame::DataSetPolicy kDataSetPolicy{};
 
 // The program's key in MerrowDef.ini.
-const frame::ProgramLevelRule kLevel{"QM56_U", "1", frame::LevelFolder::CurrentDirectory,
-                                     frame::LevelOwner::CallerWindow, "科目内訳書"};
+const frame::ProgramLevelRule kLevel{row::kRow.level, "1", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::CallerWindow, row::kRow.caption};
 
 }  // namespace
 

@@ -1,21 +1,22 @@
 #include "consumption_tax/ConditionEntry.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
+#include "consumption_tax/ProgramRow.h"
 #include "frame/conditions/ConditionCore.h"
+#include "frame/conditions/MonthChecks.h"
 #include "frame/conditions/OutputPathChecks.h"
 #include "frame/figures/FiscalMonths.h"
 #include "frame/settings/SettingsLine.h"
 
 namespace consumption_tax {
 
-const char* const kFormName = "消費税";
-const char* const kSettingsFile = "Quorvin24ToQa51.env";
+const char* const kFormName = row::kRow.caption;
+const char* const kSettingsFile = row::kRow.settings;
 const char* const kNiwariPeriodMessage =
     "指定された集計期間は「2割特例」の対象期間外です。\n集計条件を見直してください。";
 const char* const kTaxExemptRefusal =
@@ -57,10 +58,6 @@ const TOOLTIPMSG_TABLE kToolTips[] = {
      "起動したことがない場合は選択できません。",
      1, 0},
 };
-
-short MonthValue(const CString& text) {
-    return static_cast<short>(std::atoi(text.str().c_str()));
-}
 
 }  // namespace
 
@@ -167,14 +164,6 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
     DDX_Radio(dx, IDC_METHOD_JOURNAL, m_nMethod);
     if (m_nMethod < 0) m_nMethod = 0;
-}
-
-BOOL ClConditionEntry::LoadLastCondition(Conditions* conditions) {
-    return frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions) ? TRUE : FALSE;
-}
-
-BOOL ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
-    return frame::SaveConditions<Conditions>(m_core, kConditionFields, conditions, path);
 }
 
 void ClConditionEntry::SetMonthTexts(short start, short end) {
@@ -357,8 +346,8 @@ void ClConditionEntry::OnExecute() {
 }
 
 bool ClConditionEntry::ChecksPass() {
-    const short start = MonthValue(m_strStartMonth);
-    const short end = MonthValue(m_strEndMonth);
+    const short start = frame::MonthOfText(m_strStartMonth);
+    const short end = frame::MonthOfText(m_strEndMonth);
     const StDATAINFO& data = m_core.Data();
     short first = 0, last = 0;
     frame::GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
@@ -396,8 +385,8 @@ void ClConditionEntry::TakeChoices() {
         m_nPurchaseMethod = m_savedPurchase;
     }
     m_conditions.method = m_nMethod;
-    m_conditions.startMonth = MonthValue(m_strStartMonth);
-    m_conditions.endMonth = MonthValue(m_strEndMonth);
+    m_conditions.startMonth = frame::MonthOfText(m_strStartMonth);
+    m_conditions.endMonth = frame::MonthOfText(m_strEndMonth);
     m_conditions.salesMethod = static_cast<BYTE>(m_nSalesMethod);
     m_conditions.purchaseMethod = static_cast<BYTE>(m_nPurchaseMethod);
     m_conditions.niwari = static_cast<BYTE>(m_nNiwari);

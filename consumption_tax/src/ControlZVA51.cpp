@@ -15,6 +15,7 @@
 #include "books/SetAccess.h"
 #include "books/Vocabulary.h"
 #include "consumption_tax/ConditionEntry.h"
+#include "consumption_tax/ProgramRow.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "consumption_tax/TaxWriter.h"
 #include "frame/conditions/Texts.h"
@@ -63,8 +64,8 @@ constexpr short kAggregated = kDone - 3;
 const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false};
 
 // The program's key in MerrowDef.ini: the target application must be at level 4.
-const frame::ProgramLevelRule kLevel{"QA51", "4", frame::LevelFolder::CurrentDirectory,
-                                     frame::LevelOwner::CallerWindow, "消費税"};
+const frame::ProgramLevelRule kLevel{row::kRow.level, "4", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::CallerWindow, row::kRow.caption};
 
 const char* const kTaxationNames[] = {"免税", "簡易課税", "原則課税"};
 const char* const kDeductionLabels[] = {"", "主となる事業分類", "課税仕入控除"};

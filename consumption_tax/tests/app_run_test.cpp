@@ -416,9 +416,17 @@ TEST_F(ConsumptionTaxRun, MethodRadiosFollowTheSavedReturn) {
     EXPECT_EQ(run.status, 0) << run.stderrText;
     // The saved return's calculation methods are the dialog's defaults.
     EXPECT_EQ(SettingsValues(), "0/2/5/1/1/0/" + Drive(m_work / "out.xml"));
-    // A line of method 1 keeps only its method: back on the journal the months are the year's
-    // and the choices the saved return's, not the line's.
+    // A line of method 1 opens on the saved return (its months and choices), so a run executed as
+    // it opens stores method 1 again.
     const std::string line = SettingsLines().at(0);
+    std::ofstream(Home() / "settings" / "Quorvin24ToQa51.env")
+        << line.substr(0, line.find(':') + 1) << "1/6/9/0/0/0/" << Drive(m_work / "out.xml")
+        << "\n";
+    run = Run("demo-general", {}, Execute() + "answer yes\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(SettingsValues(), "1/4/9/1/1/0/" + Drive(m_work / "out.xml"));
+    // It keeps only its method: back on the journal the months are the year's and the choices
+    // the saved return's, not the line's.
     std::ofstream(Home() / "settings" / "Quorvin24ToQa51.env")
         << line.substr(0, line.find(':') + 1) << "1/6/9/0/0/0/" << Drive(m_work / "out.xml")
         << "\n";

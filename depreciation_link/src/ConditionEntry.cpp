@@ -9,14 +9,15 @@
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "depreciation_link/ProgramRow.h"
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/OutputPathChecks.h"
 #include "frame/settings/SettingsLine.h"
 
 namespace depreciation_link {
 
-const char* const kFormName = "所得税(減価償却)";
-const char* const kSettingsFile = "Quorvin24ToQb52_G.env";
+const char* const kFormName = row::kRow.caption;
+const char* const kSettingsFile = row::kRow.settings;
 const char* const kCancelNotice = "｢所得税(減価償却)｣の集計を中止します。";
 
 // The two leading numbers are stored as 0 and never read back.
@@ -148,11 +149,7 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
 
 int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
     *conditions = frame::DefaultsOf<Conditions>(kConditionFields, m_core.Data());
-    return frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions) ? 1 : 0;
-}
-
-int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
-    return frame::SaveConditions<Conditions>(m_core, kConditionFields, conditions, path) ? 1 : 0;
+    return m_stored.Load(conditions);
 }
 
 BOOL ClConditionEntry::OnInitDialog() {

@@ -13,6 +13,7 @@
 #include "depreciation_link/Indicator.h"
 #include "depreciation_link/ListofItems.h"
 #include "depreciation_link/OutPutXML.h"
+#include "depreciation_link/ProgramRow.h"
 #include "frame/run/DialogAnswer.h"
 #include "frame/run/ProgramLevel.h"
 #include "frame/run/ProgressScope.h"
@@ -36,8 +37,8 @@ constexpr short kWrittenUnits = 700;
 const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false, .missingStops = true};
 
 // The program's key in MerrowDef.ini, read beside the program.
-const frame::ProgramLevelRule kLevel{"QB52_G", "1", frame::LevelFolder::ExecutableFolder,
-                                     frame::LevelOwner::None, "所得税(減価償却)"};
+const frame::ProgramLevelRule kLevel{row::kRow.level, "1", frame::LevelFolder::ExecutableFolder,
+                                     frame::LevelOwner::None, row::kRow.caption};
 
 }  // namespace
 

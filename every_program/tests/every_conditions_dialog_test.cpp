@@ -2,7 +2,7 @@
 // one conditions engine, so each behaves alike: past-results data refused alone, a stored number
 // out of its field's range read as the field's default, a caller's fixed path never stored, a
 // settings folder that cannot be written warned of without failing the run, F12 and Enter
-// executing.
+// executing, and each stored field taken back.
 #include <fnmatch.h>
 
 #include <algorithm>
@@ -140,6 +140,22 @@ TEST_P(EveryConditionsDialog, AStoredNumberOutOfItsRangeReadsAsTheFieldsDefault)
         ASSERT_EQ(Execute().status, 0) << value;
         EXPECT_EQ(Line().second, defaults) << value;
     }
+}
+
+// Each field the dialog stores comes back: a line of values of their own, read at the opening,
+// shown, executed as it opens and stored again unchanged.
+TEST_P(EveryConditionsDialog, EachStoredNumberComesBack) {
+    const Program& d = GetParam();
+    if (!d.stored) GTEST_SKIP() << "the line holds the path alone";
+    ASSERT_EQ(Execute().status, 0);
+    const auto [key, defaults] = Line();
+    // The path stays the one the first run stored.
+    const std::string stored = std::string(d.stored) + defaults.substr(defaults.rfind('/'));
+    ASSERT_NE(stored, defaults) << "the row's line is the defaults";
+    StoreLine(key, stored);
+    const ChildOutcome run = Execute();
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(Line().second, stored) << "defaults: " << defaults;
 }
 
 TEST_P(EveryConditionsDialog, APathTheCallerFixedIsNeverStored) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ProgramRows.h"
@@ -34,9 +35,18 @@ enum class Stage {
 struct Program {
     const char* exe;
     const char* user;
-    const char* script;  // executes the conditions dialog on the path it is given
+    std::string script;  // executes the conditions dialog on the path it is given
     bool caller;         // started by the test caller with the path on its command line
 };
+
+// The program as its row of programs.tsv runs it.
+Program Listed(std::string_view exe) {
+    for (const every_program::Program& p : every_program::kPrograms) {
+        if (exe == p.exe) return {p.exe, p.user, every_program::ExecuteScript(p, "PATH"), p.caller};
+    }
+    ADD_FAILURE() << exe << " has no row in programs.tsv";
+    return {"", "", "", false};
+}
 
 struct Row {
     Program program;
@@ -52,15 +62,15 @@ constexpr const char* kTooLarge = "out.xml cannot be written: File too large";
 constexpr const char* kReadOnly = "ro\\out.xml cannot be written: Permission denied";
 constexpr const char* kLevelUnreadable = "MerrowDef.ini cannot be read: Permission denied";
 
-const Program kQf54{"Quorvin24ToQf54", "demo-corp", "key F12\n", true};
-const Program kQe53{"Quorvin24ToQe53", "demo-corp", "key F12\n", true};
-const Program kQp58{"Quorvin24ToQp58", "demo-corp", "key F12\n", true};
-const Program kQb52G{"Quorvin24ToQb52_G", "demo-blue", "key F12\n", true};
-const Program kQa51{"Quorvin24ToQa51", "demo-corp", "key F12\n", true};
-const Program kQm55G{"Quorvin24ToQm55_G", "demo-corp", "key F12\n", true};
-const Program kQm56U{"Quorvin24ToQm56_U", "demo-corp", "key F12\n", true};
-const Program kQb52{"Quorvin24ToQb52", "demo-blue", "key F12\n", true};
-const Program kQn57{"Quorvin24ToQn57", "demo-corp", "set 1007 PATH\nclick 1005\n", false};
+const Program kQf54 = Listed("Quorvin24ToQf54");
+const Program kQe53 = Listed("Quorvin24ToQe53");
+const Program kQp58 = Listed("Quorvin24ToQp58");
+const Program kQb52G = Listed("Quorvin24ToQb52_G");
+const Program kQa51 = Listed("Quorvin24ToQa51");
+const Program kQm55G = Listed("Quorvin24ToQm55_G");
+const Program kQm56U = Listed("Quorvin24ToQm56_U");
+const Program kQb52 = Listed("Quorvin24ToQb52");
+const Program kQn57 = Listed("Quorvin24ToQn57");
 
 constexpr const char* kUnreadableDataList =
     "ALTER TABLE data_sets RENAME COLUMN depreciation_option TO option_moved";
@@ -223,7 +233,7 @@ TEST_F(EveryProgramFault, EachStageEndsWithTwoItsBoxAndOneReason) {
             row.stage == Stage::ReadOnlyFolder || row.stage == Stage::LevelUnreadable;
         const std::string target =
             row.stage == Stage::ReadOnlyFolder ? Path("ro/out.xml") : Path("out.xml");
-        std::string script = std::string(p.script) + row.answers;
+        std::string script = p.script + row.answers;
         if (const auto at = script.find("PATH"); at != std::string::npos) {
             script.replace(at, 4, target);
         }

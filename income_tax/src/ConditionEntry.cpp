@@ -7,11 +7,12 @@
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/OutputPathChecks.h"
 #include "frame/settings/SettingsLine.h"
+#include "income_tax/ProgramRow.h"
 
 namespace income_tax {
 
-const char* const kFormName = "所得税";
-const char* const kSettingsFile = "Quorvin24ToQb52.env";
+const char* const kFormName = row::kRow.caption;
+const char* const kSettingsFile = row::kRow.settings;
 const char* const kCancelNotice = "｢所得税｣の集計を中止します。";
 const char* const kWhiteAgricultureMessage =
     "白色申告のデータでは、農業所得用は出力できません。\n\n他の事業区分を選択してください。";
@@ -126,14 +127,6 @@ void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_OUTPUT_PATH, m_pathEdit);
     DDX_Control(dx, IDC_EXECUTE, m_executeButton);
     DDX_Text(dx, IDC_OUTPUT_PATH, m_strOutputPath);
-}
-
-int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
-    return frame::LoadConditions<Conditions>(m_core, kConditionFields, *conditions) ? 1 : 0;
-}
-
-int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
-    return frame::SaveConditions<Conditions>(m_core, kConditionFields, conditions, path) ? 1 : 0;
 }
 
 BOOL ClConditionEntry::OnInitDialog() {

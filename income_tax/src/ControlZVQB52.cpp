@@ -15,6 +15,7 @@
 #include "income_tax/ConditionEntry.h"
 #include "income_tax/ListofItems.h"
 #include "income_tax/OutPutXML.h"
+#include "income_tax/ProgramRow.h"
 #include "income_tax/Warnings.h"
 #include "win/window.h"
 #include "win/winsys.h"
@@ -37,8 +38,8 @@ constexpr int kWriterBase = 500;
 const frame::DataSetPolicy kDataSetPolicy{.boxOwnedByCaller = true};
 
 // The program's key in MerrowDef.ini.
-const frame::ProgramLevelRule kLevel{"QB52", "1", frame::LevelFolder::CurrentDirectory,
-                                     frame::LevelOwner::None, "所得税"};
+const frame::ProgramLevelRule kLevel{row::kRow.level, "1", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::None, row::kRow.caption};
 
 }  // namespace
 

@@ -20,11 +20,12 @@
 #include "overview_statement/CollectDlg.h"
 #include "overview_statement/OverviewFiles.h"
 #include "overview_statement/OverviewSettings.h"
+#include "overview_statement/ProgramRow.h"
 #include "win/paths.h"
 
 namespace overview_statement {
 
-const char* const kFormName = "事業概況書";
+const char* const kFormName = row::kRow.caption;
 const char* const kSheetCaption = "事業概況書 - 集計条件";
 const char* const kSaveQuestion = "入力した情報を保存して終了しますか？";
 const char* const kCancelNotice = "｢事業概況書｣の集計を中止します。";

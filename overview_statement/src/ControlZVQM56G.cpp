@@ -18,6 +18,7 @@
 #include "overview_statement/ConditionEntrySheet.h"
 #include "overview_statement/Indicator.h"
 #include "overview_statement/OutPutXML.h"
+#include "overview_statement/ProgramRow.h"
 
 namespace overview_statement {
 
@@ -34,8 +35,8 @@ constexpr short kAggregatedUnits = 500;
 const frame::DataSetPolicy kDataSetPolicy{.unreadableBox = false, .unreadableGoesOn = true};
 
 // The program's key in MerrowDef.ini.
-const frame::ProgramLevelRule kLevel{"QM55_G", "1", frame::LevelFolder::CurrentDirectory,
-                                     frame::LevelOwner::CallerWindow, "事業概況書"};
+const frame::ProgramLevelRule kLevel{row::kRow.level, "1", frame::LevelFolder::CurrentDirectory,
+                                     frame::LevelOwner::CallerWindow, row::kRow.caption};
 
 }  // namespace
 
@@ -61,7 +62,7 @@ int ClControlZVQM56G::RunLink() {
     sheet.m_pItems = &m_items;
 
     if (!frame::DialogGoesOn(sheet.DoModal(), IDC_SHEET_EXECUTE, m_run)) return m_run.result;
-    const Conditions& conditions = sheet.m_conditions;
+    const Conditions& conditions = sheet.GetConditions();
     const int taxInclusive = conditions.taxInclusive;
     const short fromMonth = conditions.fromMonth;
     const short toMonth = conditions.toMonth;

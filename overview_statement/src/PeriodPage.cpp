@@ -1,8 +1,8 @@
 // The period page of the conditions: the to month, the tax-inclusive choice and the output path,
 // kept in step with the sheet's members as the user types.
-#include <cstdlib>
 
 #include "SheetParts.h"
+#include "frame/conditions/MonthChecks.h"
 #include "overview_statement/ConditionEntrySheet.h"
 
 namespace overview_statement {
@@ -130,8 +130,7 @@ void ClCEPage1::OnChangeOutputPath() {
 void ClCEPage1::OnChangeToMonth() {
     if (!m_pSheet || m_showing) return;
     GetDlgItemText(IDC_TO_MONTH, m_strToMonth);
-    const long month = std::strtol(m_strToMonth, nullptr, 10);
-    m_pSheet->m_conditions.toMonth = static_cast<short>(month);
+    m_pSheet->m_conditions.toMonth = frame::MonthOfText(m_strToMonth);
 }
 
 void ClCEPage1::OnBrowse() {

@@ -147,8 +147,8 @@ protected:
             sheet.m_pItems = &m_items;
             out.result = sheet.DoModal();
             out.shots = sheet.shots;
-            out.toMonth = sheet.m_conditions.toMonth;
-            out.taxInclusive = sheet.m_conditions.taxInclusive;
+            out.toMonth = sheet.GetConditions().toMonth;
+            out.taxInclusive = sheet.GetConditions().taxInclusive;
             out.path = cp932::ToUtf8(sheet.m_strOutputPath.str());
         });
         out.assignments = m_assignments;

@@ -1,7 +1,5 @@
 #include "statements/ConditionEntry.h"
 
-#include <cstdlib>
-
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/MonthChecks.h"
 #include "frame/conditions/OutputPathChecks.h"
@@ -39,10 +37,6 @@ frame::ConditionRules Rules(const char* settingsFile, bool ledgerChoice) {
             .controls = {IDC_BROWSE, IDC_OUTPUT_GROUP, IDC_COMPANY, IDC_PERIOD},
             .settings = form,
             .dataIdInKey = frame::DataIdInKey::First34};
-}
-
-short MonthOf(const CString& text) {
-    return static_cast<short>(std::atoi(text));
 }
 
 }  // namespace
@@ -144,14 +138,6 @@ frame::ConditionFields<Conditions> ClConditionEntry::Fields() const {
     return FieldsOf(m_bLedgerChoice);
 }
 
-int ClConditionEntry::LoadLastCondition(Conditions* conditions) {
-    return frame::LoadConditions(m_core, Fields(), *conditions) ? 1 : 0;
-}
-
-int ClConditionEntry::SaveLastCondition(const Conditions& conditions, const char* path) {
-    return frame::SaveConditions(m_core, Fields(), conditions, path) ? 1 : 0;
-}
-
 BOOL ClConditionEntry::OnInitDialog() {
     CDialog::OnInitDialog();
     const StDATAINFO& data = m_core.Data();
@@ -192,8 +178,8 @@ void ClConditionEntry::OnOK() {
 
 void ClConditionEntry::OnExecute() {
     m_core.Execute(static_cast<int>(kExecuteResult), [this] {
-        m_conditions.startMonth = MonthOf(m_strStartMonth);
-        m_conditions.endMonth = MonthOf(m_strEndMonth);
+        m_conditions.startMonth = frame::MonthOfText(m_strStartMonth);
+        m_conditions.endMonth = frame::MonthOfText(m_strEndMonth);
         m_conditions.statement = IsDlgButtonChecked(IDC_MEMBERS) ? 2 : 1;
         m_conditions.ledger = m_bLedgerChoice && IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
         m_conditions.path = m_strOutputPath.str();

@@ -1,10 +1,11 @@
-// The conditions dialog of the asset export (resource 130): the company and the fiscal period
-// of the selected data set, and the output path of the asset CSV, checked before the export.
-// The last path is kept per user and data set in Quorvin24ToQn57.env.
+// The conditions dialog of the asset export (its resource is its row's in programs.tsv): the
+// company and the fiscal period of the selected data set, and the output path of the asset CSV,
+// checked before the export. The last path is kept per user and data set in Quorvin24ToQn57.env.
 #pragma once
 
 #include <string>
 
+#include "asset_export/ProgramRow.h"
 #include "classlib/classlib.h"
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/ConditionRecord.h"
@@ -12,7 +13,7 @@
 
 namespace asset_export {
 
-constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr UINT IDD_CONDITION_ENTRY = row::kDialog;
 constexpr int IDC_COMPANY = 1002;
 constexpr int IDC_PERIOD = 1003;
 constexpr int IDC_OUTPUT_GROUP = 1004;
@@ -39,9 +40,11 @@ public:
     ~ClConditionEntry() override;
 
     // 1 stored, 0 when the settings folder or file cannot be written.
-    int SaveLastCondition(const Conditions& conditions);
+    int SaveLastCondition(const Conditions& conditions) {
+        return m_stored.Save(conditions, conditions.path.c_str());
+    }
     // 1 with the stored path, 0 when none is stored.
-    int LoadLastCondition(Conditions* conditions);
+    int LoadLastCondition(Conditions* conditions) { return m_stored.Load(conditions); }
     // The conditions chosen, valid once DoModal answered IDC_EXECUTE.
     const Conditions& GetConditions() const { return m_conditions; }
 
@@ -64,6 +67,7 @@ private:
     CButton m_executeButton;
     CEdit m_pathEdit;
     frame::ConditionCore m_core;
+    frame::StoredConditions<Conditions> m_stored{m_core, {}};
 };
 
 }  // namespace asset_export

@@ -1,11 +1,12 @@
-// The conditions dialog of the breakdown statement (resource 130): the month at whose end the
-// balances are taken (the window always starts at the first month of the fiscal year), whether
-// the amounts include consumption tax, and the output file, checked before the run goes on. The
-// last choice is kept in the program's settings file.
+// The conditions dialog of the breakdown statement (its resource is its row's in programs.tsv): the
+// month at whose end the balances are taken (the window always starts at the first month of the
+// fiscal year), whether the amounts include consumption tax, and the output file, checked before
+// the run goes on. The last choice is kept in the program's settings file.
 #pragma once
 
 #include <string>
 
+#include "breakdown_statement/ProgramRow.h"
 #include "classlib/classlib.h"
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/ConditionRecord.h"
@@ -13,7 +14,7 @@
 
 namespace breakdown_statement {
 
-constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr UINT IDD_CONDITION_ENTRY = row::kDialog;
 constexpr int IDC_TO_MONTH = 1000;
 constexpr int IDC_BROWSE = 1001;
 constexpr int IDC_EXECUTE = 1002;
@@ -57,10 +58,12 @@ public:
 
     // The line of this user and data set into `conditions`: 1 when found (a number missing or
     // out of its range keeps its field), 0 leaving it alone.
-    int LoadLastCondition(Conditions* conditions);
+    int LoadLastCondition(Conditions* conditions) { return m_stored.Load(conditions); }
     // Stores the line; a null path, or a path the caller fixed, stores the path read when the
     // dialog opened. 1 stored, 0 not (the warning was shown).
-    int SaveLastCondition(const Conditions& conditions, const char* path);
+    int SaveLastCondition(const Conditions& conditions, const char* path) {
+        return m_stored.Save(conditions, path);
+    }
     // The conditions chosen, valid once DoModal answered kExecuteResult.
     const Conditions& GetConditions() const { return m_conditions; }
 
@@ -93,6 +96,7 @@ private:
     CButton m_executeButton;
     CButton m_cancelButton;
     frame::ConditionCore m_core;
+    frame::StoredConditions<Conditions> m_stored{m_core, kConditionFields};
 };
 
 }  // namespace breakdown_statement

@@ -1,8 +1,8 @@
-// The consumption-tax link's conditions dialog (resource 130): the method (the journal entries
-// of a range of months, or the return saved in the accounting product when it fits the data
-// set), the months, how the sales and purchase taxes are computed, the 2割特例 and the output
-// file, each checked before the run goes on. The last conditions are kept in the program's
-// settings file.
+// The consumption-tax link's conditions dialog (its resource is its row's in programs.tsv): the
+// method (the journal entries of a range of months, or the return saved in the accounting product
+// when it fits the data set), the months, how the sales and purchase taxes are computed, the
+// 2割特例 and the output file, each checked before the run goes on. The last conditions are kept in
+// the program's settings file.
 #pragma once
 
 #include <memory>
@@ -10,12 +10,13 @@
 
 #include "books/BkrToolTip.h"
 #include "classlib/classlib.h"
+#include "consumption_tax/ProgramRow.h"
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/ConditionRecord.h"
 
 namespace consumption_tax {
 
-constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr UINT IDD_CONDITION_ENTRY = row::kDialog;
 constexpr int IDC_DEDUCTION_LABEL = 1003;
 constexpr int IDC_EXECUTE = 1005;
 constexpr int IDC_CANCEL = 1006;
@@ -87,10 +88,12 @@ public:
 
     // Stores `conditions` with `path`; a null path, or a path the caller fixed, stores the path
     // read when the dialog opened. FALSE when the warning was shown.
-    BOOL SaveLastCondition(const Conditions& conditions, const char* path);
+    BOOL SaveLastCondition(const Conditions& conditions, const char* path) {
+        return m_stored.Save(conditions, path);
+    }
     // The line of this user and data set into `conditions` (a number missing or out of its
     // range keeps its field); FALSE, leaving it alone, when there is none.
-    BOOL LoadLastCondition(Conditions* conditions);
+    BOOL LoadLastCondition(Conditions* conditions) { return m_stored.Load(conditions); }
 
     static void RegisterResource();
 
@@ -135,6 +138,7 @@ private:
     CEdit m_endEdit;
     CButton m_executeButton;
     frame::ConditionCore m_core;
+    frame::StoredConditions<Conditions> m_stored{m_core, kConditionFields};
 };
 
 }  // namespace consumption_tax

@@ -1,20 +1,21 @@
-// The conditions dialog of the depreciation link (resource 130): the company, the fiscal period,
-// the business categories of the assets to export (only those the data set's business kind has;
-// the agriculture rows are removed when it has none) and the output file, checked before the run
-// goes on. The last choice is kept in the program's settings file.
+// The conditions dialog of the depreciation link (its resource is its row's in programs.tsv): the
+// company, the fiscal period, the business categories of the assets to export (only those the data
+// set's business kind has; the agriculture rows are removed when it has none) and the output file,
+// checked before the run goes on. The last choice is kept in the program's settings file.
 #pragma once
 
 #include <string>
 
 #include "books/records.h"
 #include "classlib/classlib.h"
+#include "depreciation_link/ProgramRow.h"
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/ConditionRecord.h"
 #include "frame/run/RunTexts.h"
 
 namespace depreciation_link {
 
-constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr UINT IDD_CONDITION_ENTRY = row::kDialog;
 constexpr int IDC_COMPANY = 1002;
 constexpr int IDC_PERIOD = 1005;
 constexpr int IDC_MANUFACTURING = 1008;
@@ -62,7 +63,9 @@ public:
     int LoadLastCondition(Conditions* conditions);
     // Stores the line; a null path, or a path the caller fixed, stores the path read when the
     // dialog opened. 1 stored, 0 not (the warning was shown).
-    int SaveLastCondition(const Conditions& conditions, const char* path);
+    int SaveLastCondition(const Conditions& conditions, const char* path) {
+        return m_stored.Save(conditions, path);
+    }
 
     static void RegisterResource();
 
@@ -81,6 +84,7 @@ private:
     CEdit m_pathEdit;
     CButton m_executeButton;
     frame::ConditionCore m_core;
+    frame::StoredConditions<Conditions> m_stored{m_core, kConditionFields};
 };
 
 }  // namespace depreciation_link

@@ -1,8 +1,14 @@
 #include "frame/conditions/MonthChecks.h"
 
+#include <cstdlib>
+
 #include "frame/figures/FiscalMonths.h"
 
 namespace frame {
+
+short MonthOfText(const char* text) {
+    return static_cast<short>(std::strtol(text, nullptr, 10));
+}
 
 const char* const kMonthRangeMessage =
     "集計期間に誤りがあります。\n\n集計期間を設定しなおしてください。";

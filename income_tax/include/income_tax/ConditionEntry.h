@@ -1,7 +1,7 @@
-// The conditions dialog of the income-tax return link (resource 130): the company, the fiscal
-// period and the manufacturing-cost mark, the income kind whose statement is exported (only those
-// the data set's business kind keeps; the agriculture row is removed when it keeps none) and the
-// output file. The last income kind and path are kept per user and data set.
+// The conditions dialog of the income-tax return link (its resource is its row's in programs.tsv):
+// the company, the fiscal period and the manufacturing-cost mark, the income kind whose statement
+// is exported (only those the data set's business kind keeps; the agriculture row is removed when
+// it keeps none) and the output file. The last income kind and path are kept per user and data set.
 #pragma once
 
 #include <string>
@@ -10,10 +10,11 @@
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/ConditionRecord.h"
 #include "frame/run/RunTexts.h"
+#include "income_tax/ProgramRow.h"
 
 namespace income_tax {
 
-constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr UINT IDD_CONDITION_ENTRY = row::kDialog;
 constexpr int IDC_CATEGORY_GROUP = 1009;
 constexpr int IDC_BUSINESS = 1010;
 constexpr int IDC_REAL_ESTATE = 1011;
@@ -57,10 +58,12 @@ public:
     // The conditions chosen, valid once DoModal answered the execute result.
     const Conditions& GetConditions() const { return m_conditions; }
     // The line of this user and data set into `conditions`: 1 found, 0 not (nothing changed).
-    int LoadLastCondition(Conditions* conditions);
+    int LoadLastCondition(Conditions* conditions) { return m_stored.Load(conditions); }
     // "0/0/kind/path"; a NULL path, or a path the caller fixed, stores the path read when the
     // dialog opened. 1 written, 0 not (the warning was shown).
-    int SaveLastCondition(const Conditions& conditions, const char* path);
+    int SaveLastCondition(const Conditions& conditions, const char* path) {
+        return m_stored.Save(conditions, path);
+    }
 
     static void RegisterResource();
 
@@ -77,6 +80,7 @@ private:
     CEdit m_pathEdit;
     CButton m_executeButton;
     frame::ConditionCore m_core;
+    frame::StoredConditions<Conditions> m_stored{m_core, kConditionFields};
 };
 
 }  // namespace income_tax

@@ -12,11 +12,12 @@
 #include "classlib/classlib.h"
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/ConditionRecord.h"
+#include "overview_statement/ProgramRow.h"
 #include "overview_statement/Records.h"
 
 namespace overview_statement {
 
-constexpr UINT IDD_PAGE_PERIOD = 130;
+constexpr UINT IDD_PAGE_PERIOD = row::kDialog;
 constexpr UINT IDD_PAGE_MAIN = 131;
 constexpr UINT IDD_PAGE_MONTHLY = 132;
 
@@ -165,6 +166,8 @@ public:
 
     int LoadLastCondition();
     int SaveLastCondition();
+    // The conditions chosen, valid once DoModal answered the execute result.
+    const Conditions& GetConditions() const { return m_conditions; }
     int LoadDefaultAccounts();
     int SetDefaultAssignments();
     int LoadOverviewItems();
@@ -187,9 +190,6 @@ public:
     frame::ConditionCore m_core;
 
     CString m_strOutputPath;
-    // The months and the tax choice, kept in step with the period page; the path is the sheet's
-    // output path once executed.
-    Conditions m_conditions;
     int m_nEdition = kEditionQM55;
     AssignmentList* m_pAssignments = nullptr;
     AssignmentList m_defaults;
@@ -215,6 +215,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The period page keeps the months and the tax choice in step as the user types.
+    friend class ClCEPage1;
+
+    // The months and the tax choice, kept in step with the period page; the path is the sheet's
+    // output path once executed.
+    Conditions m_conditions;
+
     std::string SettingsFile() const;
     void FileFailed(const char* fileName);
     // The box of a refused file was shown and the sheet ended for it.

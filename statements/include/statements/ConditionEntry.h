@@ -1,6 +1,7 @@
-// The conditions dialog of the statement links (resource 130): the month window, the statement of
-// changes in equity, the general-ledger detail where the program offers it, and the output file,
-// checked before the run goes on; the last conditions are kept in the program's settings file.
+// The conditions dialog of the statement links (its resource is its row's in programs.tsv): the
+// month window, the statement of changes in equity, the general-ledger detail where the program
+// offers it, and the output file, checked before the run goes on; the last conditions are kept in
+// the program's settings file.
 #pragma once
 
 #include <string>
@@ -9,10 +10,11 @@
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/ConditionRecord.h"
 #include "frame/run/RunTexts.h"
+#include "statements/ProgramRow.h"
 
 namespace statements {
 
-constexpr UINT IDD_CONDITION_ENTRY = 130;
+constexpr UINT IDD_CONDITION_ENTRY = row::kDialog;
 constexpr int IDC_END_MONTH = 1000;
 constexpr int IDC_BROWSE = 1001;
 constexpr int IDC_EXECUTE = 1002;
@@ -62,10 +64,12 @@ public:
     // The line of this user and data set into `conditions`: 1 when found (a number missing or
     // out of its range keeps its field; without the ledger choice the detail is not read), 0
     // leaving it alone.
-    int LoadLastCondition(Conditions* conditions);
+    int LoadLastCondition(Conditions* conditions) { return m_stored.Load(conditions); }
     // Stores `conditions` with `path`; a null path, or a path the caller fixed, stores the path
     // read when the dialog opened. 1 stored, 0 not (the warning was shown).
-    int SaveLastCondition(const Conditions& conditions, const char* path);
+    int SaveLastCondition(const Conditions& conditions, const char* path) {
+        return m_stored.Save(conditions, path);
+    }
     // The conditions chosen, valid once DoModal answered kExecuteResult.
     const Conditions& GetConditions() const { return m_conditions; }
 
@@ -98,6 +102,7 @@ private:
     CEdit m_pathEdit;
     CButton m_executeButton;
     frame::ConditionCore m_core;
+    frame::StoredConditions<Conditions> m_stored{m_core, Fields()};
 };
 
 }  // namespace statements

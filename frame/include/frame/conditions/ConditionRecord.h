@@ -120,22 +120,41 @@ std::vector<long> NumbersOf(ConditionFields<Record> fields, const Record& record
     return numbers;
 }
 
-// The owner's settings line into `record`, its numbers and the path read with them; false,
-// leaving it alone, when there is none.
+// A dialog's stored conditions through its table, the bodies of its LoadLastCondition and
+// SaveLastCondition. Load: the owner's settings line into `record`, its numbers and the path read
+// with them; 1 when found, 0 leaving it alone.
 template <class Record>
-bool LoadConditions(ConditionCore& core, ConditionFields<Record> fields, Record& record) {
+int LoadConditions(ConditionCore& core, ConditionFields<Record> fields, Record* record) {
     const std::optional<std::vector<std::optional<long>>> numbers = core.LoadNumbers();
-    if (!numbers) return false;
-    PutNumbers(fields, *numbers, record);
-    record.path = core.PathRead();
-    return true;
+    if (!numbers) return 0;
+    PutNumbers(fields, *numbers, *record);
+    record->path = core.PathRead();
+    return 1;
 }
 
-// `record` stored as the owner's settings line with `path` (null: the path read at the opening).
+// Save: `record` stored as the owner's settings line with `path` (null, or a path the caller
+// fixed: the path read at the opening); 1 stored, 0 when the warning was shown.
 template <class Record>
-BOOL SaveConditions(ConditionCore& core, ConditionFields<Record> fields, const Record& record,
-                    const char* path) {
-    return core.SaveNumbers(NumbersOf(fields, record), path);
+int SaveConditions(ConditionCore& core, ConditionFields<Record> fields, const Record& record,
+                   const char* path) {
+    return core.SaveNumbers(NumbersOf(fields, record), path) ? 1 : 0;
 }
+
+// A dialog's stored conditions, its settings line through its table: the one body of its
+// LoadLastCondition and SaveLastCondition. A member after the dialog's engine.
+template <class Record>
+class StoredConditions {
+public:
+    StoredConditions(ConditionCore& core, ConditionFields<Record> fields)
+        : m_core(core), m_fields(fields) {}
+    int Load(Record* record) const { return LoadConditions(m_core, m_fields, record); }
+    int Save(const Record& record, const char* path) const {
+        return SaveConditions(m_core, m_fields, record, path);
+    }
+
+private:
+    ConditionCore& m_core;
+    ConditionFields<Record> m_fields;
+};
 
 }  // namespace frame

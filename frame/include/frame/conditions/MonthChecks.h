@@ -7,6 +7,10 @@ namespace frame {
 extern const char* const kMonthRangeMessage;
 extern const char* const kIntroductionMessage;
 
+// A month as a dialog reads its text: the decimal number its leading digits make (after blanks
+// and a sign), 0 when it has none, taken as a 16-bit value.
+short MonthOfText(const char* text);
+
 // Which month field a failed check asks the user to correct.
 enum class MonthField { None, Start, End };
 

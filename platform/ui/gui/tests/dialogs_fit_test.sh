@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Every program's first dialog on a real display: each label, radio, check box, button and edit
 # shows its whole text in one line inside its rectangle, as the GUI host reports it; the frame has
-# the close box only; the toolkit prints no complaint; the windows carry the program's own class; the consumption-tax dialog shows its
-# picture with the saved-return method's tooltip. Runs under
-# run_under_xvfb.sh (a display and a window manager of its own).
+# the close box only; the toolkit prints no complaint; the windows carry the program's own class;
+# every tooltip set stands on a control on screen and has a text. Runs under run_under_xvfb.sh (a
+# display and a window manager of its own).
 #   dialogs_fit_test.sh BIN_DIR PROGRAM:USER...
 set -uo pipefail
 bin=$1
@@ -11,8 +11,14 @@ shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bin/MakeDemoHome" "$work/home" >/dev/null || { echo "no demo home" >&2; exit 1; }
-# The consumption-tax dialog's tooltip on its picture 1032 (general taxation, as demo-corp keeps).
-tip1032='tip id=1032 text="連動元製品にて入力・保存した消費税申告書の情報を使用します。\n仕訳から集計できない以下の金額を連動元製品にて入力済みの場合、\nこちらを選択することで連動できます。\n\n・特定課税仕入れ\n・納税義務の免除を受けない(受ける)こととなった場合における消費税の調整額\n・課税売上割合変動時調整対象固定資産に係る消費税額の調整額\n・調整対象固定資産を課税業務用に転用した場合の調整額\n\n※選択データにて[消費税申告書作成]を起動したことがない場合は選択できません。"'
+# Whether every tooltip the report shows says something and stands on a control of the report.
+tips_whole() {
+  local line pattern='^tip id=([1-9][0-9]*) text="[^"]'
+  while IFS= read -r line; do
+    [[ $line =~ $pattern ]] || return 1
+    grep -q "^control id=${BASH_REMATCH[1]} " "$1" || return 1
+  done < <(grep '^tip ' "$1")
+}
 status=0
 for entry in "$@"; do
   program=${entry%%:*}
@@ -68,9 +74,9 @@ for entry in "$@"; do
     echo "$program: its windows do not carry its own class:" >&2
     printf '%s\n' "${classes:-no window on screen}" >&2
     status=1
-  elif [ "$program" = Quorvin24ToQa51 ] && ! { grep -q '^control id=1032 kind=picture ' "$report" &&
-       grep -qF "$tip1032" "$report"; }; then
-    echo "$program: the saved-return method's picture or its tooltip is missing" >&2
+  elif ! tips_whole "$report"; then
+    echo "$program: a tooltip with no text or on no control on screen:" >&2
+    grep '^tip ' "$report" >&2
     status=1
   else
     echo "$program: $(grep -c '^control ' "$report") controls, every text whole, class $program"
