@@ -5,7 +5,7 @@
 # three, interleaved, and each program's ratio to its scan. With BASE_BIN (the bin folder of a
 # build of another commit, such as the one run_instructions_bench.sh makes) the same programs of
 # that build run in the same rounds. With LINK_BENCH_IR=1 each run is also counted once by
-# callgrind (total Ir), which a busy machine does not move.
+# callgrind (total Ir), which a busy machine does not move; LINK_BENCH_ROUNDS sets the rounds.
 # Usage: bench/run_scan_ratio_bench.sh [BUILD_DIR] [JOURNAL_LINES] [BASE_BIN]   (a Release build)
 # Goal: the consumption-tax link at most 1.7 times the processor time of its scan.
 set -euo pipefail
@@ -57,18 +57,18 @@ run_program() {  # run_program BIN EXE [IR_NAME]: one run of EXE from BIN, count
   rm -rf "$out" "$home/settings"
   mkdir -p "$home/settings"
   : >"$LINK_TRANSCRIPT"
-  local cmd=(env LINK_UI=script:$work/$2.script "$1/$2")
+  export LINK_UI=script:$work/$2.script
   if [[ -n ${3:-} ]]; then
-    count_ir "$3" "${cmd[@]}"
+    count_ir "$3" "$1/$2"
   else
-    measure "$2" "${cmd[@]}"
+    measure "$2" "$1/$2"
   fi
   [[ -s $out ]] || { echo "$2 wrote no file" >&2; exit 2; }
 }
 
 names=(Quorvin24ToQa51 Quorvin24ToQf54)
 declare -A best peak
-for round in 1 2 3; do
+for ((round = 1; round <= ${LINK_BENCH_ROUNDS:-3}; round++)); do
   for exe in "${names[@]}"; do
     for which in now ${base_bin:+before} scan; do
       case $which in
@@ -86,8 +86,8 @@ for round in 1 2 3; do
   done
 done
 
-printf 'journal lines %d, %d cores, load average %s; processor seconds, best of 3\n' "$lines" \
-  "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'journal lines %d, %d cores, load average %s; processor seconds, best of %d\n' "$lines" \
+  "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" "${LINK_BENCH_ROUNDS:-3}"
 met=1
 for exe in "${names[@]}"; do
   for which in now ${base_bin:+before}; do
@@ -109,7 +109,7 @@ if ((ir)); then
       [[ $which == before ]] && dir=$base_bin
       run_program "$dir" "$exe" "$exe.$which"
       awk -v p="$(cat "$work/ir-$exe.$which")" -v s="$(cat "$work/ir-scan-$exe")" -v e="$exe" \
-        -v w="$which" 'BEGIN { printf "%-16s %-6s Ir %14d  scan Ir %14d  ratio %.2f\n", e, w,
+        -v w="$which" 'BEGIN { printf "%-16s %-6s Ir %14.0f  scan Ir %14.0f  ratio %.2f\n", e, w,
                                 p, s, p / s }'
     done
   done
