@@ -347,11 +347,9 @@ long ClAddTax::WalkNonPurchaseLines(Take&& take) {
     // The walk reads to its end whatever the count, so the lines are not counted first.
     long rc = rule->MoveReady(conditions, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
     if (rc != BKR_OK) return rc;
+    // Each step fills the whole record, so it is not cleared between lines.
     StSWKTINFO line{};
-    while ((rc = rule->MoveNext(&line)) == BKR_OK) {
-        take(line);
-        line = StSWKTINFO{};
-    }
+    while ((rc = rule->MoveNext(&line)) == BKR_OK) take(line);
     rule->MoveFinish();
     return rc == BKR_NO_RECORD ? BKR_OK : rc;
 }

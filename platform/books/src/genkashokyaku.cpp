@@ -31,10 +31,14 @@ public:
 
     template <class T>
     T Num() {
-        std::string why;
-        const std::optional<T> v = m_s.Fit<T>(m_col++, &why);
-        if (v) return *v;
-        if (!m_bad) books::StateReason(why);
+        const int col = m_col++;
+        if (const std::optional<T> v = m_s.Fit<T>(col, nullptr)) [[likely]]
+            return *v;
+        if (!m_bad) {
+            std::string why;
+            m_s.Fit<T>(col, &why);
+            books::StateReason(why);
+        }
         m_bad = true;
         return 0;
     }

@@ -262,7 +262,14 @@ private:
     std::int64_t Value(sqlite3_value** args, int arg, std::uint32_t column,
                        std::int64_t lo = INT64_MIN, std::int64_t hi = INT64_MAX) {
         const std::optional<std::int64_t> v = FitInt(args[arg], lo, hi);
-        if (v) return *v;
+        if (v) [[likely]]
+            return *v;
+        return Misfit(args, arg, column, lo, hi);
+    }
+    // The rare path of Value, out of line so that the read of every value stays small.
+    [[gnu::cold, gnu::noinline]] std::int64_t Misfit(sqlite3_value** args, int arg,
+                                                     std::uint32_t column, std::int64_t lo,
+                                                     std::int64_t hi) {
         Mark(args, arg, column, lo, hi, nullptr);
         return sqlite3_value_type(args[arg]) == SQLITE_INTEGER ? sqlite3_value_int64(args[arg]) : 0;
     }
@@ -270,8 +277,8 @@ private:
     std::int64_t ByteValue(sqlite3_value** args, int arg, std::uint32_t column) {
         return Value(args, arg, column, 0, 255);
     }
-    void Mark(sqlite3_value** args, int arg, std::uint32_t column, std::int64_t lo, std::int64_t hi,
-              const char* range) {
+    [[gnu::cold, gnu::noinline]] void Mark(sqlite3_value** args, int arg, std::uint32_t column,
+                                           std::int64_t lo, std::int64_t hi, const char* range) {
         if ((m_digest.badColumns & column) == 0) {
             static constexpr const char* kNames[] = {
                 "txn_no",           "line_no",         "month_pos",

@@ -62,20 +62,6 @@ int Stmt::Step() {
     return rc;
 }
 
-std::optional<std::int64_t> FitInt(sqlite3_value* value, std::int64_t lo, std::int64_t hi) {
-    switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER: {
-            const std::int64_t v = sqlite3_value_int64(value);
-            if (v < lo || v > hi) return std::nullopt;
-            return v;
-        }
-        case SQLITE_NULL:
-            return 0;
-        default:
-            return std::nullopt;
-    }
-}
-
 std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
                          sqlite3_value* value, std::int64_t lo, std::int64_t hi,
                          const char* range) {
@@ -135,17 +121,7 @@ std::string Stmt::MisfitReason(int col, std::int64_t lo, std::int64_t hi) const 
                                sqlite3_column_value(m_stmt, col), lo, hi);
 }
 
-std::optional<std::int64_t> Stmt::Fit(int col, std::int64_t lo, std::int64_t hi,
-                                      std::string* why) const {
-    const std::optional<std::int64_t> v = FitInt(sqlite3_column_value(m_stmt, col), lo, hi);
-    if (!v && why != nullptr) *why = MisfitReason(col, lo, hi);
-    return v;
-}
-
-std::int64_t Stmt::Get(int col, std::int64_t lo, std::int64_t hi) const {
-    // One call into the statement per value: walks read tens of millions of them.
-    const std::optional<std::int64_t> v = FitInt(sqlite3_column_value(m_stmt, col), lo, hi);
-    if (v) return *v;
+std::int64_t Stmt::Misfit(int col, std::int64_t lo, std::int64_t hi) const {
     if (!m_mismatch) StateReason(MisfitReason(col, lo, hi));
     m_mismatch = true;
     return 0;

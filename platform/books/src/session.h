@@ -22,6 +22,25 @@ struct JournalDigest;
 // stay open.
 void StateReason(const std::string& reason);
 
+// The integer of `value` when it is one within lo..hi (NULL reads 0); nullopt for a value of
+// another storage type or out of the range. Every integer the books hand to a record passes
+// here. Inline: the walks read tens of millions of values, and a call into another unit for each
+// costs them a fifth of their time.
+[[gnu::always_inline]] inline std::optional<std::int64_t> FitInt(sqlite3_value* value,
+                                                                 std::int64_t lo, std::int64_t hi) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: {
+            const std::int64_t v = sqlite3_value_int64(value);
+            if (v < lo || v > hi) return std::nullopt;
+            return v;
+        }
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
 // A prepared statement that finalizes itself; every value is bound, never spliced into SQL.
 class Stmt {
 public:
@@ -71,11 +90,19 @@ public:
         return static_cast<T>(
             Get(col, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     }
-    std::int64_t Get(int col, std::int64_t lo, std::int64_t hi) const;
+    std::int64_t Get(int col, std::int64_t lo, std::int64_t hi) const {
+        const std::optional<std::int64_t> v = FitInt(sqlite3_column_value(m_stmt, col), lo, hi);
+        return v ? *v : Misfit(col, lo, hi);
+    }
     // The same check for a reader that meets a value that does not fit where its walk reaches
     // it: nullopt with the reason in `why`, the statement left as it was.
     std::optional<std::int64_t> Fit(int col, std::int64_t lo, std::int64_t hi,
-                                    std::string* why) const;
+                                    std::string* why) const {
+        const std::optional<std::int64_t> v = FitInt(sqlite3_column_value(m_stmt, col), lo, hi);
+        if (!v && why != nullptr) [[unlikely]]
+            *why = MisfitReason(col, lo, hi);
+        return v;
+    }
     template <class T>
     std::optional<T> Fit(int col, std::string* why) const {
         const std::optional<std::int64_t> v =
@@ -107,6 +134,9 @@ public:
 
 private:
     std::string MisfitReason(int col, std::int64_t lo, std::int64_t hi) const;
+    // The rare path of Get, kept out of line: states the reason once, marks the statement and
+    // reads 0.
+    std::int64_t Misfit(int col, std::int64_t lo, std::int64_t hi) const;
 
     sqlite3_stmt* m_stmt = nullptr;
     mutable bool m_mismatch = false;
@@ -117,10 +147,6 @@ private:
     const char* m_table = nullptr;
 };
 
-// The integer of `value` when it is one within lo..hi (NULL reads 0); nullopt for a value of
-// another storage type or out of the range. Every integer the books hand to a record passes
-// here.
-std::optional<std::int64_t> FitInt(sqlite3_value* value, std::int64_t lo, std::int64_t hi);
 // Why `value` of `column` in the row `row` of `table` cannot be read into a field of lo..hi
 // (`range` says which values fit when they are not all of lo..hi).
 std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,

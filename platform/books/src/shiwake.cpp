@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "books/BkrLedger.h"
 #include "journal_digest.h"
@@ -102,31 +103,74 @@ std::string LineKey(const Row& q, long dataNo) {
     return books::JournalLineKey(dataNo, q.Value(kTxn), q.Value(kLineNo));
 }
 
-// Column `i` of a line within its field; nullopt, with the reason stated, for a value of another
-// type or out of the field's range.
+// States why column `i` of a line does not fit the range lo..hi (`range` naming it where it is
+// not all of lo..hi). Out of line: the walks call it only for a value they refuse.
 template <class Row>
-std::optional<std::int64_t> LineValue(const Row& q, long dataNo, int i) {
-    const LineColumn& c = kLineColumns[i];
-    sqlite3_value* value = q.Value(i);
-    const std::optional<std::int64_t> v = books::FitInt(value, c.lo, c.hi);
-    if (v && (i != kMonthPos || books::IsMonthPosition(*v))) return v;
-    books::StateReason(books::MisfitReason(c.table, c.name, LineKey(q, dataNo), value, c.lo, c.hi,
-                                           i == kMonthPos ? books::kMonthPositions : nullptr));
+[[gnu::cold, gnu::noinline]] void StateMisfit(const Row& q, long dataNo, int i, std::int64_t lo,
+                                              std::int64_t hi, const char* range = nullptr) {
+    books::StateReason(books::MisfitReason(kLineColumns[i].table, kLineColumns[i].name,
+                                           LineKey(q, dataNo), q.Value(i), lo, hi, range));
+}
+
+// Column `I` of a line within its field; nullopt, with the reason stated, for a value of another
+// type or out of the field's range. The column is a constant, so each read checks its own range
+// and nothing more.
+template <int I, class Row>
+std::optional<std::int64_t> LineValue(const Row& q, long dataNo) {
+    constexpr LineColumn c = kLineColumns[I];
+    const std::optional<std::int64_t> v = books::FitInt(q.Value(I), c.lo, c.hi);
+    if (v && (I != kMonthPos || books::IsMonthPosition(*v))) [[likely]]
+        return v;
+    StateMisfit(q, dataNo, I, c.lo, c.hi, I == kMonthPos ? books::kMonthPositions : nullptr);
     return std::nullopt;
+}
+
+// Whether an integer column `I` read already at the books' full width fits its field; false with
+// the reason stated.
+template <int I, class Row>
+bool Fits(const Row& q, long dataNo, std::int64_t v) {
+    constexpr LineColumn c = kLineColumns[I];
+    if (v >= c.lo && v <= c.hi && (I != kMonthPos || books::IsMonthPosition(v))) [[likely]] {
+        return true;
+    }
+    StateMisfit(q, dataNo, I, c.lo, c.hi, I == kMonthPos ? books::kMonthPositions : nullptr);
+    return false;
+}
+
+// The columns a forward walk has read before it takes a line (key, month position, accounts and
+// tax classes): the line's record does not read them again.
+constexpr bool ReadBeforeTaking(int i) {
+    return i == kTxn || i == kLineNo || i == kMonthPos || i == 5 || i == 9 || i == 12 || i == 16;
+}
+
+// Columns First, First + 1, ... of a line into v[0], v[1], ..., in their order; false at the
+// first that does not fit, its reason stated. With `Taken`, v holds the columns ReadBeforeTaking
+// already, and they are only checked against their fields.
+template <bool Taken, int First, class Row, int... I>
+bool LineValues(const Row& q, long dataNo, std::int64_t* v, std::integer_sequence<int, I...>) {
+    const auto one = [&]<int J>(std::integral_constant<int, J>) {
+        if constexpr (Taken && ReadBeforeTaking(First + J)) {
+            return Fits<First + J>(q, dataNo, v[J]);
+        } else {
+            const std::optional<std::int64_t> value = LineValue<First + J>(q, dataNo);
+            if (value) v[J] = *value;
+            return value.has_value();
+        }
+    };
+    return (one(std::integral_constant<int, I>{}) && ...);
 }
 
 // The line of the first 20 values of kColumns: BKR_OK, BKR_ERR_FAILED when an amount less its
 // tax leaves 64 bits, BKR_ERR_IO for a value of another type or out of its column's range or
-// too wide for its field of the record (the record never carries a cut number).
-template <class Row>
-long LineOf(const Row& q, long dataNo, StSWKTINFO& s) {
-    s = StSWKTINFO{};
+// too wide for its field of the record (the record never carries a cut number). `v` takes the
+// integer values; with `Taken` it holds those read before taking the line.
+template <bool Taken = false, class Row>
+long LineOf(const Row& q, long dataNo, StSWKTINFO& s, std::int64_t (&v)[kDescription]) {
+    // One clearing of the whole record, its reserved bytes included.
+    std::memset(&s, 0, sizeof s);
     if (dataNo < kInt32Min || dataNo > kInt32Max) return BKR_ERR_IO;
-    std::int64_t v[kDescription];
-    for (int i = 0; i < kDescription; ++i) {
-        const std::optional<std::int64_t> value = LineValue(q, dataNo, i);
-        if (!value) return BKR_ERR_IO;
-        v[i] = *value;
+    if (!LineValues<Taken, 0>(q, dataNo, v, std::make_integer_sequence<int, kDescription>{})) {
+        return BKR_ERR_IO;
     }
     s.dataNo = static_cast<std::int32_t>(dataNo);
     s.txnNo = static_cast<std::int32_t>(v[0]);
@@ -307,15 +351,15 @@ public:
         }
         int rc;
         while ((rc = m_q->Step()) == SQLITE_ROW) {
-            const long read = LineOf(*m_q, m_dataNo, line);
+            std::int64_t values[kDescription];
+            const long read = LineOf(*m_q, m_dataNo, line, values);
             if (read != BKR_OK) return read;
             std::int64_t marks[4];
-            for (int i = 0; i < 4; ++i) {
-                const std::optional<std::int64_t> mark = LineValue(*m_q, m_dataNo, kMarksAt + i);
-                if (!mark) return BKR_ERR_IO;
-                marks[i] = *mark;
+            if (!LineValues<false, kMarksAt>(*m_q, m_dataNo, marks,
+                                             std::make_integer_sequence<int, 4>{}) ||
+                !SetMarks(marks, line)) {
+                return BKR_ERR_IO;
             }
-            if (!SetMarks(marks, line)) return BKR_ERR_IO;
             if (m_single || m_conditions == nullptr) return BKR_OK;
             std::optional<bool> ok =
                 Meets(m_conditions, {line.txnNo, line.monthPos, line.debitCode, line.creditCode,
@@ -348,22 +392,27 @@ private:
         // fit the record.
         auto full = [&](int i) -> std::optional<std::int64_t> {
             const std::optional<std::int64_t> v = books::FitInt(args[i], kInt64Min, kInt64Max);
-            if (!v) {
-                books::StateReason(books::MisfitReason("journal_lines", kLineColumns[i].name,
-                                                       LineKey(row, m_dataNo), args[i], kInt64Min,
-                                                       kInt64Max));
-            }
+            if (!v) [[unlikely]]
+                StateMisfit(row, m_dataNo, i, kInt64Min, kInt64Max);
             return v;
         };
         const std::optional<std::int64_t> txn = full(kTxn), lineNo = full(kLineNo),
                                           debitCode = full(5), creditCode = full(12);
-        const std::optional<std::int64_t> month = LineValue(row, m_dataNo, kMonthPos),
-                                          debitClass = LineValue(row, m_dataNo, 9),
-                                          creditClass = LineValue(row, m_dataNo, 16);
+        const std::optional<std::int64_t> month = LineValue<kMonthPos>(row, m_dataNo),
+                                          debitClass = LineValue<9>(row, m_dataNo),
+                                          creditClass = LineValue<16>(row, m_dataNo);
         if (!txn || !lineNo || !debitCode || !creditCode || !month || !debitClass || !creditClass) {
             return Fail(BKR_ERR_IO);
         }
         const LineFacts facts{*txn, *month, *debitCode, *creditCode, *debitClass, *creditClass};
+        std::int64_t values[kDescription];
+        values[kTxn] = *txn;
+        values[kLineNo] = *lineNo;
+        values[kMonthPos] = *month;
+        values[5] = *debitCode;
+        values[9] = *debitClass;
+        values[12] = *creditCode;
+        values[16] = *creditClass;
         std::int64_t marks[4] = {};
         if (m_marks) {
             std::uint32_t wrongTyped = 0;
@@ -377,7 +426,7 @@ private:
         }
         if (!Wanted(facts)) return m_failure != BKR_OK ? -1 : 0;
         // Straight into the record the walk's caller asked to be filled.
-        const long read = LineOf(row, m_dataNo, *m_out);
+        const long read = LineOf<true>(row, m_dataNo, *m_out, values);
         if (read != BKR_OK) return Fail(read);
         if (!SetMarks(marks, *m_out)) return Fail(BKR_ERR_IO);
         return 1;

@@ -136,7 +136,7 @@ TEST_F(FullWidthReads, AValueOutOfItsColumnsRangeFailsTheReadsThatTakeIt) {
             "UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 10 WHERE txn_no = 5;"
             "INSERT INTO journal_tax_marks(data_no, txn_no, line_no) VALUES (7, 5, 1);"
             "PRAGMA ignore_check_constraints = 1;" +
-             std::string(c.sql) + ";");
+            std::string(c.sql) + ";");
         Open();
         StTAXREPORTRATEINFO rates[15] = {};
         EXPECT_EQ(SumTax(rates), c.ok ? 0 : BKR_ERR_IO);
@@ -145,7 +145,8 @@ TEST_F(FullWidthReads, AValueOutOfItsColumnsRangeFailsTheReadsThatTakeIt) {
                   c.ok ? BKR_NO_RECORD : BKR_ERR_IO);
         ClRuleKamoku totals;
         Bind(totals);
-        EXPECT_EQ(totals.MoveReady(1, 0, 0, nullptr, nullptr, 0), c.ok || !c.totals ? 0 : BKR_ERR_IO);
+        EXPECT_EQ(totals.MoveReady(1, 0, 0, nullptr, nullptr, 0),
+                  c.ok || !c.totals ? 0 : BKR_ERR_IO);
         ClBkrConnect::Inst()->Terminate();
         // The account totals by their own query, before any journal question.
         Open();
@@ -178,8 +179,9 @@ TEST_F(FullWidthReads, NumbersPastThirtyTwoBitsWalkWithTheirMarks) {
         marks += ", (7, " + key + ", 0, 1)";
     }
     // A purchase the walk hands out, at the largest line number a record holds.
-    sql += ", (7, 2147483646, 2147483647, 20240410, 1, 4310000, 216000, 16000, 21, 8, 1110000, "
-           "216000, 0, 0, 0);";
+    sql +=
+        ", (7, 2147483646, 2147483647, 20240410, 1, 4310000, 216000, 16000, 21, 8, 1110000, "
+        "216000, 0, 0, 0);";
     Exec(sql + marks + ", (7, 2147483646, 2147483647, 1, 0);");
     Open();
     StTAXREPORTRATEINFO rates[15] = {};
@@ -211,6 +213,53 @@ TEST_F(FullWidthReads, NumbersPastThirtyTwoBitsWalkWithTheirMarks) {
     walked.clear();
     EXPECT_EQ(Walk(ClRuleShiwake::kForwardCursor, purchases, &walked), BKR_ERR_IO);
     EXPECT_EQ(walked, (std::vector<std::int64_t>{1}));
+}
+
+// Account codes on each side of the record's 32 bits, on transaction 2: a walk reads the codes at
+// the books' width to test its conditions, so a line it passes by may hold any; a line it hands
+// out fails the walk with its reason. The walk in date order reads every line into the record.
+TEST_F(FullWidthReads, AccountCodesPastThirtyTwoBitsFailOnlyALineHandedOut) {
+    const struct {
+        const char* set;
+        long forward, inDateOrder;
+        const char* reason;
+    } cases[] = {
+        {"debit_code = 2147483647", BKR_NO_RECORD, BKR_NO_RECORD, ""},
+        {"credit_code = -2147483648", BKR_NO_RECORD, BKR_NO_RECORD, ""},
+        {"debit_code = 2147483648", BKR_ERR_IO, BKR_ERR_IO,
+         "books: journal_lines.debit_code of the row data_no 7, txn_no 2, line_no 1 holds "
+         "2147483648, which does not fit the field it is read into (-2147483648 to 2147483647)"},
+        {"credit_code = -2147483649", BKR_ERR_IO, BKR_ERR_IO,
+         "books: journal_lines.credit_code of the row data_no 7, txn_no 2, line_no 1 holds "
+         "-2147483649, which does not fit the field it is read into (-2147483648 to "
+         "2147483647)"},
+        {"debit_code = 4294967296, debit_tax_class = 21", BKR_NO_RECORD, BKR_ERR_IO,
+         "books: journal_lines.debit_code of the row data_no 7, txn_no 2, line_no 1 holds "
+         "4294967296,"},
+    };
+    const StFINDINFO untaxed[] = {DebitClassIs(0)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        Exec(std::string("UPDATE journal_lines SET ") + c.set +
+             " WHERE data_no = 7 AND txn_no = 2;");
+        for (const int cursor : {ClRuleShiwake::kForwardCursor, 2}) {
+            const long expected = cursor == 2 ? c.inDateOrder : c.forward;
+            testing::internal::CaptureStderr();
+            Open();
+            std::vector<std::int64_t> walked;
+            EXPECT_EQ(Walk(cursor, untaxed, &walked), expected) << "cursor " << cursor;
+            const std::string said = testing::internal::GetCapturedStderr();
+            if (expected == BKR_NO_RECORD) {
+                EXPECT_EQ(said, "");
+            } else {
+                EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+            }
+            ClBkrConnect::Inst()->Terminate();
+        }
+        Exec(
+            "UPDATE journal_lines SET debit_code = 4310000, credit_code = 1120002, "
+            "debit_tax_class = 0 WHERE data_no = 7 AND txn_no = 2;");
+    }
 }
 
 // With the books held locked by another program past their time limit, the look-ups that ask

@@ -174,6 +174,7 @@ public:
     long GetMaxTorihikinaiJun(long txnNo, long* maxLine) const;
     long SetMovePos(long pos);
     long MoveFirst(StSWKTINFO* out);
+    // The next line into the whole of `out`: every field the books do not fill is 0.
     long MoveNext(StSWKTINFO* out);
     long MoveFinish();
 
