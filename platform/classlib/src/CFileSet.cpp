@@ -28,14 +28,16 @@ constexpr char kRecordKind[] = "set";
 constexpr char kBackupKind[] = "backup";
 constexpr char kAsideKind[] = "aside";
 constexpr char kRecordMagic[] = "link-set-record";
-constexpr unsigned long long kRecordVersion = 2;
+constexpr unsigned long long kRecordVersion = 1;
 // No commit writes a larger record, so none larger is read: a name is at most NAME_MAX bytes, and
 // a set is a few files.
 constexpr std::size_t kRecordLimit = 1 << 20;
 
 // What a commit records before its first backup: the folder it works in, which is the folder it
 // holds the lock of and the record's own, and for each target the earlier file and its backup,
-// and the new file with its temporary name.
+// and the new file with its temporary name. The record's layout has room for a list of folders,
+// the others named by path; a commit writes its own folder alone, and a record that names
+// another is set aside.
 struct RecordedStep {
     bool replaces = false;  // false: the target is removed
     std::string name;
@@ -49,6 +51,7 @@ struct RecordedStep {
 struct Record {
     unsigned long long dev = 0;  // the folder's
     unsigned long long ino = 0;
+    bool otherFolders = false;  // it names a folder besides its first, or a step in one
     std::vector<RecordedStep> steps;
 };
 
@@ -89,10 +92,13 @@ void Put(std::string& out, unsigned long long number) {
 
 std::string Encode(const Record& record) {
     std::string body;
+    Put(body, 1);
     Put(body, record.dev);
     Put(body, record.ino);
+    Put(body, "");
     Put(body, record.steps.size());
     for (const RecordedStep& s : record.steps) {
+        Put(body, 0);
         Put(body, s.replaces ? 1 : 0);
         Put(body, s.name);
         Put(body, s.backup);
@@ -162,11 +168,22 @@ std::optional<Record> Decode(std::string_view bytes) {
     if (header != expected) return std::nullopt;
     Record record;
     FieldReader in(body);
-    record.dev = in.Number();
-    record.ino = in.Number();
+    const unsigned long long folders = in.Number();
+    for (unsigned long long i = 0; in.Ok() && i < folders; ++i) {
+        const unsigned long long dev = in.Number();
+        const unsigned long long ino = in.Number();
+        if (i == 0) {
+            record.dev = dev;
+            record.ino = ino;
+        }
+        const std::string path = in.Text();
+        if (i > 0 || !path.empty()) record.otherFolders = true;
+    }
+    if (folders == 0) return std::nullopt;
     const unsigned long long steps = in.Number();
     for (unsigned long long i = 0; in.Ok() && i < steps; ++i) {
         RecordedStep s;
+        if (in.Number() != 0) record.otherFolders = true;
         s.replaces = in.Number() == 1;
         s.name = in.Text();
         s.backup = in.Text();
@@ -288,6 +305,7 @@ std::string Untrusted(int folder, unsigned long long number, const Record& recor
     if (::fstat(folder, &here) != 0 || !Is(here, record.dev, record.ino)) {
         return "it was written for another folder";
     }
+    if (record.otherFolders) return "it names a folder besides its own";
     std::set<std::string> targets;
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
         const RecordedStep& s = record.steps[i];
