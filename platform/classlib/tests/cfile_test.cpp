@@ -1,6 +1,7 @@
 // The atomic write of CFile against the targets a user may have: a file that keeps its mode, a
 // symbolic link, a read-only file, a name at the file-name limit, a protected file (neither
-// written nor removed), and a FIFO where a file to read belongs. A pending write shows no file beside the target.
+// written nor removed), and a FIFO where a file to read belongs. A pending write shows no file
+// beside the target.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>

@@ -35,8 +35,9 @@
 
 #include "books/WriteGuards.h"
 #include "classlib/CFileSet.h"
-#include "classlib/WriteGuard.h"
 #include "classlib/FolderLock.h"
+#include "classlib/WriteGuard.h"
+#include "commit_record.h"
 #include "folder_files.h"
 #include "win/paths.h"
 
@@ -138,7 +139,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using classlib_test::Hex;
 using classlib_test::Names;
+using classlib_test::PlantRecord;
 using classlib_test::Slurp;
 
 class FileSetCommit : public ::testing::Test {
@@ -410,23 +413,36 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         bool bWasThere;         // b.ssc had an earlier file too
         const char* savedThen;  // a file saved under this name after the kill; NULL: none
         const char* said;
-        Files after;            // the folder's files once put right, hidden ones aside
+        Files after;  // the folder's files once put right, hidden ones aside
         bool recordStays;
     } cases[] = {
         {KillAt::BeforeFirstRename, false, false, nullptr, "was undone: the earlier files are back",
          earlier, false},
         {KillAt::AfterRename1, false, false, nullptr, "was undone: the earlier files are back",
          earlier, false},
-        {KillAt::AfterEveryStep, false, false, nullptr, "was completed: the new files stay",
-         {{"a.csv", "new a"}, {"b.ssc", "new b"}, {"c.txt", "new c"}}, false},
+        {KillAt::AfterEveryStep,
+         false,
+         false,
+         nullptr,
+         "was completed: the new files stay",
+         {{"a.csv", "new a"}, {"b.ssc", "new b"}, {"c.txt", "new c"}},
+         false},
         {KillAt::BeforeFirstRename, true, false, nullptr, "had not begun", earlier, false},
         // Every target in place under its name, only the first of them new.
         {KillAt::AfterRename1, false, true, nullptr, "was undone: the earlier files are back",
          earlierWithB, false},
-        {KillAt::AfterRename1, false, false, "a.csv",
+        {KillAt::AfterRename1,
+         false,
+         false,
+         "a.csv",
          "\"a.csv\" cannot be given back its earlier file",
-         {{"a.csv", "saved a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}}, true},
-        {KillAt::AfterRename2, false, false, "b.ssc", "was undone: the earlier files are back",
+         {{"a.csv", "saved a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}},
+         true},
+        {KillAt::AfterRename2,
+         false,
+         false,
+         "b.ssc",
+         "was undone: the earlier files are back",
          {{"a.csv", "earlier a.csv"},
           {"b.ssc", "saved b.ssc"},
           {"c.txt", "earlier c.txt"},
@@ -524,27 +540,6 @@ TEST_F(FileSetCommit, TheUndoKeepsAnEarlierFileItCannotPutBackAndRemovesOnlyItsO
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "stranger");
 }
 
-// A commit record as a commit writes it, the fields of its body given: a header of the version,
-// the body's length and its checksum, then each field as its length, ':', its bytes and ','.
-std::string RecordBytes(const std::vector<std::string>& fields) {
-    std::string body;
-    for (const auto& field : fields) body += std::to_string(field.size()) + ":" + field + ",";
-    unsigned long long hash = 14695981039346656037ull;
-    for (unsigned char c : body) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char header[96];
-    std::snprintf(header, sizeof header, "link-set-record 1 %zu %016llx\n", body.size(), hash);
-    return header + body;
-}
-
-std::string Hex(unsigned long long n) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", n);
-    return text;
-}
-
 struct stat Lstat(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
@@ -573,10 +568,11 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
         {"a backup named ../books.db, the new file in place",
          [&](unsigned long long) {
              const struct stat dir = Lstat(m_dir), a = Lstat(m_dir / "a.csv"), db = Lstat(books);
-             return std::vector<std::string>{
-                 "1", n(dir.st_dev), n(dir.st_ino), "", "1", "0", "1", "a.csv", "../books.db",
-                 n(db.st_dev), n(db.st_ino), ".~link-" + Hex(a.st_ino), n(a.st_dev),
-                 n(a.st_ino)};
+             return std::vector<std::string>{"1",          n(dir.st_dev), n(dir.st_ino),
+                                             "",           "1",           "0",
+                                             "1",          "a.csv",       "../books.db",
+                                             n(db.st_dev), n(db.st_ino),  ".~link-" + Hex(a.st_ino),
+                                             n(a.st_dev),  n(a.st_ino)};
          },
          false},
         {"the books' folder named by path, the books as a new file",
@@ -598,27 +594,47 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
         {"a target that is a link to the books",
          [&](unsigned long long) {
              const struct stat dir = Lstat(m_dir), link = Lstat(m_dir / "report.csv");
-             return std::vector<std::string>{
-                 "1", n(dir.st_dev), n(dir.st_ino), "", "2",
-                 "0", "1", "report.csv", "", "0", "0", ".~link-" + Hex(link.st_ino),
-                 n(link.st_dev), n(link.st_ino),
-                 "0", "1", "x.csv", "", "0", "0", ".~link-" + Hex(1), n(dir.st_dev), "1"};
+             return std::vector<std::string>{"1",
+                                             n(dir.st_dev),
+                                             n(dir.st_ino),
+                                             "",
+                                             "2",
+                                             "0",
+                                             "1",
+                                             "report.csv",
+                                             "",
+                                             "0",
+                                             "0",
+                                             ".~link-" + Hex(link.st_ino),
+                                             n(link.st_dev),
+                                             n(link.st_ino),
+                                             "0",
+                                             "1",
+                                             "x.csv",
+                                             "",
+                                             "0",
+                                             "0",
+                                             ".~link-" + Hex(1),
+                                             n(dir.st_dev),
+                                             "1"};
          },
          false},
         {"a new file named ../books.db",
          [&](unsigned long long) {
              const struct stat dir = Lstat(m_dir), db = Lstat(books);
-             return std::vector<std::string>{
-                 "1", n(dir.st_dev), n(dir.st_ino), "", "1", "0", "1", "a.csv", "", "0", "0",
-                 "../books.db", n(db.st_dev), n(db.st_ino)};
+             return std::vector<std::string>{"1", n(dir.st_dev), n(dir.st_ino), "",          "1",
+                                             "0", "1",           "a.csv",       "",          "0",
+                                             "0", "../books.db", n(db.st_dev),  n(db.st_ino)};
          },
          false},
         {"a record written for another folder",
          [&](unsigned long long) {
              const struct stat top = Lstat(m_top), a = Lstat(m_dir / "a.csv");
-             return std::vector<std::string>{
-                 "1", n(top.st_dev), n(top.st_ino), "", "1", "0", "1", "a.csv", "", "0", "0",
-                 ".~link-" + Hex(a.st_ino), n(a.st_dev), n(a.st_ino)};
+             return std::vector<std::string>{"1",         n(top.st_dev), n(top.st_ino),
+                                             "",          "1",           "0",
+                                             "1",         "a.csv",       "",
+                                             "0",         "0",           ".~link-" + Hex(a.st_ino),
+                                             n(a.st_dev), n(a.st_ino)};
          },
          false},
         {"a record larger than any", nullptr, true},
@@ -633,16 +649,7 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
         fs::create_symlink("../books.db", m_dir / "report.csv");
         std::string record;
         if (c.body || c.large) {
-            const fs::path temp = m_dir / "record";
-            std::ofstream(temp) << "";
-            const unsigned long long number = Lstat(temp).st_ino;
-            if (c.large) {
-                fs::resize_file(temp, 1ull << 30);
-            } else {
-                std::ofstream(temp, std::ios::binary) << RecordBytes(c.body(number));
-            }
-            record = ".~link-set-" + Hex(number);
-            RenameFolder(temp, m_dir / record);
+            record = PlantRecord(m_dir, c.body, c.large ? 1ull << 30 : 0);
         } else {
             record = ".~link-set-" + Hex(0x1234);
             fs::create_symlink("a.csv", m_dir / record);
@@ -652,8 +659,10 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
             for (const auto& name : Names(folder)) {
                 const fs::path path = folder / name;
                 if (name == record || fs::is_directory(fs::symlink_status(path))) continue;
-                before[path.string()] = fs::is_symlink(path) ? "-> " + fs::read_symlink(path).string()
-                                        : c.large && name == record ? "" : Slurp(path);
+                before[path.string()] = fs::is_symlink(path)
+                                            ? "-> " + fs::read_symlink(path).string()
+                                        : c.large && name == record ? ""
+                                                                    : Slurp(path);
             }
         }
 
@@ -674,8 +683,7 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
         }
         EXPECT_TRUE(after == before) << "a file changed";
         EXPECT_TRUE(fs::exists(fs::symlink_status(m_dir / aside))) << "not set aside";
-        EXPECT_NE(said.find("the commit record " + record + " in " +
-                            fs::canonical(m_dir).string()),
+        EXPECT_NE(said.find("the commit record " + record + " in " + fs::canonical(m_dir).string()),
                   std::string::npos)
             << said;
         EXPECT_NE(said.find("nothing it names is touched, and it is set aside as " + aside),
