@@ -33,13 +33,19 @@ constexpr unsigned long long kRecordVersion = 1;
 // a set is a few files.
 constexpr std::size_t kRecordLimit = 1 << 20;
 
-// What a commit records before its first backup: the folder it works in, which is the folder it
-// holds the lock of and the record's own, and for each target the earlier file and its backup,
-// and the new file with its temporary name. The record's layout has room for a list of folders,
-// the others named by path; a commit writes its own folder alone, and a record that names
-// another is set aside.
+// What a commit records before its first backup: the folders it works in (the first the locked
+// one, which holds the record, the others by path: a file of the set written through a link into
+// another folder) and, for each target, the earlier file and its backup, and the new file with
+// its temporary name. The put-right trusts a record with the record's own folder only: a folder
+// named by path is one anyone can name, so a commit killed across folders is left to a person.
+struct RecordedFolder {
+    unsigned long long dev = 0;
+    unsigned long long ino = 0;
+    std::string path;
+};
 struct RecordedStep {
-    bool replaces = false;  // false: the target is removed
+    unsigned long long folder = 0;  // 0: the record's own; else one of the others, from 1
+    bool replaces = false;          // false: the target is removed
     std::string name;
     std::string backup;  // empty: no earlier target
     unsigned long long earlierDev = 0;
@@ -51,7 +57,8 @@ struct RecordedStep {
 struct Record {
     unsigned long long dev = 0;  // the folder's
     unsigned long long ino = 0;
-    bool otherFolders = false;  // it names a folder besides its first, or a step in one
+    std::vector<RecordedFolder> others;  // as written; read back, only whether there are any
+    bool otherFolders = false;           // read back: it names a folder besides its own
     std::vector<RecordedStep> steps;
 };
 
@@ -92,13 +99,18 @@ void Put(std::string& out, unsigned long long number) {
 
 std::string Encode(const Record& record) {
     std::string body;
-    Put(body, 1);
+    Put(body, 1 + record.others.size());
     Put(body, record.dev);
     Put(body, record.ino);
     Put(body, "");
+    for (const RecordedFolder& f : record.others) {
+        Put(body, f.dev);
+        Put(body, f.ino);
+        Put(body, f.path);
+    }
     Put(body, record.steps.size());
     for (const RecordedStep& s : record.steps) {
-        Put(body, 0);
+        Put(body, s.folder);
         Put(body, s.replaces ? 1 : 0);
         Put(body, s.name);
         Put(body, s.backup);
@@ -517,15 +529,26 @@ void CFileSet::Commit(LPCSTR folder) {
         if (step.folder < 0) throw fail(errno, folder);
         struct stat in {};
         if (::fstat(step.folder, &in) != 0) throw fail(errno, folder);
-        // The record can put right only what lies in its own folder, the one locked; a file of
-        // the set written through a link into another folder is no part of one.
-        if (!Is(in, record.dev, record.ino)) throw fail(EXDEV, folder);
         // The put-right never touches a name of the file layer's own.
         if (!IsTargetName(step.name)) throw fail(EINVAL, folder);
         RecordedStep recorded;
+        if (!Is(in, record.dev, record.ino)) {
+            recorded.folder = record.others.size() + 1;
+            for (std::size_t f = 0; f < record.others.size(); ++f) {
+                if (Is(in, record.others[f].dev, record.others[f].ino)) recorded.folder = f + 1;
+            }
+            if (recorded.folder == record.others.size() + 1) {
+                const std::string path = classlib::detail::OpenedPath(step.folder);
+                if (path.empty()) throw fail(ENOENT, folder);
+                record.others.push_back({static_cast<unsigned long long>(in.st_dev),
+                                         static_cast<unsigned long long>(in.st_ino), path});
+            }
+        }
         // Two steps on one file would leave the set's files to whichever came last.
         for (std::size_t j = 0; j < i; ++j) {
-            if (m_steps[j].name == step.name) throw fail(EINVAL, folder);
+            if (record.steps[j].folder == recorded.folder && m_steps[j].name == step.name) {
+                throw fail(EINVAL, folder);
+            }
         }
         recorded.replaces = step.file != nullptr;
         recorded.name = step.name;
