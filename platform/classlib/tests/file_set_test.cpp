@@ -403,14 +403,13 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
     using Files = std::map<std::string, std::string>;
     const Files earlier = {
         {"a.csv", "earlier a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}};
-    const Files earlierWithB = {{"a.csv", "earlier a.csv"},
-                                {"b.ssc", "earlier b.ssc"},
-                                {"c.txt", "earlier c.txt"},
-                                {"d.txt", "earlier d.txt"}};
+    // Every target of a new file there before, and nothing to remove.
+    const Files everyTarget = {
+        {"a.csv", "earlier a.csv"}, {"b.ssc", "earlier b.ssc"}, {"c.txt", "earlier c.txt"}};
     const struct {
         KillAt at;
         bool damaged;           // the record cut short after the kill
-        bool bWasThere;         // b.ssc had an earlier file too
+        bool everyTarget;       // the earlier files are those of everyTarget
         const char* savedThen;  // a file saved under this name after the kill; NULL: none
         const char* said;
         Files after;  // the folder's files once put right, hidden ones aside
@@ -428,9 +427,9 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
          {{"a.csv", "new a"}, {"b.ssc", "new b"}, {"c.txt", "new c"}},
          false},
         {KillAt::BeforeFirstRename, true, false, nullptr, "had not begun", earlier, false},
-        // Every target in place under its name, only the first of them new.
+        // A file in place under every target's name, only the first of them new.
         {KillAt::AfterRename1, false, true, nullptr, "was undone: the earlier files are back",
-         earlierWithB, false},
+         everyTarget, false},
         {KillAt::AfterRename1,
          false,
          false,
@@ -454,7 +453,7 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
                      (c.savedThen ? std::string(", ") + c.savedThen + " saved" : ""));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        for (const auto& [name, text] : c.bWasThere ? earlierWithB : earlier) {
+        for (const auto& [name, text] : c.everyTarget ? everyTarget : earlier) {
             std::ofstream(m_dir / name) << text;
         }
         const pid_t child = fork();
