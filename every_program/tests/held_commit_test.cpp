@@ -45,6 +45,15 @@ protected:
                           {"12345,1025,7," + cp932::ToUtf8(Drive(target))},
                           every_program::ExecuteScript(p, ""), options);
     }
+    // Books on which the individual's asset set holds an error list (a code too long for the
+    // target) and the corporation's does not, so that a set of the corporation's also removes a
+    // file.
+    fs::path HomeWithAnErrorList() const {
+        return HomeWith(
+            "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
+            " acquisition_date, service_date, acquisition_cost) VALUES"
+            " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 20240501, 20240501, 10000000)");
+    }
     // A run of the asset export on the books of `home` into `out`, as `user` with a script
     // that answers the overwrite question when an earlier CSV is there.
     ChildOutcome ExportInto(const fs::path& home, const fs::path& out, const char* user,
@@ -126,12 +135,7 @@ TEST_F(HeldCommit, ASecondRunSweepingTheFolderKeepsTheHeldTemporaryFile) {
 // folder, then the rename of the kinds file is refused (its temporary file taken away). The
 // earlier set is back byte for byte and the run ends with the failure.
 TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
-    // The individual's set holds an error list (a code too long for the target), the
-    // corporation's does not: the held set also removes a file.
-    const fs::path home = HomeWith(
-        "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
-        " acquisition_date, service_date, acquisition_cost) VALUES"
-        " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 20240501, 20240501, 10000000)");
+    const fs::path home = HomeWithAnErrorList();
     const fs::path out = m_work / "out";
     fs::create_directories(out);
     const char* const names[] = {"assets.csv", "syurui.SSC", "QuorvinQn57SysErr.txt"};
@@ -185,10 +189,7 @@ TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
 // a run of another program committing one file there, or an export that fails on a full disk
 // before its own commit; it says so, and leaves no backup or record behind.
 TEST_F(HeldCommit, ASetTornByAKillIsPutRightByTheNextRunWritingIntoTheFolder) {
-    const fs::path home = HomeWith(
-        "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
-        " acquisition_date, service_date, acquisition_cost) VALUES"
-        " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 20240501, 20240501, 10000000)");
+    const fs::path home = HomeWithAnErrorList();
     const fs::path out = m_work / "out";
     const char* const names[] = {"assets.csv", "syurui.SSC", "QuorvinQn57SysErr.txt"};
     for (bool corporateTax : {true, false}) {
