@@ -45,6 +45,26 @@ protected:
                           {"12345,1025,7," + cp932::ToUtf8(Drive(target))},
                           every_program::ExecuteScript(p, ""), options);
     }
+    // Books on which the individual's asset set holds an error list (a code too long for the
+    // target) and the corporation's does not, so that a set of the corporation's also removes a
+    // file.
+    fs::path HomeWithAnErrorList() const {
+        return HomeWith(
+            "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
+            " acquisition_date, service_date, acquisition_cost) VALUES"
+            " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 20240501, 20240501, 10000000)");
+    }
+    // A run of the asset export on the books of `home` into `out`, as `user` with a script
+    // that answers the overwrite question when an earlier CSV is there.
+    ChildOutcome ExportInto(const fs::path& home, const fs::path& out, const char* user,
+                            const fs::path& work, ChildOptions options) const {
+        fs::create_directories(work);
+        options.env.push_back("LINK_TEXT_VIEWER=/bin/true");
+        const std::string csv = cp932::ToUtf8(Drive(out / "assets.csv"));
+        const std::string answer = fs::exists(out / "assets.csv") ? "answer yes\n" : "";
+        return RunProgram(BinDir() / "Quorvin24ToQn57", home, user, work, {},
+                          "set 1007 " + csv + "\nclick 1005\n" + answer, options);
+    }
     // Options that call `atHold` once, at the first held commit whose temporary file lies in
     // `out`: the exchange file's, whatever the run commits before or after it elsewhere.
     static ChildOptions HoldingTheFileIn(const fs::path& out, const fs::path& hold,
@@ -115,22 +135,12 @@ TEST_F(HeldCommit, ASecondRunSweepingTheFolderKeepsTheHeldTemporaryFile) {
 // folder, then the rename of the kinds file is refused (its temporary file taken away). The
 // earlier set is back byte for byte and the run ends with the failure.
 TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
-    // The individual's set holds an error list (a code too long for the target), the
-    // corporation's does not: the held set also removes a file.
-    const fs::path home = HomeWith(
-        "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
-        " acquisition_date, service_date, acquisition_cost) VALUES"
-        " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 20240501, 20240501, 10000000)");
+    const fs::path home = HomeWithAnErrorList();
     const fs::path out = m_work / "out";
     fs::create_directories(out);
     const char* const names[] = {"assets.csv", "syurui.SSC", "QuorvinQn57SysErr.txt"};
     auto exportAs = [&](const char* user, const fs::path& work, ChildOptions options) {
-        fs::create_directories(work);
-        options.env.push_back("LINK_TEXT_VIEWER=/bin/true");
-        const std::string csv = cp932::ToUtf8(Drive(out / "assets.csv"));
-        const std::string answer = fs::exists(out / "assets.csv") ? "answer yes\n" : "";
-        return RunProgram(BinDir() / "Quorvin24ToQn57", home, user, work, {},
-                          "set 1007 " + csv + "\nclick 1005\n" + answer, options);
+        return ExportInto(home, out, user, work, std::move(options));
     };
     ASSERT_EQ(exportAs("demo-blue", m_work / "earlier", {}).status, 3);
     std::map<std::string, std::string> earlier;
@@ -172,6 +182,60 @@ TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
     }
     EXPECT_EQ(XmlCheck(out / "other.xml"), "parsed");
     EXPECT_EQ(Hidden(out), std::set<std::string>{});
+}
+
+// An asset export killed between the renames of its set (its new CSV beside the earlier kinds
+// file): the next run that writes into that folder puts the earlier set back whole, though it is
+// a run of another program committing one file there, or an export that fails on a full disk
+// before its own commit; it says so, and leaves no backup or record behind.
+TEST_F(HeldCommit, ASetTornByAKillIsPutRightByTheNextRunWritingIntoTheFolder) {
+    const fs::path home = HomeWithAnErrorList();
+    const fs::path out = m_work / "out";
+    const char* const names[] = {"assets.csv", "syurui.SSC", "QuorvinQn57SysErr.txt"};
+    for (bool corporateTax : {true, false}) {
+        SCOPED_TRACE(corporateTax ? "a corporate-tax run" : "an export on a full disk");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        ASSERT_EQ(ExportInto(home, out, "demo-blue", m_work / "earlier", {}).status, 3);
+        std::map<std::string, std::string> earlier;
+        for (const char* name : names) earlier[name] = ReadFile(out / name);
+        bool killed = false;
+        // The CSV's rename is held first, then the kinds file's.
+        ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t pid, int held) {
+            if (killed || held != 1) return;
+            killed = true;
+            kill(pid, SIGKILL);
+        });
+        options.timeoutSeconds = 60;
+        ChildOutcome torn = ExportInto(home, out, "demo-corp", m_work / "killed", options);
+        ASSERT_TRUE(killed);
+        ASSERT_EQ(torn.signal, SIGKILL);
+        ASSERT_NE(ReadFile(out / "assets.csv"), earlier["assets.csv"]) << "the CSV never landed";
+
+        usleep(20000);
+        ChildOutcome next;
+        if (corporateTax) {
+            next = RunOn(ProgramNamed("Quorvin24ToQf54"), out / "file.xml", m_work / "next");
+            EXPECT_EQ(next.status, 0) << next.stderrText;
+            EXPECT_EQ(XmlCheck(out / "file.xml"), "parsed");
+            fs::remove(out / "file.xml");
+        } else {
+            ChildOptions full;
+            full.fileSizeLimit = 2048;  // the CSV's title row alone is larger
+            next = ExportInto(home, out, "demo-corp", m_work / "next", full);
+            EXPECT_EQ(next.status, 2) << next.stderrText;
+        }
+        EXPECT_NE(next.stderrText.find("an interrupted commit of 3 files in " +
+                                       fs::canonical(out).string() +
+                                       " was undone: the earlier files are back"),
+                  std::string::npos)
+            << next.stderrText;
+        for (const char* name : names) {
+            EXPECT_TRUE(ReadFile(out / name) == earlier[name])
+                << name << " is not the earlier file";
+        }
+        EXPECT_EQ(Hidden(out), std::set<std::string>{});
+    }
 }
 
 }  // namespace

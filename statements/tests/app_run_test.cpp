@@ -184,6 +184,10 @@ TEST_F(ProgramRun, StopsBeforeTheDialog) {
         Outcome run = Run({"12345,1025,7,"}, "");
         EXPECT_EQ(run.status, result);
         EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345"}, CallerEnd(result)));
+        EXPECT_EQ(run.stderrText.find("the system link failed: the books answered 7 (the "
+                                      "product refused the link)") != std::string::npos,
+                  result == 2)
+            << run.stderrText;
     }
     Books("DELETE FROM product_settings WHERE key = 'exp_sys_link'");
 

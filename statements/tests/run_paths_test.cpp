@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "app_support.h"
+#include "commit_record.h"
 
 namespace {
 
@@ -195,6 +199,109 @@ TEST_F(RunPaths, WhatAKilledRunLeftIsRemovedByTheNextRun) {
         EXPECT_EQ(next.status, 0) << next.stderrText;
         EXPECT_EQ(namesIn(out), (std::set<std::string>{".~link-mine", "a.xml"}));
         EXPECT_EQ(ReadFile(out / ".~link-mine"), "mine");
+    }
+}
+
+// Every name in a folder and below with its bytes; a link shown as where it points.
+std::map<std::string, std::string> FolderState(const fs::path& folder) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        state[name] = entry.is_symlink()        ? "-> " + fs::read_symlink(entry.path()).string()
+                      : entry.is_regular_file() ? ReadFile(entry.path())
+                                                : "folder";
+    }
+    return state;
+}
+
+// Records left by someone else where every run looks: in the settings folder (every run that
+// saves its conditions locks it) one whose backup is "../books.db", and in a shared output folder
+// one that names the home by its path to put a planted file over the books, and a sparse one of
+// 1 GiB. The run writes its file and ends 0; the books and every other file of the home stay,
+// and each record is named with its folder on standard error, set aside where it may be renamed.
+TEST_F(RunPaths, RecordsPlantedInTheFoldersARunLocksTouchNothing) {
+    const fs::path home = s_home->home();
+    const fs::path books = home / "books.db";
+    const fs::path out = m_work / "out";
+    fs::create_directories(out);
+    auto n = [](unsigned long long v) { return std::to_string(v); };
+    auto statOf = [](const fs::path& path) {
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+        return st;
+    };
+    const struct stat db = statOf(books);
+    const std::string inSettings = classlib_test::PlantRecord(s_home->settings(), [&](auto) {
+        const struct stat dir = statOf(s_home->settings()), env = statOf(SettingsFile());
+        return std::vector<std::string>{
+            "1",           n(dir.st_dev), n(dir.st_ino), "",
+            "1",           "0",           "1",           kSettingsName,
+            "../books.db", n(db.st_dev),  n(db.st_ino),  ".~link-" + classlib_test::Hex(env.st_ino),
+            n(env.st_dev), n(env.st_ino)};
+    });
+    const std::string namingTheHome = classlib_test::PlantRecord(out, [&](auto number) {
+        const fs::path planted =
+            home / (".~link-backup-" + classlib_test::Hex(number) + "-0-books.db");
+        std::ofstream(planted) << "planted";
+        const struct stat dir = statOf(out), top = statOf(home), p = statOf(planted);
+        return std::vector<std::string>{"2",
+                                        n(dir.st_dev),
+                                        n(dir.st_ino),
+                                        "",
+                                        n(top.st_dev),
+                                        n(top.st_ino),
+                                        home.string(),
+                                        "2",
+                                        "1",
+                                        "1",
+                                        "books.db",
+                                        planted.filename().string(),
+                                        n(p.st_dev),
+                                        n(p.st_ino),
+                                        ".~link-" + classlib_test::Hex(db.st_ino),
+                                        n(db.st_dev),
+                                        n(db.st_ino),
+                                        "0",
+                                        "1",
+                                        "x.xml",
+                                        "",
+                                        "0",
+                                        "0",
+                                        ".~link-" + classlib_test::Hex(1),
+                                        n(dir.st_dev),
+                                        "1"};
+    });
+    const std::string large = classlib_test::PlantRecord(out, {}, 1ull << 30);
+    std::map<std::string, std::string> before = FolderState(home);
+
+    Outcome run = CallerRun(out / "a.xml");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(XmlCheck(out / "a.xml"), "parsed");
+    std::map<std::string, std::string> after = FolderState(home);
+    // The run's own settings line is the one change the home may show.
+    before.erase("settings/" + std::string(kSettingsName));
+    after.erase("settings/" + std::string(kSettingsName));
+    EXPECT_TRUE(after == before) << "the home changed";
+    const std::string settings = fs::canonical(s_home->settings()).string();
+    const std::string output = fs::canonical(out).string();
+    for (const auto& [record, folder, aside] :
+         {std::tuple{inSettings, settings, false}, std::tuple{namingTheHome, output, true},
+          std::tuple{large, output, true}}) {
+        SCOPED_TRACE(record);
+        EXPECT_NE(run.stderrText.find("the commit record " + record + " in " + folder +
+                                      " is not one a commit of this folder writes"),
+                  std::string::npos)
+            << run.stderrText;
+        const std::string asideName = ".~link-aside-" + record.substr(std::strlen(".~link-set-"));
+        // The settings are no place for a rename of this program's: the record stays there.
+        EXPECT_EQ(fs::exists(fs::path(folder) / asideName), aside);
+        EXPECT_EQ(fs::exists(fs::path(folder) / record), !aside);
+    }
+    fs::remove(s_home->settings() / inSettings);
+    for (const auto& entry : fs::directory_iterator(home)) {
+        if (entry.path().filename().string().rfind(".~link-backup-", 0) == 0) {
+            fs::remove(entry.path());
+        }
     }
 }
 

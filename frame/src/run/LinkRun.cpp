@@ -109,6 +109,16 @@ int AnswerFault(const Fault& fault, LinkRunState& state, CWnd* boxOwner) {
 
 namespace {
 
+// What the books' answer to the system link says, for the reason line.
+std::string SystemLinkFailure(long answer) {
+    const char* why = answer == BKR_ERR_IO          ? "the books cannot be read"
+                      : answer == BKR_ERR_ARGUMENT  ? "the product's link setting is no number"
+                      : answer == BKR_ERR_NO_OBJECT ? "the books are not connected"
+                                                    : "the product refused the link";
+    return "the system link failed: the books answered " + std::to_string(answer) + " (" + why +
+           ")";
+}
+
 void RunBody(const LinkRunSetup& setup, const char* commandLine,
              const frame::ProgramLevelRule& level, LinkRunState& state,
              const std::function<int()>& body) {
@@ -132,7 +142,7 @@ void RunBody(const LinkRunSetup& setup, const char* commandLine,
         long answer = link->ExpSysLink();
         if (answer != 0) {
             state.result = answer == 1 ? kResultCancelled : kResultError;
-            if (state.result == kResultError) Explain("the system link failed");
+            if (state.result == kResultError) Explain(SystemLinkFailure(answer));
             return;
         }
         state.result = body();

@@ -7,6 +7,7 @@
 #include "books/WriteGuards.h"
 #include "classlib/CFile.h"
 #include "frame/conditions/PathHelpers.h"
+#include "frame/document/XMLWriter.h"
 #include "win/paths.h"
 
 namespace frame {
@@ -59,20 +60,24 @@ std::optional<std::string> ReadWholeFile(const std::string& path, unsigned long 
     return text;
 }
 
-BOOL ReplaceWholeFile(const std::string& path, const std::string& content) {
+BOOL ReplaceWholeFile(const std::string& path, const std::string& content, std::string* why) {
     // The settings folder is closed to every other write.
     books::SettingsWrites settings;
     try {
         CFile file;
-        if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-            return FALSE;
+        CFileException opened;
+        if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary,
+                       &opened)) {
+            throw opened;
+        }
         for (std::size_t done = 0; done < content.size();) {
             const std::size_t piece = std::min<std::size_t>(content.size() - done, 1 << 30);
             file.Write(content.data() + done, static_cast<UINT>(piece));
             done += piece;
         }
         file.Commit();
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        if (why) *why = FileErrorText(e);
         return FALSE;
     }
     return TRUE;

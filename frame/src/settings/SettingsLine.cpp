@@ -1,6 +1,7 @@
 #include "frame/settings/SettingsLine.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
@@ -27,11 +28,12 @@ std::string MakeSettingsKey(const char* userId, long firstNo, const char* dataId
 
 namespace {
 
-// Why the settings folder's lock is not held, or null when it is.
-const char* LockFailure(const FolderLock& lock) {
-    if (lock.Held()) return nullptr;
+// Why the settings folder's lock is not held, or nothing when it is.
+std::string LockFailure(const FolderLock& lock) {
+    if (lock.Held()) return {};
     return lock.Error() == EWOULDBLOCK ? "another process holds the settings folder"
-                                       : "the settings folder cannot be locked";
+                                       : std::string("the settings folder cannot be locked: ") +
+                                             std::strerror(lock.Error());
 }
 
 }  // namespace
@@ -66,13 +68,15 @@ BOOL SettingsLineFile::WriteWhole(const std::string& text) const {
     const std::optional<std::string> linuxFolder = win::ToLinuxPath(folder);
     if (!linuxFolder) return Unsaved(path, "the settings folder cannot be locked");
     FolderLock lock(*linuxFolder);
-    if (const char* why = LockFailure(lock)) return Unsaved(path, why);
-    return Unsaved(path,
-                   ReplaceWholeFile(path, text) ? nullptr : "the settings file cannot be written");
+    if (const std::string why = LockFailure(lock); !why.empty()) return Unsaved(path, why);
+    std::string why;
+    return Unsaved(path, ReplaceWholeFile(path, text, &why)
+                             ? std::string()
+                             : "the settings file cannot be written: " + why);
 }
 
-BOOL SettingsLineFile::Unsaved(const std::string& path, const char* why) const {
-    if (!why) return TRUE;
+BOOL SettingsLineFile::Unsaved(const std::string& path, const std::string& why) const {
+    if (why.empty()) return TRUE;
     // The run's own result stands (its file is written), but the user learns that the next run
     // will not offer these conditions.
     Explain("the settings line cannot be saved in " + path + ": " + why);
@@ -82,7 +86,7 @@ BOOL SettingsLineFile::Unsaved(const std::string& path, const char* why) const {
     return FALSE;
 }
 
-const char* SettingsLineFile::Store(const std::string& folder, const std::string& path,
+std::string SettingsLineFile::Store(const std::string& folder, const std::string& path,
                                     const std::string& key, const std::string& values) const {
     if (!MakeSettingsFolder(folder)) return "the settings folder cannot be made";
     // Held from the read to the rename, so that concurrent rewrites of any user never lose each
@@ -90,7 +94,7 @@ const char* SettingsLineFile::Store(const std::string& folder, const std::string
     const std::optional<std::string> linuxFolder = win::ToLinuxPath(folder);
     if (!linuxFolder) return "the settings folder cannot be locked";
     FolderLock lock(*linuxFolder);
-    if (const char* why = LockFailure(lock)) return why;
+    if (std::string why = LockFailure(lock); !why.empty()) return why;
     std::string before;
     if (PathFileExistsA(path.c_str())) {
         // A file that cannot be read whole is left alone: rewriting it would lose other users'
@@ -102,8 +106,9 @@ const char* SettingsLineFile::Store(const std::string& folder, const std::string
         before = std::move(*text);
     }
     const std::string kept = RewriteSettingsText(before, key, values);
-    if (!ReplaceWholeFile(path, kept)) return "the settings file cannot be written";
-    return nullptr;
+    std::string why;
+    if (!ReplaceWholeFile(path, kept, &why)) return "the settings file cannot be written: " + why;
+    return {};
 }
 
 SettingsOwner CurrentSettingsOwner(ClSetData* sets) {

@@ -127,7 +127,7 @@ void RemoveStaleTempFiles(int folder) {
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
-            ::unlinkat(folder, name.c_str(), 0);
+            classlib::detail::GuardedRemove(folder, name);
         }
         ::close(file);
     }
@@ -309,10 +309,8 @@ int NameHiddenFile(int fd, int folder, std::string& tempName, const std::string&
         }
         return err;
     }
-    if (::renameat(folder, tempName.c_str(), folder, name.c_str()) != 0) {
-        err = errno;
-        ::unlinkat(folder, tempName.c_str(), 0);
-    }
+    err = GuardedRename(folder, tempName, name);
+    if (err != 0) ::unlinkat(folder, tempName.c_str(), 0);
     ErasePending(folder, tempName);
     tempName.clear();
     return err;
@@ -331,6 +329,21 @@ void SweepStaleTempFiles(int folder) {
 
 std::string OpenedPath(int fd) {
     return FolderPathOf(fd);
+}
+
+bool MayChange(int folder, const std::string& name) {
+    const std::string path = FolderPathOf(folder);
+    return !path.empty() && classlib::MayWrite((path == "/" ? "" : path) + "/" + name);
+}
+
+int GuardedRemove(int folder, const std::string& name) {
+    if (!MayChange(folder, name)) return EPERM;
+    return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int GuardedRename(int folder, const std::string& from, const std::string& to) {
+    if (!MayChange(folder, from) || !MayChange(folder, to)) return EPERM;
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace classlib::detail
@@ -398,6 +411,9 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
             umask(mask);
             mode = 0666 & ~mask;
         }
+        // A run that writes into a folder puts right a set a killed run left torn there, though
+        // its own write may fail before its commit; a holder of the lock has done so already.
+        { FolderLock putRight(m_folder, FolderLock::kIfFree); }
         RemoveStaleTempFiles(m_folder);
         int err = 0;
         int fd = classlib::detail::OpenNewHiddenFile(m_folder, m_tempName, err);
@@ -493,7 +509,11 @@ void CFile::Commit() {
         return;
     }
     int err = PrepareCommit();
-    if (err == 0) err = LandCommit();
+    if (err == 0) {
+        // No set's commit into the folder runs between this rename's checks and the rename.
+        FolderLock lock(m_folder, FolderLock::kIfFree);
+        err = LandCommit();
+    }
     if (err != 0) {
         Discard();
         throw CFileException(CauseOf(err), err, m_path);
@@ -510,7 +530,9 @@ int CFile::PrepareCommit() {
 int CFile::LandCommit() {
     HoldBeforeCommit();
     // Both names relative to the folder opened with the file: whatever stands at its path now.
-    if (::renameat(m_folder, m_tempName.c_str(), m_folder, m_name.c_str()) != 0) return errno;
+    if (int err = classlib::detail::GuardedRename(m_folder, m_tempName, m_name); err != 0) {
+        return err;
+    }
     ErasePending(m_folder, m_tempName);
     m_tempName.clear();
     // The file's lock goes only now that it stands under its own name.
@@ -544,6 +566,9 @@ BOOL CFile::GetStatus(LPCSTR fileName, CFileStatus& status) {
 void CFile::Remove(LPCSTR fileName) {
     auto linuxPath = win::ToLinuxPath(fileName ? fileName : "");
     if (!linuxPath) throw CFileException(CFileException::badPath, ENOENT, CString(fileName));
+    if (!classlib::MayWrite(*linuxPath)) {
+        throw CFileException(CFileException::accessDenied, EPERM, CString(fileName));
+    }
     if (::unlink(linuxPath->c_str()) != 0)
         throw CFileException(CauseOf(errno), errno, CString(fileName));
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "HiddenFiles.h"
@@ -17,25 +18,33 @@
 
 namespace {
 
+using classlib::detail::GuardedRemove;
+using classlib::detail::GuardedRename;
 using classlib::detail::HiddenDigits;
 using classlib::detail::HiddenName;
 using classlib::detail::NamesIn;
 
 constexpr char kRecordKind[] = "set";
 constexpr char kBackupKind[] = "backup";
+constexpr char kAsideKind[] = "aside";
 constexpr char kRecordMagic[] = "link-set-record";
 constexpr unsigned long long kRecordVersion = 1;
+// No commit writes a larger record, so none larger is read: a name is at most NAME_MAX bytes, and
+// a set is a few files.
+constexpr std::size_t kRecordLimit = 1 << 20;
 
 // What a commit records before its first backup: the folders it works in (the first the locked
-// one, the others found again by path and checked to be the same folder) and, for each target,
-// the earlier file and its backup, and the new file with its temporary name.
+// one, which holds the record, the others by path: a file of the set written through a link into
+// another folder) and, for each target, the earlier file and its backup, and the new file with
+// its temporary name. The put-right trusts a record with the record's own folder only: a folder
+// named by path is one anyone can name, so a commit killed across folders is left to a person.
 struct RecordedFolder {
     unsigned long long dev = 0;
     unsigned long long ino = 0;
-    std::string path;  // empty for the locked folder
+    std::string path;
 };
 struct RecordedStep {
-    unsigned long long folder = 0;  // index into the folders
+    unsigned long long folder = 0;  // 0: the record's own; else one of the others, from 1
     bool replaces = false;          // false: the target is removed
     std::string name;
     std::string backup;  // empty: no earlier target
@@ -46,7 +55,10 @@ struct RecordedStep {
     unsigned long long writtenIno = 0;
 };
 struct Record {
-    std::vector<RecordedFolder> folders;
+    unsigned long long dev = 0;  // the folder's
+    unsigned long long ino = 0;
+    std::vector<RecordedFolder> others;  // as written; read back, only whether there are any
+    bool otherFolders = false;           // read back: it names a folder besides its own
     std::vector<RecordedStep> steps;
 };
 
@@ -87,8 +99,11 @@ void Put(std::string& out, unsigned long long number) {
 
 std::string Encode(const Record& record) {
     std::string body;
-    Put(body, record.folders.size());
-    for (const RecordedFolder& f : record.folders) {
+    Put(body, 1 + record.others.size());
+    Put(body, record.dev);
+    Put(body, record.ino);
+    Put(body, "");
+    for (const RecordedFolder& f : record.others) {
         Put(body, f.dev);
         Put(body, f.ino);
         Put(body, f.path);
@@ -167,16 +182,20 @@ std::optional<Record> Decode(std::string_view bytes) {
     FieldReader in(body);
     const unsigned long long folders = in.Number();
     for (unsigned long long i = 0; in.Ok() && i < folders; ++i) {
-        RecordedFolder f;
-        f.dev = in.Number();
-        f.ino = in.Number();
-        f.path = in.Text();
-        record.folders.push_back(std::move(f));
+        const unsigned long long dev = in.Number();
+        const unsigned long long ino = in.Number();
+        if (i == 0) {
+            record.dev = dev;
+            record.ino = ino;
+        }
+        const std::string path = in.Text();
+        if (i > 0 || !path.empty()) record.otherFolders = true;
     }
+    if (folders == 0) return std::nullopt;
     const unsigned long long steps = in.Number();
     for (unsigned long long i = 0; in.Ok() && i < steps; ++i) {
         RecordedStep s;
-        s.folder = in.Number();
+        if (in.Number() != 0) record.otherFolders = true;
         s.replaces = in.Number() == 1;
         s.name = in.Text();
         s.backup = in.Text();
@@ -185,10 +204,9 @@ std::optional<Record> Decode(std::string_view bytes) {
         s.temp = in.Text();
         s.writtenDev = in.Number();
         s.writtenIno = in.Number();
-        if (s.folder >= record.folders.size()) return std::nullopt;
         record.steps.push_back(std::move(s));
     }
-    if (!in.Ok() || !in.AtEnd() || record.folders.empty()) return std::nullopt;
+    if (!in.Ok() || !in.AtEnd()) return std::nullopt;
     return record;
 }
 
@@ -222,6 +240,7 @@ int WriteRecord(int folder, Record& record, const std::vector<std::size_t>& back
             record.steps[index].backup = BackupName(st.st_ino, index, record.steps[index].name);
         }
         const std::string bytes = Encode(record);
+        if (bytes.size() > kRecordLimit) err = EFBIG;
         for (std::size_t done = 0; err == 0 && done < bytes.size();) {
             const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno != EINTR) err = errno;
@@ -245,16 +264,76 @@ int WriteRecord(int folder, Record& record, const std::vector<std::size_t>& back
     return err;
 }
 
-std::string ReadAll(int fd) {
-    std::string bytes;
+// Reads the whole of `fd` into `bytes` when it holds no more than a record can; false when it
+// holds more, with `err` 0, or when it cannot be read, with `err` why.
+bool ReadRecordBytes(int fd, std::string& bytes, int& err) {
+    err = 0;
+    bytes.clear();
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) {
+            err = errno;
+            return false;
+        }
+        if (n == 0) return true;
+        if (bytes.size() + static_cast<std::size_t>(n) > kRecordLimit) return false;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    return bytes;
+}
+
+// Whether `name` is one of the file layer's own hidden names, which no commit targets.
+bool IsHiddenName(const std::string& name) {
+    for (const char* kind : {"", "new", kRecordKind, kAsideKind}) {
+        if (HiddenDigits(kind, name.c_str())) return true;
+    }
+    // A backup's name: its kind's head, whatever digits and rest follow.
+    const std::string head = HiddenName(kBackupKind, 0);
+    return name.compare(0, head.rfind('-') + 1, head, 0, head.rfind('-') + 1) == 0;
+}
+
+// Whether a commit can name `name` as a target: a name in its folder, no path.
+bool IsTargetName(const std::string& name) {
+    return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos &&
+           !IsHiddenName(name);
+}
+
+// A name read from a record, as a line of standard error can show it.
+std::string Shown(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name.substr(0, NAME_MAX + 1)) {
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    }
+    return out + "\"";
+}
+
+// Why the record `number` that stands in `folder` is not one a commit of this folder writes, or
+// empty when it is: written for this folder, its names the ones its commit makes, its targets
+// names the commit could have written.
+std::string Untrusted(int folder, unsigned long long number, const Record& record) {
+    struct stat here {};
+    if (::fstat(folder, &here) != 0 || !Is(here, record.dev, record.ino)) {
+        return "it was written for another folder";
+    }
+    if (record.otherFolders) return "it names a folder besides its own";
+    std::set<std::string> targets;
+    for (std::size_t i = 0; i < record.steps.size(); ++i) {
+        const RecordedStep& s = record.steps[i];
+        if (!IsTargetName(s.name)) return "it names " + Shown(s.name) + ", which no commit writes";
+        if (!targets.insert(s.name).second) return "it names " + Shown(s.name) + " twice";
+        if (!s.backup.empty() && s.backup != BackupName(number, i, s.name)) {
+            return "it names " + Shown(s.backup) + " as a backup, which is not its own";
+        }
+        const bool ownTemp = s.replaces ? s.temp == HiddenName("", s.writtenIno)
+                                        : s.temp.empty() && s.writtenIno == 0 && s.writtenDev == 0;
+        if (!ownTemp) return "it names " + Shown(s.temp) + " as a new file, which is not its own";
+        if (!classlib::detail::MayChange(folder, s.name)) {
+            return "it names " + Shown(s.name) + ", which no write of this program may replace";
+        }
+    }
+    return {};
 }
 
 // Removes the backups named for the record `number` in `folder`: with no whole record to tell of
@@ -263,78 +342,80 @@ std::string ReadAll(int fd) {
 void RemoveBackupsOf(int folder, unsigned long long number) {
     const std::string head = BackupHead(number);
     for (const std::string& name : NamesIn(folder)) {
-        if (name.compare(0, head.size(), head) == 0) ::unlinkat(folder, name.c_str(), 0);
+        if (name.compare(0, head.size(), head) == 0) GuardedRemove(folder, name);
     }
 }
 
-// Puts one interrupted commit right from its record; false when it could not be, the record and
-// what it names then staying for the next holder of the lock. Says on standard error what it did.
-bool PutRight(int lockFolder, const std::string& folderPath, const std::string& recordName,
-              const Record& record) {
-    std::vector<int> folders;
-    auto closeFolders = [&] {
-        for (int fd : folders) ::close(fd);
+// Renames the record `name` (number `number`) that the put-right will not trust to a name no run
+// reads, and says so with the folder and why; it stays where it is when the rename is refused.
+void SetAside(int folder, const std::string& folderPath, const std::string& name,
+              unsigned long long number, const std::string& why) {
+    const std::string aside = HiddenName(kAsideKind, number);
+    const bool moved =
+        classlib::detail::MayChange(folder, name) && classlib::detail::MayChange(folder, aside) &&
+        ::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0;
+    if (moved) ::fsync(folder);
+    std::fprintf(stderr,
+                 "the commit record %s in %s is not one a commit of this folder writes: %s; "
+                 "nothing it names is touched, and it %s\n",
+                 name.c_str(), folderPath.c_str(), why.c_str(),
+                 moved ? ("is set aside as " + aside).c_str() : "stays where it is");
+}
+
+// Puts one interrupted commit right from its record, whose file belongs to `owner`; false when it
+// could not be, the record and what it names then staying for the next holder of the lock. Says
+// on standard error what it did.
+bool PutRight(int folder, const std::string& folderPath, const std::string& recordName,
+              const Record& record, uid_t owner) {
+    // The set's own new file: the one its commit wrote, which belongs to whoever wrote the record.
+    auto isWritten = [&](const std::optional<struct stat>& st, const RecordedStep& s) {
+        return s.replaces && Is(st, s.writtenDev, s.writtenIno) && st->st_uid == owner;
     };
-    for (const RecordedFolder& f : record.folders) {
-        const int fd = f.path.empty() ? ::fcntl(lockFolder, F_DUPFD_CLOEXEC, 0)
-                                      : ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !Is(st, f.dev, f.ino)) {
-            if (fd >= 0) ::close(fd);
-            closeFolders();
-            std::fprintf(stderr,
-                         "an interrupted commit in %s cannot be put right: the folder %s it "
-                         "wrote in is no longer there; its record %s stays\n",
-                         folderPath.c_str(), f.path.c_str(), recordName.c_str());
-            return false;
-        }
-        folders.push_back(fd);
-    }
     // The new set stands whole when every new file is under its target's name and every removed
     // target is gone: the commit only had its backups left to remove.
     bool landed = true;
     for (const RecordedStep& s : record.steps) {
-        const auto now = Standing(folders[s.folder], s.name);
-        if (s.replaces ? !Is(now, s.writtenDev, s.writtenIno) : (!s.backup.empty() && now)) {
-            landed = false;
-        }
+        const auto now = Standing(folder, s.name);
+        if (s.replaces ? !isWritten(now, s) : (!s.backup.empty() && now)) landed = false;
     }
-    bool whole = true;
+    std::string stuck;  // a target that cannot be given back its earlier file
     for (auto s = record.steps.rbegin(); s != record.steps.rend(); ++s) {
-        const int folder = folders[s->folder];
-        const auto backup = Standing(folder, s->backup);
+        const bool backupIsEarlier =
+            !s->backup.empty() && Is(Standing(folder, s->backup), s->earlierDev, s->earlierIno);
         if (landed) {
-            if (Is(backup, s->earlierDev, s->earlierIno)) ::unlinkat(folder, s->backup.c_str(), 0);
+            if (backupIsEarlier) GuardedRemove(folder, s->backup);
             continue;
         }
-        if (s->replaces && Is(Standing(folder, s->temp), s->writtenDev, s->writtenIno)) {
-            ::unlinkat(folder, s->temp.c_str(), 0);
+        if (s->replaces) {
+            const auto temp = Standing(folder, s->temp);
+            if (Is(temp, s->writtenDev, s->writtenIno) && temp->st_uid == owner) {
+                GuardedRemove(folder, s->temp);
+            }
         }
         const auto now = Standing(folder, s->name);
+        bool back = true;
         if (s->backup.empty()) {
             // Only the set's own new file goes, never one that came after it.
-            if (s->replaces && Is(now, s->writtenDev, s->writtenIno)) {
-                ::unlinkat(folder, s->name.c_str(), 0);
-            }
+            if (isWritten(now, *s)) back = GuardedRemove(folder, s->name) == 0;
         } else if (Is(now, s->earlierDev, s->earlierIno)) {
-            if (Is(backup, s->earlierDev, s->earlierIno)) ::unlinkat(folder, s->backup.c_str(), 0);
-        } else if ((now && !(s->replaces && Is(now, s->writtenDev, s->writtenIno))) ||
-                   !Is(backup, s->earlierDev, s->earlierIno) ||
-                   ::renameat(folder, s->backup.c_str(), folder, s->name.c_str()) != 0) {
-            whole = false;
+            if (backupIsEarlier) GuardedRemove(folder, s->backup);
+        } else {
+            // A file saved there since the killed run is the user's, and stays.
+            back = (!now || isWritten(now, *s)) && backupIsEarlier &&
+                   GuardedRename(folder, s->backup, s->name) == 0;
         }
+        if (!back && stuck.empty()) stuck = s->name;
     }
-    for (int fd : folders) ::fsync(fd);
-    closeFolders();
-    if (!whole) {
+    ::fsync(folder);
+    if (!stuck.empty()) {
         std::fprintf(stderr,
-                     "an interrupted commit in %s cannot be put right: an earlier file cannot be "
-                     "put back in its place; its record %s and the backups it names stay\n",
-                     folderPath.c_str(), recordName.c_str());
+                     "an interrupted commit in %s cannot be put right: %s cannot be given back "
+                     "its earlier file; its record %s and the backups it names stay\n",
+                     folderPath.c_str(), Shown(stuck).c_str(), recordName.c_str());
         return false;
     }
-    ::unlinkat(lockFolder, recordName.c_str(), 0);
-    ::fsync(lockFolder);
+    GuardedRemove(folder, recordName);
+    ::fsync(folder);
     std::fprintf(stderr,
                  landed ? "an interrupted commit of %zu files in %s was completed: the new files "
                           "stay and their backups are removed\n"
@@ -374,8 +455,7 @@ void CFileSet::Undo() {
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         if (step->done) {
             if (!step->backup.empty()) {
-                if (::renameat(step->folder, step->backup.c_str(), step->folder,
-                               step->name.c_str()) == 0) {
+                if (GuardedRename(step->folder, step->backup, step->name) == 0) {
                     step->backup.clear();
                 } else {
                     whole = false;
@@ -384,7 +464,7 @@ void CFileSet::Undo() {
                 // A target new to the folder goes only while the file there is the one written.
                 if (Is(Standing(step->folder, step->name), step->written.st_dev,
                        step->written.st_ino)) {
-                    ::unlinkat(step->folder, step->name.c_str(), 0);
+                    GuardedRemove(step->folder, step->name);
                 }
             }
         }
@@ -393,14 +473,12 @@ void CFileSet::Undo() {
     // A backup of an untouched target is a spare name; one that could not be put back is the
     // only copy of the earlier file and stays.
     for (const Step& step : m_steps) {
-        if (!step.done && !step.backup.empty()) {
-            ::unlinkat(step.folder, step.backup.c_str(), 0);
-        }
+        if (!step.done && !step.backup.empty()) GuardedRemove(step.folder, step.backup);
     }
     for (const Step& step : m_steps) {
         if (step.folder >= 0) ::fsync(step.folder);
     }
-    if (whole && !m_record.empty()) ::unlinkat(m_recordFolder, m_record.c_str(), 0);
+    if (whole && !m_record.empty()) GuardedRemove(m_recordFolder, m_record);
     m_record.clear();
     m_recordFolder = -1;
     CloseFolders();
@@ -431,9 +509,8 @@ void CFileSet::Commit(LPCSTR folder) {
     Record record;
     struct stat locked {};
     if (::fstat(lock.Fd(), &locked) != 0) throw fail(errno, folder);
-    record.folders.push_back({static_cast<unsigned long long>(locked.st_dev),
-                              static_cast<unsigned long long>(locked.st_ino),
-                              {}});
+    record.dev = locked.st_dev;
+    record.ino = locked.st_ino;
     std::vector<std::size_t> backedUp;
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         Step& step = m_steps[i];
@@ -452,16 +529,20 @@ void CFileSet::Commit(LPCSTR folder) {
         if (step.folder < 0) throw fail(errno, folder);
         struct stat in {};
         if (::fstat(step.folder, &in) != 0) throw fail(errno, folder);
+        // The put-right never touches a name of the file layer's own.
+        if (!IsTargetName(step.name)) throw fail(EINVAL, folder);
         RecordedStep recorded;
-        recorded.folder = record.folders.size();
-        for (std::size_t f = 0; f < record.folders.size(); ++f) {
-            if (Is(in, record.folders[f].dev, record.folders[f].ino)) recorded.folder = f;
-        }
-        if (recorded.folder == record.folders.size()) {
-            const std::string path = classlib::detail::OpenedPath(step.folder);
-            if (path.empty()) throw fail(ENOENT, folder);
-            record.folders.push_back({static_cast<unsigned long long>(in.st_dev),
-                                      static_cast<unsigned long long>(in.st_ino), path});
+        if (!Is(in, record.dev, record.ino)) {
+            recorded.folder = record.others.size() + 1;
+            for (std::size_t f = 0; f < record.others.size(); ++f) {
+                if (Is(in, record.others[f].dev, record.others[f].ino)) recorded.folder = f + 1;
+            }
+            if (recorded.folder == record.others.size() + 1) {
+                const std::string path = classlib::detail::OpenedPath(step.folder);
+                if (path.empty()) throw fail(ENOENT, folder);
+                record.others.push_back({static_cast<unsigned long long>(in.st_dev),
+                                         static_cast<unsigned long long>(in.st_ino), path});
+            }
         }
         // Two steps on one file would leave the set's files to whichever came last.
         for (std::size_t j = 0; j < i; ++j) {
@@ -520,16 +601,16 @@ void CFileSet::Commit(LPCSTR folder) {
         if (step.file != nullptr) {
             if (int err = step.file->LandCommit(); err != 0) throw fail(err, folder);
         } else if (!step.backup.empty()) {
-            if (::unlinkat(step.folder, step.name.c_str(), 0) != 0) throw fail(errno, folder);
+            if (int err = GuardedRemove(step.folder, step.name); err != 0) throw fail(err, folder);
         }
         step.done = true;
     }
     for (const Step& step : m_steps) ::fsync(step.folder);
     for (const Step& step : m_steps) {
-        if (!step.backup.empty()) ::unlinkat(step.folder, step.backup.c_str(), 0);
+        if (!step.backup.empty()) GuardedRemove(step.folder, step.backup);
     }
     for (const Step& step : m_steps) ::fsync(step.folder);
-    ::unlinkat(lock.Fd(), m_record.c_str(), 0);
+    GuardedRemove(lock.Fd(), m_record);
     m_record.clear();
     m_recordFolder = -1;
     CloseFolders();
@@ -542,28 +623,57 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         if (auto number = HiddenDigits(kRecordKind, name.c_str()))
             records.emplace_back(name, *number);
     }
+    // Whatever stands under a record's name may have been left by anyone: it is read only when
+    // it can be a record of this folder, and trusted only once every name in it is its own.
     for (const auto& [name, number] : records) {
         const int file = ::openat(folder, name.c_str(),
                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (file < 0) continue;
+        if (file < 0) {
+            if (errno == ELOOP) SetAside(folder, folderPath, name, number, "it is a link");
+            continue;
+        }
         struct stat st {};
-        // Only a file named for its own inode is a record of ours.
-        if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode) ||
-            static_cast<unsigned long long>(st.st_ino) != number) {
+        if (::fstat(file, &st) != 0) {
             ::close(file);
             continue;
         }
-        const std::string bytes = ReadAll(file);
+        // Only a file named for its own inode is a record of ours.
+        if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_ino) != number) {
+            ::close(file);
+            continue;
+        }
+        std::string bytes;
+        int err = 0;
+        const bool read = S_ISREG(st.st_mode) &&
+                          static_cast<unsigned long long>(st.st_size) <= kRecordLimit &&
+                          ReadRecordBytes(file, bytes, err);
         ::close(file);
+        if (!read) {
+            SetAside(folder, folderPath, name, number,
+                     !S_ISREG(st.st_mode) ? "it is not a file"
+                     : err != 0           ? std::string("it cannot be read: ") + std::strerror(err)
+                                          : "it is larger than any record a commit writes");
+            continue;
+        }
         if (const std::optional<Record> record = Decode(bytes)) {
-            PutRight(folder, folderPath, name, *record);
+            const std::string why = Untrusted(folder, number, *record);
+            if (why.empty()) {
+                PutRight(folder, folderPath, name, *record, st.st_uid);
+            } else {
+                SetAside(folder, folderPath, name, number, why);
+            }
             continue;
         }
         // A record is named only once it is whole and durable, and no backup is made before:
         // one that does not read whole was cut short before any target was touched.
         RemoveBackupsOf(folder, number);
         classlib::detail::SweepStaleTempFiles(folder);
-        ::unlinkat(folder, name.c_str(), 0);
+        if (int gone = GuardedRemove(folder, name); gone != 0) {
+            SetAside(folder, folderPath, name, number,
+                     std::string("it does not read whole, and it cannot be removed: ") +
+                         std::strerror(gone));
+            continue;
+        }
         ::fsync(folder);
         std::fprintf(stderr,
                      "an interrupted commit in %s had not begun: its damaged record and its "

@@ -70,8 +70,29 @@ FolderLock::FolderLock(const std::string& linuxFolder, int waitMs, int longestWa
         ::usleep(10000);
     }
     m_fd = fd;
-    const std::string opened = classlib::detail::OpenedPath(fd);
-    CFileSet::PutRightInterruptedCommits(fd, opened.empty() ? linuxFolder : opened);
+    PutRight(linuxFolder);
+}
+
+FolderLock::FolderLock(int folder, IfFree) {
+    // A new opening of the folder: a lock of another opening, even this thread's own, is busy.
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = errno;
+        return;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        m_error = errno;
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+    PutRight({});
+}
+
+void FolderLock::PutRight(const std::string& linuxFolder) {
+    const std::string opened = classlib::detail::OpenedPath(m_fd);
+    CFileSet::PutRightInterruptedCommits(m_fd, opened.empty() ? linuxFolder : opened);
 }
 
 FolderLock::~FolderLock() {

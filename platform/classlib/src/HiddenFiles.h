@@ -12,7 +12,8 @@ namespace classlib::detail {
 
 // The kinds of hidden names: "" a temporary file (the digits its own inode), "new" a name of
 // passage (random digits), "set" a set's record (its own inode), "backup" a backup of a target
-// (the digits its record's inode, followed by "-" and more).
+// (the digits its record's inode, followed by "-" and more), "aside" a record the put-right
+// would not trust, set aside where no run reads it (its inode).
 std::string HiddenName(const std::string& kind, unsigned long long digits);
 // The digits of `name` when it is a hidden name of `kind` with nothing after them; else nothing.
 std::optional<unsigned long long> HiddenDigits(const std::string& kind, const char* name);
@@ -37,5 +38,13 @@ std::vector<std::string> NamesIn(int folder);
 
 // Where an open file or folder stands now; empty when that cannot be told.
 std::string OpenedPath(int fd);
+
+// Whether the write guard lets `name` in the opened folder `folder` be removed or replaced; a
+// folder whose place cannot be told is never changed.
+bool MayChange(int folder, const std::string& name);
+// A removal and a rename in the opened folder, each asking the write guard first for every name
+// it changes; 0, or why not (EPERM when the guard refuses).
+int GuardedRemove(int folder, const std::string& name);
+int GuardedRename(int folder, const std::string& from, const std::string& to);
 
 }  // namespace classlib::detail

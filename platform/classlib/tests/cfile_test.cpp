@@ -1,6 +1,7 @@
 // The atomic write of CFile against the targets a user may have: a file that keeps its mode, a
-// symbolic link, a read-only file, a name at the file-name limit, a protected file, and a FIFO
-// where a file to read belongs. A pending write shows no file beside the target.
+// symbolic link, a read-only file, a name at the file-name limit, a protected file (neither
+// written nor removed), and a FIFO where a file to read belongs. A pending write shows no file
+// beside the target.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -17,6 +18,7 @@
 
 #include "books/WriteGuards.h"
 #include "classlib/CFile.h"
+#include "classlib/CFileSet.h"
 #include "classlib/WriteGuard.h"
 #include "folder_files.h"
 #include "win/paths.h"
@@ -155,6 +157,36 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
     }
     EXPECT_EQ(Slurp(books), "books");
     EXPECT_FALSE(fs::exists(m_dir / "settings" / "new.env"));
+
+    // Nor removed, by name, through a link or as a set's removal; a file beside it is.
+    std::ofstream(m_dir / "settings" / "other.env") << "other";
+    const struct {
+        fs::path path;
+        bool removed;
+    } removals[] = {
+        {books, false},
+        {m_dir / "settings" / "other.env", false},
+        {m_dir / "alias.xml", false},
+        {m_dir / "other.xml", true},
+    };
+    for (const auto& c : removals) {
+        SCOPED_TRACE(c.path);
+        const std::string drive = win::ToDrivePath(c.path.string());
+        bool removed = true;
+        try {
+            CFile::Remove(drive.c_str());
+        } catch (const CFileException& e) {
+            removed = false;
+            EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+        }
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.removed);
+    }
+    CFileSet set;
+    set.Remove(win::ToDrivePath(books.string()).c_str());
+    EXPECT_THROW(set.Commit(win::ToDrivePath(m_dir.string()).c_str()), CFileException);
+    EXPECT_EQ(Slurp(books), "books");
+    EXPECT_EQ(Slurp(m_dir / "settings" / "other.env"), "other");
     books::ClearWriteGuards();
 }
 

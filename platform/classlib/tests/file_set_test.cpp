@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -25,13 +27,17 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "books/WriteGuards.h"
 #include "classlib/CFileSet.h"
 #include "classlib/FolderLock.h"
+#include "classlib/WriteGuard.h"
+#include "commit_record.h"
 #include "folder_files.h"
 #include "win/paths.h"
 
@@ -49,7 +55,7 @@ std::atomic<int> g_failAt{0};    // the rename (from 1) that fails with EIO; 0: 
 std::atomic<int> g_failAlso{0};  // a second rename that fails so, counted as g_failAt is
 // Where a child process kills itself during a commit: before its first rename, after the
 // rename of that number, or at the first sync once every rename and removal is done.
-enum class KillAt { Never, BeforeFirstRename, AfterRename1, AfterEveryStep };
+enum class KillAt { Never, BeforeFirstRename, AfterRename1, AfterRename2, AfterEveryStep };
 KillAt g_killAt = KillAt::Never;
 std::atomic<bool> g_raiseAfterFirst{false};
 thread_local std::function<void()> t_afterFirstRename;
@@ -68,6 +74,7 @@ int Watched(int result) {
     if (result != 0) return result;
     const int n = ++g_renames;
     if (n == 1 && g_killAt == KillAt::AfterRename1) kill(getpid(), SIGKILL);
+    if (n == 2 && g_killAt == KillAt::AfterRename2) kill(getpid(), SIGKILL);
     if (n == 1 && g_raiseAfterFirst.exchange(false)) std::raise(SIGTERM);
     if (n == 1 && t_afterFirstRename) t_afterFirstRename();
     return 0;
@@ -132,7 +139,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using classlib_test::Hex;
 using classlib_test::Names;
+using classlib_test::PlantRecord;
 using classlib_test::Slurp;
 
 class FileSetCommit : public ::testing::Test {
@@ -363,13 +372,12 @@ TEST_F(FileSetCommit, AnotherRunsSweepBeforeARenameLeavesTheFileAlone) {
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
 }
 
-// A run started now, in a process of its own, that writes into `folder` and takes its lock as a
-// set's commit does: what it says on standard error (kept in `said` meanwhile).
+// A run started now, in a process of its own, that begins a write of one file in `folder`: what it
+// says on standard error (kept in `said` meanwhile).
 std::string NextRunLocks(const fs::path& folder, const fs::path& said) {
     const pid_t run = fork();
     if (run == 0) {
         setenv("FILE_SET_SWEEP", folder.c_str(), 1);
-        setenv("FILE_SET_LOCK", "1", 1);
         const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (err < 0 || dup2(err, 2) != 2) _exit(126);
         execl("/proc/self/exe", "classlib_tests",
@@ -388,25 +396,66 @@ std::string NextRunLocks(const fs::path& folder, const fs::path& said) {
 // Commits killed in a child process at each point that matters: the next holder of the folder's
 // lock puts the earlier set back whole (or keeps the new one when every step of it was done),
 // removes every backup and the record, and says on standard error what it put right and where. A
-// record that does not read whole (cut short here by hand) was written before any backup.
+// record that does not read whole (cut short here by hand) was written before any backup. A file
+// someone saved under a target's name after the kill is theirs: it is neither removed nor
+// replaced, and an earlier file that therefore cannot be put back keeps its backup and the record.
 TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
+    using Files = std::map<std::string, std::string>;
+    const Files earlier = {
+        {"a.csv", "earlier a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}};
+    // Every target of a new file there before, and nothing to remove.
+    const Files everyTarget = {
+        {"a.csv", "earlier a.csv"}, {"b.ssc", "earlier b.ssc"}, {"c.txt", "earlier c.txt"}};
     const struct {
         KillAt at;
-        bool damaged;      // the record cut short after the kill
-        bool newSetStays;  // else the earlier set comes back
+        bool damaged;           // the record cut short after the kill
+        bool everyTarget;       // the earlier files are those of everyTarget
+        const char* savedThen;  // a file saved under this name after the kill; NULL: none
         const char* said;
+        Files after;  // the folder's files once put right, hidden ones aside
+        bool recordStays;
     } cases[] = {
-        {KillAt::BeforeFirstRename, false, false, "was undone: the earlier files are back"},
-        {KillAt::AfterRename1, false, false, "was undone: the earlier files are back"},
-        {KillAt::AfterEveryStep, false, true, "was completed: the new files stay"},
-        {KillAt::BeforeFirstRename, true, false, "had not begun"},
+        {KillAt::BeforeFirstRename, false, false, nullptr, "was undone: the earlier files are back",
+         earlier, false},
+        {KillAt::AfterRename1, false, false, nullptr, "was undone: the earlier files are back",
+         earlier, false},
+        {KillAt::AfterEveryStep,
+         false,
+         false,
+         nullptr,
+         "was completed: the new files stay",
+         {{"a.csv", "new a"}, {"b.ssc", "new b"}, {"c.txt", "new c"}},
+         false},
+        {KillAt::BeforeFirstRename, true, false, nullptr, "had not begun", earlier, false},
+        // A file in place under every target's name, only the first of them new.
+        {KillAt::AfterRename1, false, true, nullptr, "was undone: the earlier files are back",
+         everyTarget, false},
+        {KillAt::AfterRename1,
+         false,
+         false,
+         "a.csv",
+         "\"a.csv\" cannot be given back its earlier file",
+         {{"a.csv", "saved a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}},
+         true},
+        {KillAt::AfterRename2,
+         false,
+         false,
+         "b.ssc",
+         "was undone: the earlier files are back",
+         {{"a.csv", "earlier a.csv"},
+          {"b.ssc", "saved b.ssc"},
+          {"c.txt", "earlier c.txt"},
+          {"d.txt", "earlier d.txt"}},
+         false},
     };
-    const std::vector<std::string> earlierNames = {"a.csv", "c.txt", "d.txt"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.said) + (c.damaged ? ", damaged" : ""));
+        SCOPED_TRACE(std::string(c.said) + (c.damaged ? ", damaged" : "") +
+                     (c.savedThen ? std::string(", ") + c.savedThen + " saved" : ""));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        for (const auto& name : earlierNames) std::ofstream(m_dir / name) << "earlier " << name;
+        for (const auto& [name, text] : c.everyTarget ? everyTarget : earlier) {
+            std::ofstream(m_dir / name) << text;
+        }
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -424,21 +473,33 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         }
         ASSERT_EQ(records.size(), 1u) << "the killed commit left no record";
         if (c.damaged) fs::resize_file(records[0], fs::file_size(records[0]) / 2);
+        if (c.savedThen != nullptr) {
+            std::ofstream(m_top / "saved") << "saved " << c.savedThen;
+            RenameFolder(m_top / "saved", m_dir / c.savedThen);
+        }
 
         usleep(20000);
         const std::string said = NextRunLocks(m_dir, m_top / "said");
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_NE(said.find(fs::canonical(m_dir).string()), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        if (c.newSetStays) {
-            EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"a.csv", "b.ssc", "c.txt"}));
-            EXPECT_EQ(Slurp(m_dir / "a.csv") + Slurp(m_dir / "b.ssc") + Slurp(m_dir / "c.txt"),
-                      "new anew bnew c");
-        } else {
-            EXPECT_EQ(Names(m_dir), earlierNames);
-            for (const auto& name : earlierNames) {
-                EXPECT_EQ(Slurp(m_dir / name), "earlier " + name);
+        Files now;
+        std::vector<std::string> hidden;
+        for (const auto& name : Names(m_dir)) {
+            if (name.rfind(".~", 0) == 0) {
+                hidden.push_back(Slurp(m_dir / name));
+            } else {
+                now[name] = Slurp(m_dir / name);
             }
+        }
+        EXPECT_EQ(now, c.after);
+        if (c.recordStays) {
+            // The record, and the earlier a.csv under its backup name.
+            ASSERT_EQ(hidden.size(), 2u);
+            EXPECT_TRUE(std::count(hidden.begin(), hidden.end(), "earlier a.csv") == 1);
+            EXPECT_TRUE(fs::exists(records[0]));
+        } else {
+            EXPECT_EQ(hidden.size(), 0u);
         }
     }
 }
@@ -476,6 +537,166 @@ TEST_F(FileSetCommit, TheUndoKeepsAnEarlierFileItCannotPutBackAndRemovesOnlyItsO
     EXPECT_FALSE(CommitSet("new"));
     EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "stranger");
+}
+
+struct stat Lstat(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Records left in a folder the users share by someone else, each whole and named for its own
+// inode as a commit's are: the next holder of the folder's lock touches nothing they name, the
+// books beside the folder least of all, sets each aside under a name no run reads and names it
+// with the folder on standard error.
+TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
+    const fs::path books = m_top / "books.db";
+    books::ClearWriteGuards();
+    books::GuardFromWrites(books.string(), books::GuardedPlace::Books);
+    classlib::SetWriteGuard([](const std::string& linuxPath) {
+        return books::GuardedPlaceOf(linuxPath) == books::GuardedPlace::None;
+    });
+    auto n = [](unsigned long long v) { return std::to_string(v); };
+    // The body of a record over the folders and steps given, each step its nine fields.
+    using Body = std::function<std::vector<std::string>(unsigned long long number)>;
+    const struct {
+        const char* what;
+        Body body;   // NULL: the record is no file of its own
+        bool large;  // the record a sparse file larger than any record
+    } cases[] = {
+        {"a backup named ../books.db, the new file in place",
+         [&](unsigned long long) {
+             const struct stat dir = Lstat(m_dir), a = Lstat(m_dir / "a.csv"), db = Lstat(books);
+             return std::vector<std::string>{"1",          n(dir.st_dev), n(dir.st_ino),
+                                             "",           "1",           "0",
+                                             "1",          "a.csv",       "../books.db",
+                                             n(db.st_dev), n(db.st_ino),  ".~link-" + Hex(a.st_ino),
+                                             n(a.st_dev),  n(a.st_ino)};
+         },
+         false},
+        {"the books' folder named by path, the books as a new file",
+         [&](unsigned long long number) {
+             const fs::path planted = m_top / (".~link-backup-" + Hex(number) + "-0-books.db");
+             std::ofstream(planted) << "planted";
+             const struct stat dir = Lstat(m_dir), top = Lstat(m_top), db = Lstat(books),
+                               p = Lstat(planted);
+             return std::vector<std::string>{
+                 "2", n(dir.st_dev), n(dir.st_ino), "", n(top.st_dev), n(top.st_ino),
+                 m_top.string(), "2",
+                 // The books "replaced" by the killed commit, the earlier file the planted one.
+                 "1", "1", "books.db", planted.filename().string(), n(p.st_dev), n(p.st_ino),
+                 ".~link-" + Hex(db.st_ino), n(db.st_dev), n(db.st_ino),
+                 // A new file that never landed, so the set is undone.
+                 "0", "1", "x.csv", "", "0", "0", ".~link-" + Hex(1), n(dir.st_dev), "1"};
+         },
+         false},
+        {"a target that is a link to the books",
+         [&](unsigned long long) {
+             const struct stat dir = Lstat(m_dir), link = Lstat(m_dir / "report.csv");
+             return std::vector<std::string>{"1",
+                                             n(dir.st_dev),
+                                             n(dir.st_ino),
+                                             "",
+                                             "2",
+                                             "0",
+                                             "1",
+                                             "report.csv",
+                                             "",
+                                             "0",
+                                             "0",
+                                             ".~link-" + Hex(link.st_ino),
+                                             n(link.st_dev),
+                                             n(link.st_ino),
+                                             "0",
+                                             "1",
+                                             "x.csv",
+                                             "",
+                                             "0",
+                                             "0",
+                                             ".~link-" + Hex(1),
+                                             n(dir.st_dev),
+                                             "1"};
+         },
+         false},
+        {"a new file named ../books.db",
+         [&](unsigned long long) {
+             const struct stat dir = Lstat(m_dir), db = Lstat(books);
+             return std::vector<std::string>{"1", n(dir.st_dev), n(dir.st_ino), "",          "1",
+                                             "0", "1",           "a.csv",       "",          "0",
+                                             "0", "../books.db", n(db.st_dev),  n(db.st_ino)};
+         },
+         false},
+        {"a record written for another folder",
+         [&](unsigned long long) {
+             const struct stat top = Lstat(m_top), a = Lstat(m_dir / "a.csv");
+             return std::vector<std::string>{"1",         n(top.st_dev), n(top.st_ino),
+                                             "",          "1",           "0",
+                                             "1",         "a.csv",       "",
+                                             "0",         "0",           ".~link-" + Hex(a.st_ino),
+                                             n(a.st_dev), n(a.st_ino)};
+         },
+         false},
+        {"a record larger than any", nullptr, true},
+        {"a record that is a link", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_top);
+        fs::create_directories(m_dir);
+        std::ofstream(books) << "books";
+        std::ofstream(m_dir / "a.csv") << "a";
+        fs::create_symlink("../books.db", m_dir / "report.csv");
+        std::string record;
+        if (c.body || c.large) {
+            record = PlantRecord(m_dir, c.body, c.large ? 1ull << 30 : 0);
+        } else {
+            record = ".~link-set-" + Hex(0x1234);
+            fs::create_symlink("a.csv", m_dir / record);
+        }
+        std::map<std::string, std::string> before;
+        for (const fs::path& folder : {m_top, m_dir}) {
+            for (const auto& name : Names(folder)) {
+                const fs::path path = folder / name;
+                if (name == record || fs::is_directory(fs::symlink_status(path))) continue;
+                before[path.string()] = fs::is_symlink(path)
+                                            ? "-> " + fs::read_symlink(path).string()
+                                        : c.large && name == record ? ""
+                                                                    : Slurp(path);
+            }
+        }
+
+        ::testing::internal::CaptureStderr();
+        { FolderLock lock(m_dir.string(), 5000, 60000); }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(Slurp(books), "books");
+        const std::string aside = ".~link-aside-" + record.substr(std::strlen(".~link-set-"));
+        std::map<std::string, std::string> after;
+        for (const fs::path& folder : {m_top, m_dir}) {
+            for (const auto& name : Names(folder)) {
+                const fs::path path = folder / name;
+                if (name == aside || fs::is_directory(fs::symlink_status(path))) continue;
+                after[path.string()] =
+                    fs::is_symlink(path) ? "-> " + fs::read_symlink(path).string() : Slurp(path);
+            }
+        }
+        EXPECT_TRUE(after == before) << "a file changed";
+        EXPECT_TRUE(fs::exists(fs::symlink_status(m_dir / aside))) << "not set aside";
+        EXPECT_NE(said.find("the commit record " + record + " in " + fs::canonical(m_dir).string()),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("nothing it names is touched, and it is set aside as " + aside),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+        // Set aside, it is read by no later holder of the lock.
+        ::testing::internal::CaptureStderr();
+        { FolderLock lock(m_dir.string(), 5000, 60000); }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+    classlib::SetWriteGuard({});
+    books::ClearWriteGuards();
 }
 
 // A target the set removes that is a symbolic link (the asset export's error list may be one) is
@@ -634,18 +855,14 @@ TEST_F(FileSetCommit, TheSweepTakesAKilledRunsNamesOfPassageAndNothingElse) {
     EXPECT_EQ(Names(m_dir), expected);
 }
 
-// Run only by the tests above, in a process of its own: a write begun in the folder, which sweeps
-// it as every run does, and dropped; with FILE_SET_LOCK, the folder's lock taken as well.
+// Run only by the tests above, in a process of its own: a write begun in the folder, which puts it
+// right and sweeps it as every run does, and dropped.
 TEST(FileSetSweep, DISABLED_SweepsTheFolderAsARunWould) {
     const char* folder = std::getenv("FILE_SET_SWEEP");
     ASSERT_NE(folder, nullptr);
     CFile file;
     const std::string drive = win::ToDrivePath(std::string(folder) + "/sweeper.txt");
     ASSERT_TRUE(file.Open(drive.c_str(), CFile::modeCreate | CFile::modeWrite));
-    if (std::getenv("FILE_SET_LOCK") != nullptr) {
-        FolderLock lock(folder, 5000, 60000);
-        EXPECT_TRUE(lock.Held());
-    }
 }
 
 }  // namespace

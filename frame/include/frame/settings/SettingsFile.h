@@ -20,7 +20,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path, unsigned long long maxBytes,
                                          bool* tooLarge);
 // Replaces the file by `content` through a temporary file; FALSE, leaving it as it was, when the
-// new content cannot be stored.
-BOOL ReplaceWholeFile(const std::string& path, const std::string& content);
+// new content cannot be stored, with the system's reason in `why` when given.
+BOOL ReplaceWholeFile(const std::string& path, const std::string& content,
+                      std::string* why = nullptr);
 
 }  // namespace frame

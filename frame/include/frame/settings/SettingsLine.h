@@ -76,9 +76,9 @@ public:
 
 private:
     // The warning and the line on standard error for a file that could not be stored.
-    BOOL Unsaved(const std::string& path, const char* why) const;
+    BOOL Unsaved(const std::string& path, const std::string& why) const;
     // Nothing when stored, else why not.
-    const char* Store(const std::string& folder, const std::string& path, const std::string& key,
+    std::string Store(const std::string& folder, const std::string& path, const std::string& key,
                       const std::string& values) const;
 
     std::string m_fileName;

@@ -4,11 +4,13 @@
 // it was. The temporary file has no name until the commit where the file system allows, so a
 // killed run leaves nothing behind; a rewrite keeps the target's mode, writes through a symbolic
 // link to an existing file and fails on a read-only target. Every target, a link's included,
-// passes the write guard registered with the class library (`classlib/WriteGuard.h`), and the
-// commit is made in the folder opened when the write began. A temporary file stays locked until it
-// has been renamed into place; hidden temporary files that a killed run left in that folder (named
-// for their own inode, so never a user's file, or the names of passage of a file system without
-// unnamed files) are removed.
+// passes the write guard registered with the class library (`classlib/WriteGuard.h`), as does
+// every rename and removal, and the commit is made in the folder opened when the write began. A
+// write puts right a set a killed run left torn in its folder (CFileSet) when it opens its file
+// and before its rename, taking the folder's lock when nobody holds it (a holder has done so). A
+// temporary file stays locked until it has been renamed into place; hidden temporary files that
+// a killed run left in that folder (named for their own inode, so never a user's file, or the
+// names of passage of a file system without unnamed files) are removed.
 #pragma once
 
 #include <string>
@@ -89,7 +91,7 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
 
     static BOOL GetStatus(LPCSTR fileName, CFileStatus& status);
-    // Throws CFileException when the file cannot be removed.
+    // Throws CFileException when the file cannot be removed or the write guard refuses it.
     static void Remove(LPCSTR fileName);
     // Removes the temporary file of every uncommitted write; for a run that must end at once.
     static void DiscardPendingFiles();

@@ -9,7 +9,12 @@
 // set back whole, or the new one kept when every file of it had landed, the backups and the
 // record removed either way, as a database rolls back a hot journal when it is next opened.
 // Every step and its undo act on the folders opened for the set, on names the set made or was
-// given; a symbolic link the set replaces or removes is kept and put back as the link itself.
+// given, each rename and removal asking the write guard; a symbolic link the set replaces or
+// removes is kept and put back as the link itself. A record found in a folder may have been left
+// by anyone: it is read only up to the size a commit writes, and trusted only when every name in
+// it is one its own commit makes in its own folder (compared by handle) and every target one the
+// guard lets be replaced; any other is set aside where no run reads it, and named. The put-right
+// never removes or replaces a file that came under a set's name after the killed run.
 #pragma once
 
 #include <sys/stat.h>
@@ -36,7 +41,8 @@ public:
     void Commit(LPCSTR folder);
 
     // Puts right every commit interrupted in the folder opened as `folder` (Linux path
-    // `folderPath`, for what is said on standard error), whose lock the caller holds.
+    // `folderPath`, for what is said on standard error), whose lock the caller holds, and sets
+    // aside every record there that it will not trust.
     static void PutRightInterruptedCommits(int folder, const std::string& folderPath);
 
 private:

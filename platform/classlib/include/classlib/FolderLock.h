@@ -37,6 +37,10 @@ class FolderLock {
 public:
     explicit FolderLock(const std::string& linuxFolder, int waitMs = kFolderLockWaitMs,
                         int longestWaitMs = kFolderLockLongestWaitMs);
+    // The lock of the opened folder `folder` taken only when nobody holds it, with no wait: a
+    // holder (this thread's own lock included) put the folder right when it took the lock.
+    enum IfFree { kIfFree };
+    FolderLock(int folder, IfFree);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -48,6 +52,8 @@ public:
     int Fd() const { return m_fd; }
 
 private:
+    void PutRight(const std::string& linuxFolder);
+
     int m_fd = -1;
     int m_error = 0;
 };

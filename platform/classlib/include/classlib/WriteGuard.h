@@ -1,6 +1,7 @@
 // The places a file of the class library may not be written to are the product's rule, not the
 // file layer's: whoever knows them (the books, once opened) registers one guard here, and CFile
-// asks it before every write. With none registered every place may be written.
+// asks it before every write, rename and removal. With none registered every place may be
+// written.
 #pragma once
 
 #include <functional>
