@@ -120,6 +120,11 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "books: its entry_date 20250406 lies outside month position 1 (20240401 to 20240430)",
          kLedger},
         {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET entry_date = 20240501 WHERE data_no = 1 AND txn_no = 2",
+         "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
+         "books: its entry_date 20240501 lies outside month position 1 (20240401 to 20240430)",
+         kLedger},
+        {"Quorvin24ToQf54", "demo-corp",
          "UPDATE journal_lines SET debit_amount = '1,000' WHERE data_no = 1 AND txn_no = 2",
          "books: journal_lines.debit_amount of the row data_no 1, txn_no 2, line_no 1 holds the "
          "text '1,000', not an integer"},
