@@ -364,4 +364,24 @@ TEST_F(BooksHome, AnEmptyReferenceTableIsRefusedNamingIt) {
     ClBkrConnect::Inst()->Terminate();
 }
 
+// The journal questions count every line: a line naming an account the chart lacks fails them,
+// named, even where no account total is asked for.
+TEST_F(BooksHome, AJournalQuestionRefusesALineOutsideTheChart) {
+    Exec("UPDATE journal_lines SET credit_code = 9870000 WHERE txn_no = 5;");
+    testing::internal::CaptureStderr();
+    OpenSelected();
+    ClRuleShohizeiShinkoku tax;
+    Bind(tax);
+    StTAXREPORTRATEINFO rates[15] = {};
+    StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+    EXPECT_EQ(tax.SumTax(1, nullptr, rates, types, 0, 0, 0), BKR_ERR_IO);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("books: journal_lines of the row data_no 7, txn_no 5, line_no 1 breaks a "
+                        "rule of the books: its credit_code 9870000 is no account of the chart"),
+              std::string::npos)
+        << said;
+    ClBkrConnect::Inst()->Terminate();
+    Exec(kFixtureJournal);
+}
+
 }  // namespace
