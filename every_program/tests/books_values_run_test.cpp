@@ -76,6 +76,94 @@ TEST_F(BooksRunFaults, AValueThatDoesNotFitEndsTheRunWithItsReason) {
     }
 }
 
+// Books the product itself would never have held, each made by one statement on the demo books:
+// the run refuses them with the row and the rule that is broken, and writes nothing. `input`
+// drives the conditions dialog where the row is read only by a choice (the ledger); `status` is
+// the run's result when it is not 2.
+struct BrokenBooks {
+    const char* program;
+    const char* user;
+    const char* sql;
+    const char* reason;
+    const char* input = "key F12\n";
+    int status = 2;
+};
+
+TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRule) {
+    constexpr const char* kLedger = "set 1016 4\nset 1000 3\nclick 1019\ncheck 1021 1\nkey F12\n";
+    const BrokenBooks cases[] = {
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET debit_code = 9870000 WHERE data_no = 1 AND txn_no = 2",
+         "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
+         "books: its debit_code 9870000 is no account of the chart"},
+        {"Quorvin24ToQa51", "demo-corp2",
+         "UPDATE journal_lines SET credit_code = 9870000 WHERE data_no = 6 AND txn_no = 2",
+         "books: journal_lines of the row data_no 6, txn_no 2, line_no 1 breaks a rule of the "
+         "books: its credit_code 9870000 is no account of the chart"},
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "INSERT INTO opening_balances(data_no, code, dept_code, debit_amount, credit_amount) "
+         "VALUES (1, 1119999, 0, 10000, 0)",
+         "books: opening_balances of the row data_no 1, code 1119999, dept_code 0 breaks a rule "
+         "of the books: its code 1119999 is no account of the chart"},
+        {"Quorvin24ToQe53", "demo-corp",
+         "UPDATE accounts SET class_code = 0 WHERE data_no = 1 AND code = 1110000",
+         "books: accounts of the row data_no 1, code 1110000 breaks a rule of the books: the "
+         "account has postings but no classification (class_code 0)"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET entry_date = 20250230 WHERE data_no = 1 AND txn_no = 202",
+         "books: journal_lines of the row data_no 1, txn_no 202, line_no 1 breaks a rule of the "
+         "books: its entry_date 20250230 is no calendar date",
+         kLedger},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET entry_date = 20250406 WHERE data_no = 1 AND txn_no = 2",
+         "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
+         "books: its entry_date 20250406 lies outside month position 1 (20240401 to 20240430)",
+         kLedger},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET entry_date = 20240501 WHERE data_no = 1 AND txn_no = 2",
+         "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
+         "books: its entry_date 20240501 lies outside month position 1 (20240401 to 20240430)",
+         kLedger},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET debit_amount = '1,000' WHERE data_no = 1 AND txn_no = 2",
+         "books: journal_lines.debit_amount of the row data_no 1, txn_no 2, line_no 1 holds the "
+         "text '1,000', not an integer"},
+        {"Quorvin24ToQb52", "demo-blue",
+         "DELETE FROM individual_statement_lines WHERE data_no = 2 AND statement = 0 AND "
+         "part = 0 AND line_no = 5",
+         "books: individual_statement_lines of the row data_no 2, form 3, statement 0, part 0, "
+         "line_no 6 breaks a rule of the books: the profit-and-loss lines of a statement are "
+         "numbered 1, 2, 3 ... without a gap"},
+        {"Quorvin24ToQm55_G", "demo-corp",
+         "UPDATE accounts SET seq = 32768 WHERE data_no = 1 AND code = 1110000",
+         "books: accounts.seq of the row data_no 1, code 1110000 holds 32768, which does not fit "
+         "the field it is read into (-32768 to 32767)"},
+        {"Quorvin24ToQn57", "demo-corp2",
+         "UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp2'",
+         "books: users of the row user_id 'demo-corp2': the selected data set 99 "
+         "(selected_data_no) is not in data_sets",
+         "set 1007 PATH\nclick 1005\n"},
+    };
+    for (const BrokenBooks& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + ": " + c.sql);
+        fs::remove(m_work / "out.xml");
+        const fs::path home =
+            HomeWith(std::string("PRAGMA ignore_check_constraints = ON; ") + c.sql);
+        // A program started without the caller is given the path in its dialog.
+        std::string script = c.input;
+        std::vector<std::string> args = {"12345,1025,7," + Path("out.xml")};
+        if (const auto at = script.find("PATH"); at != std::string::npos) {
+            script.replace(at, 4, Path("out.xml"));
+            args.clear();
+        }
+        const ChildOutcome run = link_test::RunProgram(link_test::BinDir() / c.program, home,
+                                                       c.user, m_work, args, script, {});
+        EXPECT_EQ(run.status, c.status) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
+        EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+    }
+}
+
 TEST_F(BooksRunFaults, WalBooksInAFolderNoOneMayWriteSayWhy) {
     const fs::path home = HomeWith("PRAGMA journal_mode = WAL");
     ChildOptions options;

@@ -172,14 +172,20 @@ TEST_F(IncomeCollector, SelectedDataInfoIsTheSelectedSet) {
     EXPECT_EQ(std::memcmp(&data, &m_data, sizeof data), 0);
 }
 
-TEST_F(IncomeCollector, OtherIncomeOnTheFirstLineIsFound) {
-    // Every other line of the real-estate statement moves behind line 21.
+// The return takes a profit-and-loss line by its number: books whose lines skip a number (the
+// other income moved to the head of its statement) are refused, never searched for the line.
+TEST_F(IncomeCollector, ProfitAndLossLinesWithAGapAreRefused) {
     const char* where = " WHERE data_no = 2 AND form = 3 AND statement = 1 AND part = 0";
     ExecSql(s_home->home(), std::string("UPDATE individual_statement_lines SET line_no = line_no"
                                         " + 100") +
                                 where + " AND line_no <> 21;");
-    ASSERT_EQ(Collect(1, 3), 1) << m_fault;
-    EXPECT_EQ(RealEstateIncome(), Yen(200000));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Collect(1, 3), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("books: individual_statement_lines of the row data_no 2, form 3, "
+                        "statement 1, part 0, line_no 21 breaks a rule of the books"),
+              std::string::npos)
+        << said;
     ExecSql(s_home->home(), std::string("UPDATE individual_statement_lines SET line_no = line_no"
                                         " - 100") +
                                 where + " AND line_no > 100;");

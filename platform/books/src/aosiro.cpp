@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "books/BkrAoSiro.h"
+#include "rules.h"
 #include "session.h"
 #include "win/comalloc.h"
 
@@ -86,6 +87,9 @@ long ClRuleAoSiroBase::Load() {
            " ORDER BY statement, part, line_no");
     s.Bind(1, m_dataNo).Bind(2, m_form);
     s.Rows("data_no " + std::to_string(m_dataNo) + ", form " + std::to_string(m_form), {0, 1, 2});
+    // The return takes a profit-and-loss line by its number: each statement's are numbered
+    // from 1 without a gap.
+    std::int64_t expected[3] = {1, 1, 1};
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         const std::int64_t statement = s.Get<std::int64_t>(0);
@@ -101,6 +105,19 @@ long ClRuleAoSiroBase::Load() {
         if (code) opening = s.Fit<std::int64_t>(5, &why);
         if (opening) amount = s.Fit<std::int64_t>(6, &why);
         if (!amount) line.bad = why;
+        if (lineNo && part == 0) {
+            if (*lineNo != expected[statement] && line.bad.empty()) {
+                line.bad = books::BrokenReason(
+                    "individual_statement_lines",
+                    "data_no " + std::to_string(m_dataNo) + ", form " + std::to_string(m_form) +
+                        ", statement " + std::to_string(statement) + ", part 0, line_no " +
+                        std::to_string(*lineNo),
+                    "the profit-and-loss lines of a statement are numbered 1, 2, 3 ... without "
+                    "a gap, and this line stands where line " +
+                        std::to_string(expected[statement]) + " belongs");
+            }
+            expected[statement] = std::int64_t{*lineNo} + 1;
+        }
         line.record.lineNo = lineNo.value_or(0);
         line.record.itemCode = code.value_or(0);
         books::CopyField(line.record.name, sizeof line.record.name, s.Cp932(4));

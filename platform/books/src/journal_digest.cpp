@@ -6,6 +6,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "rules.h"
+
 namespace books {
 
 namespace {
@@ -603,6 +605,14 @@ const JournalDigest* Session::Journal(long dataNo) {
     m_journalNo = 0;
     std::optional<JournalDigest> read = ReadJournalDigest(m_db, dataNo);
     if (!read) return nullptr;
+    // The questions count every line: each account a line names is one of the chart.
+    std::vector<std::int64_t> codes;
+    for (const JournalAccountGroup& g : read->accounts) {
+        if (codes.empty() || codes.back() != g.code) codes.push_back(g.code);
+    }
+    std::sort(codes.begin(), codes.end());
+    const std::vector<StKAMOKUINFO>* chart = Accounts(dataNo);
+    if (chart == nullptr || !CodesKeepChart(m_db, dataNo, *chart, codes)) return nullptr;
     m_journal = std::make_shared<const JournalDigest>(std::move(*read));
     m_journalNo = dataNo;
     return m_journal.get();

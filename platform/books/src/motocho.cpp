@@ -2,6 +2,8 @@
 #include <string>
 
 #include "books/BkrLedger.h"
+#include "journal_digest.h"
+#include "rules.h"
 #include "session.h"
 
 using books::Session;
@@ -10,6 +12,7 @@ using books::Stmt;
 namespace {
 
 constexpr int kPositions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
+constexpr int kPositionCount = 14;
 constexpr int kInterimPosition = 15;
 constexpr int kInterimMonth = 6;
 
@@ -62,8 +65,14 @@ FROM (
     FROM journal_lines
    WHERE ?8 <> 0 AND data_no = ?1 AND credit_tax <> 0 AND credit_code NOT BETWEEN ?2 AND ?3
 )
-WHERE entry_date BETWEEN ?4 AND ?5 AND ((?6 >> month_pos) & 1) = 1
+WHERE ((?6 >> month_pos) & 1) = 1 AND (entry_date BETWEEN ?4 AND ?5 OR NOT EXISTS (
+  SELECT 1 FROM (VALUES (1, ?11, ?12), (2, ?13, ?14), (3, ?15, ?16), (4, ?17, ?18), (5, ?19, ?20),
+                        (6, ?21, ?22), (7, ?23, ?24), (8, ?25, ?26), (9, ?27, ?28), (10, ?29, ?30),
+                        (11, ?31, ?32), (12, ?33, ?34), (15, ?35, ?36), (18, ?37, ?38))
+   WHERE column1 = month_pos AND entry_date BETWEEN column2 AND column3))
 )SQL";
+// A line dated outside the month its position names is brought in by the second arm of the
+// condition above whatever the days, so the walk refuses it instead of leaving it out.
 
 constexpr const char* kLedgerColumns = R"SQL(
 SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
@@ -101,6 +110,10 @@ struct ClRuleMotocho::Walk {
     void BindAll(Stmt& q) const {
         q.Bind(1, dataNo).Bind(2, low).Bind(3, high).Bind(4, firstDay).Bind(5, lastDay);
         q.Bind(6, mask).Bind(7, ownPaid).Bind(8, ownReceived);
+        for (int i = 0; i < kPositionCount; ++i) {
+            q.Bind(11 + 2 * i, monthFirst[kPositions[i]])
+                .Bind(12 + 2 * i, monthLast[kPositions[i]]);
+        }
     }
 
     // A line of a compound entry that books one side only has the entry's other side as its
@@ -121,9 +134,30 @@ struct ClRuleMotocho::Walk {
     sqlite3* db;
     std::int64_t dataNo = 0, low = 0, high = 0, firstDay = 0, lastDay = 0, mask = 0;
     std::int64_t ownPaid = 0, ownReceived = 0;
+    // The days of each month position (by the position), from the data set's period.
+    std::int64_t monthFirst[19] = {}, monthLast[19] = {};
     long count = -1;
     bool failed = false;
 };
+
+namespace {
+
+// States why the date of the ledger's line is refused.
+void StateBadDate(long dataNo, const Stmt& q, std::int64_t date, int pos, std::int64_t first,
+                  std::int64_t last) {
+    const std::string line = books::JournalLineKey(dataNo, q.Value(0), q.Value(1));
+    if (!books::IsCalendarDate(date)) {
+        books::StateBroken("journal_lines", line,
+                           "its entry_date " + std::to_string(date) + " is no calendar date");
+        return;
+    }
+    books::StateBroken("journal_lines", line,
+                       "its entry_date " + std::to_string(date) + " lies outside month position " +
+                           std::to_string(pos) + " (" + std::to_string(first) + " to " +
+                           std::to_string(last) + ")");
+}
+
+}  // namespace
 
 ClRuleMotocho::ClRuleMotocho() = default;
 ClRuleMotocho::~ClRuleMotocho() = default;
@@ -149,15 +183,22 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     const std::int64_t high = wholeAccount ? code + 9999 : code;
     sqlite3* db = session.Db();
     std::int64_t taxPaid = 0, taxReceived = 0;
+    ClBkrPeriod period;
     {
-        Stmt q(db, "SELECT tax_paid_code, tax_received_code FROM data_sets WHERE data_no = ?1");
+        Stmt q(db,
+               "SELECT tax_paid_code, tax_received_code, period_start, period_end, closing_day "
+               "FROM data_sets WHERE data_no = ?1");
         q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo));
         const int rc = q.Step();
         if (rc == SQLITE_DONE) return BKR_ERR_NO_OBJECT;
         if (rc != SQLITE_ROW) return BKR_ERR_IO;
         taxPaid = q.Get<std::int32_t>(0);
         taxReceived = q.Get<std::int32_t>(1);
+        const std::int32_t start = q.Get<std::int32_t>(2), end = q.Get<std::int32_t>(3);
+        const std::int16_t closingDay = q.Get<std::int16_t>(4);
         if (q.Mismatch()) return BKR_ERR_IO;
+        period.SetPeriod(start, end);
+        period.SetClosingDay(closingDay);
     }
     auto isOwn = [&](std::int64_t tax) { return tax != 0 && tax >= low && tax <= high; };
 
@@ -173,6 +214,16 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     walk->mask = *mask;
     walk->ownPaid = isOwn(taxPaid) ? 1 : 0;
     walk->ownReceived = isOwn(taxReceived) ? 1 : 0;
+    for (int pos : kPositions) {
+        long first = 0, last = 0;
+        // A period the months cannot be told from leaves every day to every position.
+        if (period.GetPeriodByMonthKind(static_cast<short>(pos), &first, &last, 0) != BKR_OK) {
+            first = 0;
+            last = 99999999;
+        }
+        walk->monthFirst[pos] = first;
+        walk->monthLast[pos] = last;
+    }
     walk->BindAll(walk->lines);
     walk->lines.Rows("data_no " + std::to_string(m_dataNo), {0, 1}, "journal_lines");
     m_walk = std::move(walk);
@@ -266,6 +317,14 @@ long ClRuleMotocho::MoveNext(StMOTOCHOINFO* out) {
     out->side = side;
     // A value of the wrong type fails the walk on the line that carries it.
     if (q.Mismatch()) {
+        w.failed = true;
+        return BKR_ERR_IO;
+    }
+    // The ledger prints the date: it is a day of the month the line's position names.
+    const std::int64_t date = s.date;
+    const int pos = s.monthPos >= 0 && s.monthPos <= 18 ? s.monthPos : 0;
+    if (!books::IsCalendarDate(date) || date < w.monthFirst[pos] || date > w.monthLast[pos]) {
+        StateBadDate(m_dataNo, q, date, pos, w.monthFirst[pos], w.monthLast[pos]);
         w.failed = true;
         return BKR_ERR_IO;
     }

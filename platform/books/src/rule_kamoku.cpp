@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -5,6 +6,7 @@
 #include "books/BkrBCore.h"
 #include "books/home.h"
 #include "journal_digest.h"
+#include "rules.h"
 #include "session.h"
 
 using books::Session;
@@ -130,6 +132,16 @@ StKAMOKUSUMINFO RecordOf(const StKAMOKUINFO& a) {
     return r;
 }
 
+// The first of the first `columns` columns of the row holding a value other than an integer
+// (NULL counts as 0), or -1.
+int OtherThanInteger(const Stmt& q, int columns) {
+    for (int col = 0; col < columns; ++col) {
+        const int type = q.Type(col);
+        if (type != SQLITE_INTEGER && type != SQLITE_NULL) return col;
+    }
+    return -1;
+}
+
 bool Contains(std::uint32_t classCode, std::uint32_t mask) {
     return (classCode & mask) == mask;
 }
@@ -217,6 +229,15 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
             if (byDepartment) q.Bind(2, department->code);
             int rc;
             while ((rc = q.Step()) == SQLITE_ROW) {
+                // A sum met a value of another type: the line that holds it is named.
+                if (const int col = OtherThanInteger(q, 4); col >= 0) {
+                    static constexpr const char* kColumns[2][4] = {
+                        {"debit_code", "month_pos", "debit_amount", "debit_tax"},
+                        {"credit_code", "month_pos", "credit_amount", "credit_tax"}};
+                    books::StateWrongTypedLine(db, m_dataNo, side == 0 ? "debit" : "credit",
+                                               kColumns[side][col], q.Value(0), q.Value(1));
+                    return BKR_ERR_IO;
+                }
                 const std::int32_t code = q.Get<std::int32_t>(0);
                 const std::int64_t month = q.Get<std::int16_t>(1);
                 const std::int64_t amount = q.Get<std::int64_t>(2);
@@ -231,6 +252,11 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         if (byDepartment) q.Bind(2, department->code);
         int rc;
         while ((rc = q.Step()) == SQLITE_ROW) {
+            if (const int col = OtherThanInteger(q, 3); col >= 0) {
+                static constexpr const char* kColumns[] = {"code", "debit_amount", "credit_amount"};
+                books::StateWrongTypedOpening(db, m_dataNo, kColumns[col], q.Value(0));
+                return BKR_ERR_IO;
+            }
             const std::int32_t code = q.Get<std::int32_t>(0);
             const std::int64_t debit = q.Get<std::int64_t>(1);
             const std::int64_t credit = q.Get<std::int64_t>(2);
@@ -251,6 +277,15 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     const std::vector<StKAMOKUINFO>* master = session.Accounts(m_dataNo);
     if (master == nullptr) return BKR_ERR_IO;
     const std::vector<StKAMOKUINFO>& accounts = *master;
+    {
+        // Every code summed is an account of the chart with a classification: an amount is
+        // never left out of the statements quietly.
+        std::vector<std::int64_t> codes;
+        codes.reserve(byCode.size());
+        for (const auto& entry : byCode) codes.push_back(entry.first);
+        std::sort(codes.begin(), codes.end());
+        if (!books::CodesKeepChart(db, m_dataNo, accounts, codes)) return BKR_ERR_IO;
+    }
     try {
         // An account's whole amounts: its own code and every sub-account code under it.
         std::unordered_map<std::int32_t, Sums> whole;

@@ -364,6 +364,12 @@ bool Session::Open(OpenFailure* failure) {
     m_db = db;
     m_userUtf8 = user;
     m_userCp932 = cp932::FromUtf8(user);
+    // Each program answers such a user in its own words, which may speak of something else:
+    // the log of a run says what is wrong.
+    if (SelectedExists() == false) {
+        StateReason("users of the row user_id '" + user + "': the selected data set " +
+                    std::to_string(m_selectedNo) + " (selected_data_no) is not in data_sets");
+    }
     return true;
 }
 

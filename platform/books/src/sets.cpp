@@ -3,6 +3,7 @@
 #include <string>
 
 #include "books/BkrBCore.h"
+#include "rules.h"
 #include "session.h"
 #include "win/mbcs.h"
 
@@ -395,6 +396,12 @@ long ClSetGengo::Load() {
         eras.push_back(g);
     }
     if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;
+    // The product keeps its eras from the first; without them no date can be given in one.
+    if (eras.empty()) {
+        books::StateBroken("eras", "",
+                           "the table holds no era, so no date can be given in its era");
+        return m_loadError = BKR_ERR_IO;
+    }
     m_entries = std::move(eras);
     return m_loadError = BKR_OK;
 }

@@ -8,6 +8,7 @@
 #include "books/BkrBCoreCards.h"
 #include "books/BkrCmnMenu.h"
 #include "books/BkrLedger.h"
+#include "rules.h"
 #include "session.h"
 #include "win/mbcs.h"
 
@@ -81,7 +82,18 @@ long ClSetShohizei::GetTaxRateDay(long date, long* day) {
     Stmt q(Db(), "SELECT max(start_date) FROM tax_rate_days WHERE start_date <= ?1");
     q.Bind(1, date);
     if (q.Step() != SQLITE_ROW) return BKR_ERR_IO;
-    if (q.IsNull(0)) return BKR_NO_RECORD;
+    if (q.IsNull(0)) {
+        // A day before the first rate has none; books without any rate day have no rates.
+        Stmt any(Db(), "SELECT 1 FROM tax_rate_days LIMIT 1");
+        const int rc = any.Step();
+        if (rc == SQLITE_ROW) return BKR_NO_RECORD;
+        if (rc != SQLITE_DONE) return BKR_ERR_IO;
+        books::StateBroken("tax_rate_days", "",
+                           "the table holds no day a consumption-tax rate starts on, so no "
+                           "rate can be told for " +
+                               std::to_string(date));
+        return BKR_ERR_IO;
+    }
     std::int32_t found = 0;
     if (const long rc = q.Read(0, &found); rc != BKR_OK) return rc;
     *day = found;

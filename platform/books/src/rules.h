@@ -1,0 +1,52 @@
+// The rules the product keeps when books are entered. A reader that meets a row breaking one
+// states which row and which rule, and fails (-1000): books the product could never have held
+// are never read as if they were right. The checks a walk makes on every row are inline here;
+// what needs a look-up runs only once a fault is found.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/BkrBCore.h"
+
+namespace books {
+
+// Whether `date` (yyyymmdd) is a day of the calendar.
+constexpr bool IsCalendarDate(std::int64_t date) {
+    const std::int64_t y = date / 10000, m = date / 100 % 100, d = date % 100;
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    constexpr std::int64_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= (m == 2 && leap ? 29 : kDays[m - 1]);
+}
+
+// Why the row `row` of `table` (its key; empty for the table as a whole) is refused: it breaks
+// `rule`. StateBroken states it.
+std::string BrokenReason(std::string_view table, std::string_view row, std::string_view rule);
+void StateBroken(std::string_view table, std::string_view row, std::string_view rule);
+
+// Whether the chart (in code order, as Session::Accounts gives it) has a row of `code`.
+bool InChart(const std::vector<StKAMOKUINFO>& chart, std::int64_t code);
+
+// States the first row of the data set that names `code`, an account the chart lacks: a journal
+// line, an opening balance, or the data set's provisional tax account.
+void StateNotInChart(sqlite3* db, long dataNo, std::int64_t code);
+
+// Whether every code the readers summed is an account of the chart, and every account that has
+// postings a classification; false with the first fault stated. `codes` are the codes met.
+bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& chart,
+                    const std::vector<std::int64_t>& codes);
+
+// States the journal line of the data set whose `column` (a column of `side`, "debit" or
+// "credit") holds a value other than an integer, under the account code and month position a
+// grouped sum met it in (`code`, `month` as the group holds them).
+void StateWrongTypedLine(sqlite3* db, long dataNo, const char* side, const char* column,
+                         sqlite3_value* code, sqlite3_value* month);
+// The same for an opening balance of `code`.
+void StateWrongTypedOpening(sqlite3* db, long dataNo, const char* column, sqlite3_value* code);
+
+}  // namespace books
