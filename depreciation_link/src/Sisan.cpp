@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "BkrUty/CmnProcHpr.h"
+#include "books/BkrMsgMgr.h"
+#include "books/Vocabulary.h"
 #include "depreciation_link/ListofItems.h"
 #include "depreciation_link/RateTables.h"
 #include "frame/run/Fault.h"
@@ -369,6 +371,13 @@ private:
         long eraYear = 0;
         BkrUty::ClCmnProcHpr helper(0);
         if (helper.GetGengoName(date, name, &eraYear) != 0) {
+            // A date before the first era has none; eras the books cannot give end the run.
+            const long why = ClMsgMgr::Inst()->GetLastError();
+            if (why != BKR_NO_RECORD && why != BKR_ERR_ARGUMENT) {
+                frame::Raise(frame::FaultKind::Books,
+                             "the era of the acquisition date " + std::to_string(date) +
+                                 " cannot be read: the books answered " + std::to_string(why));
+            }
             r[SYUTOKUNENGETU_GENGO].clear();
             r[SYUTOKUNENGETU_NEN] = "00";
             return;

@@ -134,6 +134,10 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "books: individual_statement_lines of the row data_no 2, form 3, statement 0, part 0, "
          "line_no 6 breaks a rule of the books: the profit-and-loss lines of a statement are "
          "numbered 1, 2, 3 ... without a gap"},
+        {"Quorvin24ToQb52_G", "demo-blue", "DELETE FROM eras",
+         "books: eras breaks a rule of the books: the table holds no era"},
+        {"Quorvin24ToQf54", "demo-corp", "DELETE FROM eras",
+         "books: eras breaks a rule of the books: the table holds no era", kLedger},
         {"Quorvin24ToQm55_G", "demo-corp",
          "UPDATE accounts SET seq = 32768 WHERE data_no = 1 AND code = 1110000",
          "books: accounts.seq of the row data_no 1, code 1110000 holds 32768, which does not fit "

@@ -7,7 +7,9 @@
 #include "BkrUty/CmnProcHpr.h"
 #include "ListofItemsInternal.h"
 #include "books/BkrCmn.h"
+#include "books/BkrMsgMgr.h"
 #include "books/SetAccess.h"
+#include "books/Vocabulary.h"
 #include "frame/figures/FiscalMonths.h"
 #include "frame/run/Fault.h"
 #include "statements/Indicator.h"
@@ -341,6 +343,12 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
                     dates.FormatDate(line.date, BkrUty::ClCmnProcHpr::kEraKanji, FALSE).view(),
                     kNameBytes));
                 lastDate = line.date;
+                // A date before the first era stays blank; eras the books cannot give end the run.
+                const long why = lastDateText.empty() ? ClMsgMgr::Inst()->GetLastError() : BKR_OK;
+                if (why != BKR_OK && why != BKR_NO_RECORD && why != BKR_ERR_ARGUMENT) {
+                    LedgerFailed(accountCode, "the era of " + LineText(line) + " cannot be read (" +
+                                                  std::to_string(why) + ")");
+                }
             }
             record.date = lastDateText;
             record.description =
