@@ -139,10 +139,9 @@ const Row kRows[] = {
      "the refund statements cannot be summed: the assets acquired in the window cannot be read "
      "(-"},
     {kQb52, Stage::Aggregation,
-     "UPDATE individual_statement_lines SET line_no = 99 WHERE part = 0 AND line_no = 43",
-     kXmlFailed,
+     "DELETE FROM individual_statement_lines WHERE part = 0 AND line_no >= 43", kXmlFailed,
      "the profit-and-loss statement line 43, the base of the blue-return deduction, is missing: "
-     "its place holds line 44"},
+     "its place holds line 1 of part 1"},
     {kQf54, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be summed"},
     {kQp58, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "the account totals cannot be summed"},
     {kQb52G, Stage::DataSetById, kIdsUnreadable, kXmlFailed, "fixed-asset register failed (-1000)"},

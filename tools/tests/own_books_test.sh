@@ -105,9 +105,19 @@ while IFS= read -r line; do
 done <"$doc"
 
 # Every program of the list has its figures.
-while IFS=$'\t' read -r exe _folder _library _level _user _settings _line _caller _path _execute \
-    _damage output _rest; do
-  case "$exe" in '#'*|exe|'') continue ;; esac
+# Columns are found by their names in the table's header, so a new column moves nothing here.
+exe_col=0
+output_col=0
+while IFS=$'\t' read -r -a fields; do
+  case "${fields[0]:-#}" in '#'*) continue ;; esac
+  if [ "${fields[0]}" = exe ]; then
+    for i in "${!fields[@]}"; do
+      case "${fields[$i]}" in exe) exe_col=$i ;; output) output_col=$i ;; esac
+    done
+    continue
+  fi
+  exe=${fields[$exe_col]}
+  output=${fields[$output_col]}
   found=0
   for f in "${!tabled[@]}"; do
     case "$f" in "$exe".*|"$output") found=1 ;; esac
