@@ -262,7 +262,10 @@ void GuiHost::Report(HWND top) {
     if (!state) return;
     char scale[32];
     std::snprintf(scale, sizeof scale, "%.3f", ScaleOf(top));
+    // What the window's own style asks of its frame, beside the frame shown.
+    const char* asked = FrameLookOf(state->style).closeBox ? "close" : "";
     ReportLine("window caption=\"" + cp932::ToUtf8(state->text.view()) + "\" scale=" + scale +
+               " template=\"" + asked + "\"" +
                (WidgetOf(top) ? " frame=" + FrameReport(*WidgetOf(top)) : std::string()));
     std::vector<HWND> pending(state->children.rbegin(), state->children.rend());
     while (!pending.empty()) {

@@ -24,8 +24,6 @@ for entry in "$@"; do
   program=${entry%%:*}
   user=${entry#*:}
   report="$work/$program.report"
-  frame=close
-  [ "$program" = Quorvin24ToQm55_G ] && frame=
   (cd "$bin" && QUORVIN_HOME="$work/home" LINK_USER="$user" LINK_UI=gui LINK_GUI_REPORT="$report" \
      LINK_TRANSCRIPT="$work/$program.transcript" ASAN_OPTIONS=detect_leaks=0 \
      exec "./$program" >"$work/$program.out" 2>&1) &
@@ -63,9 +61,10 @@ for entry in "$@"; do
     echo "$program: the toolkit complained:" >&2
     grep 'Gtk-' "$work/$program.out" >&2
     status=1
-  elif ! grep -m1 '^window ' "$report" | grep -q " frame=\"$frame\" above=0\$"; then
+  elif ! grep -m1 '^window ' "$report" |
+       grep -qE ' template="(close|)" frame="\1" above=0$'; then
     # A modal frame: no minimise or maximise button; the close box comes with the system menu,
-    # which the overview's property sheet takes away.
+    # which a property sheet takes away.
     echo "$program: its dialog's frame is not the template's:" >&2
     grep -m1 '^window ' "$report" >&2
     status=1
