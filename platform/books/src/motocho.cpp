@@ -12,7 +12,6 @@ using books::Stmt;
 namespace {
 
 constexpr int kPositions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
-constexpr int kPositionCount = 14;
 constexpr int kInterimPosition = 15;
 constexpr int kInterimMonth = 6;
 
@@ -65,14 +64,8 @@ FROM (
     FROM journal_lines
    WHERE ?8 <> 0 AND data_no = ?1 AND credit_tax <> 0 AND credit_code NOT BETWEEN ?2 AND ?3
 )
-WHERE ((?6 >> month_pos) & 1) = 1 AND (entry_date BETWEEN ?4 AND ?5 OR NOT EXISTS (
-  SELECT 1 FROM (VALUES (1, ?11, ?12), (2, ?13, ?14), (3, ?15, ?16), (4, ?17, ?18), (5, ?19, ?20),
-                        (6, ?21, ?22), (7, ?23, ?24), (8, ?25, ?26), (9, ?27, ?28), (10, ?29, ?30),
-                        (11, ?31, ?32), (12, ?33, ?34), (15, ?35, ?36), (18, ?37, ?38))
-   WHERE column1 = month_pos AND entry_date BETWEEN column2 AND column3))
+WHERE entry_date BETWEEN ?4 AND ?5 AND ((?6 >> month_pos) & 1) = 1
 )SQL";
-// A line dated outside the month its position names is brought in by the second arm of the
-// condition above whatever the days, so the walk refuses it instead of leaving it out.
 
 constexpr const char* kLedgerColumns = R"SQL(
 SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
@@ -110,10 +103,6 @@ struct ClRuleMotocho::Walk {
     void BindAll(Stmt& q) const {
         q.Bind(1, dataNo).Bind(2, low).Bind(3, high).Bind(4, firstDay).Bind(5, lastDay);
         q.Bind(6, mask).Bind(7, ownPaid).Bind(8, ownReceived);
-        for (int i = 0; i < kPositionCount; ++i) {
-            q.Bind(11 + 2 * i, monthFirst[kPositions[i]])
-                .Bind(12 + 2 * i, monthLast[kPositions[i]]);
-        }
     }
 
     // A line of a compound entry that books one side only has the entry's other side as its
@@ -223,6 +212,31 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
         }
         walk->monthFirst[pos] = first;
         walk->monthLast[pos] = last;
+    }
+    // A line dated outside the month its position names would be counted in the totals but
+    // left out of a ledger whose days miss it: the data set's lines at the ledger's positions
+    // are held against their months once in the run, before the first account's walk.
+    if (!session.LedgerDatesChecked(m_dataNo, walk->mask)) {
+        Stmt dates(db,
+                   "SELECT txn_no, line_no, entry_date, month_pos FROM journal_lines "
+                   "WHERE data_no = ?1 AND ((?2 >> month_pos) & 1) = 1");
+        dates.Bind(1, m_dataNo).Bind(2, walk->mask);
+        dates.Rows("data_no " + std::to_string(m_dataNo), {0, 1}, "journal_lines");
+        int rc;
+        while ((rc = dates.Step()) == SQLITE_ROW) {
+            const std::int32_t date = dates.Get<std::int32_t>(2);
+            const std::int32_t at = dates.Get<std::int32_t>(3);
+            if (dates.Mismatch()) return BKR_ERR_IO;
+            const int pos = at >= 0 && at <= 18 ? at : 0;
+            if (!books::IsCalendarDate(date) || date < walk->monthFirst[pos] ||
+                date > walk->monthLast[pos]) {
+                StateBadDate(m_dataNo, dates, date, pos, walk->monthFirst[pos],
+                             walk->monthLast[pos]);
+                return BKR_ERR_IO;
+            }
+        }
+        if (rc != SQLITE_DONE) return BKR_ERR_IO;
+        session.SetLedgerDatesChecked(m_dataNo, walk->mask);
     }
     walk->BindAll(walk->lines);
     walk->lines.Rows("data_no " + std::to_string(m_dataNo), {0, 1}, "journal_lines");

@@ -212,6 +212,17 @@ public:
         return m_journalNo == dataNo ? m_journal.get() : nullptr;
     }
 
+    // Whether the dates of a data set's lines at the month positions of `mask` have been held
+    // against their months in this run; a ledger of every account asks once.
+    bool LedgerDatesChecked(long dataNo, std::int64_t mask) const {
+        return m_ledgerDatesNo == dataNo && (m_ledgerDatesMask & mask) == mask;
+    }
+    void SetLedgerDatesChecked(long dataNo, std::int64_t mask) {
+        if (m_ledgerDatesNo != dataNo) m_ledgerDatesMask = 0;
+        m_ledgerDatesNo = dataNo;
+        m_ledgerDatesMask |= mask;
+    }
+
 private:
     sqlite3* m_db = nullptr;
     std::string m_home;
@@ -224,6 +235,8 @@ private:
     std::map<long, std::vector<StKAMOKUINFO>> m_accounts;
     long m_journalNo = 0;
     std::shared_ptr<const JournalDigest> m_journal;
+    long m_ledgerDatesNo = 0;
+    std::int64_t m_ledgerDatesMask = 0;
 };
 
 // Makes `fn` callable by SQL as `name` on `db`; its state comes to it as a bound pointer argument,
