@@ -16,6 +16,20 @@ std::string AmountText(long long tenThousandths) {
 }
 
 std::string RemoveNameTokens(std::string_view name, std::span<const std::string_view> tokens) {
+    // Most names hold no token at all: a name without any token's first byte is kept as it is,
+    // which spares the ledger a comparison of every token at every character of every line.
+    bool starts[256] = {};
+    for (std::string_view token : tokens) {
+        if (!token.empty()) starts[static_cast<unsigned char>(token.front())] = true;
+    }
+    bool any = false;
+    for (char c : name) {
+        if (starts[static_cast<unsigned char>(c)]) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return std::string(name);
     std::string cleaned;
     cleaned.reserve(name.size());
     std::size_t pos = 0;
