@@ -1,7 +1,6 @@
 #include "rules.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "journal_digest.h"
 #include "session.h"
@@ -10,27 +9,17 @@ namespace books {
 
 namespace {
 
-struct Finalize {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Query = std::unique_ptr<sqlite3_stmt, Finalize>;
-
-// A query of the look-ups below, which run only once a fault is found; NULL when it cannot be
-// made (the fault is then left to the reader's own reason).
-Query Prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(s);
-        return nullptr;
-    }
-    return Query(s);
-}
-
 const StKAMOKUINFO* FindInChart(const std::vector<StKAMOKUINFO>& chart, std::int64_t code) {
     auto it = std::lower_bound(
         chart.begin(), chart.end(), code,
         [](const StKAMOKUINFO& a, std::int64_t c) { return std::int64_t{a.code} < c; });
     return it != chart.end() && std::int64_t{it->code} == code ? &*it : nullptr;
+}
+
+// A value as the reasons write it: its text, or NULL.
+std::string ValueText(sqlite3_value* value) {
+    const unsigned char* text = sqlite3_value_text(value);
+    return text == nullptr ? std::string("NULL") : std::string(reinterpret_cast<const char*>(text));
 }
 
 std::string DataKey(long dataNo) {
@@ -59,42 +48,36 @@ namespace {
 // with the account it names.
 void StateNaming(sqlite3* db, long dataNo, std::int64_t code, const std::string& rule) {
     const std::string named = std::to_string(code) + " " + rule;
-    if (Query q = Prepare(db,
-                          "SELECT txn_no, line_no, debit_code = ?2 FROM journal_lines "
-                          "WHERE data_no = ?1 AND (debit_code = ?2 OR credit_code = ?2) "
-                          "ORDER BY txn_no, line_no LIMIT 1")) {
-        sqlite3_bind_int64(q.get(), 1, dataNo);
-        sqlite3_bind_int64(q.get(), 2, code);
-        if (sqlite3_step(q.get()) == SQLITE_ROW) {
-            const bool debit = sqlite3_column_int(q.get(), 2) != 0;
-            StateBroken("journal_lines",
-                        JournalLineKey(dataNo, sqlite3_column_value(q.get(), 0),
-                                       sqlite3_column_value(q.get(), 1)),
+    // A look-up that cannot be made or read steps to no row and leaves the next one to name it.
+    {
+        Stmt q(db,
+               "SELECT txn_no, line_no, debit_code = ?2 FROM journal_lines "
+               "WHERE data_no = ?1 AND (debit_code = ?2 OR credit_code = ?2) "
+               "ORDER BY txn_no, line_no LIMIT 1");
+        if (q.Bind(1, dataNo).Bind(2, code).Step() == SQLITE_ROW) {
+            const bool debit = sqlite3_value_int(q.Value(2)) != 0;
+            StateBroken("journal_lines", JournalLineKey(dataNo, q.Value(0), q.Value(1)),
                         std::string("its ") + (debit ? "debit_code " : "credit_code ") + named);
             return;
         }
     }
-    if (Query q = Prepare(db,
-                          "SELECT dept_code FROM opening_balances WHERE data_no = ?1 AND "
-                          "code = ?2 LIMIT 1")) {
-        sqlite3_bind_int64(q.get(), 1, dataNo);
-        sqlite3_bind_int64(q.get(), 2, code);
-        if (sqlite3_step(q.get()) == SQLITE_ROW) {
-            const unsigned char* dept = sqlite3_column_text(q.get(), 0);
+    {
+        Stmt q(db,
+               "SELECT dept_code FROM opening_balances WHERE data_no = ?1 AND code = ?2 LIMIT 1");
+        if (q.Bind(1, dataNo).Bind(2, code).Step() == SQLITE_ROW) {
             StateBroken("opening_balances",
                         DataKey(dataNo) + ", code " + std::to_string(code) + ", dept_code " +
-                            (dept != nullptr ? reinterpret_cast<const char*>(dept) : "NULL"),
+                            ValueText(q.Value(0)),
                         "its code " + named);
             return;
         }
     }
-    if (Query q = Prepare(db,
-                          "SELECT tax_paid_code = ?2 FROM data_sets WHERE data_no = ?1 AND "
-                          "(tax_paid_code = ?2 OR tax_received_code = ?2)")) {
-        sqlite3_bind_int64(q.get(), 1, dataNo);
-        sqlite3_bind_int64(q.get(), 2, code);
-        if (sqlite3_step(q.get()) == SQLITE_ROW) {
-            const bool paid = sqlite3_column_int(q.get(), 0) != 0;
+    {
+        Stmt q(db,
+               "SELECT tax_paid_code = ?2 FROM data_sets WHERE data_no = ?1 AND "
+               "(tax_paid_code = ?2 OR tax_received_code = ?2)");
+        if (q.Bind(1, dataNo).Bind(2, code).Step() == SQLITE_ROW) {
+            const bool paid = sqlite3_value_int(q.Value(0)) != 0;
             StateBroken(
                 "data_sets", DataKey(dataNo),
                 std::string("its ") + (paid ? "tax_paid_code " : "tax_received_code ") + named);
@@ -150,16 +133,11 @@ void StateWrongTypedLine(sqlite3* db, long dataNo, const char* side, const char*
                             " FROM journal_lines WHERE data_no = ?1 AND " + side +
                             "_code IS ?2 AND month_pos IS ?3 AND typeof(" + column +
                             ") NOT IN ('integer', 'null') ORDER BY txn_no, line_no LIMIT 1";
-    Query q = Prepare(db, sql);
-    if (!q) return;
-    sqlite3_bind_int64(q.get(), 1, dataNo);
-    sqlite3_bind_value(q.get(), 2, code);
-    sqlite3_bind_value(q.get(), 3, month);
-    if (sqlite3_step(q.get()) != SQLITE_ROW) return;
-    StateReason(MisfitReason(
-        "journal_lines", column,
-        JournalLineKey(dataNo, sqlite3_column_value(q.get(), 0), sqlite3_column_value(q.get(), 1)),
-        sqlite3_column_value(q.get(), 2), INT64_MIN, INT64_MAX));
+    Stmt q(db, sql.c_str());
+    if (q.Bind(1, dataNo).BindValue(2, code).BindValue(3, month).Step() != SQLITE_ROW) return;
+    StateReason(MisfitReason("journal_lines", column,
+                             JournalLineKey(dataNo, q.Value(0), q.Value(1)), q.Value(2), INT64_MIN,
+                             INT64_MAX));
 }
 
 void StateWrongTypedOpening(sqlite3* db, long dataNo, const char* column, sqlite3_value* code) {
@@ -167,18 +145,12 @@ void StateWrongTypedOpening(sqlite3* db, long dataNo, const char* column, sqlite
                             " FROM opening_balances WHERE data_no = ?1 AND code IS ?2 AND "
                             "typeof(" +
                             column + ") NOT IN ('integer', 'null') LIMIT 1";
-    Query q = Prepare(db, sql);
-    if (!q) return;
-    sqlite3_bind_int64(q.get(), 1, dataNo);
-    sqlite3_bind_value(q.get(), 2, code);
-    if (sqlite3_step(q.get()) != SQLITE_ROW) return;
-    const auto text = [&](int col) {
-        const unsigned char* t = sqlite3_column_text(q.get(), col);
-        return t == nullptr ? std::string("NULL") : std::string(reinterpret_cast<const char*>(t));
-    };
+    Stmt q(db, sql.c_str());
+    if (q.Bind(1, dataNo).BindValue(2, code).Step() != SQLITE_ROW) return;
     StateReason(MisfitReason("opening_balances", column,
-                             DataKey(dataNo) + ", code " + text(0) + ", dept_code " + text(1),
-                             sqlite3_column_value(q.get(), 2), INT64_MIN, INT64_MAX));
+                             DataKey(dataNo) + ", code " + ValueText(q.Value(0)) + ", dept_code " +
+                                 ValueText(q.Value(1)),
+                             q.Value(2), INT64_MIN, INT64_MAX));
 }
 
 }  // namespace books

@@ -56,6 +56,11 @@ public:
     Stmt& Bind(int index, std::int64_t value);
     Stmt& BindText(int index, std::string_view utf8);
     Stmt& BindBlob(int index, const void* data, int size);
+    // A value read from another statement, bound with its own type.
+    Stmt& BindValue(int index, const sqlite3_value* value) {
+        if (m_stmt != nullptr) sqlite3_bind_value(m_stmt, index, value);
+        return *this;
+    }
     // Hands an object to a function of the statement, which takes it back by `type`.
     Stmt& BindPointer(int index, void* object, const char* type) {
         if (m_stmt != nullptr) sqlite3_bind_pointer(m_stmt, index, object, type, nullptr);
