@@ -30,7 +30,8 @@ for entry in "$@"; do
   pid=$!
   # The host ends a window's report with "end"; the limits leave room for a machine many times
   # slower than an idle one.
-  for _ in $(seq 1800); do
+  deadline=$((SECONDS + 180))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     grep -q '^end$' "$report" 2>/dev/null && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -38,7 +39,8 @@ for entry in "$@"; do
   # The class of every window on screen, read from the windows as a desktop reads it, once the
   # window manager has taken the dialog into its list.
   classes=
-  for _ in $(seq 600); do
+  deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     classes=$(for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p' | tr ',' ' '); do
       xprop -id "$w" WM_CLASS 2>/dev/null
     done)

@@ -24,22 +24,50 @@ export DISPLAY=":$(head -n 1 "$dir/display")"
 unset WAYLAND_DISPLAY
 # No session bus here: the toolkit must neither wait for the accessibility bus nor for settings.
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-# A window manager, so that captions, borders and focus are those a user's desktop gives.
+# A window manager, so that captions, borders and focus are those a user's desktop gives. It is
+# ready once it names itself on the root window, which a loaded machine may take seconds for; one
+# that ends or stays silent is started again, and a display without one fails at once with what
+# the window manager said, rather than letting the test wait on windows no one manages.
+wm=
+stop_wm() {
+  [ -n "$wm" ] || return 0
+  kill "$wm" 2>/dev/null
+  wait "$wm" 2>/dev/null
+  wm=
+}
+# Named: the root window points at a window that points at itself (a window manager killed before
+# leaves the root's pointer behind).
+wm_named() {
+  local id
+  id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$id" ] && xprop -id "$id" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $id\$"
+}
+trap 'stop_wm; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
 if command -v openbox >/dev/null; then
-  openbox >"$dir/wm.log" 2>&1 &
-  wm=$!
-  trap 'kill "$wm" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
-  # The window manager is ready once it names itself on the root window; a loaded machine may
-  # take seconds for that.
-  if command -v xprop >/dev/null; then
-    ready=0
-    for _ in $(seq 400); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { ready=1; break; }
+  ready=0
+  for attempt in 1 2 3; do
+    openbox --sm-disable >"$dir/wm.log" 2>&1 &
+    wm=$!
+    if ! command -v xprop >/dev/null; then
+      sleep 0.3
+      ready=1
+      break
+    fi
+    deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+      wm_named && { ready=1; break; }
+      kill -0 "$wm" 2>/dev/null || break
       sleep 0.05
     done
-    [ "$ready" = 1 ] || echo "the window manager did not name itself in time" >&2
-  else
-    sleep 0.3
+    [ "$ready" = 1 ] && break
+    echo "the window manager did not name itself (attempt $attempt of 3); it said:" >&2
+    cat "$dir/wm.log" >&2
+    stop_wm
+  done
+  if [ "$ready" != 1 ]; then
+    echo "--- Xvfb :${DISPLAY#:}" >&2
+    cat "$dir/xvfb.log" >&2
+    exit 1
   fi
 fi
 "$@"
