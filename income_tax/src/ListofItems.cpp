@@ -115,7 +115,7 @@ void ClaListofItems::CollectAoSiroData(const StDATAINFO* data, short incomeKind)
 }
 
 int ClaListofItems::Collect(const StDATAINFO* data, short incomeKind) {
-    if (!data || !m_items || !m_monthly || !m_blocks || !m_figures) {
+    if (!data || !m_pItemList || !m_monthly || !m_blocks || !m_figures) {
         return Fail("the collector has no buffers");
     }
     if (!LoadSavedIppan(data, &m_blocks->general) ||
@@ -268,7 +268,7 @@ int ClaListofItems::Collect(bool blue, int sumType, const int* parts, int partCo
                     line.itemCode = rewrites[r].itemCode;
                 }
             }
-            m_items->push_back(ItemRecord{line, part});
+            m_pItemList->push_back(ItemRecord{line, part});
             std::memset(&line, 0, sizeof line);
             answer = move(false, &line);
         }

@@ -5,20 +5,15 @@
 #include "books/records.h"
 #include "breakdown_statement/Indicator.h"
 #include "breakdown_statement/Records.h"
+#include "frame/run/Collector.h"
 #include "frame/run/Fault.h"
 
 namespace breakdown_statement {
 
-class ClaListofItems {
+class ClaListofItems : public frame::ListCollector<ItemList> {
 public:
     ClaListofItems();
     virtual ~ClaListofItems();
-    ClaListofItems(const ClaListofItems&) = delete;
-    ClaListofItems& operator=(const ClaListofItems&) = delete;
-
-    // The sums' range of the progress dialog, which may have no dialog.
-    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
-    void SetItemList(ItemList* items) { m_pItemList = items; }
 
     // Appends every total's item; a walk that fails raises the books fault and a balance that
     // reaches the amount limit raises the overflow, each naming where. The items appended so far
@@ -40,8 +35,6 @@ public:
     static short GetKamokuKind(long code);
 
 private:
-    frame::ProgressRange m_progress;
-    ItemList* m_pItemList = nullptr;
 };
 
 }  // namespace breakdown_statement

@@ -8,16 +8,15 @@
 #include "books/records.h"
 #include "depreciation_link/AssetLoad.h"
 #include "depreciation_link/Sisan.h"
+#include "frame/run/Collector.h"
 #include "frame/run/Fault.h"
 
 namespace depreciation_link {
 
-class ClaListofItems {
+class ClaListofItems : public frame::Collector {
 public:
     ClaListofItems();
     virtual ~ClaListofItems();
-    ClaListofItems(const ClaListofItems&) = delete;
-    ClaListofItems& operator=(const ClaListofItems&) = delete;
 
     // Fills `assets` from the register of the data set with the assets that the business
     // categories (code 1..7) take, also none. A failure leaves the list empty and raises the

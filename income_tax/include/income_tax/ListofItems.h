@@ -8,22 +8,18 @@
 
 #include "books/BkrAoSiro.h"
 #include "books/records.h"
+#include "frame/run/Collector.h"
 #include "frame/run/Fault.h"
 #include "frame/run/Indicator.h"
 #include "income_tax/Records.h"
 
 namespace income_tax {
 
-class ClaListofItems {
+class ClaListofItems : public frame::ListCollector<ItemList> {
 public:
     ClaListofItems();
     virtual ~ClaListofItems();
-    ClaListofItems(const ClaListofItems&) = delete;
-    ClaListofItems& operator=(const ClaListofItems&) = delete;
 
-    // The collection's range of the progress dialog, which may have no dialog.
-    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
-    void SetItemList(ItemList* items) { m_items = items; }
     void SetMonthly(StAOSUMINFO_TSUKIBETSU* monthly) { m_monthly = monthly; }
     void SetBlocks(SavedBlocks* blocks) { m_blocks = blocks; }
     void SetIncomeFigures(IncomeFigures* figures) { m_figures = figures; }
@@ -67,8 +63,6 @@ private:
     // The collection's steps: 1, or 0 for a step that failed without saying why.
     int Collect(const StDATAINFO* data, short incomeKind);
 
-    frame::ProgressRange m_progress;
-    ItemList* m_items = nullptr;
     StAOSUMINFO_TSUKIBETSU* m_monthly = nullptr;
     SavedBlocks* m_blocks = nullptr;
     IncomeFigures* m_figures = nullptr;

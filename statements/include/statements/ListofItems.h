@@ -11,6 +11,7 @@
 
 #include "books/records.h"
 #include "classlib/CString.h"
+#include "frame/run/Collector.h"
 #include "frame/run/Fault.h"
 #include "statements/Indicator.h"
 #include "statements/Records.h"
@@ -28,17 +29,11 @@ constexpr short kSavedGeneralSettings = 0;
 constexpr short kSavedNotesSettings = 100;
 constexpr short kSavedNotesText = 1000;
 
-class ClaListofItems : public LedgerSource {
+class ClaListofItems : public frame::ListCollector<ItemList>, public LedgerSource {
 public:
     ClaListofItems();
     virtual ~ClaListofItems();
-    ClaListofItems(const ClaListofItems&) = delete;
-    ClaListofItems& operator=(const ClaListofItems&) = delete;
 
-    // The aggregation's range of the progress dialog, which may have no dialog: the run then
-    // simply shows no progress.
-    void SetProgress(const frame::ProgressRange& progress) { m_progress = progress; }
-    void SetItemList(ItemList* items) { m_pItemList = items; }
     // With the ledger option, AggregateAccounts keeps the accounts that take a ledger and the
     // writer reads their lines through WalkLedger while it writes.
     void SetLedgerOption(int option) { m_nLedgerOption = option; }
@@ -97,8 +92,6 @@ private:
     int WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDINFO* window,
                         const StKAMOKUSUMINFO& total, const Sink& sink);
 
-    frame::ProgressRange m_progress;
-    ItemList* m_pItemList = nullptr;
     int m_nLedgerOption = 0;
     bool m_bBroughtForward = true;
     int m_progressPos = 0;
