@@ -64,9 +64,9 @@ TEST(EveryProgramFaultRows, EveryProgramOfTheTableHasItsDialogAndWriteRows) {
                 << folder.folder << "/tests/fault_rows.inc, not in its own folder's";
         }
     }
+    const std::vector<Row> rows = EveryRow();
     for (const every_program::Program& listed : every_program::kPrograms) {
         for (const Stage stage : {Stage::Dialog, Stage::Write}) {
-            const std::vector<Row> rows = EveryRow();
             const bool found = std::any_of(rows.begin(), rows.end(), [&](const Row& row) {
                 return std::string(row.program.exe) == listed.exe && row.stage == stage;
             });

@@ -1,8 +1,9 @@
 // What the fault test's rows are written in: every program folder keeps the rows of its programs
-// in its own tests/fault_rows.inc, an array `kRows` of `Row`, and the build gathers the folders'
-// files (every_program_fault_test.cpp). A row names the stage that breaks, the damage done to a
-// copy of the books, the box shown and a part of the reason line; the damages and texts several
-// folders' rows use are here.
+// in its own tests/fault_rows.inc, an array `kRows` of `Row` (with any constant of its own before
+// it), and the build includes each folder's file in a namespace named from the folder, so the
+// file includes nothing itself (every_program_fault_test.cpp). A row names the stage that breaks,
+// the damage done to a copy of the books, the box shown and a part of the reason line; the
+// damages and texts several folders' rows use are here.
 #pragma once
 
 #include <gtest/gtest.h>
