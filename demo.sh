@@ -7,7 +7,15 @@ cd "$(dirname "$0")"
 usage() {
   # One write, so that a reader that stops early never cuts it.
   local listed
-  listed=$(for name in "${programs[@]}"; do printf '  %-19s %s\n' "$name" "${table[$name.about]}"; done)
+  # Each program with what it writes (programs.tsv's about), folded under itself to the width of
+  # the text around it.
+  listed=$(for name in "${programs[@]}"; do
+    label=$name
+    while IFS= read -r part; do
+      printf '  %-19s %s\n' "$label" "${part% }"
+      label=
+    done < <(fold -s -w 74 <<<"${table[$name.about]}")
+  done)
   local head tail
   head=$(cat <<'EOF_USAGE'
 usage: ./demo.sh [PROGRAM] [--gui]

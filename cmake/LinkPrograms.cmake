@@ -142,3 +142,25 @@ function(link_write_folder_rows folder library)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/ProgramRow.h.in ${dir}/${folder}/ProgramRow.h @ONLY)
   target_include_directories(${library} PUBLIC ${dir})
 endfunction()
+
+# The fault test's rows of every program folder, each folder's own tests/fault_rows.inc, as one
+# fragment made from `cmake/FaultRows.inc.in` that the test includes: each folder's file in a
+# namespace named from the folder, and `kFolderRows` listing them. A folder without its file stops
+# the configure.
+function(link_write_fault_rows out)
+  set(files "")
+  set(folders "")
+  foreach(folder IN LISTS LINK_PROGRAM_FOLDERS)
+    set(file ${CMAKE_SOURCE_DIR}/${folder}/tests/fault_rows.inc)
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "${folder}/ has no tests/fault_rows.inc, the fault test's rows of its "
+                          "programs (their form: every_program/tests/fault_rows.h)")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    string(APPEND files "namespace ${folder} {\n#include \"${file}\"\n}  // namespace ${folder}\n")
+    string(APPEND folders "    {\"${folder}\", ${folder}::kRows},\n")
+  endforeach()
+  set(LINK_FAULT_ROW_FILES "${files}")
+  set(LINK_FAULT_ROW_FOLDERS "${folders}")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/FaultRows.inc.in ${out} @ONLY)
+endfunction()

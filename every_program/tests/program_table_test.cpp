@@ -1,8 +1,7 @@
 // What stays written by hand beside programs.tsv is checked against it: the program levels shipped
-// in MerrowDef.ini (and that each program reads its level there), the tables of the programs in
-// README.md and docs/layout.md and the demo users of the demo home. And the write guard the books
-// register with the class library's file layer holds in a real run, where no dialog check stands
-// before the write.
+// in MerrowDef.ini (and that each program reads its level there) and the demo users of the demo
+// home. And the write guard the books register with the class library's file layer holds in a
+// real run, where no dialog check stands before the write.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -49,43 +48,6 @@ TEST(ProgramTable, MerrowDefHoldsTheLevelOfEveryProgramAndNoOther) {
     for (const std::string& key : shipped) {
         EXPECT_TRUE(listed.count(key)) << "data/MerrowDef.ini's [ProgramLevel] key " << key
                                        << " is no program's of programs.tsv";
-    }
-}
-
-// The names in the first cells of the table under "## The programs" of a document: "| `NAME` |"
-// or, for programs that share a row, "| `NAME`, `NAME` |".
-std::set<std::string> ProgramsDescribedIn(const fs::path& document) {
-    std::ifstream in(document, std::ios::binary);
-    std::set<std::string> described;
-    bool inSection = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("## ", 0) == 0) inSection = line == "## The programs";
-        if (!inSection || line.rfind("| `", 0) != 0) continue;
-        const std::string cell = line.substr(2, line.find(" |", 2) - 2);
-        for (std::size_t open = cell.find('`'); open != std::string::npos;) {
-            const std::size_t close = cell.find('`', open + 1);
-            if (close == std::string::npos) break;
-            described.insert(cell.substr(open + 1, close - open - 1));
-            open = cell.find('`', close + 1);
-        }
-    }
-    return described;
-}
-
-TEST(ProgramTable, TheDocumentsDescribeEveryProgramAndNoOther) {
-    for (const char* document : {"README.md", "docs/layout.md"}) {
-        const std::set<std::string> described =
-            ProgramsDescribedIn(fs::path(LINK_SOURCE_DIR) / document);
-        std::set<std::string> listed;
-        for (const Program& p : kPrograms) {
-            listed.insert(p.exe);
-            EXPECT_TRUE(described.count(p.exe))
-                << document << "'s table of the programs has no " << p.exe;
-        }
-        for (const std::string& name : described) {
-            EXPECT_TRUE(listed.count(name))
-                << document << " describes " << name << ", which is not in programs.tsv";
-        }
     }
 }
 

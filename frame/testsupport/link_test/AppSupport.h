@@ -325,7 +325,9 @@ inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const 
     fs::path scriptPath = work / "script.txt";
     fs::path transcriptPath = work / "transcript.txt";
     fs::path errPath = work / "stderr.txt";
+    // A run whose standard error goes elsewhere leaves no file, not the file of the run before.
     fs::remove(transcriptPath);
+    fs::remove(errPath);
     std::ofstream(scriptPath) << script;
     std::vector<std::string> env = {"QUORVIN_HOME=" + home.string(), "LINK_USER=" + user,
                                     "LINK_UI=script:" + scriptPath.string(),
