@@ -257,6 +257,7 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
     d.businessKind = 3;
     DataSet(d);
     Account(kBank, 0x80880010);
+    TotalLine(5100, books::cls::kPurchases);
     Account(5110, books::cls::kPurchases);  // purchases
     Account(6110, 0x40882040);              // expenses
     Account(6120, 0x40844080);              // an individual's expense class only
@@ -376,6 +377,7 @@ TEST_P(ClosingSlots, YearEndAndInterimClosing) {
     d.interim = y.interim;
     DataSet(d);
     Account(kBank, 0x80880010);
+    TotalLine(5190, books::cls::kLaborCost);
     Account(5200, books::cls::kLaborCost);
     Post({1, S(5200, 1), S(kBank, 1)});
     Post({6, S(5200, 10), S(kBank, 10)});
