@@ -71,7 +71,9 @@ TEST_F(Aggregation, RatesGroupsAndBusinessTypes) {
     DataSet({});
     Exec("UPDATE data_sets SET tax_paid_code = 11900000, tax_received_code = 21900000");
     Account(kBank, 0x80880010);
+    TotalLine(4100, books::cls::kNetSales);
     Account(4110, books::cls::kNetSales, 0, 2);
+    TotalLine(5100, books::cls::kPurchases);
     Account(5110, books::cls::kPurchases);
     struct Sale {
         int rate, reduced, type;
@@ -257,6 +259,7 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
     d.businessKind = 3;
     DataSet(d);
     Account(kBank, 0x80880010);
+    TotalLine(5100, books::cls::kPurchases);
     Account(5110, books::cls::kPurchases);  // purchases
     Account(6110, 0x40882040);              // expenses
     Account(6120, 0x40844080);              // an individual's expense class only
@@ -376,6 +379,7 @@ TEST_P(ClosingSlots, YearEndAndInterimClosing) {
     d.interim = y.interim;
     DataSet(d);
     Account(kBank, 0x80880010);
+    TotalLine(5190, books::cls::kLaborCost);
     Account(5200, books::cls::kLaborCost);
     Post({1, S(5200, 1), S(kBank, 1)});
     Post({6, S(5200, 10), S(kBank, 10)});
@@ -445,6 +449,7 @@ TEST_F(Aggregation, DisplayTextsOfTheDialog) {
 TEST_F(Aggregation, ForwardJournalWalkAnswersAsTheOrdinaryOne) {
     DataSet({});
     Account(kBank, 0x80880010);
+    TotalLine(5100, books::cls::kPurchases);
     Account(5110, books::cls::kPurchases);
     for (int i = 0; i < 30; ++i) {
         Post({i % 12 + 1, S(5110, 100 + i, i % 3 == 0 ? 24 : 21), S(kBank, 100 + i)});

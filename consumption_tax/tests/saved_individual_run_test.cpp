@@ -72,6 +72,7 @@ TEST_F(SavedIndividualRun, DepartmentRefundStatementIsTheSavedOneWhole) {
     // aggregation; the departments would split the journal lines by income.
     DataSet({.start = 20240101, .end = 20241231, .form = 3, .businessKind = 1, .taxation = 2});
     Account(1110, 0x80880010);
+    TotalLine(5100, books::cls::kPurchases);
     Account(5110, books::cls::kPurchases);
     Account(6110, 0x40882040);
     Department(1, 0, 1);

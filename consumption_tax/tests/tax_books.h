@@ -63,6 +63,13 @@ protected:
             ", " + std::to_string(side) + ", " + std::to_string(classCode) + ");");
     }
 
+    // The group or total line of a class as the product's chart holds it: named from the
+    // hierarchy, its number below the accounts that stand at its very class.
+    void TotalLine(int number, std::uint32_t classCode) {
+        m_books.Line(1, number * 10000, 0, classCode);
+        ExpectWritten();
+    }
+
     void Department(int code, int kind, int category) {
         Exec("INSERT INTO departments(data_no, code, name, kind, income_category) VALUES (1, " +
              std::to_string(code) + ", 'd', " + std::to_string(kind) + ", " +

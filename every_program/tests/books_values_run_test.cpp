@@ -105,6 +105,11 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "VALUES (1, 1119999, 0, 10000, 0)",
          "books: opening_balances of the row data_no 1, code 1119999, dept_code 0 breaks a rule "
          "of the books: its code 1119999 is no account of the chart"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "DELETE FROM accounts WHERE data_no = 1 AND code = 4120000",
+         "books: accounts of the row data_no 1, code 4130000 breaks a rule of the books: the "
+         "account stands at class 0x40884400, the class of a group or total line the chart "
+         "lacks: a statement would take the account for that line"},
         {"Quorvin24ToQe53", "demo-corp",
          "UPDATE accounts SET class_code = 0 WHERE data_no = 1 AND code = 1110000",
          "books: accounts of the row data_no 1, code 1110000 breaks a rule of the books: the "

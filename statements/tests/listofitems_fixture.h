@@ -38,8 +38,9 @@ INSERT INTO accounts(data_no, code, seq, formal_name, second_name, kind, side, c
   (1, 2140000, 5, '仮受消費税', '', 0, 2, 0x80484010),
   (1, 3020000, 6, '繰越利益剰余金', '', 0, 2, 0x80202010),
   (1, 4010000, 7, '売上', '売上高計', 0, 2, 0x40888100),
-  (1, 4310000, 8, '消耗品費', '', 0, 1, 0x40882000),
-  (1, 7910000, 9, '前期繰越利益', '', 2, 2, 0x40200020);
+  (1, 4300000, 8, '販売費及び一般管理費', '販売費及び一般管理費合計', 2, 1, 0x40882000),
+  (1, 4310000, 9, '消耗品費', '', 0, 1, 0x40882000),
+  (1, 7910000, 10, '前期繰越利益', '', 2, 2, 0x40200020);
 INSERT INTO accounts SELECT 2, code, seq, formal_name, name, second_name, kind, side, class_code,
   hidden, special FROM accounts WHERE data_no = 1;
 INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) VALUES

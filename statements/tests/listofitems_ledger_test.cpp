@@ -13,7 +13,7 @@ namespace {
 constexpr const char8_t* kCompound =
     u8R"SQL(
 INSERT INTO accounts(data_no, code, seq, formal_name, kind, side, class_code) VALUES
-  (1, 9990000, 10, '振替', 0, 1, 0x08000000);
+  (1, 9990000, 11, '振替', 0, 1, 0x08000000);
 INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,
     debit_amount, credit_code, credit_amount, compound_code, description) VALUES
   (1, 7, 1, 20241010, 7, 1110000, 2000000, 4010000, 2000000, 34, '一'),

@@ -25,7 +25,8 @@ constexpr Account kUnplaced[] = {
     {730, u8"営業利益振替", books::cls::kOperatingIncome},
 };
 
-// A January to December year: cash and the accounts above, one 1-yen line each in month 1.
+// A January to December year: cash and the accounts above, one 1-yen line each in month 1. Each
+// account has the line of its class just before it, as the product's chart always holds it.
 std::string MakeBooks(const fs::path& home) {
     tools::BookWriter w;
     std::string error;
@@ -38,7 +39,10 @@ std::string MakeBooks(const fs::path& home) {
     w.DataSet(data);
     w.User(kUser, "", kDataNo, kDataNo);
     std::vector<tools::ChartRow> chart = {{111, 0, u8"現金", 1, 0x80888010}};
-    for (const Account& a : kUnplaced) chart.push_back({a.account, 0, a.name, 1, a.classCode});
+    for (const Account& a : kUnplaced) {
+        chart.push_back({a.account - 1, 0, nullptr, 1, a.classCode});
+        chart.push_back({a.account, 0, a.name, 1, a.classCode});
+    }
     w.Chart(kDataNo, chart);
     int txn = 0;
     for (const Account& a : kUnplaced) {

@@ -19,9 +19,11 @@ constexpr int kRepairs = 6120 * 10000;
 constexpr int kInterest = 7110 * 10000;
 constexpr int kLoss = 8110 * 10000;
 
-// The accounts the consumption-tax return and its refund statements read.
+// The accounts the consumption-tax return and its refund statements read, and the net-sales line
+// the sales account stands at (the other lines are the class totals below).
 const ChartRow kChart[] = {
     {1110, 0, u8"普通預金", 1, 0x80880010},
+    {4000, 0, nullptr, 2, books::cls::kNetSales},
     {4010, 0, u8"売上高", 2, books::cls::kNetSales},
     {5110, 0, u8"仕入高", 1, books::cls::kPurchases},
     {6110, 0, u8"地代家賃", 1, 0x40882040},

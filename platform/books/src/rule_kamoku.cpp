@@ -284,7 +284,10 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         codes.reserve(byCode.size());
         for (const auto& entry : byCode) codes.push_back(entry.first);
         std::sort(codes.begin(), codes.end());
-        if (!books::CodesKeepChart(db, m_dataNo, accounts, codes)) return BKR_ERR_IO;
+        if (!books::CodesKeepChart(db, m_dataNo, accounts, codes) ||
+            !books::TotalLinesKeepChart(m_dataNo, accounts)) {
+            return BKR_ERR_IO;
+        }
     }
     try {
         // An account's whole amounts: its own code and every sub-account code under it.

@@ -1,6 +1,9 @@
 #include "rules.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "books/home.h"
 
 #include "journal_digest.h"
 #include "session.h"
@@ -122,6 +125,25 @@ bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& c
                         "statement can place it");
             return false;
         }
+    }
+    return true;
+}
+
+bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
+    for (const StKAMOKUINFO& account : chart) {
+        if (account.kind != 0 || FindTotalLine(account.classCode) == nullptr) continue;
+        const bool lined = std::any_of(chart.begin(), chart.end(), [&](const StKAMOKUINFO& row) {
+            return row.kind == 2 && row.classCode == account.classCode;
+        });
+        if (lined) continue;
+        char cls[16];
+        std::snprintf(cls, sizeof cls, "0x%08X", static_cast<unsigned>(account.classCode));
+        StateBroken("accounts",
+                    DataKey(dataNo) + ", code " + std::to_string(std::int64_t{account.code}),
+                    std::string("the account stands at class ") + cls +
+                        ", the class of a group or total line the chart lacks: a statement "
+                        "would take the account for that line");
+        return false;
     }
     return true;
 }

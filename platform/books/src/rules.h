@@ -41,6 +41,11 @@ void StateNotInChart(sqlite3* db, long dataNo, std::int64_t code);
 bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& chart,
                     const std::vector<std::int64_t>& codes);
 
+// Whether every account of the chart that stands at the very class of a group or total line of
+// the product's hierarchy has that line in the chart beside it; false with the first such
+// account stated. Without the line a statement would take the account for it.
+bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart);
+
 // States the journal line of the data set whose `column` (a column of `side`, "debit" or
 // "credit") holds a value other than an integer, under the account code and month position a
 // grouped sum met it in (`code`, `month` as the group holds them).

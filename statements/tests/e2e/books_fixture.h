@@ -61,6 +61,7 @@ inline const std::vector<ChartRow>& Chart() {
         {400, 0, nullptr, C, books::cls::kNetSales},
         {401, 0, u8"製品売上高", C, 0x40888100},
         {410, 0, nullptr, D, books::cls::kCostOfSales},
+        {412, 0, nullptr, D, books::cls::kPurchases},
         {413, 0, u8"仕入高", D, books::cls::kPurchases},
         {414, 0, nullptr, D, books::cls::kCostFinishedGoods},
         {420, 0, nullptr, C, books::cls::kGrossProfit},
