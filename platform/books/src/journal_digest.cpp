@@ -263,9 +263,9 @@ private:
     // reads the column and fails.
     std::int64_t Value(sqlite3_value** args, int arg, std::uint32_t column,
                        std::int64_t lo = INT64_MIN, std::int64_t hi = INT64_MAX) {
-        const std::optional<std::int64_t> v = FitInt(args[arg], lo, hi);
-        if (v) [[likely]]
-            return *v;
+        std::int64_t v = 0;
+        if (FitInt(args[arg], lo, hi, &v)) [[likely]]
+            return v;
         return Misfit(args, arg, column, lo, hi);
     }
     // The rare path of Value, out of line so that the read of every value stays small.
