@@ -244,7 +244,7 @@ public:
 
 private:
     static void Line(sqlite3_context* context, int, sqlite3_value** args) {
-        auto* builder = static_cast<Builder*>(sqlite3_value_pointer(args[kBuilder], kBuilderType));
+        auto* builder = static_cast<Builder*>(BoundState(context, args, kBuilder, kBuilderType));
         if (builder == nullptr) {
             sqlite3_result_error(context, "no journal read", -1);
             return;

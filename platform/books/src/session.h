@@ -256,6 +256,17 @@ private:
 // function is no failure).
 bool RegisterFunction(sqlite3* db, const char* name, int args,
                       void (*fn)(sqlite3_context*, int, sqlite3_value**));
+// The state a function registered so gets as its pointer argument `arg` of `type`, or NULL. The
+// argument is a bound parameter, the same for every line of the statement: it is taken by its
+// type once and then kept by SQLite beside the function's call, so a walk does not compare the
+// type's name at every line. SQLite drops what it keeps when the statement is reset (the only
+// time a parameter can change) or the argument is not constant, and it is then taken again.
+inline void* BoundState(sqlite3_context* context, sqlite3_value** args, int arg, const char* type) {
+    if (void* kept = sqlite3_get_auxdata(context, arg)) return kept;
+    void* state = sqlite3_value_pointer(args[arg], type);
+    if (state != nullptr) sqlite3_set_auxdata(context, arg, state, nullptr);
+    return state;
+}
 
 // The data number of a data ID in `db`: 0 when it holds none, nullopt when it cannot be read.
 std::optional<long> DataNoById(sqlite3* db, const BYTE* dataId);

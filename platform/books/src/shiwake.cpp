@@ -372,7 +372,8 @@ public:
 
 private:
     static void WalkLine(sqlite3_context* context, int, sqlite3_value** args) {
-        auto* walk = static_cast<LineWalk*>(sqlite3_value_pointer(args[kWalkObject], kWalkType));
+        auto* walk =
+            static_cast<LineWalk*>(books::BoundState(context, args, kWalkObject, kWalkType));
         const int taken = walk != nullptr ? walk->Take(args) : -1;
         if (taken < 0) {
             sqlite3_result_error(context, "journal walk failed", -1);
