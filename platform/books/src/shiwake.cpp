@@ -196,7 +196,9 @@ long LineOf(const Row& q, long dataNo, StSWKTINFO& s, std::int64_t (&v)[kDescrip
     s.creditTaxClass = static_cast<BYTE>(v[16]);
     s.creditTaxRate = static_cast<BYTE>(v[17]);
     s.creditBusinessType = static_cast<BYTE>(v[18]);
-    books::CopyField(s.description, sizeof s.description, q.Cp932(kDescription));
+    // The record is clear already: an empty description (most lines) copies nothing.
+    const std::string description = q.Cp932(kDescription);
+    if (!description.empty()) books::CopyField(s.description, sizeof s.description, description);
     return BKR_OK;
 }
 
