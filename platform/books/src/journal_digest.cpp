@@ -73,17 +73,24 @@ template <class V>
 class FlatSums {
 public:
     V& operator[](std::uint64_t key) {
-        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        if (m_slots.empty()) Grow();
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = Spread(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
-            if (slot.used && slot.key == key) return slot.value;
-            if (!slot.used) {
-                slot.used = true;
-                slot.key = key;
-                ++m_used;
-                return slot.value;
+            if (slot.used) {
+                if (slot.key == key) return slot.value;
+                continue;
             }
+            // Only a new key can fill the table: the table stays at most half full, so a probe
+            // always meets a free slot.
+            if ((m_used + 1) * 2 > m_slots.size()) {
+                Grow();
+                return (*this)[key];
+            }
+            slot.used = true;
+            slot.key = key;
+            ++m_used;
+            return slot.value;
         }
     }
     template <class Take>
