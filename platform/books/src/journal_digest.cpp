@@ -73,17 +73,24 @@ template <class V>
 class FlatSums {
 public:
     V& operator[](std::uint64_t key) {
-        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        if (m_slots.empty()) Grow();
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = Spread(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
-            if (slot.used && slot.key == key) return slot.value;
-            if (!slot.used) {
-                slot.used = true;
-                slot.key = key;
-                ++m_used;
-                return slot.value;
+            if (slot.used) {
+                if (slot.key == key) return slot.value;
+                continue;
             }
+            // Only a new key can fill the table: the table stays at most half full, so a probe
+            // always meets a free slot.
+            if ((m_used + 1) * 2 > m_slots.size()) {
+                Grow();
+                return (*this)[key];
+            }
+            slot.used = true;
+            slot.key = key;
+            ++m_used;
+            return slot.value;
         }
     }
     template <class Take>
@@ -244,7 +251,7 @@ public:
 
 private:
     static void Line(sqlite3_context* context, int, sqlite3_value** args) {
-        auto* builder = static_cast<Builder*>(sqlite3_value_pointer(args[kBuilder], kBuilderType));
+        auto* builder = static_cast<Builder*>(BoundState(context, args, kBuilder, kBuilderType));
         if (builder == nullptr) {
             sqlite3_result_error(context, "no journal read", -1);
             return;
@@ -263,9 +270,9 @@ private:
     // reads the column and fails.
     std::int64_t Value(sqlite3_value** args, int arg, std::uint32_t column,
                        std::int64_t lo = INT64_MIN, std::int64_t hi = INT64_MAX) {
-        const std::optional<std::int64_t> v = FitInt(args[arg], lo, hi);
-        if (v) [[likely]]
-            return *v;
+        std::int64_t v = 0;
+        if (FitInt(args[arg], lo, hi, &v)) [[likely]]
+            return v;
         return Misfit(args, arg, column, lo, hi);
     }
     // The rare path of Value, out of line so that the read of every value stays small.

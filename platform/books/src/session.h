@@ -22,23 +22,30 @@ struct JournalDigest;
 // stay open.
 void StateReason(const std::string& reason);
 
-// The integer of `value` when it is one within lo..hi (NULL reads 0); nullopt for a value of
-// another storage type or out of the range. Every integer the books hand to a record passes
-// here. Inline: the walks read tens of millions of values, and a call into another unit for each
-// costs them a fifth of their time.
+// Whether `value` is an integer within lo..hi (NULL reads 0), the integer in `out`; false for a
+// value of another storage type or out of the range (`out` then means nothing). Every integer
+// the books hand to a record passes here. Inline: the walks read tens of millions of values, and
+// a call into another unit for each costs them a fifth of their time; the walks of every line
+// take this form, which leaves each value in a register instead of an optional on the stack.
+[[gnu::always_inline]] inline bool FitInt(sqlite3_value* value, std::int64_t lo, std::int64_t hi,
+                                          std::int64_t* out) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            *out = sqlite3_value_int64(value);
+            return *out >= lo && *out <= hi;
+        case SQLITE_NULL:
+            *out = 0;
+            return true;
+        default:
+            return false;
+    }
+}
+// The same as an optional: the integer, or nullopt.
 [[gnu::always_inline]] inline std::optional<std::int64_t> FitInt(sqlite3_value* value,
                                                                  std::int64_t lo, std::int64_t hi) {
-    switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER: {
-            const std::int64_t v = sqlite3_value_int64(value);
-            if (v < lo || v > hi) return std::nullopt;
-            return v;
-        }
-        case SQLITE_NULL:
-            return 0;
-        default:
-            return std::nullopt;
-    }
+    std::int64_t v = 0;
+    if (!FitInt(value, lo, hi, &v)) return std::nullopt;
+    return v;
 }
 
 // A prepared statement that finalizes itself; every value is bound, never spliced into SQL.
@@ -249,6 +256,17 @@ private:
 // function is no failure).
 bool RegisterFunction(sqlite3* db, const char* name, int args,
                       void (*fn)(sqlite3_context*, int, sqlite3_value**));
+// The state a function registered so gets as its pointer argument `arg` of `type`, or NULL. The
+// argument is a bound parameter, the same for every line of the statement: it is taken by its
+// type once and then kept by SQLite beside the function's call, so a walk does not compare the
+// type's name at every line. SQLite drops what it keeps when the statement is reset (the only
+// time a parameter can change) or the argument is not constant, and it is then taken again.
+inline void* BoundState(sqlite3_context* context, sqlite3_value** args, int arg, const char* type) {
+    if (void* kept = sqlite3_get_auxdata(context, arg)) return kept;
+    void* state = sqlite3_value_pointer(args[arg], type);
+    if (state != nullptr) sqlite3_set_auxdata(context, arg, state, nullptr);
+    return state;
+}
 
 // The data number of a data ID in `db`: 0 when it holds none, nullopt when it cannot be read.
 std::optional<long> DataNoById(sqlite3* db, const BYTE* dataId);

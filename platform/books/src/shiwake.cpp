@@ -112,17 +112,18 @@ template <class Row>
                                            LineKey(q, dataNo), q.Value(i), lo, hi, range));
 }
 
-// Column `I` of a line within its field; nullopt, with the reason stated, for a value of another
-// type or out of the field's range. The column is a constant, so each read checks its own range
-// and nothing more.
+// Column `I` of a line within its field, into `v`; false, with the reason stated, for a value of
+// another type or out of the field's range. The column is a constant, so each read checks its
+// own range and nothing more.
 template <int I, class Row>
-std::optional<std::int64_t> LineValue(const Row& q, long dataNo) {
+bool LineValue(const Row& q, long dataNo, std::int64_t* v) {
     constexpr LineColumn c = kLineColumns[I];
-    const std::optional<std::int64_t> v = books::FitInt(q.Value(I), c.lo, c.hi);
-    if (v && (I != kMonthPos || books::IsMonthPosition(*v))) [[likely]]
-        return v;
+    if (books::FitInt(q.Value(I), c.lo, c.hi, v) && (I != kMonthPos || books::IsMonthPosition(*v)))
+        [[likely]] {
+        return true;
+    }
     StateMisfit(q, dataNo, I, c.lo, c.hi, I == kMonthPos ? books::kMonthPositions : nullptr);
-    return std::nullopt;
+    return false;
 }
 
 // Whether an integer column `I` read already at the books' full width fits its field; false with
@@ -152,9 +153,7 @@ bool LineValues(const Row& q, long dataNo, std::int64_t* v, std::integer_sequenc
         if constexpr (Taken && ReadBeforeTaking(First + J)) {
             return Fits<First + J>(q, dataNo, v[J]);
         } else {
-            const std::optional<std::int64_t> value = LineValue<First + J>(q, dataNo);
-            if (value) v[J] = *value;
-            return value.has_value();
+            return LineValue<First + J>(q, dataNo, &v[J]);
         }
     };
     return (one(std::integral_constant<int, I>{}) && ...);
@@ -197,7 +196,9 @@ long LineOf(const Row& q, long dataNo, StSWKTINFO& s, std::int64_t (&v)[kDescrip
     s.creditTaxClass = static_cast<BYTE>(v[16]);
     s.creditTaxRate = static_cast<BYTE>(v[17]);
     s.creditBusinessType = static_cast<BYTE>(v[18]);
-    books::CopyField(s.description, sizeof s.description, q.Cp932(kDescription));
+    // The record is clear already: an empty description (most lines) copies nothing.
+    const std::string description = q.Cp932(kDescription);
+    if (!description.empty()) books::CopyField(s.description, sizeof s.description, description);
     return BKR_OK;
 }
 
@@ -373,7 +374,8 @@ public:
 
 private:
     static void WalkLine(sqlite3_context* context, int, sqlite3_value** args) {
-        auto* walk = static_cast<LineWalk*>(sqlite3_value_pointer(args[kWalkObject], kWalkType));
+        auto* walk =
+            static_cast<LineWalk*>(books::BoundState(context, args, kWalkObject, kWalkType));
         const int taken = walk != nullptr ? walk->Take(args) : -1;
         if (taken < 0) {
             sqlite3_result_error(context, "journal walk failed", -1);
@@ -389,35 +391,29 @@ private:
         if (sqlite3_value_int64(args[kWalkDataNo]) != m_dataNo) return 0;
         ArgRow row(args);
         // What the conditions test is read at the books' full width: a line passed by need not
-        // fit the record.
-        auto full = [&](int i) -> std::optional<std::int64_t> {
-            const std::optional<std::int64_t> v = books::FitInt(args[i], kInt64Min, kInt64Max);
-            if (!v) [[unlikely]]
-                StateMisfit(row, m_dataNo, i, kInt64Min, kInt64Max);
-            return v;
-        };
-        const std::optional<std::int64_t> txn = full(kTxn), lineNo = full(kLineNo),
-                                          debitCode = full(5), creditCode = full(12);
-        const std::optional<std::int64_t> month = LineValue<kMonthPos>(row, m_dataNo),
-                                          debitClass = LineValue<9>(row, m_dataNo),
-                                          creditClass = LineValue<16>(row, m_dataNo);
-        if (!txn || !lineNo || !debitCode || !creditCode || !month || !debitClass || !creditClass) {
-            return Fail(BKR_ERR_IO);
-        }
-        const LineFacts facts{*txn, *month, *debitCode, *creditCode, *debitClass, *creditClass};
+        // fit the record. Each is read, and each refused value stated, whatever the others hold.
         std::int64_t values[kDescription];
-        values[kTxn] = *txn;
-        values[kLineNo] = *lineNo;
-        values[kMonthPos] = *month;
-        values[5] = *debitCode;
-        values[9] = *debitClass;
-        values[12] = *creditCode;
-        values[16] = *creditClass;
+        auto full = [&](int i) {
+            if (books::FitInt(args[i], kInt64Min, kInt64Max, &values[i])) [[likely]]
+                return true;
+            StateMisfit(row, m_dataNo, i, kInt64Min, kInt64Max);
+            return false;
+        };
+        bool fit = full(kTxn);
+        fit &= full(kLineNo);
+        fit &= full(5);
+        fit &= full(12);
+        fit &= LineValue<kMonthPos>(row, m_dataNo, &values[kMonthPos]);
+        fit &= LineValue<9>(row, m_dataNo, &values[9]);
+        fit &= LineValue<16>(row, m_dataNo, &values[16]);
+        if (!fit) return Fail(BKR_ERR_IO);
+        const LineFacts facts{values[kTxn], values[kMonthPos], values[5],
+                              values[12],   values[9],         values[16]};
         std::int64_t marks[4] = {};
         if (m_marks) {
             std::uint32_t wrongTyped = 0;
             // The merge runs on the books' 64-bit numbers, whatever the record could hold.
-            if (m_marks->Find(facts.txn, *lineNo, marks, &wrongTyped) !=
+            if (m_marks->Find(facts.txn, values[kLineNo], marks, &wrongTyped) !=
                     books::TaxMarksMerge::kMerged ||
                 wrongTyped != 0) {
                 if (wrongTyped != 0) books::StateReason(m_marks->Why());
