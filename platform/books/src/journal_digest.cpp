@@ -147,7 +147,7 @@ constexpr const char* kDigestSql =
     "SELECT 1 FROM journal_lines {index} WHERE data_no = ?1 AND link_journal_line(txn_no, "
     "line_no, month_pos, debit_code, debit_amount, debit_tax, debit_tax_class, debit_tax_rate, "
     "debit_business_type, credit_code, credit_amount, credit_tax, credit_tax_class, "
-    "credit_tax_rate, credit_business_type, ?2){order}";
+    "credit_tax_rate, credit_business_type, data_no, ?2){order}";
 constexpr const char* kBuilderType = "books::JournalBuilder";
 enum Arg {
     kTxn,
@@ -156,7 +156,8 @@ enum Arg {
     kDebitCode,
     kSideArgs = kDebitCode,  // code, amount, tax, class, rate, type per side
     kCreditCode = kDebitCode + 6,
-    kBuilder = kCreditCode + 6,
+    kDataNo = kCreditCode + 6,
+    kBuilder,
     kArgs
 };
 
@@ -304,6 +305,8 @@ private:
     }
 
     void Add(sqlite3_value** args) {
+        // Only the data set's own lines, whichever order the condition's terms are taken in.
+        if (sqlite3_value_int64(args[kDataNo]) != m_dataNo) return;
         const std::int64_t txn = Value(args, kTxn, kColKey);
         const std::int64_t lineNo = Value(args, kLine, kColKey);
         const std::int64_t month = Value(args, kMonth, kColMonth);
