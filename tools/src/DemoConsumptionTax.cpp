@@ -52,7 +52,8 @@ const ChartRow kCorporateClose[] = {
 // The chart, then the class totals the corporate refund statement takes as they are.
 void Chart(BookWriter& w, int dataNo, bool corporation) {
     std::vector<ChartRow> rows(std::begin(kChart), std::end(kChart));
-    if (corporation) rows.insert(rows.end(), std::begin(kCorporateClose), std::end(kCorporateClose));
+    if (corporation)
+        rows.insert(rows.end(), std::begin(kCorporateClose), std::end(kCorporateClose));
     w.Chart(dataNo, rows);
     const struct {
         int account;

@@ -161,9 +161,8 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
             if (account.kind != 0) continue;
             // The first member the account falls under is the one the line sums it by.
             const auto member = std::find_if(
-                line.members.begin(), line.members.end(), [&](const LineMember& m) {
-                    return (account.classCode & m.mask) == m.mask;
-                });
+                line.members.begin(), line.members.end(),
+                [&](const LineMember& m) { return (account.classCode & m.mask) == m.mask; });
             if (member == line.members.end() ||
                 !holdsAmounts(std::int64_t{account.code}, member->openingOnly)) {
                 continue;
