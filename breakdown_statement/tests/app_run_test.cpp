@@ -92,8 +92,30 @@ std::string MakeBooks(const fs::path& home) {
     w.User("bd-indiv", "", 3, 3);
     w.User("bd-past", "", 4, 4);
 
-    const std::vector<ChartRow> chart = {
+    // The lines a corporation's chart holds above the accounts of both charts below, merged in
+    // by code.
+    const std::vector<ChartRow> lines = {
         {100, 0, nullptr, D, books::cls::kAssets},
+        {110, 0, nullptr, D, books::cls::kCurrentAssets},
+        {300, 0, nullptr, C, books::cls::kNetAssets},
+        {390, 0, nullptr, C, books::cls::kLiabilitiesAndNetAssets},
+        {400, 0, nullptr, C, books::cls::kNetSales},
+        {420, 0, nullptr, C, books::cls::kGrossProfit},
+        {430, 0, nullptr, D, books::cls::kSellingAdmin},
+        {490, 0, nullptr, C, books::cls::kOperatingIncome},
+        {590, 0, nullptr, C, books::cls::kOrdinaryIncome},
+        {690, 0, nullptr, C, books::cls::kIncomeBeforeTaxes},
+        {790, 0, nullptr, C, books::cls::kNetIncome},
+        {792, 0, nullptr, C, books::cls::kUnappropriatedProfit},
+    };
+    auto withLines = [&](std::vector<ChartRow> rows) {
+        rows.insert(rows.end(), lines.begin(), lines.end());
+        std::stable_sort(rows.begin(), rows.end(), [](const ChartRow& a, const ChartRow& b) {
+            return a.account * 10000 + a.sub < b.account * 10000 + b.sub;
+        });
+        return rows;
+    };
+    const std::vector<ChartRow> chart = withLines({
         {111, 0, u8"現金", D, 0x80888010},
         {112, 0, u8"普通預金", D, 0x80888020},
         {112, 1, u8"さくら銀行", D, 0},
@@ -106,14 +128,17 @@ std::string MakeBooks(const fs::path& home) {
         {115, 0, u8"長い名前の勘定科目", D, 0x80888040},
         {116, 0, u8"R&D<試作>品", D, 0x80888050},
         {119, 0, u8"仮払消費税", D, books::cls::kTaxPaid},
+        {200, 0, nullptr, C, books::cls::kLiabilities},
+        {210, 0, nullptr, C, books::cls::kCurrentLiabilities},
         {211, 0, u8"未払金", C, 0x80480020},
         {214, 0, u8"仮受消費税", C, books::cls::kTaxReceived},
+        {220, 0, nullptr, C, books::cls::kNoncurrentLiabilities},
         {221, 0, u8"長期借入金", C, 0x80440010},
         {401, 0, u8"売上高", C, 0x40888100},
         {431, 0, u8"旅費交通費", D, 0x40882010},
         {998, 0, u8"集計対象外", D, 0x08000000},
         {999, 0, u8"諸口", D, 0x10000000},
-    };
+    });
     w.Chart(1, chart);
     w.Hide(1, 1130000);
     w.Hide(1, 1140001);
@@ -155,14 +180,16 @@ std::string MakeBooks(const fs::path& home) {
         {401, 0, u8"売上高", C, 0x40888100},
         {431, 0, u8"旅費交通費", D, 0x40882010},
     };
-    w.Chart(2, small);
+    // The corporations' small chart, with the lines above its accounts.
+    const std::vector<ChartRow> smallCorporate = withLines(small);
+    w.Chart(2, smallCorporate);
     w.Journal(2, 1, 1, 20240410, 1, side(1110000, Yen(11000)), side(4010000, Yen(11000), Yen(1000)),
               "");
     w.Journal(2, 2, 1, 20240930, 15, side(4310000, Yen(500)), side(1110000, Yen(500)), "");
     w.Journal(2, 3, 1, 20240930, 18, side(4310000, Yen(700)), side(1110000, Yen(700)), "");
     w.Chart(3, small);
     w.Opening(3, 1110000, Yen(100), 0);
-    w.Chart(4, small);
+    w.Chart(4, smallCorporate);
     // Data set 5: enough accounts for a file well beyond the transcript of its run.
     w.DataSet({.dataNo = 5,
                .companyName = U(u8"多数科目"),
@@ -175,6 +202,9 @@ std::string MakeBooks(const fs::path& home) {
         w.Account(5, {account * 10000, account, U(u8"勘定科目"), "", 0, D, 0x80888010});
         w.Opening(5, account * 10000, Yen(account), 0);
     }
+    // Its lines after the accounts: the numbers before them are taken.
+    w.Line(5, 4010000, 401, books::cls::kAssets);
+    w.Line(5, 4020000, 402, books::cls::kCurrentAssets);
     if (!w.Commit(&error)) return error;
     return "";
 }

@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "books/Vocabulary.h"
 #include "books/home.h"
 #include "link_test/AppSupport.h"
 
@@ -79,6 +80,31 @@ protected:
                     "),"
                     "(1, 4320000, 'salaries', 0, 1, " +
                     std::to_string(0x40882040u) + ");" + lines);
+        // The lines above them that a corporation's chart holds.
+        const struct {
+            int code;
+            std::uint32_t classCode;
+        } kLines[] = {{1000000, books::cls::kAssets},
+                      {1100000, books::cls::kCurrentAssets},
+                      {3000000, books::cls::kNetAssets},
+                      {3900000, books::cls::kLiabilitiesAndNetAssets},
+                      {4000000, books::cls::kNetSales},
+                      {4200000, books::cls::kGrossProfit},
+                      {4900000, books::cls::kOperatingIncome},
+                      {5900000, books::cls::kOrdinaryIncome},
+                      {6900000, books::cls::kIncomeBeforeTaxes},
+                      {7900000, books::cls::kNetIncome},
+                      {7920000, books::cls::kUnappropriatedProfit}};
+        for (const auto& line : kLines) {
+            const books::TotalLineDef* def = books::FindTotalLine(line.classCode);
+            ASSERT_NE(def, nullptr);
+            ExecSql(m_home,
+                    "INSERT INTO accounts(data_no, code, formal_name, kind, side, "
+                    "class_code) VALUES (1, " +
+                        std::to_string(line.code) + ", '" + cp932::ToUtf8(def->formalName) +
+                        "', 2, " + std::to_string(def->side) + ", " +
+                        std::to_string(line.classCode) + ");");
+        }
     }
     void TearDown() override { fs::remove_all(m_work); }
 

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "books/BkrCmn.h"
+#include "books/Vocabulary.h"
+#include "books/home.h"
 #include "consumption_tax/AddTax.h"
 #include "consumption_tax/ControlZVA51.h"
 #include "frame/figures/FiscalMonths.h"
@@ -70,6 +72,71 @@ protected:
         ExpectWritten();
     }
 
+    // A corporation's chart holds every group and total line above its accounts: those the test
+    // has not written itself go in at their numbers of the standard chart, each line whose
+    // class no account of the chart stands under left out.
+    void ProductLines() {
+        if (m_data.form != 0 && m_data.form != 1) return;
+        namespace c = books::cls;
+        static constexpr struct {
+            int number;
+            std::uint32_t classCode;
+        } kNumbers[] = {
+            {1000, c::kAssets},
+            {1050, c::kCurrentAssets},
+            {1200, c::kNoncurrentAssets},
+            {1210, c::kTangibleAssets},
+            {1300, c::kIntangibleAssets},
+            {1400, c::kInvestments},
+            {1500, c::kDeferredAssets},
+            {2000, c::kLiabilities},
+            {2050, c::kCurrentLiabilities},
+            {2200, c::kNoncurrentLiabilities},
+            {3000, c::kNetAssets},
+            {3900, c::kLiabilitiesAndNetAssets},
+            {4000, c::kNetSales},
+            {4900, c::kCostOfSales},
+            {5050, c::kPurchases},
+            {5060, c::kCostFinishedGoods},
+            {5900, c::kGrossProfit},
+            {6050, c::kSellingAdmin},
+            {6900, c::kOperatingIncome},
+            {7010, c::kNonOperatingIncome},
+            {7050, c::kNonOperatingExpenses},
+            {7900, c::kOrdinaryIncome},
+            {8010, c::kExtraordinaryIncome},
+            {8050, c::kExtraordinaryLoss},
+            {8900, c::kIncomeBeforeTaxes},
+            {9000, c::kNetIncome},
+            {9010, c::kProfitBroughtForward},
+            {9020, c::kUnappropriatedProfit},
+            {9500, c::kMaterialCost},
+            {9510, c::kLaborCost},
+            {9520, c::kSubcontractCost},
+            {9530, c::kOverheadExpenses},
+            {9540, c::kProductionCostUtilized},
+            {9550, c::kWorkInProcessBeginning},
+            {9560, c::kManufacturingSubtotal},
+            {9570, c::kWorkInProcessClosing},
+        };
+        for (const auto& n : kNumbers) {
+            const books::TotalLineDef* line = books::FindTotalLine(n.classCode);
+            ASSERT_NE(line, nullptr) << n.number;
+            std::string under;
+            for (const books::LineMember& m : line->members) {
+                under += (under.empty() ? "" : " OR ") + std::string("(class_code & ") +
+                         std::to_string(m.mask) + ") = " + std::to_string(m.mask);
+            }
+            if (Count("SELECT COUNT(*) FROM accounts WHERE data_no = 1 AND kind = 2 AND "
+                      "class_code = " +
+                      std::to_string(n.classCode)) == 0 &&
+                Count("SELECT COUNT(*) FROM accounts WHERE data_no = 1 AND kind = 0 AND (" + under +
+                      ")") != 0) {
+                TotalLine(n.number, n.classCode);
+            }
+        }
+    }
+
     void Department(int code, int kind, int category) {
         Exec("INSERT INTO departments(data_no, code, name, kind, income_category) VALUES (1, " +
              std::to_string(code) + ", 'd', " + std::to_string(kind) + ", " +
@@ -105,6 +172,7 @@ protected:
     // Runs `body` with an engine whose window holds the months from..to, under the progress
     // dialog the run gives it.
     void WithEngine(short from, short to, const std::function<void(ClAddTax&, StDATAINFO&)>& body) {
+        ProductLines();
         StDATAINFO data = Connect();
         link_test::Play("", m_dir / "transcript.txt", [&] {
             frame::ClIndicator::RegisterResource(kAddTaxLayout);
@@ -116,6 +184,18 @@ protected:
             body(engine, data);
             indicator.Close();
         });
+    }
+
+    long long Count(const std::string& sql) {
+        sqlite3_stmt* q = nullptr;
+        long long n = -1;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW) {
+            n = sqlite3_column_int64(q, 0);
+        }
+        sqlite3_finalize(q);
+        EXPECT_GE(n, 0) << sql;
+        return n;
     }
 
     long long m_txn = 0;

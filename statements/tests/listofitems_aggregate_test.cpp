@@ -146,8 +146,9 @@ TEST_F(Aggregate, AmountsPastTheDecimalLimitFail) {
     Connect("ichi");
     Window(4, 3);
     EXPECT_EQ(Collect(), 0);
+    // The assets line, first in the books' order, holds the cash's balance too.
     EXPECT_EQ(m_fault,
-              "the account totals cannot be summed: a balance of account 1110000 leaves "
+              "the account totals cannot be summed: a balance of account 1000000 leaves "
               "the amount range");
 }
 

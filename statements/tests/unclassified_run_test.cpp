@@ -38,7 +38,16 @@ std::string MakeBooks(const fs::path& home) {
     data.companiesAct = 1;
     w.DataSet(data);
     w.User(kUser, "", kDataNo, kDataNo);
-    std::vector<tools::ChartRow> chart = {{111, 0, u8"現金", 1, 0x80888010}};
+    // The lines above them all, each before the accounts under it.
+    std::vector<tools::ChartRow> chart = {
+        {100, 0, nullptr, 1, books::cls::kAssets},
+        {110, 0, nullptr, 1, books::cls::kCurrentAssets},
+        {111, 0, u8"現金", 1, 0x80888010},
+        {300, 0, nullptr, 2, books::cls::kNetAssets},
+        {390, 0, nullptr, 2, books::cls::kLiabilitiesAndNetAssets},
+        {590, 0, nullptr, 2, books::cls::kOrdinaryIncome},
+        {690, 0, nullptr, 2, books::cls::kNetIncome},
+    };
     for (const Account& a : kUnplaced) {
         chart.push_back({a.account - 1, 0, nullptr, 1, a.classCode});
         chart.push_back({a.account, 0, a.name, 1, a.classCode});

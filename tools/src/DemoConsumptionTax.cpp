@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,22 +20,41 @@ constexpr int kRepairs = 6120 * 10000;
 constexpr int kInterest = 7110 * 10000;
 constexpr int kLoss = 8110 * 10000;
 
-// The accounts the consumption-tax return and its refund statements read, and the net-sales line
-// the sales account stands at (the other lines are the class totals below).
+// The accounts the consumption-tax return and its refund statements read, and the lines of the
+// classification hierarchy above them that the product's charts hold, each before the accounts
+// under it (the class totals the refund statement takes come below).
 const ChartRow kChart[] = {
+    {1000, 0, nullptr, 1, books::cls::kAssets},
+    {1100, 0, nullptr, 1, books::cls::kCurrentAssets},
     {1110, 0, u8"普通預金", 1, 0x80880010},
+    {3000, 0, nullptr, 2, books::cls::kNetAssets},
+    {3900, 0, nullptr, 2, books::cls::kLiabilitiesAndNetAssets},
     {4000, 0, nullptr, 2, books::cls::kNetSales},
     {4010, 0, u8"売上高", 2, books::cls::kNetSales},
+    {5000, 0, nullptr, 1, books::cls::kCostOfSales},
     {5110, 0, u8"仕入高", 1, books::cls::kPurchases},
+    {5900, 0, nullptr, 2, books::cls::kGrossProfit},
     {6110, 0, u8"地代家賃", 1, 0x40882040},
     {6120, 0, u8"修繕費", 1, 0x40882010},
+    {6900, 0, nullptr, 2, books::cls::kOperatingIncome},
     {7110, 0, u8"支払利息", 1, books::cls::kNonOperatingExpenses},
+    {7900, 0, nullptr, 2, books::cls::kOrdinaryIncome},
     {8110, 0, u8"固定資産除却損", 1, 0x40440080},
+    {8900, 0, nullptr, 2, books::cls::kIncomeBeforeTaxes},
+    {9000, 0, nullptr, 2, books::cls::kNetIncome},
+};
+// A corporation's chart closes with the profit carried to the next year.
+const ChartRow kCorporateClose[] = {
+    {9100, 0, nullptr, 2, books::cls::kProfitBroughtForward},
+    {9200, 0, nullptr, 2, books::cls::kUnappropriatedProfit},
 };
 
-// The class totals the corporate refund statement takes as they are.
-void Chart(BookWriter& w, int dataNo) {
-    w.Chart(dataNo, kChart);
+// The chart, then the class totals the corporate refund statement takes as they are.
+void Chart(BookWriter& w, int dataNo, bool corporation) {
+    std::vector<ChartRow> rows(std::begin(kChart), std::end(kChart));
+    if (corporation)
+        rows.insert(rows.end(), std::begin(kCorporateClose), std::end(kCorporateClose));
+    w.Chart(dataNo, rows);
     const struct {
         int account;
         std::uint32_t classCode;
@@ -131,7 +151,7 @@ void GeneralIndividual(BookWriter& w) {
                .businessKind = 3,
                .taxationType = 2,
                .deductionMethod = 0});
-    Chart(w, no);
+    Chart(w, no, false);
     w.Department(no, 1, U(u8"事業部"), 0, 0, 1);
     w.Department(no, 2, U(u8"不動産部"), 0, 0, 3);
     int txn = 0;
@@ -161,7 +181,7 @@ void SimplifiedIndividual(BookWriter& w) {
                .businessKind = 1,
                .taxationType = 1,
                .mainBusinessType = 2});
-    Chart(w, no);
+    Chart(w, no, false);
     int txn = 0;
     for (int pos = 1; pos <= 12; ++pos) {
         const int day = 20240000 + pos * 100;
@@ -204,7 +224,7 @@ void CorporationWithAssets(BookWriter& w) {
                .taxationType = 2,
                .deductionMethod = 1,
                .taxPaidCode = 0});
-    Chart(w, no);
+    Chart(w, no, true);
     int txn = 0;
     for (int pos = 1; pos <= 12; ++pos) {
         const int month = (pos + 2) % 12 + 1;

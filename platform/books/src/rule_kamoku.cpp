@@ -158,14 +158,17 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     sqlite3* db = session.Db();
 
     std::int64_t taxPaidCode = 0, taxReceivedCode = 0;
+    int form = 0;
     {
-        Stmt q(db, "SELECT tax_paid_code, tax_received_code FROM data_sets WHERE data_no = ?1");
+        Stmt q(db,
+               "SELECT tax_paid_code, tax_received_code, form FROM data_sets WHERE data_no = ?1");
         q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo));
         const int rc = q.Step();
         if (rc == SQLITE_DONE) return BKR_ERR_NO_OBJECT;
         if (rc != SQLITE_ROW) return BKR_ERR_IO;
         taxPaidCode = q.Get<std::int32_t>(0);
         taxReceivedCode = q.Get<std::int32_t>(1);
+        form = q.Get<BYTE>(2);
         if (q.Mismatch()) return BKR_ERR_IO;
     }
 
@@ -298,6 +301,21 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         for (const auto& [code, sums] : byCode) {
             auto it = whole.find(code / 10000 * 10000);
             if (it != whole.end()) AddSums(it->second, sums, false);
+        }
+        // A corporation's statement writes a line's total only where the chart holds the line.
+        const auto holdsAmounts = [&](std::int64_t code, bool openingOnly) {
+            const Sums& s = whole[static_cast<std::int32_t>(code)];
+            const int slots = openingOnly ? 1 : kSlots;
+            for (const auto* side : {&s.debitExcl, &s.debitIncl, &s.creditExcl, &s.creditIncl}) {
+                if (std::any_of(side->begin(), side->begin() + slots,
+                                [](std::int64_t v) { return v != 0; })) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!books::LinesOverAmountsKeepChart(m_dataNo, form, accounts, holdsAmounts)) {
+            return BKR_ERR_IO;
         }
 
         for (std::size_t i = 0; i < accounts.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "books/Vocabulary.h"
 #include "books/home.h"
 
 #include "journal_digest.h"
@@ -144,6 +145,36 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
                         ", the class of a group or total line the chart lacks: a statement "
                         "would take the account for that line");
         return false;
+    }
+    return true;
+}
+
+bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKUINFO>& chart,
+                               const std::function<bool(std::int64_t, bool)>& holdsAmounts) {
+    if (!form::IsCorporation(form)) return true;
+    for (const TotalLineDef& line : TotalLines()) {
+        const bool lined = std::any_of(chart.begin(), chart.end(), [&](const StKAMOKUINFO& row) {
+            return row.kind == 2 && row.classCode == line.classCode;
+        });
+        if (lined) continue;
+        for (const StKAMOKUINFO& account : chart) {
+            if (account.kind != 0) continue;
+            // The first member the account falls under is the one the line sums it by.
+            const auto member = std::find_if(
+                line.members.begin(), line.members.end(),
+                [&](const LineMember& m) { return (account.classCode & m.mask) == m.mask; });
+            if (member == line.members.end() ||
+                !holdsAmounts(std::int64_t{account.code}, member->openingOnly)) {
+                continue;
+            }
+            char cls[16];
+            std::snprintf(cls, sizeof cls, "0x%08X", static_cast<unsigned>(line.classCode));
+            StateBroken("accounts", DataKey(dataNo),
+                        std::string("the chart has no group or total line of class ") + cls +
+                            ", though the account " + std::to_string(std::int64_t{account.code}) +
+                            " holds amounts under it: a statement would miss that line's total");
+            return false;
+        }
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,15 @@ bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& c
 // the product's hierarchy has that line in the chart beside it; false with the first such
 // account stated. Without the line a statement would take the account for it.
 bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart);
+
+// Whether a corporation's chart (`form` of its data set) holds every group or total line of the
+// product's hierarchy under which an account of it holds amounts; false with the first line
+// missing stated, and the account found under it. `holdsAmounts(code, openingOnly)` tells whether
+// the account of `code` holds a non-zero amount in any slot, or in its brought-forward slot alone
+// when the line takes only that from it. A statement would miss the missing line's total.
+// Individuals' charts keep lines of their own and pass.
+bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKUINFO>& chart,
+                               const std::function<bool(std::int64_t, bool)>& holdsAmounts);
 
 // States the journal line of the data set whose `column` (a column of `side`, "debit" or
 // "credit") holds a value other than an integer, under the account code and month position a

@@ -82,11 +82,13 @@ TEST_F(RuleKamoku, WholeYearOrderKindsAndFlags) {
         int kind, totalLine, hasSub;
     };
     const std::vector<Expect> order = {
-        {1000000, 2, 1, 0}, {1110000, 0, 0, 0}, {1120000, 0, 0, 1}, {1120001, 1, 0, 0},
-        {1120002, 1, 0, 0}, {1120000, 1, 0, 1}, {1190000, 0, 0, 0}, {2140000, 0, 0, 0},
-        {3000000, 2, 1, 0}, {3010000, 0, 0, 0}, {3020000, 0, 0, 0}, {4000000, 2, 1, 0},
-        {4010000, 0, 0, 0}, {4300000, 2, 1, 0}, {4310000, 0, 0, 0}, {7900000, 2, 1, 0},
-        {7910000, 2, 1, 0},
+        {1000000, 2, 1, 0}, {1100000, 2, 1, 0}, {1110000, 0, 0, 0}, {1120000, 0, 0, 1},
+        {1120001, 1, 0, 0}, {1120002, 1, 0, 0}, {1120000, 1, 0, 1}, {1190000, 0, 0, 0},
+        {2000000, 2, 1, 0}, {2100000, 2, 1, 0}, {2140000, 0, 0, 0}, {3000000, 2, 1, 0},
+        {3010000, 0, 0, 0}, {3020000, 0, 0, 0}, {3900000, 2, 1, 0}, {4000000, 2, 1, 0},
+        {4010000, 0, 0, 0}, {4200000, 2, 1, 0}, {4300000, 2, 1, 0}, {4310000, 0, 0, 0},
+        {4900000, 2, 1, 0}, {5900000, 2, 1, 0}, {6900000, 2, 1, 0}, {7900000, 2, 1, 0},
+        {7910000, 2, 1, 0}, {7920000, 2, 1, 0},
     };
     ASSERT_EQ(w.records.size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -98,10 +100,10 @@ TEST_F(RuleKamoku, WholeYearOrderKindsAndFlags) {
         EXPECT_EQ(r.hidden, 0) << i;
     }
     // A sub-account carries its account's side and class.
-    EXPECT_EQ(w.records[3].side, 1);
-    EXPECT_EQ(+w.records[3].classCode, 0x80888020u);
-    EXPECT_STREQ(w.records[3].formalName, "Ａ銀行");
-    EXPECT_STREQ(w.records[14].formalName, "消耗品費");
+    EXPECT_EQ(w.records[4].side, 1);
+    EXPECT_EQ(+w.records[4].classCode, 0x80888020u);
+    EXPECT_STREQ(w.records[4].formalName, "Ａ銀行");
+    EXPECT_STREQ(w.records[19].formalName, "消耗品費");
 }
 
 TEST_F(RuleKamoku, SlotsOfAccountsHoldTheirPostings) {

@@ -77,7 +77,7 @@ TEST_F(BooksHome, AnAccountValueIsReadOnlyWhenItFitsItsField) {
         const std::string said = testing::internal::GetCapturedStderr();
         if (c.fits) {
             EXPECT_EQ(rc, 0);
-            EXPECT_EQ(count, 16);
+            EXPECT_EQ(count, 25);
             EXPECT_EQ(said, "");
         } else {
             EXPECT_EQ(rc, BKR_ERR_IO);
@@ -85,7 +85,7 @@ TEST_F(BooksHome, AnAccountValueIsReadOnlyWhenItFitsItsField) {
         }
         ClBkrConnect::Inst()->Terminate();
         Exec(
-            u8"UPDATE accounts SET code = 1110000, seq = 2, side = 1, class_code = 0x80888010 "
+            u8"UPDATE accounts SET code = 1110000, seq = 3, side = 1, class_code = 0x80888010 "
             u8"WHERE data_no = 7 AND formal_name = '現金';");
     }
 }
