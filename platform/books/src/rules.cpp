@@ -130,18 +130,36 @@ bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& c
     return true;
 }
 
+namespace {
+
+// The classes of the chart's group and total lines, in order.
+std::vector<std::uint32_t> LinedClasses(const std::vector<StKAMOKUINFO>& chart) {
+    std::vector<std::uint32_t> lined;
+    for (const StKAMOKUINFO& row : chart) {
+        if (row.kind == 2) lined.push_back(std::uint32_t{row.classCode});  // a packed field
+    }
+    std::sort(lined.begin(), lined.end());
+    return lined;
+}
+
+std::string ClassText(std::uint32_t classCode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(classCode));
+    return text;
+}
+
+}  // namespace
+
 bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
+    const std::vector<std::uint32_t> lined = LinedClasses(chart);
     for (const StKAMOKUINFO& account : chart) {
-        if (account.kind != 0 || FindTotalLine(account.classCode) == nullptr) continue;
-        const bool lined = std::any_of(chart.begin(), chart.end(), [&](const StKAMOKUINFO& row) {
-            return row.kind == 2 && row.classCode == account.classCode;
-        });
-        if (lined) continue;
-        char cls[16];
-        std::snprintf(cls, sizeof cls, "0x%08X", static_cast<unsigned>(account.classCode));
+        if (account.kind != 0 || FindTotalLine(account.classCode) == nullptr ||
+            std::binary_search(lined.begin(), lined.end(), std::uint32_t{account.classCode})) {
+            continue;
+        }
         StateBroken("accounts",
                     DataKey(dataNo) + ", code " + std::to_string(std::int64_t{account.code}),
-                    std::string("the account stands at class ") + cls +
+                    "the account stands at class " + ClassText(account.classCode) +
                         ", the class of a group or total line the chart lacks: a statement "
                         "would take the account for that line");
         return false;
@@ -152,11 +170,9 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
 bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKUINFO>& chart,
                                const std::function<bool(std::int64_t, bool)>& holdsAmounts) {
     if (!form::IsCorporation(form)) return true;
+    const std::vector<std::uint32_t> lined = LinedClasses(chart);
     for (const TotalLineDef& line : TotalLines()) {
-        const bool lined = std::any_of(chart.begin(), chart.end(), [&](const StKAMOKUINFO& row) {
-            return row.kind == 2 && row.classCode == line.classCode;
-        });
-        if (lined) continue;
+        if (std::binary_search(lined.begin(), lined.end(), line.classCode)) continue;
         for (const StKAMOKUINFO& account : chart) {
             if (account.kind != 0) continue;
             // The first member the account falls under is the one the line sums it by.
@@ -167,11 +183,10 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
                 !holdsAmounts(std::int64_t{account.code}, member->openingOnly)) {
                 continue;
             }
-            char cls[16];
-            std::snprintf(cls, sizeof cls, "0x%08X", static_cast<unsigned>(line.classCode));
             StateBroken("accounts", DataKey(dataNo),
-                        std::string("the chart has no group or total line of class ") + cls +
-                            ", though the account " + std::to_string(std::int64_t{account.code}) +
+                        "the chart has no group or total line of class " +
+                            ClassText(line.classCode) + ", though the account " +
+                            std::to_string(std::int64_t{account.code}) +
                             " holds amounts under it: a statement would miss that line's total");
             return false;
         }
