@@ -187,6 +187,23 @@ TEST_F(AtomicWrite, AProtectedFileIsNeverReplacedNorThroughALink) {
     EXPECT_THROW(set.Commit(win::ToDrivePath(m_dir.string()).c_str()), CFileException);
     EXPECT_EQ(Slurp(books), "books");
     EXPECT_EQ(Slurp(m_dir / "settings" / "other.env"), "other");
+
+    // Nor renamed into place: the rename asks again, so a place guarded after the open is kept.
+    fs::create_directories(m_dir / "later");
+    std::ofstream(m_dir / "later" / "late.env") << "earlier";
+    CFile late;
+    const std::string lateDrive = win::ToDrivePath((m_dir / "later" / "late.env").string());
+    ASSERT_TRUE(late.Open(lateDrive.c_str(), CFile::modeCreate | CFile::modeWrite));
+    late.Write("late", 4);
+    books::GuardFromWrites((m_dir / "later").string(), books::GuardedPlace::Settings);
+    try {
+        late.Commit();
+        ADD_FAILURE() << "the commit into a guarded place succeeded";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+    }
+    EXPECT_EQ(Slurp(m_dir / "later" / "late.env"), "earlier");
+    EXPECT_EQ(Names(m_dir / "later"), std::vector<std::string>{"late.env"});
     books::ClearWriteGuards();
 }
 

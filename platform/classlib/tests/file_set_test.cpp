@@ -559,6 +559,18 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
     auto n = [](unsigned long long v) { return std::to_string(v); };
     // The body of a record over the folders and steps given, each step its nine fields.
     using Body = std::function<std::vector<std::string>(unsigned long long number)>;
+    // A record of this folder whose set is undone: `name` written as `written`, and a new file
+    // that never landed.
+    auto UndoneWith = [&](const std::string& name, const struct stat& written) {
+        const struct stat dir = Lstat(m_dir);
+        // clang-format off
+        return std::vector<std::string>{
+            "1", n(dir.st_dev), n(dir.st_ino), "", "2",
+            "0", "1", name, "", "0", "0",
+            ".~link-" + Hex(written.st_ino), n(written.st_dev), n(written.st_ino),
+            "0", "1", "x.csv", "", "0", "0", ".~link-" + Hex(1), n(dir.st_dev), "1"};
+        // clang-format on
+    };
     const struct {
         const char* what;
         Body body;   // NULL: the record is no file of its own
@@ -591,32 +603,7 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
          },
          false},
         {"a target that is a link to the books",
-         [&](unsigned long long) {
-             const struct stat dir = Lstat(m_dir), link = Lstat(m_dir / "report.csv");
-             return std::vector<std::string>{"1",
-                                             n(dir.st_dev),
-                                             n(dir.st_ino),
-                                             "",
-                                             "2",
-                                             "0",
-                                             "1",
-                                             "report.csv",
-                                             "",
-                                             "0",
-                                             "0",
-                                             ".~link-" + Hex(link.st_ino),
-                                             n(link.st_dev),
-                                             n(link.st_ino),
-                                             "0",
-                                             "1",
-                                             "x.csv",
-                                             "",
-                                             "0",
-                                             "0",
-                                             ".~link-" + Hex(1),
-                                             n(dir.st_dev),
-                                             "1"};
-         },
+         [&](unsigned long long) { return UndoneWith("report.csv", Lstat(m_dir / "report.csv")); },
          false},
         {"a new file named ../books.db",
          [&](unsigned long long) {
@@ -625,6 +612,9 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
                                              "0", "1",           "a.csv",       "",          "0",
                                              "0", "../books.db", n(db.st_dev),  n(db.st_ino)};
          },
+         false},
+        {"a target named ../notes.txt, beside a new file that never landed",
+         [&](unsigned long long) { return UndoneWith("../notes.txt", Lstat(m_top / "notes.txt")); },
          false},
         {"a record written for another folder",
          [&](unsigned long long) {
@@ -645,6 +635,7 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
         fs::create_directories(m_dir);
         std::ofstream(books) << "books";
         std::ofstream(m_dir / "a.csv") << "a";
+        std::ofstream(m_top / "notes.txt") << "notes";
         fs::create_symlink("../books.db", m_dir / "report.csv");
         std::string record;
         if (c.body || c.large) {
