@@ -29,10 +29,14 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, unsigned long long maxBytes,
-                                         bool* tooLarge) {
+                                         bool* tooLarge, std::string* why) {
     if (tooLarge) *tooLarge = false;
     CFile file;
-    if (!file.Open(path.c_str(), CFile::modeRead | CFile::typeBinary)) return std::nullopt;
+    CFileException error;
+    if (!file.Open(path.c_str(), CFile::modeRead | CFile::typeBinary, &error)) {
+        if (why) *why = FileErrorText(error);
+        return std::nullopt;
+    }
     if (file.GetLength() > maxBytes) {
         if (tooLarge) *tooLarge = true;
         return std::nullopt;
@@ -54,7 +58,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, unsigned long 
             if (got == 0) break;
         }
         text.resize(done);
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        if (why) *why = FileErrorText(e);
         return std::nullopt;
     }
     return text;

@@ -100,9 +100,10 @@ std::string SettingsLineFile::Store(const std::string& folder, const std::string
         // A file that cannot be read whole is left alone: rewriting it would lose other users'
         // lines.
         bool tooLarge = false;
-        std::optional<std::string> text = ReadWholeFile(path, kSettingsFileLimit, &tooLarge);
+        std::string why;
+        std::optional<std::string> text = ReadWholeFile(path, kSettingsFileLimit, &tooLarge, &why);
         if (tooLarge) return "the settings file is larger than a settings file can be";
-        if (!text) return "the settings file cannot be read";
+        if (!text) return "the settings file cannot be read: " + why;
         before = std::move(*text);
     }
     const std::string kept = RewriteSettingsText(before, key, values);

@@ -95,27 +95,32 @@ TEST_F(SettingsLine, ALineThatCannotBeSavedIsShownAndLeavesEverythingAsItWas) {
         const char* what;
         std::function<void()> make;
         std::function<bool()> unchanged;
+        const char* why;  // after the file's path on standard error
     };
     const fs::path settings = s_home->settings();
     const Case cases[] = {
         {"the settings folder is a file",
          [&] { std::ofstream(settings) << "a file where the folder belongs"; },
-         [&] { return ReadFile(settings) == "a file where the folder belongs"; }},
+         [&] { return ReadFile(settings) == "a file where the folder belongs"; },
+         "the settings folder cannot be made"},
         {"the settings file is a folder", [&] { fs::create_directories(File() / "inside"); },
-         [&] { return fs::is_directory(File() / "inside"); }},
+         [&] { return fs::is_directory(File() / "inside"); },
+         "the settings file cannot be read: Is a directory"},
         {"the settings file is a FIFO",
          [&] {
              fs::create_directories(settings);
              ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
          },
-         [&] { return fs::is_fifo(File()); }},
+         [&] { return fs::is_fifo(File()); },
+         "the settings file cannot be read: "},
         {"the settings file is read-only",
          [&] {
              fs::create_directories(settings);
              std::ofstream(File()) << "other/1/{00}:1/1/1/1/\n";
              fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read);
          },
-         [&] { return ReadFile(File()) == "other/1/{00}:1/1/1/1/\n"; }},
+         [&] { return ReadFile(File()) == "other/1/{00}:1/1/1/1/\n"; },
+         "the settings file cannot be written: Permission denied"},
     };
     for (const Case& c : cases) {
         fs::remove_all(settings);
@@ -123,11 +128,16 @@ TEST_F(SettingsLine, ALineThatCannotBeSavedIsShownAndLeavesEverythingAsItWas) {
         const fs::path transcript = s_home->dir() / "transcript.txt";
         fs::remove(transcript);
         BOOL written = TRUE;
+        ::testing::internal::CaptureStderr();
         Play("answer ok\n", transcript,
              [&] { written = frame::SettingsLineFile("Test.env").Write(key, "4/3/1/1/"); });
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(written) << c.what;
         EXPECT_TRUE(c.unchanged()) << c.what;
         const std::string path = Drive(settings) + "\\Test.env";
+        EXPECT_NE(said.find("the settings line cannot be saved in " + path + ": " + c.why),
+                  std::string::npos)
+            << c.what << ": " << said;
         EXPECT_EQ(ReadLines(transcript),
                   std::vector<std::string>{MsgBoxLine(
                       U8(u8"テスト"), "exclamation", "ok",

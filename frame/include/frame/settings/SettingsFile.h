@@ -16,9 +16,10 @@ std::string SettingsFolder();
 bool MakeSettingsFolder(const std::string& folder);
 // The whole file, of any size; nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
-// The same for a file of `maxBytes` at most; nothing for a larger one, `tooLarge` then set.
+// The same for a file of `maxBytes` at most; nothing for a larger one, `tooLarge` then set, and
+// for one that cannot be opened or read, with the system's reason in `why` when given.
 std::optional<std::string> ReadWholeFile(const std::string& path, unsigned long long maxBytes,
-                                         bool* tooLarge);
+                                         bool* tooLarge, std::string* why = nullptr);
 // Replaces the file by `content` through a temporary file; FALSE, leaving it as it was, when the
 // new content cannot be stored, with the system's reason in `why` when given.
 BOOL ReplaceWholeFile(const std::string& path, const std::string& content,
