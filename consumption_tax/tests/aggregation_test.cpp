@@ -25,7 +25,7 @@ struct Posted {
 class Aggregation : public TaxBooks {
 protected:
     void Post(const Posted& p) {
-        Line(p.monthPos, 20240415, p.d, p.c);
+        Line(p.monthPos, FirstDayOf(p.monthPos), p.d, p.c);
         m_posted.push_back(p);
     }
     // Debits less credits of an account over the posted lines, tax included or not.
@@ -239,7 +239,9 @@ TEST_F(Aggregation, KanpuHojinReadsEveryJournalLine) {
     Account(7110, books::cls::kNonOperatingExpenses);
     Exec("BEGIN");
     constexpr int kLines = 40000;
-    for (int i = 0; i < kLines; ++i) Line(i % 12 + 1, 20240415, S(7110, 3), S(kBank, 3));
+    for (int i = 0; i < kLines; ++i) {
+        Line(i % 12 + 1, FirstDayOf(i % 12 + 1), S(7110, 3), S(kBank, 3));
+    }
     Exec("COMMIT");
     WithEngine(4, 3, [&](ClAddTax& engine, StDATAINFO& data) {
         KanpuRow rows[kHojinRows];

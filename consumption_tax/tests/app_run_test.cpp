@@ -260,11 +260,12 @@ TEST_F(ConsumptionTaxRun, AFileThatCannotBeOpenedIsTheFailureWithoutAQuestion) {
 }
 
 TEST_F(ConsumptionTaxRun, BusinessTypeSixUnderSimplifiedTaxation) {
-    // The simplified individual's books moved to a year that began before 20150401.
+    // The simplified individual's books moved, lines and all, to a year that began before
+    // 20150401.
     HomeWith(
         "UPDATE data_sets SET period_start = 20140101, period_end = 20141231 WHERE data_no = 5;"
-        "UPDATE journal_lines SET credit_business_type = 6, entry_date = entry_date - 100000 "
-        "WHERE data_no = 5 AND txn_no = 4;");
+        "UPDATE journal_lines SET entry_date = entry_date - 100000 WHERE data_no = 5;"
+        "UPDATE journal_lines SET credit_business_type = 6 WHERE data_no = 5 AND txn_no = 4;");
     ChildOutcome run = Run("demo-simple", {}, Execute());
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.transcript.size(), 1u);
@@ -277,10 +278,13 @@ TEST_F(ConsumptionTaxRun, BusinessTypeSixUnderSimplifiedTaxation) {
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
     EXPECT_TRUE(SettingsLines().empty());
 
-    // A year from 20150401 on: no warning, and no import-class message either.
+    // A year from 20150401 on: no warning, and no import-class message either. Month position
+    // p is now the p-th month from April 2015.
     ExecSql(Home(),
             "UPDATE data_sets SET period_start = 20150401, period_end = 20160331 WHERE data_no = 5;"
-            "UPDATE journal_lines SET debit_tax_class = 31 WHERE data_no = 5;");
+            "UPDATE journal_lines SET debit_tax_class = 31, entry_date = (2015 + (month_pos + 2) "
+            "/ 12) * 10000 + ((month_pos + 2) % 12 + 1) * 100 + entry_date % 100 "
+            "WHERE data_no = 5;");
     run = Run("demo-simple", {}, "set 1014 4\nset 1016 3\n" + Execute());
     EXPECT_EQ(run.status, 0) << run.stderrText;
     EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
@@ -351,16 +355,17 @@ TEST_F(ConsumptionTaxRun, OldRatesWithNiwariTokurei) {
 }
 
 TEST_F(ConsumptionTaxRun, NiwariTokureiFollowsThePeriodEnd) {
-    // A fiscal year ending before 20231001 offers no 2割特例.
+    // A fiscal year ending before 20231001 offers no 2割特例 (the books moved, lines and all).
     HomeWith(
-        "UPDATE data_sets SET period_start = 20220101, period_end = 20221231 WHERE data_no = 4;");
+        "UPDATE data_sets SET period_start = 20220101, period_end = 20221231 WHERE data_no = 4;"
+        "UPDATE journal_lines SET entry_date = entry_date - 20000 WHERE data_no = 4;");
     ChildOutcome run = Run("demo-general", {}, Execute("click 1039\n"));
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.transcript.back().find("1039"), std::string::npos) << run.transcript.back();
     // A year ending on 20231001 or later, with an end month that lies before it: refused.
-    ExecSql(
-        Home(),
-        "UPDATE data_sets SET period_start = 20230101, period_end = 20231231 WHERE data_no = 4;");
+    ExecSql(Home(),
+            "UPDATE data_sets SET period_start = 20230101, period_end = 20231231 WHERE data_no = 4;"
+            "UPDATE journal_lines SET entry_date = entry_date + 10000 WHERE data_no = 4;");
     run = Run("demo-general", {},
               "set 1016 9\n" + Execute("click 1039\n") + "set 1016 12\nkey F12\n");
     EXPECT_EQ(run.status, 0) << run.stderrText;

@@ -143,6 +143,19 @@ protected:
              std::to_string(category) + ");");
     }
 
+    // The first day of the month position `monthPos` in the data set's year, where a line at
+    // that position is dated.
+    long FirstDayOf(int monthPos) const {
+        ClBkrPeriod period;
+        period.SetPeriod(m_data.start, m_data.end);
+        period.SetClosingDay(31);
+        long first = 0, last = 0;
+        EXPECT_EQ(period.GetPeriodByMonthKind(static_cast<short>(monthPos), &first, &last, 0),
+                  BKR_OK)
+            << monthPos;
+        return first;
+    }
+
     void Line(int monthPos, long date, const Side& d, const Side& c) {
         m_books.Journal(1, static_cast<int>(++m_txn), 1, static_cast<int>(date), monthPos, d, c,
                         "");

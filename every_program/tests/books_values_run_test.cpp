@@ -134,6 +134,19 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
          "books: its entry_date 20240501 lies outside month position 1 (20240401 to 20240430)",
          kLedger},
+        // Read by month position, a line dated in another month would count in the wrong one.
+        {"Quorvin24ToQm55_G", "demo-corp",
+         "UPDATE journal_lines SET month_pos = 5 WHERE data_no = 1 AND txn_no = 2",
+         "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
+         "books: its entry_date 20240406 lies outside month position 5 (20240801 to 20240831)"},
+        {"Quorvin24ToQa51", "demo-corp2",
+         "UPDATE journal_lines SET month_pos = 12 WHERE data_no = 6 AND txn_no = 2",
+         "books: journal_lines of the row data_no 6, txn_no 2, line_no 1 breaks a rule of the "
+         "books: its entry_date 20240408 lies outside month position 12 (20250301 to 20250331)"},
+        {"Quorvin24ToQp58", "demo-corp",
+         "UPDATE journal_lines SET entry_date = 20250230 WHERE data_no = 1 AND txn_no = 202",
+         "books: journal_lines of the row data_no 1, txn_no 202, line_no 1 breaks a rule of the "
+         "books: its entry_date 20250230 is no calendar date"},
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE journal_lines SET debit_amount = '1,000' WHERE data_no = 1 AND txn_no = 2",
          "books: journal_lines.debit_amount of the row data_no 1, txn_no 2, line_no 1 holds the "

@@ -623,6 +623,8 @@ const JournalDigest* Session::Journal(long dataNo) {
     std::sort(codes.begin(), codes.end());
     const std::vector<StKAMOKUINFO>* chart = Accounts(dataNo);
     if (chart == nullptr || !CodesKeepChart(m_db, dataNo, *chart, codes)) return nullptr;
+    // The questions ask by month position: each line is dated in its month.
+    if (!JournalDatesKeepMonths(m_db, dataNo)) return nullptr;
     m_journal = std::make_shared<const JournalDigest>(std::move(*read));
     m_journalNo = dataNo;
     return m_journal.get();

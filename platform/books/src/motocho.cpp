@@ -134,16 +134,8 @@ namespace {
 // States why the date of the ledger's line is refused.
 void StateBadDate(long dataNo, const Stmt& q, std::int64_t date, int pos, std::int64_t first,
                   std::int64_t last) {
-    const std::string line = books::JournalLineKey(dataNo, q.Value(0), q.Value(1));
-    if (!books::IsCalendarDate(date)) {
-        books::StateBroken("journal_lines", line,
-                           "its entry_date " + std::to_string(date) + " is no calendar date");
-        return;
-    }
-    books::StateBroken("journal_lines", line,
-                       "its entry_date " + std::to_string(date) + " lies outside month position " +
-                           std::to_string(pos) + " (" + std::to_string(first) + " to " +
-                           std::to_string(last) + ")");
+    books::StateBroken("journal_lines", books::JournalLineKey(dataNo, q.Value(0), q.Value(1)),
+                       books::LineDateRule(date, pos, first, last));
 }
 
 }  // namespace
@@ -214,30 +206,8 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
         walk->monthLast[pos] = last;
     }
     // A line dated outside the month its position names would be counted in the totals but
-    // left out of a ledger whose days miss it: the data set's lines at the ledger's positions
-    // are held against their months once in the run, before the first account's walk.
-    if (!session.LedgerDatesChecked(m_dataNo, walk->mask)) {
-        Stmt dates(db,
-                   "SELECT txn_no, line_no, entry_date, month_pos FROM journal_lines "
-                   "WHERE data_no = ?1 AND ((?2 >> month_pos) & 1) = 1");
-        dates.Bind(1, m_dataNo).Bind(2, walk->mask);
-        dates.Rows("data_no " + std::to_string(m_dataNo), {0, 1}, "journal_lines");
-        int rc;
-        while ((rc = dates.Step()) == SQLITE_ROW) {
-            const std::int32_t date = dates.Get<std::int32_t>(2);
-            const std::int32_t at = dates.Get<std::int32_t>(3);
-            if (dates.Mismatch()) return BKR_ERR_IO;
-            const int pos = at >= 0 && at <= 18 ? at : 0;
-            if (!books::IsCalendarDate(date) || date < walk->monthFirst[pos] ||
-                date > walk->monthLast[pos]) {
-                StateBadDate(m_dataNo, dates, date, pos, walk->monthFirst[pos],
-                             walk->monthLast[pos]);
-                return BKR_ERR_IO;
-            }
-        }
-        if (rc != SQLITE_DONE) return BKR_ERR_IO;
-        session.SetLedgerDatesChecked(m_dataNo, walk->mask);
-    }
+    // left out of a ledger whose days miss it.
+    if (!books::JournalDatesKeepMonths(db, m_dataNo)) return BKR_ERR_IO;
     walk->BindAll(walk->lines);
     walk->lines.Rows("data_no " + std::to_string(m_dataNo), {0, 1}, "journal_lines");
     m_walk = std::move(walk);

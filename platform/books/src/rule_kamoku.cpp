@@ -172,6 +172,9 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         if (q.Mismatch()) return BKR_ERR_IO;
     }
 
+    // The sums are kept by month position: a line dated in another month would be counted there.
+    if (!books::JournalDatesKeepMonths(db, m_dataNo)) return BKR_ERR_IO;
+
     const bool byDepartment = department != nullptr;
     // A department of mode 4 takes in the departments below it; mode 0 its own lines alone.
     static constexpr const char* kTree =

@@ -194,6 +194,77 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
     return true;
 }
 
+std::string LineDateRule(std::int64_t date, int pos, std::int64_t first, std::int64_t last) {
+    if (!IsCalendarDate(date)) {
+        return "its entry_date " + std::to_string(date) + " is no calendar date";
+    }
+    if (date >= first && date <= last) return {};
+    return "its entry_date " + std::to_string(date) + " lies outside month position " +
+           std::to_string(pos) + " (" + std::to_string(first) + " to " + std::to_string(last) + ")";
+}
+
+bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
+    Session& session = Session::Get();
+    if (session.JournalDatesChecked(dataNo)) return true;
+    ClBkrPeriod period;
+    {
+        Stmt q(db,
+               "SELECT period_start, period_end, closing_day FROM data_sets WHERE data_no = ?1");
+        q.Bind(1, dataNo).Rows(DataKey(dataNo));
+        const int rc = q.Step();
+        if (rc != SQLITE_ROW) return false;
+        const std::int32_t start = q.Get<std::int32_t>(0), end = q.Get<std::int32_t>(1);
+        const std::int16_t closingDay = q.Get<std::int16_t>(2);
+        if (q.Mismatch()) return false;
+        period.SetPeriod(start, end);
+        period.SetClosingDay(closingDay);
+    }
+    // The days of each position go into the statement as numbers of our own making. A period the
+    // months cannot be told from leaves every day to every position.
+    constexpr int kPositions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
+    long first[19] = {}, last[19] = {};
+    std::string firstOf = "CASE month_pos", lastOf = "CASE month_pos", positions;
+    for (int pos : kPositions) {
+        if (period.GetPeriodByMonthKind(static_cast<short>(pos), &first[pos], &last[pos], 0) !=
+            BKR_OK) {
+            first[pos] = 0;
+            last[pos] = 99999999;
+        }
+        const std::string when = " WHEN " + std::to_string(pos) + " THEN ";
+        firstOf += when + std::to_string(first[pos]);
+        lastOf += when + std::to_string(last[pos]);
+        positions += (positions.empty() ? "" : ", ") + std::to_string(pos);
+    }
+    // A day of the calendar, as IsCalendarDate has it; most days need only the first test.
+    static constexpr const char* kCalendarDay =
+        "(entry_date % 100 BETWEEN 1 AND 28 OR entry_date / 100 % 100 BETWEEN 1 AND 12 AND "
+        "entry_date % 100 <= CASE entry_date / 100 % 100 WHEN 2 THEN 28 + (entry_date / 10000 % 4 "
+        "= 0 AND (entry_date / 10000 % 100 <> 0 OR entry_date / 10000 % 400 = 0)) WHEN 4 THEN 30 "
+        "WHEN 6 THEN 30 WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END)";
+    const std::string sql =
+        "SELECT txn_no, line_no, entry_date, month_pos FROM journal_lines WHERE data_no = ?1 AND "
+        "month_pos IN (" +
+        positions +
+        ") AND NOT (typeof(entry_date) = 'integer' AND "
+        "entry_date BETWEEN 10101 AND 99991231 AND entry_date BETWEEN " +
+        firstOf + " END AND " + lastOf + " END AND " + kCalendarDay + ") LIMIT 1";
+    Stmt q(db, sql.c_str());
+    q.Bind(1, dataNo).Rows(DataKey(dataNo), {0, 1}, "journal_lines");
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE) {
+        session.SetJournalDatesChecked(dataNo);
+        return true;
+    }
+    if (rc != SQLITE_ROW) return false;
+    // A date of another type or width is named by its read.
+    const std::int32_t date = q.Get<std::int32_t>(2);
+    const std::int16_t pos = q.Get<std::int16_t>(3);
+    if (q.Mismatch()) return false;
+    StateBroken("journal_lines", JournalLineKey(dataNo, q.Value(0), q.Value(1)),
+                LineDateRule(date, pos, first[pos], last[pos]));
+    return false;
+}
+
 void StateWrongTypedLine(sqlite3* db, long dataNo, const char* side, const char* column,
                          sqlite3_value* code, sqlite3_value* month) {
     // The column names are the reader's own constants, never outside input.

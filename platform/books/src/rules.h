@@ -25,6 +25,10 @@ constexpr bool IsCalendarDate(std::int64_t date) {
     return d <= (m == 2 && leap ? 29 : kDays[m - 1]);
 }
 
+// Why a journal line dated `date` at month position `pos`, whose days run from `first` to `last`,
+// breaks the rule of its date; empty when it keeps it.
+std::string LineDateRule(std::int64_t date, int pos, std::int64_t first, std::int64_t last);
+
 // Why the row `row` of `table` (its key; empty for the table as a whole) is refused: it breaks
 // `rule`. StateBroken states it.
 std::string BrokenReason(std::string_view table, std::string_view row, std::string_view rule);
@@ -55,6 +59,14 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart);
 // Individuals' charts keep lines of their own and pass.
 bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKUINFO>& chart,
                                const std::function<bool(std::int64_t, bool)>& holdsAmounts);
+
+// Whether every journal line of the data set at a month position (1 to 12, 15, 18) is dated on a
+// day of the calendar within the accounting month the position names, the months taken from the
+// data set's period and closing day; false with the first line that is not stated. The product
+// gives a line its position from its date, so a line that disagrees with it was never entered
+// there, and a reader summing by position would count it in another month. Read once per data
+// set in a run.
+bool JournalDatesKeepMonths(sqlite3* db, long dataNo);
 
 // States the journal line of the data set whose `column` (a column of `side`, "debit" or
 // "credit") holds a value other than an integer, under the account code and month position a

@@ -224,16 +224,10 @@ public:
         return m_journalNo == dataNo ? m_journal.get() : nullptr;
     }
 
-    // Whether the dates of a data set's lines at the month positions of `mask` have been held
-    // against their months in this run; a ledger of every account asks once.
-    bool LedgerDatesChecked(long dataNo, std::int64_t mask) const {
-        return m_ledgerDatesNo == dataNo && (m_ledgerDatesMask & mask) == mask;
-    }
-    void SetLedgerDatesChecked(long dataNo, std::int64_t mask) {
-        if (m_ledgerDatesNo != dataNo) m_ledgerDatesMask = 0;
-        m_ledgerDatesNo = dataNo;
-        m_ledgerDatesMask |= mask;
-    }
+    // Whether the dates of a data set's lines have been held against their month positions in
+    // this run (JournalDatesKeepMonths): every reader by month asks, the first one reads.
+    bool JournalDatesChecked(long dataNo) const { return m_journalDatesNo == dataNo; }
+    void SetJournalDatesChecked(long dataNo) { m_journalDatesNo = dataNo; }
 
 private:
     sqlite3* m_db = nullptr;
@@ -247,8 +241,7 @@ private:
     std::map<long, std::vector<StKAMOKUINFO>> m_accounts;
     long m_journalNo = 0;
     std::shared_ptr<const JournalDigest> m_journal;
-    long m_ledgerDatesNo = 0;
-    std::int64_t m_ledgerDatesMask = 0;
+    long m_journalDatesNo = 0;
 };
 
 // Makes `fn` callable by SQL as `name` on `db`; its state comes to it as a bound pointer argument,

@@ -8,6 +8,7 @@
 
 #include "books/BkrLedger.h"
 #include "journal_digest.h"
+#include "rules.h"
 #include "session.h"
 #include "win/mbcs.h"
 
@@ -496,6 +497,10 @@ long ClRuleShiwake::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
                               const StSWKDISPINFO*, int cursorType) {
     MoveFinish();
     if (m_dataNo == 0) return m_unbound;
+    // The walk hands out each line with its month position: the two agree.
+    Session& session = Session::Get();
+    if (!session.IsOpen()) return BKR_ERR_NO_OBJECT;
+    if (!books::JournalDatesKeepMonths(session.Db(), m_dataNo)) return BKR_ERR_IO;
     if (cursorType == kForwardCursor) {
         auto walk = std::make_unique<LineWalk>(m_dataNo, conditions, true);
         const long rc = walk->Start();

@@ -114,8 +114,11 @@ TEST_F(FullWidthReads, AValueOutOfItsColumnsRangeFailsTheReadsThatTakeIt) {
         bool totals;  // the account totals read the column
     } const cases[] = {
         {"UPDATE journal_lines SET month_pos = 0 WHERE txn_no = 5", false, true},
-        {"UPDATE journal_lines SET month_pos = 1 WHERE txn_no = 5", true, true},
-        {"UPDATE journal_lines SET month_pos = 12 WHERE txn_no = 5", true, true},
+        {"UPDATE journal_lines SET month_pos = 1, entry_date = 20240430 WHERE txn_no = 5", true,
+         true},
+        {"UPDATE journal_lines SET month_pos = 12, entry_date = 20250301 WHERE txn_no = 5", true,
+         true},
+        {"UPDATE journal_lines SET month_pos = 2 WHERE txn_no = 5", false, true},
         {"UPDATE journal_lines SET month_pos = 13 WHERE txn_no = 5", false, true},
         {"UPDATE journal_lines SET month_pos = 14 WHERE txn_no = 5", false, true},
         {"UPDATE journal_lines SET month_pos = 19 WHERE txn_no = 5", false, true},

@@ -249,3 +249,77 @@ TEST_F(RuleKamoku, RefusesWhatItCannotDo) {
     EXPECT_NE(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), 0);
     EXPECT_NE(rule.GetSumCount(&count), 0);
 }
+
+// The product dates a line in the month its position names, so a line that is not was never
+// entered there: the account totals, which keep the sums by position, refuse it with the line and
+// the days of its month, on each side of every boundary, and wherever the data set's months lie.
+TEST_F(RuleKamoku, ALineDatedOutsideTheMonthOfItsPositionIsRefused) {
+    struct Case {
+        const char* period;   // SET clause of the data set
+        const char* line;     // SET clause of the line
+        const char* refused;  // what the reason says after the line; NULL: kept
+    } const cases[] = {
+        {"", "entry_date = 20240401, month_pos = 1", nullptr},
+        {"", "entry_date = 20240430, month_pos = 1", nullptr},
+        {"", "entry_date = 20240501, month_pos = 1",
+         "its entry_date 20240501 lies outside month position 1 (20240401 to 20240430)"},
+        {"", "entry_date = 20240331, month_pos = 1",
+         "its entry_date 20240331 lies outside month position 1 (20240401 to 20240430)"},
+        {"", "entry_date = 20240406, month_pos = 5",
+         "its entry_date 20240406 lies outside month position 5 (20240801 to 20240831)"},
+        {"", "entry_date = 20250228, month_pos = 11", nullptr},
+        {"", "entry_date = 20250229, month_pos = 11",
+         "its entry_date 20250229 is no calendar date"},
+        {"", "entry_date = 20250331, month_pos = 18", nullptr},
+        {"", "entry_date = 20240930, month_pos = 15", nullptr},
+        {"", "entry_date = 20241001, month_pos = 15",
+         "its entry_date 20241001 lies outside month position 15 (20240901 to 20240930)"},
+        {"period_start = 20240101, period_end = 20241231", "entry_date = 20240229, month_pos = 2",
+         nullptr},
+        {"period_start = 20240101, period_end = 20241231", "entry_date = 20240230, month_pos = 2",
+         "its entry_date 20240230 is no calendar date"},
+        // Months that close on the 20th: a month position runs over the end of a calendar month,
+        // so only the calendar tells a day that does not exist.
+        {"closing_day = 20", "entry_date = 20240431, month_pos = 2",
+         "its entry_date 20240431 is no calendar date"},
+        {"closing_day = 20", "entry_date = 20240501, month_pos = 2", nullptr},
+        {"period_start = 20000101, period_end = 20001231, closing_day = 20",
+         "entry_date = 20000229, month_pos = 3", nullptr},
+        {"period_start = 21000101, period_end = 21001231, closing_day = 20",
+         "entry_date = 21000229, month_pos = 3", "its entry_date 21000229 is no calendar date"},
+        {"period_start = 20250101, period_end = 20251231, closing_day = 20",
+         "entry_date = 20250229, month_pos = 3", "its entry_date 20250229 is no calendar date"},
+        {"period_start = 20240101, period_end = 20241231, closing_day = 20",
+         "entry_date = 20240229, month_pos = 3", nullptr},
+        {"", "entry_date = '20240401', month_pos = 1", nullptr},
+        {"", "entry_date = '2024-04-01', month_pos = 1",
+         "journal_lines.entry_date of the row data_no 7, txn_no 1, line_no 1 holds the text "
+         "'2024-04-01', not an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.period) + " / " + c.line);
+        ClBkrConnect::Inst()->Terminate();
+        TearDown();
+        SetUp();
+        // The one line left, so that no other line of the fixture meets months it was not
+        // dated for.
+        Exec("DELETE FROM journal_lines WHERE data_no = 7 AND (txn_no, line_no) <> (1, 1)");
+        if (*c.period) Exec(std::string("UPDATE data_sets SET ") + c.period + " WHERE data_no = 7");
+        Exec(std::string("UPDATE journal_lines SET ") + c.line +
+             " WHERE data_no = 7 AND txn_no = 1 AND line_no = 1");
+        ClRuleKamoku rule;
+        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+        ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+        ::testing::internal::CaptureStderr();
+        const long result = rule.MoveReady(1, 0, 0, m_year, nullptr, 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (c.refused == nullptr) {
+            EXPECT_EQ(result, 0) << said;
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_EQ(result, BKR_ERR_IO);
+        EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+        EXPECT_NE(said.find("data_no 7, txn_no 1, line_no 1"), std::string::npos) << said;
+    }
+}
