@@ -323,10 +323,6 @@ void DropHiddenFile(int folder, std::string& tempName) {
     tempName.clear();
 }
 
-void SweepStaleTempFiles(int folder) {
-    RemoveStaleTempFiles(folder);
-}
-
 std::string OpenedPath(int fd) {
     return FolderPathOf(fd);
 }

@@ -336,16 +336,6 @@ std::string Untrusted(int folder, unsigned long long number, const Record& recor
     return {};
 }
 
-// Removes the backups named for the record `number` in `folder`: with no whole record to tell of
-// them, the commit never got to its first rename, so they are spare names of the targets (and its
-// new files, left to the sweep, were never more than temporary files).
-void RemoveBackupsOf(int folder, unsigned long long number) {
-    const std::string head = BackupHead(number);
-    for (const std::string& name : NamesIn(folder)) {
-        if (name.compare(0, head.size(), head) == 0) GuardedRemove(folder, name);
-    }
-}
-
 // Renames the record `name` (number `number`) that the put-right will not trust to a name no run
 // reads, and says so with the folder and why; it stays where it is when the rename is refused.
 void SetAside(int folder, const std::string& folderPath, const std::string& name,
@@ -664,20 +654,9 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
             }
             continue;
         }
-        // A record is named only once it is whole and durable, and no backup is made before:
-        // one that does not read whole was cut short before any target was touched.
-        RemoveBackupsOf(folder, number);
-        classlib::detail::SweepStaleTempFiles(folder);
-        if (int gone = GuardedRemove(folder, name); gone != 0) {
-            SetAside(folder, folderPath, name, number,
-                     std::string("it does not read whole, and it cannot be removed: ") +
-                         std::strerror(gone));
-            continue;
-        }
-        ::fsync(folder);
-        std::fprintf(stderr,
-                     "an interrupted commit in %s had not begun: its damaged record and its "
-                     "backups are removed, the earlier files stay\n",
-                     folderPath.c_str());
+        // A record is named only once it is whole and durable: one that does not read whole was
+        // damaged since, or never written by a commit. Its backups may be the only copies of
+        // earlier files, so they stay where they are with it.
+        SetAside(folder, folderPath, name, number, "it does not read as a whole record");
     }
 }

@@ -29,9 +29,6 @@ int NameHiddenFile(int fd, int folder, std::string& tempName, const std::string&
 // Removes the temporary name `tempName` of a file given up, if it has one.
 void DropHiddenFile(int folder, std::string& tempName);
 
-// Removes the temporary files and names of passage a killed run left in `folder`.
-void SweepStaleTempFiles(int folder);
-
 // The names in the opened folder `folder` as it is read now (without "." and ".."); empty when it
 // cannot be read. Read whole before anything is removed, so no entry is skipped.
 std::vector<std::string> NamesIn(int folder);

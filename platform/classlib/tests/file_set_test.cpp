@@ -396,7 +396,8 @@ std::string NextRunLocks(const fs::path& folder, const fs::path& said) {
 // Commits killed in a child process at each point that matters: the next holder of the folder's
 // lock puts the earlier set back whole (or keeps the new one when every step of it was done),
 // removes every backup and the record, and says on standard error what it put right and where. A
-// record that does not read whole (cut short here by hand) was written before any backup. A file
+// record that does not read whole (cut short here by hand) was damaged after it was written: it is
+// set aside, and the backups, which may be the only copies of earlier files, stay. A file
 // someone saved under a target's name after the kill is theirs: it is neither removed nor
 // replaced, and an earlier file that therefore cannot be put back keeps its backup and the record.
 TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
@@ -426,7 +427,9 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
          "was completed: the new files stay",
          {{"a.csv", "new a"}, {"b.ssc", "new b"}, {"c.txt", "new c"}},
          false},
-        {KillAt::BeforeFirstRename, true, false, nullptr, "had not begun", earlier, false},
+        // A record damaged since it was written: set aside, and its backups kept with it.
+        {KillAt::BeforeFirstRename, true, false, nullptr,
+         "it does not read as a whole record; nothing it names is touched", earlier, true},
         // A file in place under every target's name, only the first of them new.
         {KillAt::AfterRename1, false, true, nullptr, "was undone: the earlier files are back",
          everyTarget, false},
@@ -493,7 +496,15 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
             }
         }
         EXPECT_EQ(now, c.after);
-        if (c.recordStays) {
+        if (c.damaged) {
+            // The record under its name aside, and a backup of each earlier file.
+            const std::string number = records[0].filename().string().substr(11);
+            EXPECT_TRUE(fs::exists(m_dir / (".~link-aside-" + number)));
+            ASSERT_EQ(hidden.size(), 1 + earlier.size());
+            for (const auto& [name, text] : earlier) {
+                EXPECT_EQ(std::count(hidden.begin(), hidden.end(), text), 1) << name;
+            }
+        } else if (c.recordStays) {
             // The record, and the earlier a.csv under its backup name.
             ASSERT_EQ(hidden.size(), 2u);
             EXPECT_TRUE(std::count(hidden.begin(), hidden.end(), "earlier a.csv") == 1);
