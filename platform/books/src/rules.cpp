@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "books/Vocabulary.h"
 #include "books/home.h"
@@ -203,6 +205,41 @@ std::string LineDateRule(std::int64_t date, int pos, std::int64_t first, std::in
            std::to_string(pos) + " (" + std::to_string(first) + " to " + std::to_string(last) + ")";
 }
 
+namespace {
+
+// Whether the books hold the index of the lines by month position and date, which answers the
+// dates of a month position by a seek; books made before it was part of the schema lack it.
+bool HasMonthIndex(sqlite3* db) {
+    Stmt q(db,
+           "SELECT group_concat(name, ',') FROM (SELECT name FROM "
+           "pragma_index_info('journal_lines_month') ORDER BY seqno)");
+    if (q.Step() != SQLITE_ROW) return false;
+    const unsigned char* columns = sqlite3_value_text(q.Value(0));
+    return columns != nullptr && std::string_view(reinterpret_cast<const char*>(columns)) ==
+                                     "data_no,month_pos,entry_date";
+}
+
+// The numbers between `first` and `last` (yyyymmdd, both days of the calendar) that are no day
+// of the calendar: from the day after each month's last to the 0th of the month after it. Empty
+// for days within one month; nullopt for more months than a month position spans.
+std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> NonDays(std::int64_t first,
+                                                                          std::int64_t last) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
+    std::int64_t y = first / 10000, m = first / 100 % 100;
+    while (y * 100 + m < last / 100) {
+        if (gaps.size() > 12) return std::nullopt;
+        std::int64_t days = 28;
+        while (days < 31 && IsCalendarDate((y * 100 + m) * 100 + days + 1)) ++days;
+        const std::int64_t ny = m == 12 ? y + 1 : y, nm = m == 12 ? 1 : m + 1;
+        gaps.emplace_back((y * 100 + m) * 100 + days + 1, (ny * 100 + nm) * 100);
+        y = ny;
+        m = nm;
+    }
+    return gaps;
+}
+
+}  // namespace
+
 bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
     Session& session = Session::Get();
     if (session.JournalDatesChecked(dataNo)) return true;
@@ -219,17 +256,65 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
         period.SetPeriod(start, end);
         period.SetClosingDay(closingDay);
     }
-    // The days of each position go into the statement as numbers of our own making. A period the
-    // months cannot be told from leaves every day to every position.
+    // A period the months cannot be told from leaves every day to every position.
     constexpr int kPositions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
     long first[19] = {}, last[19] = {};
-    std::string firstOf = "CASE month_pos", lastOf = "CASE month_pos", positions;
+    // Per position, the ranges of dates that break the rule, where an index can seek them.
+    std::vector<std::pair<int, std::pair<std::int64_t, std::int64_t>>> wrong;
+    bool seekable = HasMonthIndex(db);
     for (int pos : kPositions) {
         if (period.GetPeriodByMonthKind(static_cast<short>(pos), &first[pos], &last[pos], 0) !=
             BKR_OK) {
             first[pos] = 0;
             last[pos] = 99999999;
         }
+        // Below the first day, and between the days; above the last day is asked on its own,
+        // since it takes values of every other type too.
+        wrong.push_back({pos, {INT64_MIN, std::int64_t{first[pos]} - 1}});
+        const auto gaps = NonDays(std::max<std::int64_t>(first[pos], 10101), last[pos]);
+        if (!gaps) seekable = false;
+        for (const auto& gap : gaps.value_or(decltype(gaps)::value_type{})) {
+            wrong.push_back({pos, gap});
+        }
+    }
+    // States the line the statement found, if it found one: 1 a line, 0 none, -1 a failure.
+    auto found = [&](Stmt& q) {
+        q.Rows(DataKey(dataNo), {0, 1}, "journal_lines");
+        const int rc = q.Step();
+        if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? 0 : -1;
+        // A date of another type or width is named by its read.
+        const std::int32_t date = q.Get<std::int32_t>(2);
+        const std::int16_t pos = q.Get<std::int16_t>(3);
+        if (q.Mismatch()) return -1;
+        StateBroken("journal_lines", JournalLineKey(dataNo, q.Value(0), q.Value(1)),
+                    LineDateRule(date, pos, first[pos], last[pos]));
+        return 1;
+    };
+    static constexpr const char* kLine =
+        "SELECT txn_no, line_no, entry_date, month_pos FROM journal_lines WHERE data_no = ?1 AND ";
+    if (seekable) {
+        // A few seeks into the index of each month position, whatever the number of lines.
+        Stmt within(db,
+                    (std::string(kLine) + "month_pos = ?2 AND entry_date BETWEEN ?3 AND ?4 LIMIT 1")
+                        .c_str());
+        Stmt above(db, (std::string(kLine) + "month_pos = ?2 AND entry_date > ?3 LIMIT 1").c_str());
+        for (const auto& [pos, range] : wrong) {
+            within.Reset();
+            within.Bind(1, dataNo).Bind(2, pos).Bind(3, range.first).Bind(4, range.second);
+            if (found(within) != 0) return false;
+        }
+        for (int pos : kPositions) {
+            above.Reset();
+            above.Bind(1, dataNo).Bind(2, pos).Bind(3, std::int64_t{last[pos]});
+            if (found(above) != 0) return false;
+        }
+        session.SetJournalDatesChecked(dataNo);
+        return true;
+    }
+    // Without the index, one pass over the lines: the days of each position go into the
+    // statement as numbers of our own making.
+    std::string firstOf = "CASE month_pos", lastOf = "CASE month_pos", positions;
+    for (int pos : kPositions) {
         const std::string when = " WHEN " + std::to_string(pos) + " THEN ";
         firstOf += when + std::to_string(first[pos]);
         lastOf += when + std::to_string(last[pos]);
@@ -241,28 +326,16 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
         "entry_date % 100 <= CASE entry_date / 100 % 100 WHEN 2 THEN 28 + (entry_date / 10000 % 4 "
         "= 0 AND (entry_date / 10000 % 100 <> 0 OR entry_date / 10000 % 400 = 0)) WHEN 4 THEN 30 "
         "WHEN 6 THEN 30 WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END)";
-    const std::string sql =
-        "SELECT txn_no, line_no, entry_date, month_pos FROM journal_lines WHERE data_no = ?1 AND "
-        "month_pos IN (" +
-        positions +
-        ") AND NOT (typeof(entry_date) = 'integer' AND "
-        "entry_date BETWEEN 10101 AND 99991231 AND entry_date BETWEEN " +
-        firstOf + " END AND " + lastOf + " END AND " + kCalendarDay + ") LIMIT 1";
+    const std::string sql = std::string(kLine) + "month_pos IN (" + positions +
+                            ") AND NOT (typeof(entry_date) = 'integer' AND entry_date BETWEEN "
+                            "10101 AND 99991231 AND entry_date BETWEEN " +
+                            firstOf + " END AND " + lastOf + " END AND " + kCalendarDay +
+                            ") LIMIT 1";
     Stmt q(db, sql.c_str());
-    q.Bind(1, dataNo).Rows(DataKey(dataNo), {0, 1}, "journal_lines");
-    const int rc = q.Step();
-    if (rc == SQLITE_DONE) {
-        session.SetJournalDatesChecked(dataNo);
-        return true;
-    }
-    if (rc != SQLITE_ROW) return false;
-    // A date of another type or width is named by its read.
-    const std::int32_t date = q.Get<std::int32_t>(2);
-    const std::int16_t pos = q.Get<std::int16_t>(3);
-    if (q.Mismatch()) return false;
-    StateBroken("journal_lines", JournalLineKey(dataNo, q.Value(0), q.Value(1)),
-                LineDateRule(date, pos, first[pos], last[pos]));
-    return false;
+    q.Bind(1, dataNo);
+    const int r = found(q);
+    if (r == 0) session.SetJournalDatesChecked(dataNo);
+    return r == 0;
 }
 
 void StateWrongTypedLine(sqlite3* db, long dataNo, const char* side, const char* column,

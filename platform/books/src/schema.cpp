@@ -104,6 +104,8 @@ CREATE INDEX journal_lines_debit
   ON journal_lines(data_no, debit_code, month_pos, debit_amount, debit_tax);
 CREATE INDEX journal_lines_credit
   ON journal_lines(data_no, credit_code, month_pos, credit_amount, credit_tax);
+CREATE INDEX journal_lines_month
+  ON journal_lines(data_no, month_pos, entry_date);
 CREATE TABLE opening_balances(
   data_no       INTEGER NOT NULL REFERENCES data_sets(data_no),
   code          INTEGER NOT NULL,

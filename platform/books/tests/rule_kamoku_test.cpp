@@ -283,6 +283,7 @@ TEST_F(RuleKamoku, ALineDatedOutsideTheMonthOfItsPositionIsRefused) {
         {"closing_day = 20", "entry_date = 20240431, month_pos = 2",
          "its entry_date 20240431 is no calendar date"},
         {"closing_day = 20", "entry_date = 20240501, month_pos = 2", nullptr},
+        {"closing_day = 20", "entry_date = 20240531, month_pos = 3", nullptr},
         {"period_start = 20000101, period_end = 20001231, closing_day = 20",
          "entry_date = 20000229, month_pos = 3", nullptr},
         {"period_start = 21000101, period_end = 21001231, closing_day = 20",
@@ -296,30 +297,37 @@ TEST_F(RuleKamoku, ALineDatedOutsideTheMonthOfItsPositionIsRefused) {
          "journal_lines.entry_date of the row data_no 7, txn_no 1, line_no 1 holds the text "
          "'2024-04-01', not an integer"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.period) + " / " + c.line);
-        ClBkrConnect::Inst()->Terminate();
-        TearDown();
-        SetUp();
-        // The one line left, so that no other line of the fixture meets months it was not
-        // dated for.
-        Exec("DELETE FROM journal_lines WHERE data_no = 7 AND (txn_no, line_no) <> (1, 1)");
-        if (*c.period) Exec(std::string("UPDATE data_sets SET ") + c.period + " WHERE data_no = 7");
-        Exec(std::string("UPDATE journal_lines SET ") + c.line +
-             " WHERE data_no = 7 AND txn_no = 1 AND line_no = 1");
-        ClRuleKamoku rule;
-        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
-        ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
-        ::testing::internal::CaptureStderr();
-        const long result = rule.MoveReady(1, 0, 0, m_year, nullptr, 0);
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        if (c.refused == nullptr) {
-            EXPECT_EQ(result, 0) << said;
-            EXPECT_EQ(said, "");
-            continue;
+    // With the index of the lines by month and date the dates are sought; books without it are
+    // read line by line.
+    for (const bool indexed : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(indexed ? "indexed: " : "no index: ") + c.period + " / " +
+                         c.line);
+            ClBkrConnect::Inst()->Terminate();
+            TearDown();
+            SetUp();
+            if (!indexed) Exec("DROP INDEX journal_lines_month");
+            // The one line left, so that no other line of the fixture meets months it was not
+            // dated for.
+            Exec("DELETE FROM journal_lines WHERE data_no = 7 AND (txn_no, line_no) <> (1, 1)");
+            if (*c.period)
+                Exec(std::string("UPDATE data_sets SET ") + c.period + " WHERE data_no = 7");
+            Exec(std::string("UPDATE journal_lines SET ") + c.line +
+                 " WHERE data_no = 7 AND txn_no = 1 AND line_no = 1");
+            ClRuleKamoku rule;
+            rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+            ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+            ::testing::internal::CaptureStderr();
+            const long result = rule.MoveReady(1, 0, 0, m_year, nullptr, 0);
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            if (c.refused == nullptr) {
+                EXPECT_EQ(result, 0) << said;
+                EXPECT_EQ(said, "");
+                continue;
+            }
+            EXPECT_EQ(result, BKR_ERR_IO);
+            EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+            EXPECT_NE(said.find("data_no 7, txn_no 1, line_no 1"), std::string::npos) << said;
         }
-        EXPECT_EQ(result, BKR_ERR_IO);
-        EXPECT_NE(said.find(c.refused), std::string::npos) << said;
-        EXPECT_NE(said.find("data_no 7, txn_no 1, line_no 1"), std::string::npos) << said;
     }
 }
