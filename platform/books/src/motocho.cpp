@@ -11,7 +11,6 @@ using books::Stmt;
 
 namespace {
 
-constexpr int kPositions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
 constexpr int kInterimPosition = 15;
 constexpr int kInterimMonth = 6;
 
@@ -19,7 +18,7 @@ constexpr int kInterimMonth = 6;
 // evaluate.
 std::optional<std::int64_t> PositionMask(const StFINDINFO* conditions, std::int32_t code) {
     std::int64_t mask = 0;
-    for (int pos : kPositions) {
+    for (int pos : books::kEveryMonthPosition) {
         if (conditions == nullptr) {
             mask |= std::int64_t{1} << pos;
             continue;
@@ -123,8 +122,8 @@ struct ClRuleMotocho::Walk {
     sqlite3* db;
     std::int64_t dataNo = 0, low = 0, high = 0, firstDay = 0, lastDay = 0, mask = 0;
     std::int64_t ownPaid = 0, ownReceived = 0;
-    // The days of each month position (by the position), from the data set's period.
-    std::int64_t monthFirst[19] = {}, monthLast[19] = {};
+    // The days of each month position, from the data set's period.
+    books::PositionDays days;
     long count = -1;
     bool failed = false;
 };
@@ -195,16 +194,7 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     walk->mask = *mask;
     walk->ownPaid = isOwn(taxPaid) ? 1 : 0;
     walk->ownReceived = isOwn(taxReceived) ? 1 : 0;
-    for (int pos : kPositions) {
-        long first = 0, last = 0;
-        // A period the months cannot be told from leaves every day to every position.
-        if (period.GetPeriodByMonthKind(static_cast<short>(pos), &first, &last, 0) != BKR_OK) {
-            first = 0;
-            last = 99999999;
-        }
-        walk->monthFirst[pos] = first;
-        walk->monthLast[pos] = last;
-    }
+    walk->days = books::DaysOfPositions(period);
     // A line dated outside the month its position names would be counted in the totals but
     // left out of a ledger whose days miss it.
     if (!books::JournalDatesKeepMonths(db, m_dataNo)) return BKR_ERR_IO;
@@ -307,8 +297,8 @@ long ClRuleMotocho::MoveNext(StMOTOCHOINFO* out) {
     // The ledger prints the date: it is a day of the month the line's position names.
     const std::int64_t date = s.date;
     const int pos = s.monthPos >= 0 && s.monthPos <= 18 ? s.monthPos : 0;
-    if (!books::IsCalendarDate(date) || date < w.monthFirst[pos] || date > w.monthLast[pos]) {
-        StateBadDate(m_dataNo, q, date, pos, w.monthFirst[pos], w.monthLast[pos]);
+    if (!books::IsCalendarDate(date) || date < w.days.first[pos] || date > w.days.last[pos]) {
+        StateBadDate(m_dataNo, q, date, pos, w.days.first[pos], w.days.last[pos]);
         w.failed = true;
         return BKR_ERR_IO;
     }

@@ -196,6 +196,20 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
     return true;
 }
 
+PositionDays DaysOfPositions(const ClBkrPeriod& period) {
+    PositionDays days;
+    for (int pos : kEveryMonthPosition) {
+        long first = 0, last = 0;
+        if (period.GetPeriodByMonthKind(static_cast<short>(pos), &first, &last, 0) != BKR_OK) {
+            first = 0;
+            last = 99999999;
+        }
+        days.first[pos] = first;
+        days.last[pos] = last;
+    }
+    return days;
+}
+
 std::string LineDateRule(std::int64_t date, int pos, std::int64_t first, std::int64_t last) {
     if (!IsCalendarDate(date)) {
         return "its entry_date " + std::to_string(date) + " is no calendar date";
@@ -256,21 +270,16 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
         period.SetPeriod(start, end);
         period.SetClosingDay(closingDay);
     }
-    // A period the months cannot be told from leaves every day to every position.
-    constexpr int kPositions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
-    long first[19] = {}, last[19] = {};
+    const PositionDays days = DaysOfPositions(period);
+    const std::int64_t(&first)[19] = days.first;
+    const std::int64_t(&last)[19] = days.last;
     // Per position, the ranges of dates that break the rule, where an index can seek them.
     std::vector<std::pair<int, std::pair<std::int64_t, std::int64_t>>> wrong;
     bool seekable = HasMonthIndex(db);
-    for (int pos : kPositions) {
-        if (period.GetPeriodByMonthKind(static_cast<short>(pos), &first[pos], &last[pos], 0) !=
-            BKR_OK) {
-            first[pos] = 0;
-            last[pos] = 99999999;
-        }
+    for (int pos : kEveryMonthPosition) {
         // Below the first day, and between the days; above the last day is asked on its own,
         // since it takes values of every other type too.
-        wrong.push_back({pos, {INT64_MIN, std::int64_t{first[pos]} - 1}});
+        wrong.push_back({pos, {INT64_MIN, first[pos] - 1}});
         const auto gaps = NonDays(std::max<std::int64_t>(first[pos], 10101), last[pos]);
         if (!gaps) seekable = false;
         for (const auto& gap : gaps.value_or(decltype(gaps)::value_type{})) {
@@ -303,9 +312,9 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
             within.Bind(1, dataNo).Bind(2, pos).Bind(3, range.first).Bind(4, range.second);
             if (found(within) != 0) return false;
         }
-        for (int pos : kPositions) {
+        for (int pos : kEveryMonthPosition) {
             above.Reset();
-            above.Bind(1, dataNo).Bind(2, pos).Bind(3, std::int64_t{last[pos]});
+            above.Bind(1, dataNo).Bind(2, pos).Bind(3, last[pos]);
             if (found(above) != 0) return false;
         }
         session.SetJournalDatesChecked(dataNo);
@@ -314,7 +323,7 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
     // Without the index, one pass over the lines: the days of each position go into the
     // statement as numbers of our own making.
     std::string firstOf = "CASE month_pos", lastOf = "CASE month_pos", positions;
-    for (int pos : kPositions) {
+    for (int pos : kEveryMonthPosition) {
         const std::string when = " WHEN " + std::to_string(pos) + " THEN ";
         firstOf += when + std::to_string(first[pos]);
         lastOf += when + std::to_string(last[pos]);

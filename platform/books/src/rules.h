@@ -25,6 +25,17 @@ constexpr bool IsCalendarDate(std::int64_t date) {
     return d <= (m == 2 && leap ? 29 : kDays[m - 1]);
 }
 
+// The month positions the books use: 1 to 12, 15 the interim closing, 18 the year-end closing.
+inline constexpr int kEveryMonthPosition[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
+
+// The first and last day (yyyymmdd) of each month position of a data set's year, by the position.
+struct PositionDays {
+    std::int64_t first[19] = {}, last[19] = {};
+};
+// The days of each position of `period`; a period the months cannot be told from leaves every
+// day to every position.
+PositionDays DaysOfPositions(const ClBkrPeriod& period);
+
 // Why a journal line dated `date` at month position `pos`, whose days run from `first` to `last`,
 // breaks the rule of its date; empty when it keeps it.
 std::string LineDateRule(std::int64_t date, int pos, std::int64_t first, std::int64_t last);
