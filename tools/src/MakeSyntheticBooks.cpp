@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
     const long subs = accounts / 5 / 2 * 2;
     const long mains = accounts - subs;
     std::vector<int> postable;
+    // Only balance-sheet accounts are brought forward into a year.
+    std::vector<int> broughtForward;
     int seq = 0;
     for (long i = 0; i < mains; ++i) {
         const Leaf& leaf = kLeaves[i % std::size(kLeaves)];
@@ -150,9 +152,11 @@ int main(int argc, char** argv) {
                 w.Account(no, {code + s, ++seq, name + "-" + std::to_string(s), "", 1, leaf.side,
                                leaf.classCode});
                 postable.push_back(code + s);
+                if (leaf.classCode & books::cls::kBalanceSheet) broughtForward.push_back(code + s);
             }
         } else {
             postable.push_back(code);
+            if (leaf.classCode & books::cls::kBalanceSheet) broughtForward.push_back(code);
         }
     }
     int lineNo = 9000;
@@ -163,9 +167,9 @@ int main(int argc, char** argv) {
         w.Department(no, static_cast<int>(d), U(u8"部門") + std::to_string(d),
                      d <= 5 ? 0 : static_cast<int>((d - 1) % 5 + 1), 0, 1);
     }
-    for (std::size_t i = 0; i < postable.size(); i += 7) {
-        w.Opening(no, postable[i], Yen(1000000), 0);
-        w.Opening(no, postable[(i + 3) % postable.size()], 0, Yen(1000000));
+    for (std::size_t i = 0; i < broughtForward.size(); i += 7) {
+        w.Opening(no, broughtForward[i], Yen(1000000), 0);
+        w.Opening(no, broughtForward[(i + 3) % broughtForward.size()], 0, Yen(1000000));
     }
 
     std::mt19937_64 rng(static_cast<std::uint64_t>(seed));

@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "books/BookRules.h"
 #include "win/mbcs.h"
 
 namespace frame {
@@ -85,6 +86,15 @@ std::string ConsoleText(std::string_view cp932) {
 }
 
 void Explain(std::string_view why) {
+    // Once the books were found to break a rule of the product, whatever failed after it failed
+    // for it: the run names that rule, never a cause of its own that would send the user
+    // elsewhere.
+    const std::string& broken = books::FirstBrokenRule();
+    std::string told;
+    if (!broken.empty()) {
+        told = "the books break a rule of the product: " + cp932::FromUtf8(broken);
+        why = told;
+    }
     // A box's text breaks its lines; standard error keeps one line per reason.
     std::string oneLine;
     for (std::size_t i = 0; i < why.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "journal_digest.h"
 
+#include "books/BookRules.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -189,6 +191,9 @@ public:
             }
         }
         if (rc != SQLITE_DONE || m_failed || m_outOfOrder) return false;
+        EndEntry(INT64_MIN);
+        if (!m_openEntries.empty()) m_broken |= kUnbalanced;
+        m_digest.brokenRules = m_broken;
         if (!m_marks) return true;
         const std::uint32_t before = m_digest.badColumns;
         if (!m_marks->Finish(&m_digest.badColumns)) return false;
@@ -308,6 +313,8 @@ private:
         // Only the data set's own lines, whichever order the condition's terms are taken in.
         if (sqlite3_value_int64(args[kDataNo]) != m_dataNo) return;
         const std::int64_t txn = Value(args, kTxn, kColKey);
+        if (txn != m_entryTxn) [[unlikely]]
+            EndEntry(txn);
         const std::int64_t lineNo = Value(args, kLine, kColKey);
         const std::int64_t month = Value(args, kMonth, kColMonth);
         // A line at no month position of the books would fall outside every window.
@@ -375,6 +382,18 @@ private:
             const std::int64_t rate = ByteValue(args, s + 4, kColRate << shift);
             type[side] = ByteValue(args, s + 5, kColType << shift);
             const bool coded = code[side] != 0;
+            // What the product never stores on a side: each found is named after the read.
+            if (!coded && (amount | tax | cls[side] | rate | type[side]) != 0) [[unlikely]]
+                m_broken |= kUncodedSide;
+            if (cls[side] != 0 && (cls[side] < 10 || cls[side] > 48)) [[unlikely]]
+                m_broken |= kTaxClass;
+            if (rate != 0 && rate != 10 && rate != 8 && rate != 5 && rate != 3) [[unlikely]]
+                m_broken |= kRate;
+            if (type[side] > 6) [[unlikely]]
+                m_broken |= kBusinessType;
+            if (__builtin_add_overflow(m_entryBalance, side == 0 ? amount : -amount,
+                                       &m_entryBalance)) [[unlikely]]
+                m_broken |= kUnbalanced;
             const SideKey key{
                 side + 1,  coded, month, cls[side], rate, marks[side * 2], marks[side * 2 + 1],
                 type[side]};
@@ -454,9 +473,24 @@ private:
         return static_cast<std::int64_t>(p >> shift & 0xff);
     }
 
+    // The entry whose lines are being read and its debits less its credits so far; an entry
+    // whose lines are not stored together keeps what it has so far in m_openEntries.
+    void EndEntry(std::int64_t next) {
+        if (m_entryBalance != 0) {
+            std::int64_t& open = m_openEntries[m_entryTxn];
+            if (__builtin_add_overflow(open, m_entryBalance, &open)) m_broken |= kUnbalanced;
+            if (open == 0) m_openEntries.erase(m_entryTxn);
+        }
+        m_entryTxn = next;
+        m_entryBalance = 0;
+    }
+
     sqlite3* m_db;
     long m_dataNo;
     bool m_keyOrder;
+    std::int64_t m_entryTxn = INT64_MIN, m_entryBalance = 0;
+    std::unordered_map<std::int64_t, std::int64_t> m_openEntries;
+    std::uint32_t m_broken = 0;
     JournalDigest m_digest;
     std::unique_ptr<TaxMarksMerge> m_marks;
     bool m_failed = false;
@@ -482,6 +516,7 @@ private:
 }  // namespace
 
 bool TaxMarksMerge::Start(sqlite3* db, long dataNo) {
+    if (!TableKeepsRules(db, dataNo, "journal_tax_marks")) return false;
     m_q = std::make_unique<Stmt>(
         db,
         "SELECT txn_no, line_no, debit_reduced, debit_no_invoice, credit_reduced, "
@@ -625,6 +660,22 @@ const JournalDigest* Session::Journal(long dataNo) {
     if (chart == nullptr || !CodesKeepChart(m_db, dataNo, *chart, codes)) return nullptr;
     // The questions ask by month position: each line is dated in its month.
     if (!JournalDatesKeepMonths(m_db, dataNo)) return nullptr;
+    // The rules the read held every line to, each looked up only where the read found it broken.
+    static constexpr std::pair<std::uint32_t, const char*> kLineRules[] = {
+        {kUncodedSide, "debit_code, credit_code"},
+        {kTaxClass, "debit_tax_class, credit_tax_class"},
+        {kRate, "debit_tax_rate, credit_tax_rate"},
+        {kBusinessType, "debit_business_type, credit_business_type"},
+        {kUnbalanced, "debit_amount, credit_amount"},
+    };
+    bool kept = true;
+    for (const auto& [bit, columns] : kLineRules) {
+        const bool found = (read->brokenRules & bit) != 0;
+        if (!RuleKept(m_db, dataNo, RuleOf("journal_lines", columns), [&] { return !found; })) {
+            kept = false;
+        }
+    }
+    if (!kept) return nullptr;
     m_journal = std::make_shared<const JournalDigest>(std::move(*read));
     m_journalNo = dataNo;
     return m_journal.get();

@@ -60,8 +60,17 @@ struct JournalAccountGroup {
     bool overflow;
 };
 
+// The rules of the lines the read found broken somewhere in the data set, as bits; the lines
+// that break them are looked up by the rules' own statements once the read is done.
+constexpr std::uint32_t kUncodedSide = 1u << 0;
+constexpr std::uint32_t kTaxClass = 1u << 1;
+constexpr std::uint32_t kRate = 1u << 2;
+constexpr std::uint32_t kBusinessType = 1u << 3;
+constexpr std::uint32_t kUnbalanced = 1u << 4;
+
 struct JournalDigest {
     std::uint32_t badColumns = 0;
+    std::uint32_t brokenRules = 0;
     // Why columns were marked: the first value of each that does not fit.
     std::vector<std::pair<std::uint32_t, std::string>> reasons;
     // The data set has tax marks and its lines are stored in transaction and line order, so a

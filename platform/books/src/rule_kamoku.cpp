@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "books/BkrBCore.h"
+#include "books/BookRules.h"
 #include "books/home.h"
 #include "journal_digest.h"
 #include "rules.h"
@@ -146,6 +147,40 @@ bool Contains(std::uint32_t classCode, std::uint32_t mask) {
     return (classCode & mask) == mask;
 }
 
+// Whether the lines of the data set keep the entries' rules, told from the sums of the grouped
+// queries and a seek: no side without an account holds an amount, and the debits of each month
+// position agree with its credits. Only once a month does not agree are its entries looked up,
+// to name the ones that break the rule (an entry agrees with itself in every month it spans
+// when its lines share its month, as the product's do).
+bool EntriesAgree(sqlite3* db, long dataNo, const std::unordered_map<std::int32_t, Sums>& byCode) {
+    const books::BookRule& uncoded = books::RuleOf("journal_lines", "debit_code, credit_code");
+    if (!books::RuleKept(db, dataNo, uncoded, [&] {
+            for (const char* sql :
+                 {"SELECT 1 FROM journal_lines WHERE data_no = ?1 AND debit_code = 0 AND "
+                  "(debit_amount <> 0 OR debit_tax <> 0) LIMIT 1",
+                  "SELECT 1 FROM journal_lines WHERE data_no = ?1 AND credit_code = 0 AND "
+                  "(credit_amount <> 0 OR credit_tax <> 0) LIMIT 1"}) {
+                Stmt q(db, sql);
+                const int rc = q.Bind(1, dataNo).Step();
+                if (rc != SQLITE_DONE) return false;
+            }
+            return true;
+        })) {
+        return false;
+    }
+    return books::RuleKept(
+        db, dataNo, books::RuleOf("journal_lines", "debit_amount, credit_amount"), [&] {
+            __int128 balance[kSlots] = {};
+            for (const auto& [code, s] : byCode) {
+                for (int slot = 1; slot < kSlots; ++slot) {
+                    balance[slot] += static_cast<__int128>(s.debitIncl[slot]) - s.creditIncl[slot];
+                }
+            }
+            return std::all_of(std::begin(balance), std::end(balance),
+                               [](__int128 b) { return b == 0; });
+        });
+}
+
 }  // namespace
 
 long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions,
@@ -174,6 +209,7 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
 
     // The sums are kept by month position: a line dated in another month would be counted there.
     if (!books::JournalDatesKeepMonths(db, m_dataNo)) return BKR_ERR_IO;
+    if (!books::TableKeepsRules(db, m_dataNo, "opening_balances")) return BKR_ERR_IO;
 
     const bool byDepartment = department != nullptr;
     // A department of mode 4 takes in the departments below it; mode 0 its own lines alone.
@@ -277,6 +313,15 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     } catch (const Overflow&) {
         return BKR_ERR_FAILED;
     } catch (const OutOfRange&) {
+        return BKR_ERR_IO;
+    }
+    // The journal questions hold each entry as they read it; the sums held here are those of
+    // the whole data set, read by the grouped queries above.
+    if (journal == nullptr && !byDepartment && !EntriesAgree(db, m_dataNo, byCode)) {
+        return BKR_ERR_IO;
+    }
+    if (byDepartment &&
+        !books::RuleKept(db, m_dataNo, books::RuleOf("journal_lines", "debit_dept, credit_dept"))) {
         return BKR_ERR_IO;
     }
 

@@ -41,7 +41,9 @@ std::string BrokenReason(std::string_view table, std::string_view row, std::stri
 }
 
 void StateBroken(std::string_view table, std::string_view row, std::string_view rule) {
-    StateReason(BrokenReason(table, row, rule));
+    const std::string reason = BrokenReason(table, row, rule);
+    NoteBrokenRule(reason);
+    StateReason(reason);
 }
 
 bool InChart(const std::vector<StKAMOKUINFO>& chart, std::int64_t code) {

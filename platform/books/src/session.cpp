@@ -1,4 +1,7 @@
 #include "session.h"
+#include "rules.h"
+
+#include "books/BookRules.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -387,6 +390,7 @@ void Session::Close() {
         std::lock_guard lock(g_statedMutex);
         g_stated.clear();
     }
+    ForgetRuleChecks();
     m_sets.clear();
     m_accounts.clear();
     m_journal.reset();
@@ -492,6 +496,7 @@ const std::vector<StKAMOKUINFO>* Session::Accounts(long dataNo) {
     if (it != m_accounts.end()) return &it->second;
     std::vector<StKAMOKUINFO> accounts;
     if (LoadAccounts(m_db, dataNo, &accounts) != BKR_OK) return nullptr;
+    if (!TableKeepsRules(m_db, dataNo, "accounts")) return nullptr;
     return &(m_accounts[dataNo] = std::move(accounts));
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "books/BookRules.h"
 #include "books/BkrBCore.h"
 #include "rules.h"
 #include "session.h"
@@ -126,6 +127,10 @@ long ClSetData::Load() {
         }
     }
     if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;
+    // The data set a run works on is held to the rules of its row before anything reads it.
+    if (selected.dataNo != 0 && !books::TableKeepsRules(Db(), m_dataNo, "data_sets")) {
+        return m_loadError = BKR_ERR_IO;
+    }
     m_sets = std::move(sets);
     m_selected = selected;
     m_closingDay = closingDay;
@@ -313,6 +318,7 @@ long ClSetBumon::Rebind(long dataNo) {
 
 long ClSetBumon::Load() {
     m_entries.clear();
+    if (!books::TableKeepsRules(Db(), m_dataNo, "departments")) return m_loadError = BKR_ERR_IO;
     return m_loadError = LoadDepartments(Db(), m_dataNo, &m_entries);
 }
 

@@ -1,0 +1,52 @@
+// The rules the accounting product keeps when books are entered, written once: the table and
+// columns a rule is about, the rule in words, where the library holds the books to it, and the
+// statement that finds the rows breaking it. docs/books.md lists the same table.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace books {
+
+struct BookRule {
+    const char* table;
+    const char* columns;
+    const char* words;  // the rule, as a user reads it
+    const char* where;  // the readers that hold the books to it
+    // A statement over the data set bound as ?1 that answers, for each row breaking the rule, the
+    // row's key and what the row holds ("its form is 2"), in key order. Null for the rules a
+    // reader of their own checks where it meets the row (the chart, the dates of the lines).
+    const char* rows;
+};
+
+// Every rule, in the order docs/books.md lists them.
+std::span<const BookRule> BookRules();
+
+// The rule of `table` whose columns are `columns`; the program's own constants, never absent.
+const BookRule& RuleOf(std::string_view table, std::string_view columns);
+
+// States the rows of data set `dataNo` that break `rule`, a line each, at most twenty lines in a
+// run and then how many more; the number of rows found, -1 when the books cannot be read.
+long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule);
+
+// Whether the rows of data set `dataNo` keep `rule`; false with those that break it stated (or
+// when the books cannot be read). A data set is held to a rule once in a run.
+bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule);
+// The same for a reader that tells from what it has read already whether the rows may break the
+// rule (`mayBeKept` true: none does): the rule's statement runs only when they may.
+bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule,
+              const std::function<bool()>& mayBeKept);
+
+// Whether the rows of `table` in data set `dataNo` keep every rule of the table that has a
+// statement (RuleKept for each); the readers of the small tables call it as they read them.
+bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table);
+
+// The first rule the books were found to break in this run, as stated on standard error
+// (without "books: "); empty while none was. A run that stops on it names no other cause.
+const std::string& FirstBrokenRule();
+
+}  // namespace books
