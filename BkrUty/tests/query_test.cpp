@@ -84,8 +84,8 @@ TEST_F(BkrUtyHome, TaxKindIsAnsweredOncePerDataSet) {
     };
     const std::vector<Case> cases = {
         {"UPDATE data_sets SET intro_month = 99", 0, 1},
-        {"UPDATE data_sets SET period_start = 20150331", 0, 0},
-        {"UPDATE data_sets SET period_start = 20150401", 1, 1},
+        {"UPDATE data_sets SET period_start = 20150331, period_end = 20160330", 0, 0},
+        {"UPDATE data_sets SET period_start = 20150401, period_end = 20160331", 1, 1},
         {"UPDATE data_sets SET main_business_type = 3", 0, 1},
         {"UPDATE data_sets SET taxation_type = 2, main_business_type = 4", 0, 1},
         {"UPDATE data_sets SET main_business_type = 4", 1, 1},
@@ -93,7 +93,7 @@ TEST_F(BkrUtyHome, TaxKindIsAnsweredOncePerDataSet) {
     for (const Case& c : cases) {
         Change(
             "UPDATE data_sets SET extension = NULL, intro_month = 0, period_start = 20230401, "
-            "taxation_type = 1, main_business_type = 5");
+            "period_end = 20240331, taxation_type = 1, main_business_type = 5");
         Change(c.sql);
         StDATAINFO record = Selected();
         EXPECT_EQ(helper.MarkAndCheckTaxKind(&record), c.answer) << c.sql;

@@ -317,7 +317,12 @@ long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule) {
         return -1;
     };
     Stmt q(db, rule.rows);
-    if (!q.Ok()) return cannot();
+    if (!q.Ok()) {
+        // Books made before a column or table was part of the schema hold its default.
+        const std::string_view why = sqlite3_errmsg(db);
+        if (why.starts_with("no such column") || why.starts_with("no such table")) return 0;
+        return cannot();
+    }
     q.Bind(1, dataNo);
     long found = 0, unshown = 0;
     int rc;

@@ -181,6 +181,26 @@ bool EntriesAgree(sqlite3* db, long dataNo, const std::unordered_map<std::int32_
         });
 }
 
+// Whether the opening balances keep their rules; their debits are held against their credits
+// by the sums read already (slot 0), which cannot leave 64 bits as a statement's sum might.
+bool OpeningBalancesKeepRules(sqlite3* db, long dataNo,
+                              const std::unordered_map<std::int32_t, Sums>& byCode) {
+    bool kept = books::RuleKept(
+        db, dataNo, books::RuleOf("opening_balances", "debit_amount, credit_amount"), [&] {
+            __int128 balance = 0;
+            for (const auto& [code, s] : byCode) balance += s.debitIncl[0] - __int128{s.creditIncl[0]};
+            return balance == 0;
+        });
+    for (const books::BookRule& rule : books::BookRules()) {
+        if (std::string_view(rule.table) == "opening_balances" && rule.rows != nullptr &&
+            std::string_view(rule.columns) != "debit_amount, credit_amount" &&
+            !books::RuleKept(db, dataNo, rule)) {
+            kept = false;
+        }
+    }
+    return kept;
+}
+
 }  // namespace
 
 long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions,
@@ -209,7 +229,6 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
 
     // The sums are kept by month position: a line dated in another month would be counted there.
     if (!books::JournalDatesKeepMonths(db, m_dataNo)) return BKR_ERR_IO;
-    if (!books::TableKeepsRules(db, m_dataNo, "opening_balances")) return BKR_ERR_IO;
 
     const bool byDepartment = department != nullptr;
     // A department of mode 4 takes in the departments below it; mode 0 its own lines alone.
@@ -320,6 +339,7 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     if (journal == nullptr && !byDepartment && !EntriesAgree(db, m_dataNo, byCode)) {
         return BKR_ERR_IO;
     }
+    if (!byDepartment && !OpeningBalancesKeepRules(db, m_dataNo, byCode)) return BKR_ERR_IO;
     if (byDepartment &&
         !books::RuleKept(db, m_dataNo, books::RuleOf("journal_lines", "debit_dept, credit_dept"))) {
         return BKR_ERR_IO;
