@@ -274,8 +274,8 @@ TEST_F(BkrUtyHome, CompanyCodes) {
 
 TEST_F(BkrUtyHome, SettingsOfTheSelectedDataSet) {
     Change(
-        "UPDATE data_sets SET taxation_type = 1, tax_rounding = 2, intro_month = 4, "
-        "manufacturing_cost = 1 WHERE data_no = 2");
+        "UPDATE data_sets SET taxation_type = 1, main_business_type = 2, tax_rounding = 2, "
+        "intro_month = 4, manufacturing_cost = 1 WHERE data_no = 2");
     ClCmnProcHpr helper(0);
     EXPECT_EQ(helper.GetTaxationType(), 1);
     EXPECT_EQ(helper.GetShohizeiFlag2(), 2);

@@ -281,7 +281,7 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
     };
     const Booked booked[] = {{1, 5110, 1000, 0},   {2, 6110, 2000, 24},   {3, 6110, 4000, 0},
                              {4, 5110, 8000, 30},  {2, 5110, 16000, 0},   {1, 6120, 32000, 21},
-                             {99, 6110, 64000, 0}, {1, 6110, 512000, 20}, {1, 6110, 1024000, 29}};
+                             {0, 6110, 64000, 0}, {1, 6110, 512000, 20}, {1, 6110, 1024000, 29}};
     for (const Booked& b : booked) {
         Side debit = S(b.code, b.yen, b.taxClass);
         debit.dept = b.dept;
@@ -429,12 +429,18 @@ TEST_F(Aggregation, DisplayTextsOfTheDialog) {
     DataSet({});
     Exec("UPDATE data_sets SET company_name = '" + std::string(60, 'N') + "'");
     for (const Case& c : cases) {
-        Exec("UPDATE data_sets SET taxation_type = " + std::to_string(c.taxation) +
+        // The books keep a taxation type and a main type of their tables; a record that holds
+        // another is made here.
+        const bool kept = c.taxation <= 2 && c.mainType <= 6;
+        Exec("UPDATE data_sets SET taxation_type = " + std::to_string(kept ? c.taxation : 2) +
              ", deduction_method = " + std::to_string(c.deduction) +
-             ", main_business_type = " + std::to_string(c.mainType) + ", tax_rounding = 2");
+             ", main_business_type = " + std::to_string(kept ? c.mainType : 0) +
+             ", tax_rounding = 2");
         StDATAINFO data = Connect();
         StSHOHIZEIINFO settings{};
         ASSERT_TRUE(frame::ReadShohizeiSettings(&settings, &data));
+        settings.taxationType = static_cast<BYTE>(c.taxation);
+        settings.mainBusinessType = static_cast<BYTE>(c.mainType);
         // A long name is shown whole.
         EXPECT_EQ(ClControlZVA51::GetDisplayText(0, &data, settings), " " + std::string(60, 'N'));
         EXPECT_EQ(ClControlZVA51::GetDisplayText(1, &data, settings), " 2024/04/01～2025/03/31");

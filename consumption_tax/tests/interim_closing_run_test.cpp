@@ -63,9 +63,9 @@ protected:
             ", 0, 0, 0);";
         ExecSql(m_home,
                 "INSERT INTO data_sets(data_no, data_id, company_name, period_start, period_end, "
-                "interim_closing, form, taxation_type, deduction_method, tax_inclusive) VALUES "
-                "(1, x'0102030405060708090A0B0C0D0E0F10', 'interim', 20240401, 20250331, 1, 0, 1, "
-                "1, 0);"
+                "interim_closing, form, taxation_type, main_business_type, deduction_method, "
+                "tax_inclusive) VALUES (1, x'0102030405060708090A0B0C0D0E0F10', 'interim', "
+                "20240401, 20250331, 1, 0, 1, 1, 1, 0);"
                 "INSERT INTO users VALUES ('tester', '', 1, 1);"
                 "INSERT INTO accounts(data_no, code, formal_name, kind, side, class_code) VALUES "
                 "(1, 1110000, 'cash', 0, 1, " +

@@ -189,20 +189,18 @@ constexpr BookRule kRules[] = {
      "an amount, code or month position the account totals sum is an integer (NULL counts as 0)",
      "the account totals' sums", nullptr},
     {"journal_tax_marks", "debit_reduced, credit_reduced",
-     "a reduced-rate mark stands on a side whose rate is 8, and every mark on a line of the "
-     "journal that names an account on the mark's side",
+     "a reduced-rate mark stands on a side whose rate is 8, and every mark on a side that names "
+     "an account",
      "the journal questions and walks, where they read the marks",
      "SELECT 'data_no ' || m.data_no || ', txn_no ' || m.txn_no || ', line_no ' || m.line_no, "
-     "CASE WHEN j.txn_no IS NULL THEN 'it marks no journal line' WHEN m.debit_reduced = 1 AND "
-     "j.debit_tax_rate <> 8 THEN 'its debit_reduced is 1 on a debit side at rate ' || "
-     "j.debit_tax_rate WHEN m.credit_reduced = 1 AND j.credit_tax_rate <> 8 THEN 'its "
-     "credit_reduced is 1 on a credit side at rate ' || j.credit_tax_rate WHEN m.debit_reduced "
-     "= 1 OR m.debit_no_invoice IN (1, 2) THEN 'it marks the debit side of a line whose "
-     "debit_code is 0' ELSE 'it marks the credit side of a line whose credit_code is 0' END "
-     "FROM journal_tax_marks m LEFT JOIN journal_lines j ON j.data_no = m.data_no AND j.txn_no "
-     "= m.txn_no AND j.line_no = m.line_no WHERE m.data_no = ?1 AND typeof(m.txn_no) = "
-     "'integer' AND typeof(m.line_no) = 'integer' AND (j.txn_no IS NULL OR m.debit_reduced = 1 "
-     "AND j.debit_tax_rate <> 8 OR m.credit_reduced = 1 AND j.credit_tax_rate <> 8 OR "
+     "CASE WHEN m.debit_reduced = 1 AND j.debit_tax_rate <> 8 THEN 'its debit_reduced is 1 on a "
+     "debit side at rate ' || j.debit_tax_rate WHEN m.credit_reduced = 1 AND j.credit_tax_rate "
+     "<> 8 THEN 'its credit_reduced is 1 on a credit side at rate ' || j.credit_tax_rate WHEN "
+     "m.debit_reduced = 1 OR m.debit_no_invoice IN (1, 2) THEN 'it marks the debit side of a "
+     "line whose debit_code is 0' ELSE 'it marks the credit side of a line whose credit_code is "
+     "0' END FROM journal_tax_marks m JOIN journal_lines j ON j.data_no = m.data_no AND j.txn_no "
+     "= m.txn_no AND j.line_no = m.line_no WHERE m.data_no = ?1 AND (m.debit_reduced = 1 AND "
+     "j.debit_tax_rate <> 8 OR m.credit_reduced = 1 AND j.credit_tax_rate <> 8 OR "
      "(m.debit_reduced = 1 OR m.debit_no_invoice IN (1, 2)) AND j.debit_code = 0 OR "
      "(m.credit_reduced = 1 OR m.credit_no_invoice IN (1, 2)) AND j.credit_code = 0) ORDER BY "
      "m.txn_no, m.line_no"},

@@ -661,15 +661,23 @@ const JournalDigest* Session::Journal(long dataNo) {
     // The questions ask by month position: each line is dated in its month.
     if (!JournalDatesKeepMonths(m_db, dataNo)) return nullptr;
     // The rules the read held every line to, each looked up only where the read found it broken.
-    static constexpr std::pair<std::uint32_t, const char*> kLineRules[] = {
-        {kUncodedSide, "debit_code, credit_code"},
-        {kTaxClass, "debit_tax_class, credit_tax_class"},
-        {kRate, "debit_tax_rate, credit_tax_rate"},
-        {kBusinessType, "debit_business_type, credit_business_type"},
-        {kUnbalanced, "debit_amount, credit_amount"},
+    // A rule is held only over values that fit their columns: a value that does not is named by
+    // the questions that read it.
+    static constexpr struct {
+        std::uint32_t bit, reads;
+        const char* columns;
+    } kLineRules[] = {
+        {kUncodedSide,
+         BothSides(kColCode | kColAmount | kColTax | kColClass | kColRate | kColType),
+         "debit_code, credit_code"},
+        {kTaxClass, BothSides(kColClass), "debit_tax_class, credit_tax_class"},
+        {kRate, BothSides(kColRate), "debit_tax_rate, credit_tax_rate"},
+        {kBusinessType, BothSides(kColType), "debit_business_type, credit_business_type"},
+        {kUnbalanced, BothSides(kColAmount) | kColKey, "debit_amount, credit_amount"},
     };
     bool kept = true;
-    for (const auto& [bit, columns] : kLineRules) {
+    for (const auto& [bit, reads, columns] : kLineRules) {
+        if ((read->badColumns & reads) != 0) continue;
         const bool found = (read->brokenRules & bit) != 0;
         if (!RuleKept(m_db, dataNo, RuleOf("journal_lines", columns), [&] { return !found; })) {
             kept = false;

@@ -127,7 +127,7 @@ TEST_F(FullWidthReads, AValueOutOfItsColumnsRangeFailsTheReadsThatTakeIt) {
         {"UPDATE journal_tax_marks SET credit_no_invoice = -1", false, false},
         {"UPDATE journal_tax_marks SET credit_reduced = 1", true, false},
         {"UPDATE journal_tax_marks SET credit_reduced = 2", false, false},
-        {"UPDATE journal_lines SET debit_tax_class = 255 WHERE txn_no = 5", true, false},
+        {"UPDATE journal_lines SET debit_tax_class = 48 WHERE txn_no = 5", true, false},
         {"UPDATE journal_lines SET debit_tax_class = 256 WHERE txn_no = 5", false, false},
         {"UPDATE journal_lines SET credit_tax_rate = -1 WHERE txn_no = 5", false, false},
     };
@@ -136,7 +136,7 @@ TEST_F(FullWidthReads, AValueOutOfItsColumnsRangeFailsTheReadsThatTakeIt) {
         TearDown();
         SetUp();
         Exec(
-            "UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 10 WHERE txn_no = 5;"
+            "UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 8 WHERE txn_no = 5;"
             "INSERT INTO journal_tax_marks(data_no, txn_no, line_no) VALUES (7, 5, 1);"
             "PRAGMA ignore_check_constraints = 1;" +
             std::string(c.sql) + ";");

@@ -188,17 +188,18 @@ TEST_F(BooksHome, AWrongTypedAmountFailsTheReadsOfAmountsOnly) {
     EXPECT_EQ(walked, (std::vector<int>{1, 2, 3, 4, 5})) << "the interim line 3 in month 6";
 }
 
-// The return sums the classes 10 to 48 alone: the edges of that range, each side of them.
+// The return sums the classes 10 to 48 alone: the edges of that range, and classes it does not
+// sum (none, and 15) beside them; a class the product has not is refused by the books' rules.
 TEST_F(BooksHome, TheReturnSumsTheClassesOfItsRangeOnly) {
     Exec(
         "DELETE FROM journal_lines;"
         "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
         "debit_amount, credit_code, credit_amount, credit_tax, credit_tax_class, "
         "credit_tax_rate) VALUES "
-        "(7, 1, 1, 20240410, 1, 1110000, 90000, 4010000, 90000, 0, 9, 10),"
+        "(7, 1, 1, 20240410, 1, 1110000, 90000, 4010000, 90000, 0, 0, 0),"
         "(7, 2, 1, 20240410, 1, 1110000, 110000, 4010000, 110000, 10000, 10, 10),"
         "(7, 3, 1, 20240410, 1, 1110000, 480000, 4010000, 480000, 0, 48, 10),"
-        "(7, 4, 1, 20240410, 1, 1110000, 490000, 4010000, 490000, 0, 49, 10);");
+        "(7, 4, 1, 20240410, 1, 1110000, 490000, 4010000, 490000, 0, 15, 10);");
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
     auto* data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
     ASSERT_NE(data, nullptr);

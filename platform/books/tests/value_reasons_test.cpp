@@ -311,7 +311,11 @@ TEST_F(BooksHome, ADataSetNumberIsReadOnlyWhenItFitsItsField) {
             }
         }
         const std::string said = testing::internal::GetCapturedStderr();
-        if (c.fits) {
+        if (c.fits && said.find("breaks a rule of the books") != std::string::npos) {
+            // A value that fits its field but no value the product keeps is refused by its rule,
+            // which names the column; it is never read cut either.
+            EXPECT_NE(said.find(column), std::string::npos) << said;
+        } else if (c.fits) {
             EXPECT_EQ(rc, 0);
             const std::optional<std::int64_t> read = c.field(d, t);
             if (read) {
