@@ -165,6 +165,107 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "UPDATE accounts SET seq = 32768 WHERE data_no = 1 AND code = 1110000",
          "books: accounts.seq of the row data_no 1, code 1110000 holds 32768, which does not fit "
          "the field it is read into (-32768 to 32767)"},
+        // The identities of bookkeeping: an entry whose debits and credits differ, opening
+        // balances that differ, an amount on a side without an account.
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET debit_amount = debit_amount + 10000000 WHERE data_no = 1 AND "
+         "txn_no = 1 AND line_no = 1",
+         "books: journal_lines of the row data_no 1, txn_no 1 breaks a rule of the books: the "
+         "debits and the credits of an entry (the lines of one txn_no) add up to the same "
+         "amount; its lines' debit_amount add up to 56660000000 and their credit_amount to "
+         "56650000000"},
+        {"Quorvin24ToQa51", "demo-corp",
+         "UPDATE journal_lines SET credit_amount = credit_amount - 10000 WHERE data_no = 1 AND "
+         "txn_no = 2 AND line_no = 1",
+         "books: journal_lines of the row data_no 1, txn_no 2 breaks a rule of the books: the "
+         "debits and the credits of an entry"},
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "UPDATE opening_balances SET debit_amount = debit_amount + 10000 WHERE data_no = 1 AND "
+         "code = 1110000",
+         "books: opening_balances of the row data_no 1 breaks a rule of the books: the opening "
+         "balances' debits and credits add up to the same amount"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET debit_code = 0 WHERE data_no = 1 AND txn_no = 2",
+         "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
+         "books: an amount, a tax or a tax class, rate or business type stands only on a side "
+         "that names an account (a side whose code is 0 holds 0 in each); its debit side names "
+         "no account but holds debit_amount 2266000000"},
+        {"Quorvin24ToQa51", "demo-corp",
+         "UPDATE journal_lines SET credit_code = 0 WHERE data_no = 1 AND txn_no = 2",
+         "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
+         "books: an amount, a tax or a tax class, rate or business type stands only on a side "
+         "that names an account"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "INSERT INTO opening_balances(data_no, code, dept_code, debit_amount, credit_amount) "
+         "VALUES (1, 8110000, 0, 10000, 0), (1, 2110000, 0, 0, 10000)",
+         "books: opening_balances of the row data_no 1, code 8110000, dept_code 0 breaks a rule "
+         "of the books: only a balance-sheet account (class_code with bit 0x80000000) carries an "
+         "opening balance"},
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "UPDATE accounts SET hidden = 1 WHERE data_no = 1 AND code = 1110000",
+         "books: accounts of the row data_no 1, code 1110000 breaks a rule of the books: an "
+         "account or sub-account the books use (a journal line or an opening balance names it) "
+         "is not hidden"},
+        // Values of a fixed set: tax classes, rates and business types of a side, the data set's.
+        {"Quorvin24ToQa51", "demo-corp",
+         "UPDATE journal_lines SET credit_tax_class = 99 WHERE data_no = 1 AND txn_no = 2",
+         "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
+         "books: a side's tax class is one the product has: 0 (none) or 10 to 48; its "
+         "credit_tax_class is 99"},
+        {"Quorvin24ToQa51", "demo-corp",
+         "UPDATE journal_lines SET credit_tax_rate = 7 WHERE data_no = 1 AND txn_no = 2",
+         "its credit_tax_rate is 7"},
+        {"Quorvin24ToQa51", "demo-corp",
+         "UPDATE journal_lines SET credit_business_type = 7 WHERE data_no = 1 AND txn_no = 2",
+         "its credit_business_type is 7"},
+        {"Quorvin24ToQa51", "demo-corp", "UPDATE data_sets SET form = 2 WHERE data_no = 1",
+         "books: data_sets of the row data_no 1 breaks a rule of the books: the form is 0 or 1 (a "
+         "corporation), 3 (a blue-form individual) or 4 (a white-form individual); its form is 2"},
+        {"Quorvin24ToQn57", "demo-corp2", "UPDATE data_sets SET form = 2 WHERE data_no = 6",
+         "its form is 2", "set 1007 PATH\nclick 1005\n"},
+        {"Quorvin24ToQa51", "demo-corp", "UPDATE data_sets SET taxation_type = 3 WHERE data_no = 1",
+         "books: data_sets of the row data_no 1 breaks a rule of the books: the taxation type is "
+         "0 (exempt), 1 (simplified) or 2 (general); its taxation_type is 3"},
+        {"Quorvin24ToQa51", "demo-simple",
+         "UPDATE data_sets SET main_business_type = 0 WHERE data_no = 5",
+         "its main_business_type is 0 (taxation_type 1)"},
+        {"Quorvin24ToQb52", "demo-blue", "UPDATE data_sets SET business_kind = 9 WHERE data_no = 2",
+         "its business_kind is 9 (form 3)", "key F12\n"},
+        {"Quorvin24ToQb52_G", "demo-blue", "UPDATE data_sets SET closing_day = 0 WHERE data_no = 2",
+         "its closing_day is 0"},
+        {"Quorvin24ToQp58", "demo-corp",
+         "UPDATE data_sets SET interim_closing = 2 WHERE data_no = 1",
+         "its interim_closing is 2"},
+        {"Quorvin24ToQf54", "demo-corp", "UPDATE data_sets SET intro_month = 50 WHERE data_no = 1",
+         "its intro_month is 50"},
+        // The period: calendar dates, in order, a year at most; a refusal of the user's months
+        // would send the user to the dialog instead of the books.
+        {"Quorvin24ToQm55_G", "demo-corp",
+         "UPDATE data_sets SET period_start = 0 WHERE data_no = 1",
+         "books: data_sets of the row data_no 1 breaks a rule of the books: the period's first "
+         "and last days are calendar dates; its period_start 0 is no calendar date"},
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "UPDATE data_sets SET period_end = 20250230 WHERE data_no = 1",
+         "its period_end 20250230 is no calendar date"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE data_sets SET period_end = 20240331 WHERE data_no = 1",
+         "books: data_sets of the row data_no 1 breaks a rule of the books: the period starts on "
+         "or before its last day and spans at most a year; its period runs from 20240401 to "
+         "20240331"},
+        {"Quorvin24ToQn57", "demo-corp2",
+         "UPDATE data_sets SET period_end = 20250401 WHERE data_no = 6",
+         "its period runs from 20240401 to 20250401", "set 1007 PATH\nclick 1005\n"},
+        // References: a department of the data set, a parent department.
+        {"Quorvin24ToQa51", "demo-general",
+         "UPDATE journal_lines SET debit_dept = 9 WHERE data_no = 4 AND txn_no = 3",
+         "books: journal_lines of the row data_no 4, txn_no 3, line_no 1 breaks a rule of the "
+         "books: a side's department is 0 (none) or a department of the data set "
+         "(`departments`); its debit_dept 9 is no department"},
+        {"Quorvin24ToQa51", "demo-general",
+         "UPDATE departments SET parent_code = 7 WHERE data_no = 4 AND code = 2",
+         "books: departments of the row data_no 4, code 2 breaks a rule of the books: a "
+         "department's parent is 0 (none) or another department of the data set; its "
+         "parent_code 7 is no other department"},
         {"Quorvin24ToQn57", "demo-corp2",
          "UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp2'",
          "books: users of the row user_id 'demo-corp2': the selected data set 99 "
@@ -188,6 +289,20 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
         EXPECT_EQ(run.status, c.status) << run.stderrText;
         EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
         EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+        // The rule is the last word: the program's own line names it, no other cause.
+        const std::string reason = c.reason;
+        if (reason.find("breaks a rule of the books") != std::string::npos) {
+            const std::string own = std::string(c.program) + ": the books break a rule of the "
+                                    "product: " + reason.substr(reason.find(' ') + 1);
+            EXPECT_NE(run.stderrText.find(own), std::string::npos) << run.stderrText;
+            std::size_t lines = 0;
+            for (std::size_t at = run.stderrText.find(std::string(c.program) + ": ");
+                 at != std::string::npos;
+                 at = run.stderrText.find(std::string(c.program) + ": ", at + 1)) {
+                ++lines;
+            }
+            EXPECT_EQ(lines, 1u) << run.stderrText;
+        }
     }
 }
 

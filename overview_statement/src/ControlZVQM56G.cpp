@@ -53,7 +53,7 @@ ClControlZVQM56G::ClControlZVQM56G()
 
 int ClControlZVQM56G::RunLink() {
     StDATAINFO data{};
-    frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run);
+    if (!frame::FindSelectedDataSet(data, m_pSetData, kDataSetPolicy, m_run)) return m_run.result;
     const int edition = EditionOf(data.periodEnd);
 
     ClConditionEntrySheet sheet(kSheetCaption, m_run.callerWnd, 0, edition);

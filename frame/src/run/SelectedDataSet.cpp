@@ -1,5 +1,6 @@
 #include "frame/run/SelectedDataSet.h"
 
+#include "books/BookRules.h"
 #include "frame/run/Fault.h"
 #include "win/window.h"
 
@@ -21,7 +22,8 @@ bool ApplyDataSetPolicy(const DataSetPolicy& policy, bool walkFailed, bool found
             ::MessageBoxA(policy.boxOwnedByCaller ? run.caller.window : nullptr, run.failureMessage,
                           run.formName, MB_ICONEXCLAMATION);
         }
-        if (!policy.unreadableGoesOn) {
+        // Books that break a rule of the product are never read on as if they were empty.
+        if (!policy.unreadableGoesOn || !books::FirstBrokenRule().empty()) {
             run.result = kResultError;
             return false;
         }

@@ -107,6 +107,7 @@ long ClRuleAoSiroBase::Load() {
         if (!amount) line.bad = why;
         if (lineNo && part == 0) {
             if (*lineNo != expected[statement] && line.bad.empty()) {
+                line.broken = true;
                 line.bad = books::BrokenReason(
                     "individual_statement_lines",
                     "data_no " + std::to_string(m_dataNo) + ", form " + std::to_string(m_form) +
@@ -162,6 +163,7 @@ long ClRuleAoSiroBase::Next(int sumType, int part, StAOSUMINFO* out) {
     if (pos >= lines->size()) return BKR_NO_RECORD;
     const Line& line = (*lines)[pos++];
     if (!line.bad.empty()) {
+        if (line.broken) books::NoteBrokenRule(line.bad);
         books::StateReason(line.bad);
         return BKR_ERR_IO;
     }

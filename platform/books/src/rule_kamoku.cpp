@@ -334,16 +334,6 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     } catch (const OutOfRange&) {
         return BKR_ERR_IO;
     }
-    // The journal questions hold each entry as they read it; the sums held here are those of
-    // the whole data set, read by the grouped queries above.
-    if (journal == nullptr && !byDepartment && !EntriesAgree(db, m_dataNo, byCode)) {
-        return BKR_ERR_IO;
-    }
-    if (!byDepartment && !OpeningBalancesKeepRules(db, m_dataNo, byCode)) return BKR_ERR_IO;
-    if (byDepartment &&
-        !books::RuleKept(db, m_dataNo, books::RuleOf("journal_lines", "debit_dept, credit_dept"))) {
-        return BKR_ERR_IO;
-    }
 
     const std::vector<StKAMOKUINFO>* master = session.Accounts(m_dataNo);
     if (master == nullptr) return BKR_ERR_IO;
@@ -359,6 +349,16 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
             !books::TotalLinesKeepChart(m_dataNo, accounts)) {
             return BKR_ERR_IO;
         }
+    }
+    // The journal questions hold each entry as they read it; the sums held here are those of
+    // the whole data set, read by the grouped queries above.
+    if (journal == nullptr && !byDepartment && !EntriesAgree(db, m_dataNo, byCode)) {
+        return BKR_ERR_IO;
+    }
+    if (!byDepartment && !OpeningBalancesKeepRules(db, m_dataNo, byCode)) return BKR_ERR_IO;
+    if (byDepartment &&
+        !books::RuleKept(db, m_dataNo, books::RuleOf("journal_lines", "debit_dept, credit_dept"))) {
+        return BKR_ERR_IO;
     }
     try {
         // An account's whole amounts: its own code and every sub-account code under it.

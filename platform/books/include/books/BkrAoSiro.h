@@ -124,6 +124,7 @@ private:
     struct Line {
         StAOSUMINFO record;
         std::string bad;  // why the record cannot carry the line; empty when it can
+        bool broken = false;  // `bad` is a rule of the books the line breaks
     };
     const std::vector<Line>* Lines(int sumType, int part) const;
 
