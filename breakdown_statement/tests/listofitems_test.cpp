@@ -126,7 +126,7 @@ TEST(BalanceOf, SidesBroughtForwardAndTheAmountLimit) {
 }
 
 // Data set 1, April to March with interim closing; the master holds accounts, sub-accounts and
-// the lines above them.
+// the lines above them. The hidden sub-account is one the books do not use: nothing names it.
 constexpr const char8_t* kBooks =
     u8R"SQL(
 INSERT INTO data_sets(data_no, data_id, company_name, period_start, period_end, interim_closing)
@@ -140,21 +140,22 @@ INSERT INTO accounts(data_no, code, seq, formal_name, name, kind, side, class_co
   (1, 1120001, 5, 'Ａ銀行', 'Ａ銀行', 1, 1, 0, 0),
   (1, 1120002, 6, 'Ｂ銀行', 'Ｂ銀行', 1, 1, 0, 1),
   (1, 3000000, 7, '純資産の部', '純資産の部', 2, 2, 0x80200000, 0),
-  (1, 3900000, 8, '負債・純資産合計', '負債・純資産合計', 2, 2, 0x80100000, 0),
-  (1, 4000000, 9, '売上高', '売上高', 2, 2, 0x40888000, 0),
-  (1, 4010000, 10, '売上高', '売上', 0, 2, 1082687744, 0),
-  (1, 4200000, 11, '売上総利益', '売上総利益', 2, 2, 0x40880008, 0),
-  (1, 4900000, 12, '営業利益', '営業利益', 2, 2, 0x40880000, 0),
-  (1, 5900000, 13, '経常利益', '経常利益', 2, 2, 0x40800000, 0),
-  (1, 6900000, 14, '税引前当期純利益', '税引前当期純利益', 2, 2, 0x40200080, 0),
-  (1, 7900000, 15, '当期純利益', '当期純利益', 2, 2, 0x40200040, 0),
-  (1, 7920000, 16, '当期未処分利益', '当期未処分利益', 2, 2, 0x40200010, 0);
+  (1, 3010000, 8, '資本金', '資本金', 0, 2, 0x80288000, 0),
+  (1, 3900000, 9, '負債・純資産合計', '負債・純資産合計', 2, 2, 0x80100000, 0),
+  (1, 4000000, 10, '売上高', '売上高', 2, 2, 0x40888000, 0),
+  (1, 4010000, 11, '売上高', '売上', 0, 2, 1082687744, 0),
+  (1, 4200000, 12, '売上総利益', '売上総利益', 2, 2, 0x40880008, 0),
+  (1, 4900000, 13, '営業利益', '営業利益', 2, 2, 0x40880000, 0),
+  (1, 5900000, 14, '経常利益', '経常利益', 2, 2, 0x40800000, 0),
+  (1, 6900000, 15, '税引前当期純利益', '税引前当期純利益', 2, 2, 0x40200080, 0),
+  (1, 7900000, 16, '当期純利益', '当期純利益', 2, 2, 0x40200040, 0),
+  (1, 7920000, 17, '当期未処分利益', '当期未処分利益', 2, 2, 0x40200010, 0);
 INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) VALUES
-  (1, 1110000, 1000000, 0), (1, 1120001, 2000000, 0);
+  (1, 1110000, 1000000, 0), (1, 1120001, 2000000, 0), (1, 3010000, 0, 3000000);
 INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,
     debit_amount, credit_code, credit_amount) VALUES
   (1, 1, 1, 20240405, 1, 1110000, 500000, 4010000, 500000),
-  (1, 2, 1, 20240510, 2, 1120002, 30000, 1110000, 30000),
+  (1, 2, 1, 20240510, 2, 1120000, 30000, 1110000, 30000),
   (1, 3, 1, 20250331, 18, 1120001, 70000, 4010000, 70000);
 )SQL";
 
@@ -241,14 +242,15 @@ TEST_F(CollectorBooks, WalksTheBooksInOrder) {
     ASSERT_NO_THROW(m_collector.SumKamoku(0, m_window, &m_data));
     std::vector<std::pair<long, long long>> got;
     for (const auto& item : m_items) got.emplace_back(item->code, item->balance);
-    // The hidden sub-account is left out; the account's own and total records stay.
+    // The hidden sub-account is left out; the account's own and total records stay, each with
+    // the 3 booked to the account itself besides its sub-account's 207.
     const std::vector<std::pair<long, long long>> expected = {
         {1110000, Y(100 + 50 - 3)}, {1120000, Y(200 + 3 + 7)}, {1120001, Y(200 + 7)},
-        {1120000, Y(200 + 3 + 7)},  {4010000, Y(50 + 7)},
+        {1120000, Y(200 + 3 + 7)},  {3010000, Y(300)},         {4010000, Y(50 + 7)},
     };
     EXPECT_EQ(got, expected);
     EXPECT_EQ(m_items[1]->hasSub, 1);
-    EXPECT_STREQ(m_items[4]->name, Cp(u8"売上").c_str());
+    EXPECT_STREQ(m_items[5]->name, Cp(u8"売上").c_str());
 }
 
 }  // namespace

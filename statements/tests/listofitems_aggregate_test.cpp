@@ -31,14 +31,15 @@ TEST_F(Aggregate, WholeYearTakesTheClosingEntries) {
     Window(4, 3);
     ASSERT_EQ(Collect(), 1);
     // Cash: 1000 + 1100 + 500 - 330 - 200 - 40 (interim, in the sixth month) - 60 (year end).
-    // Supplies, a P&L account, keeps its amount brought forward when the window opens the year.
+    // Supplies: 300 (without its tax) + 40 + 60. The profit-brought-forward line, on the P&L
+    // side, keeps the retained earnings brought forward when the window opens the year.
     ExpectItems({{1110000, 1000, 1970},
                  {1120000, 5000, 5200},
                  {1190000, 0, 30},
                  {2140000, 0, 100},
                  {3020000, 6000, 6000},
                  {4010000, 0, 1500},
-                 {4310000, 70, 470},
+                 {4310000, 0, 400},
                  {7910000, 6000, 6000}});
     const statements::StKESSANITEM* cash = Item(1110000);
     EXPECT_EQ(cash->change, Y(970));
@@ -60,7 +61,7 @@ TEST_F(Aggregate, TaxInclusiveBookkeepingReadsTheSecondSet) {
     Connect("ichi");
     Window(4, 3);
     ASSERT_EQ(Collect(1), 1);
-    ExpectItems({{4010000, 0, 1600}, {4310000, 70, 500}, {2140000, 0, 0}, {1190000, 0, 0}});
+    ExpectItems({{4010000, 0, 1600}, {4310000, 0, 430}, {2140000, 0, 0}, {1190000, 0, 0}});
     // Brought forward into a mid-year window: the tax accounts open with the first months' tax
     // only when the books keep it apart.
     m_items.clear();
@@ -90,20 +91,21 @@ TEST_F(Aggregate, MidYearWindowBringsForwardAndAddsTheInterimClosing) {
 
 TEST_F(Aggregate, ProfitAndLossOpensUpToTheIntroductionMonth) {
     Connect("ichi");
-    // Supplies is brought forward with 70; the window starts at fiscal position from - 3.
+    // The profit-brought-forward line, on the P&L side, is brought forward with the retained
+    // earnings' 6000; the window starts at fiscal position from - 3.
     struct Case {
         short intro, fromMonth;
         long long opening;
     };
-    const Case cases[] = {{3, 5, 70}, {3, 6, 70}, {3, 7, 0}, {0, 4, 70}, {0, 5, 0}};
+    const Case cases[] = {{3, 5, 6000}, {3, 6, 6000}, {3, 7, 0}, {0, 4, 6000}, {0, 5, 0}};
     for (const Case& c : cases) {
         m_items.clear();
         m_data.introMonth = c.intro;
         Window(c.fromMonth, 3);
         ASSERT_EQ(Collect(), 1);
-        const statements::StKESSANITEM* supplies = Item(4310000);
-        ASSERT_NE(supplies, nullptr);
-        EXPECT_EQ(supplies->opening, Y(c.opening)) << c.intro << "/" << c.fromMonth;
+        const statements::StKESSANITEM* broughtForward = Item(7910000);
+        ASSERT_NE(broughtForward, nullptr);
+        EXPECT_EQ(broughtForward->opening, Y(c.opening)) << c.intro << "/" << c.fromMonth;
     }
 }
 
@@ -142,7 +144,10 @@ TEST_F(Aggregate, LibraryFailuresAreReported) {
 }
 
 TEST_F(Aggregate, AmountsPastTheDecimalLimitFail) {
-    Exec("UPDATE opening_balances SET debit_amount = 999999999999999999 WHERE code = 1110000");
+    // The retained earnings take the same rise on the credit side, so the openings still balance.
+    Exec("UPDATE opening_balances SET debit_amount = 999999999999999999 WHERE code = 1110000;"
+         "UPDATE opening_balances SET credit_amount = credit_amount + 999999999999999999 - "
+         "10000000 WHERE code = 3020000");
     Connect("ichi");
     Window(4, 3);
     EXPECT_EQ(Collect(), 0);

@@ -58,7 +58,7 @@ INSERT INTO accounts SELECT 2, code, seq, formal_name, name, second_name, kind, 
   hidden, special FROM accounts WHERE data_no = 1;
 INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) VALUES
   (1, 1110000, 10000000, 0), (1, 1120001, 50000000, 0), (1, 3020000, 0, 60000000),
-  (1, 4310000, 700000, 0), (2, 1110000, 1000000, 0);
+  (2, 1110000, 1000000, 0), (2, 3020000, 0, 1000000);
 INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,
     debit_amount, debit_tax, credit_code, credit_amount, credit_tax, description) VALUES
   (1, 1, 1, 20240405, 1, 1110000, 11000000, 0, 4010000, 11000000, 1000000, '店頭売上'),

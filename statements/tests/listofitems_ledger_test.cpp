@@ -82,11 +82,11 @@ TEST_F(Ledger, RunningBalancesCountersAndSundries) {
                            {1110000, "令和7年3月31日", "消耗品費", -60, 2660}});
     // Supplies (debited) see several credit lines on transaction 10: sundries. The ledger's
     // amounts leave the tax out under tax-exclusive bookkeeping.
-    ExpectLedger(4310000, {{4310000, "令和6年5月10日", "現金", 300, 370},
-                           {4310000, "令和6年9月30日", "現金", 40, 410},
-                           {4310000, "令和6年10月20日", "諸口", 100, 510},
-                           {4310000, "令和6年11月1日", "諸口", 90, 600},
-                           {4310000, "令和7年3月31日", "現金", 60, 660}});
+    ExpectLedger(4310000, {{4310000, "令和6年5月10日", "現金", 300, 300},
+                           {4310000, "令和6年9月30日", "現金", 40, 340},
+                           {4310000, "令和6年10月20日", "諸口", 100, 440},
+                           {4310000, "令和6年11月1日", "諸口", 90, 530},
+                           {4310000, "令和7年3月31日", "現金", 60, 590}});
     // The tax account takes only the tax of a line booked to another account.
     ExpectLedger(1190000, {{1190000, "令和6年5月10日", "現金", 30, 30}});
 
