@@ -102,8 +102,8 @@ TEST_F(AssetExportRun, DemoCorporationExportsCleanly) {
 TEST_F(AssetExportRun, WarningsOpenTheErrorListAndEndWithThree) {
     ChildOptions own = OwnHome(
         "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
-        " acquisition_date, service_date, acquisition_cost) VALUES (1, 50, 'LONGCODE1',"
-        " 'Name, with a comma', '1', 4, 6, 20240501, 20240501, 10000000)");
+        " useful_life, acquisition_date, service_date, acquisition_cost) VALUES (1, 50,"
+        " 'LONGCODE1', 'Name, with a comma', '1', 4, 6, 6, 20240501, 20240501, 10000000)");
     ChildOutcome run = Run(Execute(Path("assets.csv")), own);
     EXPECT_EQ(run.status, 3) << run.stderrText;
     const fs::path errors = m_work / "QuorvinQn57SysErr.txt";
@@ -134,8 +134,9 @@ TEST_F(AssetExportRun, EmptyRegisterWritesHeaderAndKinds) {
 TEST_F(AssetExportRun, LumpSumsOf99And101Breakdowns) {
     std::string sql =
         "DELETE FROM fixed_assets WHERE data_no = 1;"
-        "INSERT INTO fixed_assets(data_no, asset_no, code, method, kind_code) VALUES"
-        " (1, 1, 'L99', 4, 8), (1, 2, 'M101', 4, 8), (1, 3, 'EMPTY', 4, 8);"
+        "INSERT INTO fixed_assets(data_no, asset_no, code, method, kind_code, acquisition_date)"
+        " VALUES (1, 1, 'L99', 4, 8, 20240401), (1, 2, 'M101', 4, 8, 20240401),"
+        " (1, 3, 'EMPTY', 4, 8, 20240401);"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 101)"
         " INSERT INTO asset_breakdowns(data_no, asset_no, seq, number, name, quantity)"
         " SELECT 1, 1, i, i, 'part', 100 FROM n WHERE i <= 99"

@@ -35,20 +35,6 @@ const CorporateAsset kCorporateAssets[] = {
      600000, 900000, 20220401, 20220401, 70},
 };
 
-struct Kind {
-    int code;
-    const char8_t* name;
-    int method;
-};
-
-// The asset-kind master, one row per kind code 1 to 11.
-const Kind kKinds[] = {
-    {1, u8"建物", 2},       {2, u8"構築物", 2},       {3, u8"機械装置", 1},
-    {4, u8"車両運搬具", 1}, {5, u8"工具器具備品", 1}, {6, u8"無形固定資産", 2},
-    {7, u8"生物", 2},       {8, u8"一括償却資産", 4}, {9, u8"繰延資産", 2},
-    {10, u8"少額資産", 2},  {11, u8"建設仮勘定", 2},
-};
-
 struct Breakdown {
     const char8_t* number;
     const char8_t* name;
@@ -92,16 +78,7 @@ void DemoAssetExport(BookWriter& w) {
         w.FixedAsset(1, row);
     }
 
-    for (int dataNo : {1, 2}) {
-        std::string kinds = "INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES ";
-        bool first = true;
-        for (const Kind& k : kKinds) {
-            kinds += std::string(first ? "" : ", ") + "(" + N(dataNo) + ", " + N(k.code) + ", " +
-                     Q(k.name) + ", " + N(k.method) + ")";
-            first = false;
-        }
-        w.Exec(kinds.c_str());
-    }
+    for (int dataNo : {1, 2}) w.AssetKinds(dataNo);
 
     std::string lines =
         "INSERT INTO asset_breakdowns(data_no, asset_no, seq, number, name, acquisition_date,"

@@ -1,4 +1,5 @@
 #include "DemoConsumptionTax.h"
+
 #include "books/Vocabulary.h"
 
 #include <cstdio>

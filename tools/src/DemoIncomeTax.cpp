@@ -97,7 +97,7 @@ std::vector<Line> Statement(int count, const std::vector<Line>& given) {
 void BlueStatements(BookWriter& w, int no) {
     // General: line 1 sales, line 43 the income before the blue-form deduction.
     Lines(w, no, 3, 0, 0,
-          Statement(45, {{1, 1, u8"売上（収入）金額", 0, 6600000},
+          Statement(45, {{1, 101, u8"売上（収入）金額", 0, 6600000},
                          {2, 104, u8"期首商品棚卸高", 0, 300000},
                          {3, 105, u8"仕入金額", 0, 2640000},
                          {4, 106, u8"期末商品棚卸高", 0, 350000},
@@ -138,7 +138,7 @@ void BlueStatements(BookWriter& w, int no) {
            {24, 0, u8"青色申告特別控除前の所得金額", 0, 200000}});
     // Agriculture: line 1 sales, line 46 the income.
     Lines(w, no, 3, 2, 0,
-          Statement(47, {{1, 1, u8"販売金額", 0, 2400000},
+          Statement(47, {{1, 101, u8"販売金額", 0, 2400000},
                          {2, 102, u8"家事消費・事業消費金額", 0, 60000},
                          {3, 109, u8"種苗費", 0, 180000},
                          {4, 111, u8"肥料費", 0, 320000},

@@ -216,6 +216,11 @@ int main(int argc, char** argv) {
             " (100000 + i) * 10000, (80000 + i) * 10000, (100000 + i) * 10000, 20000 * 10000,"
             " (60000 + i) * 10000, (40000 + i) * 10000, 70, 14000 * 10000, 6000 * 10000 FROM n";
         w.Exec(sql.c_str());
+        // Every kind an asset names is one of the data set's asset-kind master.
+        w.Exec(
+            "INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES (1, 1, 'kind 1', 2), "
+            "(1, 2, 'kind 2', 2), (1, 3, 'kind 3', 1), (1, 4, 'kind 4', 1), (1, 5, 'kind 5', 1), "
+            "(1, 6, 'kind 6', 2), (1, 7, 'kind 7', 2), (1, 8, 'kind 8', 4)");
     }
     if (!w.Commit(&error)) {
         std::fprintf(stderr, "MakeSyntheticBooks: %s\n", error.c_str());

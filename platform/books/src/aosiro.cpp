@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "books/BookRules.h"
 #include "books/BkrAoSiro.h"
 #include "rules.h"
 #include "session.h"
@@ -81,6 +82,9 @@ long ClRuleAoSiroBase::Load() {
         return BKR_OK;
     }
     if (state != SQLITE_ROW) return BKR_ERR_IO;
+    if (!books::TableKeepsRules(session.Db(), m_dataNo, "individual_statement_lines")) {
+        return BKR_ERR_IO;
+    }
     Stmt s(session.Db(),
            "SELECT statement, part, line_no, item_code, name, opening, amount"
            " FROM individual_statement_lines WHERE data_no = ?1 AND form = ?2"

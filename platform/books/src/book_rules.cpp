@@ -237,6 +237,96 @@ constexpr BookRule kRules[] = {
      "the departments, read once",
      "SELECT " CODE_KEY ", 'its kind is ' || quote(kind) FROM departments WHERE data_no = ?1 AND "
      "kind NOT IN (0, 1, 2) ORDER BY code"},
+    // The fixed-asset register.
+    {"fixed_assets", "kind_code",
+     "an asset's kind is a row of the data set's asset-kind master (`asset_kinds`)",
+     "the asset register, read once",
+     "SELECT " DATA_KEY " || ', asset_no ' || asset_no, 'its kind_code ' || quote(kind_code) || "
+     "' is no row of asset_kinds' FROM fixed_assets f WHERE data_no = ?1 AND NOT EXISTS (SELECT "
+     "1 FROM asset_kinds k WHERE k.data_no = ?1 AND k.kind_code = f.kind_code) ORDER BY "
+     "asset_no"},
+    {"fixed_assets", "method",
+     "an asset's method is one the product has: 1 to 8 (docs/books.md, `fixed_assets`)",
+     "the asset register, read once",
+     "SELECT " DATA_KEY " || ', asset_no ' || asset_no, 'its method is ' || quote(method) FROM "
+     "fixed_assets WHERE data_no = ?1 AND NOT method BETWEEN 1 AND 8 ORDER BY asset_no"},
+    {"fixed_assets", "useful_life",
+     "an asset depreciated by a straight-line method (2 or 6) has a useful life of a year at "
+     "least, unless it is depreciated in equal amounts (uniform) or is construction in progress "
+     "(kind 11)",
+     "the asset register, read once",
+     "SELECT " DATA_KEY " || ', asset_no ' || asset_no, 'its useful_life is ' || "
+     "quote(useful_life) || ' (method ' || method || ')' FROM fixed_assets WHERE data_no = ?1 AND "
+     "method IN (2, 6) AND uniform = 0 AND kind_code <> 11 AND useful_life < 1 ORDER BY asset_no"},
+    {"fixed_assets", "acquisition_date, service_date, retirement_date",
+     "an asset's acquisition date is a calendar date, its service date 0 or a calendar date, and "
+     "its retirement date a calendar date when it is retired (retirement_kind other than 0), "
+     "else 0",
+     "the asset register, read once",
+     "SELECT " DATA_KEY " || ', asset_no ' || asset_no, 'its ' || CASE WHEN NOT "
+     "link_is_date(acquisition_date) THEN 'acquisition_date ' || quote(acquisition_date) || ' is "
+     "no calendar date' WHEN NOT (service_date = 0 OR link_is_date(service_date)) THEN "
+     "'service_date ' || quote(service_date) || ' is no calendar date' ELSE 'retirement_date is "
+     "' || quote(retirement_date) || ' (retirement_kind ' || quote(retirement_kind) || ')' END "
+     "FROM fixed_assets WHERE data_no = ?1 AND NOT (link_is_date(acquisition_date) AND "
+     "(service_date = 0 OR link_is_date(service_date)) AND CASE WHEN retirement_kind = 0 THEN "
+     "retirement_date = 0 ELSE link_is_date(retirement_date) END) ORDER BY asset_no"},
+    {"fixed_assets", "retirement_kind, income_category",
+     "an asset's retirement kind is 0 (in use) to 5 (4 sold, 5 removed), and its income category "
+     "1 (general business), 2 (real estate) or 3 (agriculture)",
+     "the asset register, read once",
+     "SELECT " DATA_KEY " || ', asset_no ' || asset_no, 'its ' || CASE WHEN NOT retirement_kind "
+     "BETWEEN 0 AND 5 THEN 'retirement_kind is ' || quote(retirement_kind) ELSE 'income_category is "
+     "' || quote(income_category) END FROM fixed_assets WHERE data_no = ?1 AND "
+     "(NOT retirement_kind BETWEEN 0 AND 5 OR income_category NOT IN (1, 2, 3)) ORDER BY asset_no"},
+    {"fixed_assets", "business_ratio, sga_share, months, months_divisor",
+     "an asset's business-use share is 0 to 10000 (hundredths of a percent), its share of "
+     "selling and administration 0 to 100 (percent), its months 0 to 12 and their divisor 1 to "
+     "12",
+     "the asset register, read once",
+     "SELECT " DATA_KEY " || ', asset_no ' || asset_no, 'its business_ratio is ' || "
+     "quote(business_ratio) || ', sga_share ' || quote(sga_share) || ', months ' || "
+     "quote(months) || ', months_divisor ' || quote(months_divisor) FROM fixed_assets WHERE "
+     "data_no = ?1 AND NOT (business_ratio BETWEEN 0 AND 10000 AND sga_share BETWEEN 0 AND 100 "
+     "AND months BETWEEN 0 AND 12 AND months_divisor BETWEEN 1 AND 12) ORDER BY asset_no"},
+    {"asset_kinds", "method",
+     "a kind's method is 1 or 3 (declining balance), 2 (straight line) or 4 (lump sum)",
+     "the asset-kind master, read once",
+     "SELECT " DATA_KEY " || ', kind_code ' || kind_code, 'its method is ' || quote(method) FROM "
+     "asset_kinds WHERE data_no = ?1 AND method NOT IN (1, 2, 3, 4) ORDER BY kind_code"},
+    {"asset_breakdowns", "asset_no, acquisition_date",
+     "a breakdown belongs to an asset of the register, and its acquisition date is 0 or a "
+     "calendar date",
+     "the breakdowns of a lump-sum asset, read once",
+     "SELECT " DATA_KEY " || ', asset_no ' || asset_no || ', seq ' || seq, CASE WHEN NOT EXISTS "
+     "(SELECT 1 FROM fixed_assets f WHERE f.data_no = ?1 AND f.asset_no = b.asset_no) THEN 'its "
+     "asset_no is no asset of the register' ELSE 'its acquisition_date ' || "
+     "quote(acquisition_date) || ' is no calendar date' END FROM asset_breakdowns b WHERE "
+     "data_no = ?1 AND (NOT EXISTS (SELECT 1 FROM fixed_assets f WHERE f.data_no = ?1 AND "
+     "f.asset_no = b.asset_no) OR NOT (acquisition_date = 0 OR link_is_date(acquisition_date))) "
+     "ORDER BY asset_no, seq"},
+    // The individual's statements.
+    {"individual_statement_lines", "form, statement, part",
+     "a statement line is of the blue form (3: statement 0 business, 1 real estate, 2 "
+     "agriculture; part 0 profit and loss, 1 assets, 2 liabilities and capital, 3 manufacturing "
+     "cost) or the white form (4: statement 0 or 1, part 0)",
+     "`ClRuleAo` / `ClRuleSiro`, read once",
+     "SELECT " DATA_KEY " || ', form ' || form || ', statement ' || statement || ', part ' || "
+     "part || ', line_no ' || line_no, 'its form is ' || quote(form) || ', statement ' || "
+     "quote(statement) || ', part ' || quote(part) FROM individual_statement_lines WHERE data_no "
+     "= ?1 AND NOT (form = 3 AND statement BETWEEN 0 AND 2 AND part BETWEEN 0 AND 3 OR form = 4 "
+     "AND statement IN (0, 1) AND part = 0) ORDER BY form, statement, part, line_no"},
+    {"individual_statement_lines", "item_code",
+     "a line's item code is 0 (a total) or one of its part's items: 101 to 144 (profit and "
+     "loss), 201 to 224 (assets), 225 to 247 (liabilities and capital), 301 to 325 "
+     "(manufacturing cost), 1 to 37 (the white form)",
+     "`ClRuleAo` / `ClRuleSiro`, read once",
+     "SELECT " DATA_KEY " || ', form ' || form || ', statement ' || statement || ', part ' || "
+     "part || ', line_no ' || line_no, 'its item_code is ' || quote(item_code) FROM "
+     "individual_statement_lines WHERE data_no = ?1 AND item_code <> 0 AND NOT CASE WHEN form = "
+     "4 THEN item_code BETWEEN 1 AND 37 WHEN part = 0 THEN item_code BETWEEN 101 AND 144 WHEN "
+     "part = 1 THEN item_code BETWEEN 201 AND 224 WHEN part = 2 THEN item_code BETWEEN 225 AND "
+     "247 ELSE item_code BETWEEN 301 AND 325 END ORDER BY form, statement, part, line_no"},
     // Statements, eras and rate days.
     {"individual_statement_lines", "line_no",
      "the profit-and-loss lines (part 0) of a statement are numbered 1, 2, 3 ... without a gap",

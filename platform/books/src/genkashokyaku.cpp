@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "asset_walk.h"
+#include "books/BookRules.h"
 #include "books/BkrAsset.h"
 #include "session.h"
 
@@ -156,6 +157,8 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
         walk->assetNos.push_back(assetNo);
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;
+    // Every value fits its field: the register is held to the rules of its rows.
+    if (!books::TableKeepsRules(session.Db(), m_dataNo, "fixed_assets")) return BKR_ERR_IO;
     if (walk->assetNos.empty()) return BKR_NO_RECORD;
     m_walk = std::move(walk);
     return BKR_OK;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "asset_walk.h"
+#include "books/BookRules.h"
 #include "books/BkrAsset.h"
 #include "session.h"
 #include "win/comalloc.h"
@@ -65,6 +66,7 @@ long ClRuleGenkashokyaku::MoveReadyIkkatsu(const BYTE* assetId) {
     const int state = TableState(session.Db(), "asset_breakdowns");
     if (state == SQLITE_DONE) return BKR_NO_RECORD;
     if (state != SQLITE_ROW) return BKR_ERR_IO;
+    if (!books::TableKeepsRules(session.Db(), m_dataNo, "asset_breakdowns")) return BKR_ERR_IO;
 
     Stmt s(session.Db(),
            "SELECT number, name, acquisition_date, acquisition_cost, quantity FROM"
@@ -124,6 +126,7 @@ long ClRuleGenkashokyaku::LoadShisanKubunInfo(StSHISANKUBUNINFO** rows, long* co
     const int state = TableState(session.Db(), "asset_kinds");
     if (state == SQLITE_DONE) return BKR_NO_RECORD;
     if (state != SQLITE_ROW) return BKR_ERR_IO;
+    if (!books::TableKeepsRules(session.Db(), m_dataNo, "asset_kinds")) return BKR_ERR_IO;
     Stmt s(session.Db(),
            "SELECT kind_code, name, method, residual_share FROM asset_kinds WHERE data_no = ?1"
            " ORDER BY kind_code");

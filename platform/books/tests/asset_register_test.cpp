@@ -19,7 +19,14 @@ protected:
         m_rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
         ASSERT_EQ(m_rule.SetCurDataID(sets->GetSelectedInfo()), 0);
         m_rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
+        // The kinds the assets below name, as the product's master holds them.
+        Exec("INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES (7, 1, 'k1', 2), "
+             "(7, 3, 'k3', 1), (7, 4, 'k4', 1), (7, 10, 'k10', 2), (8, 4, 'k4', 1)");
     }
+
+    // The columns every asset of the product has filled, before the test's own.
+    static constexpr const char* kKept = "kind_code, method, useful_life, acquisition_date, ";
+    static constexpr const char* kKeptValues = "1, 6, 10, 20240101, ";
 
     ClRuleGenkashokyaku m_rule;
     StKOTEISHISANINFO m_asset{};
@@ -88,7 +95,8 @@ INSERT INTO fixed_assets(data_no, asset_no, code, kind_code, name, quantity, mem
 }
 
 TEST_F(AssetRegister, AnEndedWalkDeliversNothing) {
-    Exec("INSERT INTO fixed_assets(data_no, asset_no, name) VALUES (7, 1, 'x')");
+    Exec(std::string("INSERT INTO fixed_assets(") + kKept + "data_no, asset_no, name) VALUES (" +
+         kKeptValues + "7, 1, 'x')");
     ASSERT_EQ(m_rule.MoveReady(nullptr, 0, 0), 0);
     ASSERT_EQ(m_rule.MoveFinish(), 0);
     EXPECT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), BKR_ERR_NO_OBJECT);
@@ -98,7 +106,8 @@ TEST_F(AssetRegister, AnEndedWalkDeliversNothing) {
 }
 
 TEST_F(AssetRegister, AnEmptyRegisterAndBooksWithoutOneHaveNoAsset) {
-    Exec("INSERT INTO fixed_assets(data_no, asset_no, name) VALUES (8, 1, 'other books')");
+    Exec(std::string("INSERT INTO fixed_assets(") + kKept + "data_no, asset_no, name) VALUES (" +
+         kKeptValues + "8, 1, 'other books')");
     EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_NO_RECORD);
     Exec("DROP TABLE fixed_assets");
     EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_NO_RECORD);
@@ -107,7 +116,8 @@ TEST_F(AssetRegister, AnEmptyRegisterAndBooksWithoutOneHaveNoAsset) {
 // Books another program keeps locked cannot tell whether they hold a register: that is a
 // failure, never an empty register.
 TEST_F(AssetRegister, BooksThatCannotBeReadFailTheWalk) {
-    Exec("INSERT INTO fixed_assets(data_no, asset_no, name) VALUES (7, 1, 'x')");
+    Exec(std::string("INSERT INTO fixed_assets(") + kKept + "data_no, asset_no, name) VALUES (" +
+         kKeptValues + "7, 1, 'x')");
     Exec("BEGIN EXCLUSIVE");
     EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_ERR_IO);
     Exec("COMMIT");
@@ -117,8 +127,10 @@ TEST_F(AssetRegister, BooksThatCannotBeReadFailTheWalk) {
 TEST_F(AssetRegister, AValueItsFieldCannotHoldFailsTheWalk) {
     for (const char* column : {"useful_life", "business_ratio", "months", "rate", "uniform"}) {
         Exec("DELETE FROM fixed_assets");
-        const std::string sql = std::string("INSERT INTO fixed_assets(data_no, asset_no, ") +
-                                column + ") VALUES (7, 1, 5000000000)";
+        // A lump-sum asset, which keeps its rules whatever its life.
+        const std::string sql = std::string("INSERT INTO fixed_assets(kind_code, method, "
+                                            "acquisition_date, data_no, asset_no, ") +
+                                column + ") VALUES (4, 4, 20240101, 7, 1, 5000000000)";
         Exec(sql.c_str());
         EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_ERR_FAILED) << column;
         EXPECT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), BKR_ERR_NO_OBJECT) << column;
@@ -130,8 +142,8 @@ TEST_F(AssetRegister, LongTextIsCutOnACharacterBoundary) {
     std::string name;
     for (int i = 0; i < 100; ++i) name += reinterpret_cast<const char*>(u8"機");
     const std::string sql =
-        "INSERT INTO fixed_assets(data_no, asset_no, name, quantity) VALUES "
-        "(7, 1, '" +
+        std::string("INSERT INTO fixed_assets(") + kKept + "data_no, asset_no, name, quantity) VALUES (" +
+        kKeptValues + "7, 1, '" +
         name + "', '" + reinterpret_cast<const char*>(u8"12345台数") + "')";
     Exec(sql.c_str());
     ASSERT_EQ(m_rule.MoveReady(nullptr, 0, 0), 0);
@@ -144,8 +156,10 @@ TEST_F(AssetRegister, LongTextIsCutOnACharacterBoundary) {
 // breakdowns of any asset of the walk can be asked for, not only of the last one handed out.
 TEST_F(AssetRegister, WalksInAnyOrderAndFindsBreakdownsOfAnyWalkedAsset) {
     Exec(
-        "INSERT INTO fixed_assets(data_no, asset_no, code, method) VALUES (7, 30, 'C', 6),"
-        " (7, 10, 'A', 4), (7, 20, 'B', 6), (8, 15, 'OTHER', 4);"
+        "INSERT INTO fixed_assets(data_no, asset_no, code, method, kind_code, useful_life, "
+        "acquisition_date) VALUES (7, 30, 'C', 6, 1, 10, 20240101),"
+        " (7, 10, 'A', 4, 4, 3, 20240101), (7, 20, 'B', 6, 1, 10, 20240101),"
+        " (8, 15, 'OTHER', 4, 4, 3, 20240101);"
         "INSERT INTO asset_breakdowns(data_no, asset_no, seq, number, name) VALUES"
         " (7, 10, 1, '01', 'first'), (7, 10, 2, '02', 'second'), (8, 15, 1, '01', 'x');");
     ASSERT_EQ(m_rule.MoveReady(nullptr, 0, 0), 0);

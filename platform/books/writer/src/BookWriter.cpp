@@ -249,7 +249,44 @@ void BookWriter::Compound(int dataNo, int txn, int code) {
     Check(sqlite3_step(s.stmt), s.stmt);
 }
 
+namespace {
+
+struct AssetKind {
+    int code;
+    const char8_t* name;
+    int method;
+};
+
+// The asset kinds the product delivers, kinds 1 to 11.
+constexpr AssetKind kAssetKinds[] = {
+    {1, u8"建物", 2},       {2, u8"構築物", 2},       {3, u8"機械装置", 1},
+    {4, u8"車両運搬具", 1}, {5, u8"工具器具備品", 1}, {6, u8"無形固定資産", 2},
+    {7, u8"生物", 2},       {8, u8"一括償却資産", 4}, {9, u8"繰延資産", 2},
+    {10, u8"少額資産", 2},  {11, u8"建設仮勘定", 2},
+};
+
+}  // namespace
+
+void BookWriter::AssetKinds(int dataNo) {
+    for (const AssetKind& k : kAssetKinds) {
+        Statement s(m_db,
+                    "INSERT OR IGNORE INTO asset_kinds(data_no, kind_code, name, method)"
+                    " VALUES (?1, ?2, ?3, ?4)");
+        s.Int(1, dataNo).Int(2, k.code).Text(3, U(k.name)).Int(4, k.method);
+        Check(sqlite3_step(s.stmt), s.stmt);
+    }
+}
+
 void BookWriter::FixedAsset(int dataNo, const FixedAssetRow& r) {
+    for (const AssetKind& k : kAssetKinds) {
+        if (k.code != r.kind) continue;
+        Statement s(m_db,
+                    "INSERT INTO asset_kinds(data_no, kind_code, name, method) SELECT ?1, ?2, ?3,"
+                    " ?4 WHERE NOT EXISTS (SELECT 1 FROM asset_kinds WHERE data_no = ?1 AND"
+                    " kind_code = ?2)");
+        s.Int(1, dataNo).Int(2, k.code).Text(3, U(k.name)).Int(4, k.method);
+        Check(sqlite3_step(s.stmt), s.stmt);
+    }
     Statement s(m_db,
                 "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, memo, kind_code,"
                 " method, useful_life, rate, acquisition_cost, compression_amount,"

@@ -55,7 +55,9 @@ struct ChartRow {
 struct FixedAssetRow {
     int assetNo = 0;
     std::string code = {}, name = {}, quantity = {}, memo = {};  // UTF-8
-    int kind = 0, method = 0, life = 0, rate = 0;
+    // A straight-line asset of ten years unless a fixture says otherwise, as the register keeps
+    // every asset under a method of the product.
+    int kind = 0, method = 6, life = 10, rate = 0;
     std::int64_t cost = 0, compression = 0, opening = 0, base = 0, closing = 0, accumulated = 0;
     int acquired = 0, service = 0;
     int retirementKind = 0, retired = 0;
@@ -152,7 +154,11 @@ public:
     // Marks every line of a transaction with the entry's compound code (0x12 several credit
     // lines, 0x21 several debit lines, 0x22 several on both sides).
     void Compound(int dataNo, int txn, int code);
+    // An asset of the register; its kind's row of the product's asset-kind master is written
+    // with it where the data set has none, as the product's register always has one.
     void FixedAsset(int dataNo, const FixedAssetRow& row);
+    // The product's asset-kind master, kinds 1 to 11, for a data set (rows it has already stay).
+    void AssetKinds(int dataNo);
     // A saved financial-statement text: 0 general settings, 100 notes settings, 1000 notes.
     void SavedStatement(int dataNo, int kind, std::string_view text);
 
