@@ -148,20 +148,23 @@ std::string MakeBooks(const fs::path& home) {
     w.Opening(1, 1110000, 10005000, 0);
     w.Opening(1, 1120001, Yen(500000), 0);
     w.Opening(1, 1120002, Yen(200000), 0);
-    w.Opening(1, 1130001, Yen(300000), 0);
+    // The receivable under the hidden account, which the statement leaves out, balances the
+    // openings against the loan, whose amount is beyond what the file can hold.
+    w.Opening(1, 1130001, Yen(1000000000000) - 10005000 - Yen(500000) - Yen(200000), 0);
     w.Opening(1, 2210000, 0, Yen(1000000000000));
-    auto side = [](int code, std::int64_t amount, std::int64_t tax = 0) {
+    // A taxed side at 10 %: sales (tax class 10) or purchases (21).
+    auto side = [](int code, std::int64_t amount, std::int64_t tax = 0, int taxClass = 0) {
         JournalSide s;
         s.code = code;
         s.amount = amount;
         s.tax = tax;
         s.rate = tax != 0 ? 10 : 0;
-        s.taxClass = tax != 0 ? 1 : 0;
+        s.taxClass = taxClass;
         return s;
     };
     const std::vector<std::tuple<int, int, JournalSide, JournalSide>> journal = {
-        {20240410, 1, side(1120001, Yen(110000)), side(4010000, Yen(110000), Yen(10000))},
-        {20240515, 2, side(4310000, Yen(3300), Yen(300)), side(1110000, Yen(3300))},
+        {20240410, 1, side(1120001, Yen(110000)), side(4010000, Yen(110000), Yen(10000), 10)},
+        {20240515, 2, side(4310000, Yen(3300), Yen(300), 21), side(1110000, Yen(3300))},
         {20240620, 3, side(2110000, 500002500), side(1120002, 500002500)},
         {20240701, 4, side(1160000, 123456789), side(1110000, 123456789)},
         {20240930, 15, side(4310000, Yen(1000)), side(1110000, Yen(1000))},
@@ -183,12 +186,15 @@ std::string MakeBooks(const fs::path& home) {
     // The corporations' small chart, with the lines above its accounts.
     const std::vector<ChartRow> smallCorporate = withLines(small);
     w.Chart(2, smallCorporate);
-    w.Journal(2, 1, 1, 20240410, 1, side(1110000, Yen(11000)), side(4010000, Yen(11000), Yen(1000)),
-              "");
+    w.Journal(2, 1, 1, 20240410, 1, side(1110000, Yen(11000)),
+              side(4010000, Yen(11000), Yen(1000), 10), "");
     w.Journal(2, 2, 1, 20240930, 15, side(4310000, Yen(500)), side(1110000, Yen(500)), "");
     w.Journal(2, 3, 1, 20240930, 18, side(4310000, Yen(700)), side(1110000, Yen(700)), "");
-    w.Chart(3, small);
+    // The individual's small chart, with the owner's capital the cash is brought in against.
+    w.Chart(3, std::vector<ChartRow>{small[0], {301, 0, u8"元入金", C, 0x80280100}, small[1],
+                                     small[2]});
     w.Opening(3, 1110000, Yen(100), 0);
+    w.Opening(3, 3010000, 0, Yen(100));
     w.Chart(4, smallCorporate);
     // Data set 5: enough accounts for a file well beyond the transcript of its run.
     w.DataSet({.dataNo = 5,
@@ -202,9 +208,14 @@ std::string MakeBooks(const fs::path& home) {
         w.Account(5, {account * 10000, account, U(u8"勘定科目"), "", 0, D, 0x80888010});
         w.Opening(5, account * 10000, Yen(account), 0);
     }
-    // Its lines after the accounts: the numbers before them are taken.
+    // The capital the accounts are brought in against (1 + 2 + ... + 400), and the lines after
+    // the accounts: the numbers before them are taken.
+    w.Account(5, {4030000, 403, U(u8"資本金"), "", 0, C, 0x80288000});
+    w.Opening(5, 4030000, 0, Yen(400 * 401 / 2));
     w.Line(5, 4010000, 401, books::cls::kAssets);
     w.Line(5, 4020000, 402, books::cls::kCurrentAssets);
+    w.Line(5, 4040000, 404, books::cls::kNetAssets);
+    w.Line(5, 4050000, 405, books::cls::kLiabilitiesAndNetAssets);
     if (!w.Commit(&error)) return error;
     return "";
 }
@@ -321,7 +332,9 @@ TEST_F(ProgramRun, CallerProtocolAndTheStoredPath) {
     ChildOutcome individual = Run("bd-indiv", {}, "set 1015 " + Path("ind.xml") + "\nkey F12\n");
     EXPECT_EQ(individual.status, 0) << individual.stderrText;
     EXPECT_EQ(XmlCheck(m_work / "ind.xml"), "parsed");
-    EXPECT_NE(ReadUtf8(m_work / "ind.xml").find("<KANJYOKAMOKU_ZANDAKA>100</KANJYOKAMOKU_ZANDAKA>"),
+    EXPECT_NE(ReadUtf8(m_work / "ind.xml")
+                  .find(U8(u8"<KANJYOKAMOKU_NAME>現金</KANJYOKAMOKU_NAME>\r\n\t\t\t"
+                           u8"<KANJYOKAMOKU_ZANDAKA>100</KANJYOKAMOKU_ZANDAKA>")),
               std::string::npos);
 }
 
@@ -358,16 +371,20 @@ TEST_F(ProgramRun, FailuresEndWithTwoAndKeepWhatWasThere) {
         const char* what;
         fs::path home;
         rlim_t limit;
+        const char* reason;  // what the run states on stderr
     };
     const Case cases[] = {
-        {"damaged books", copyHome("damaged", "DROP TABLE journal_lines"), RLIM_INFINITY},
-        {"a write under a small file-size limit", Home(), 32 * 1024},
-        // The limit holds also for an account the statement leaves out.
+        {"damaged books", copyHome("damaged", "DROP TABLE journal_lines"), RLIM_INFINITY,
+         "the account totals cannot be read"},
+        {"a write under a small file-size limit", Home(), 32 * 1024, "File too large"},
+        // The limit holds also for accounts the statement leaves out: one kept out of the
+        // totals against the sundries.
         {"a balance beyond the amount limit",
          copyHome("overflow",
-                  "INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) "
-                  "VALUES (1, 9980000, 1000000000000000000, 0)"),
-         RLIM_INFINITY},
+                  "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, "
+                  "debit_code, debit_amount, credit_code, credit_amount) VALUES (1, 10, 1, "
+                  "20241007, 7, 9980000, 1000000000000000000, 9990000, 1000000000000000000)"),
+         RLIM_INFINITY, "the balance of account 9980000 reaches the amount limit"},
     };
     for (const Case& c : cases) {
         const char* user = c.limit == RLIM_INFINITY ? "bd-corp" : "bd-many";
@@ -378,6 +395,7 @@ TEST_F(ProgramRun, FailuresEndWithTwoAndKeepWhatWasThere) {
         options.fileSizeLimit = c.limit;
         ChildOutcome run = Run(user, {"12345,1025,7," + Path("keep.xml")}, "key F12\n", options);
         EXPECT_EQ(run.status, 2) << c.what << run.stderrText;
+        EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << c.what << run.stderrText;
         EXPECT_EQ(run.transcript,
                   Join({"caller disable hwnd=12345",
                         U8(u8"caller setparent hwnd=12345 child=\"集計中\""), kFailed},

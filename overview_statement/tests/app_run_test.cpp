@@ -260,10 +260,16 @@ TEST_F(OverviewRun, KanjiElementNameIsWritten) {
 }
 
 TEST_F(OverviewRun, AggregationFailureWritesNoFile) {
-    // Cash and deposits, both on item 22, add up beyond the amount range.
+    // Cash and deposits, both on item 22, add up beyond the amount range. The loan and the
+    // capital take the same rises on the credit side, so the openings still balance; each of
+    // them stays within the range.
     const fs::path home = HomeWith(
         "UPDATE opening_balances SET debit_amount = 900000000000000000 WHERE data_no = 1 "
-        "AND code IN (1110000, 1120001)");
+        "AND code IN (1110000, 1120001);"
+        "UPDATE opening_balances SET credit_amount = credit_amount + 900000000000000000 - "
+        "5000000000 WHERE data_no = 1 AND code = 2210000;"
+        "UPDATE opening_balances SET credit_amount = credit_amount + 900000000000000000 - "
+        "80000000000 WHERE data_no = 1 AND code = 3010000");
     ChildOptions options;
     options.env = {"QUORVIN_HOME=" + home.string()};
     ChildOutcome run =

@@ -480,7 +480,8 @@ std::string MakeTaxInclusiveBooks(const fs::path& home) {
         tools::JournalSide credit{.code = l.credit, .amount = l.yen * kUnit};
         tools::JournalSide& taxed = l.taxOnDebit ? debit : credit;
         taxed.tax = l.tax * kUnit;
-        taxed.taxClass = l.tax != 0 ? 1 : 0;
+        // Taxable purchases (21) on the debit side, taxable sales (10) on the credit side.
+        taxed.taxClass = l.tax == 0 ? 0 : l.taxOnDebit ? 21 : 10;
         taxed.rate = l.tax != 0 ? 10 : 0;
         w.Journal(kDataNo, l.txn, 1, l.date, l.pos, debit, credit, tools::U(u8"取引"));
     }

@@ -164,22 +164,27 @@ TEST_F(ConsolidatedRun, FailuresEndWithTwoAndLeaveThePreviousFile) {
         const char* what;
         std::string sql;
         rlim_t fileSizeLimit;
+        const char* reason;  // what the run states on stderr
     };
     const Case cases[] = {
-        {"damaged books", "DROP TABLE journal_lines", RLIM_INFINITY},
+        {"damaged books", "DROP TABLE journal_lines", RLIM_INFINITY,
+         "the account totals cannot be summed"},
         // Unlike a data number that no data set carries, which the dialog refuses with 1.
         {"a data list that cannot be read", "ALTER TABLE data_sets DROP COLUMN rounding",
-         RLIM_INFINITY},
-        {"a write past the file-size limit", "", 4 * 1024},
+         RLIM_INFINITY, "the data sets cannot be read"},
+        {"a write past the file-size limit", "", 4 * 1024, "File too large"},
+        // The capital takes the cash's rise on the credit side: the openings still balance.
         {"an amount past the limit",
          "UPDATE opening_balances SET debit_amount = 999999999999999999 "
-         "WHERE data_no = 1 AND code = 1110000",
-         RLIM_INFINITY},
+         "WHERE data_no = 1 AND code = 1110000;"
+         "UPDATE opening_balances SET credit_amount = credit_amount + 999999999999999999 - "
+         "5000000000 WHERE data_no = 1 AND code = 3010000",
+         RLIM_INFINITY, "leaves the amount range"},
         // Retained earnings with amounts and no net-income line to explain their change.
         {"no net-income line",
          "UPDATE accounts SET class_code = 0x80281048 WHERE data_no = 1 AND code = 3020000;"
          "DELETE FROM accounts WHERE data_no = 1 AND class_code = 0x40200040",
-         RLIM_INFINITY},
+         RLIM_INFINITY, "the chart has no group or total line of class 0x40200040"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,6 +194,7 @@ TEST_F(ConsolidatedRun, FailuresEndWithTwoAndLeaveThePreviousFile) {
         Outcome run = Run({"12345,1025,7,"},
                           "set 1015 " + Path("prev.xml") + "\nkey F12\nanswer yes\n", options);
         EXPECT_EQ(run.status, 2) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
         EXPECT_NE(std::find(run.transcript.begin(), run.transcript.end(), kFailed),
                   run.transcript.end());
         ASSERT_GE(run.transcript.size(), 4u);
