@@ -191,8 +191,8 @@ std::string MakeBooks(const fs::path& home) {
     w.Journal(2, 2, 1, 20240930, 15, side(4310000, Yen(500)), side(1110000, Yen(500)), "");
     w.Journal(2, 3, 1, 20240930, 18, side(4310000, Yen(700)), side(1110000, Yen(700)), "");
     // The individual's small chart, with the owner's capital the cash is brought in against.
-    w.Chart(3, std::vector<ChartRow>{small[0], {301, 0, u8"元入金", C, 0x80280100}, small[1],
-                                     small[2]});
+    w.Chart(3, std::vector<ChartRow>{
+                   small[0], {301, 0, u8"元入金", C, 0x80280100}, small[1], small[2]});
     w.Opening(3, 1110000, Yen(100), 0);
     w.Opening(3, 3010000, 0, Yen(100));
     w.Chart(4, smallCorporate);

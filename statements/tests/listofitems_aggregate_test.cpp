@@ -145,10 +145,11 @@ TEST_F(Aggregate, LibraryFailuresAreReported) {
 
 TEST_F(Aggregate, AmountsPastTheDecimalLimitFail) {
     // The retained earnings take the same rise on the credit side, so the openings still balance.
-    Exec("UPDATE opening_balances SET debit_amount = 999999999999999999 WHERE data_no = 1 AND "
-         "code = 1110000;"
-         "UPDATE opening_balances SET credit_amount = credit_amount + 999999999999999999 - "
-         "10000000 WHERE data_no = 1 AND code = 3020000");
+    Exec(
+        "UPDATE opening_balances SET debit_amount = 999999999999999999 WHERE data_no = 1 AND "
+        "code = 1110000;"
+        "UPDATE opening_balances SET credit_amount = credit_amount + 999999999999999999 - "
+        "10000000 WHERE data_no = 1 AND code = 3020000");
     Connect("ichi");
     Window(4, 3);
     EXPECT_EQ(Collect(), 0);
