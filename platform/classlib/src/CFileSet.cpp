@@ -517,6 +517,17 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
             landed = false;
         }
     }
+    // Backups are removed only after every rename: every one gone, and no earlier file back
+    // under its name, shows the commit was past its renames, though a file of the set has been
+    // saved over since; there is nothing left to put back then.
+    bool backupsGone = false;
+    for (const RecordedStep& s : record.steps) {
+        if (s.backup.empty()) continue;
+        backupsGone = !Standing(folder, s.backup) &&
+                      !Is(Standing(folder, s.name), s.earlierDev, s.earlierIno);
+        if (!backupsGone) break;
+    }
+    if (backupsGone) landed = true;
     std::vector<std::string> stays;  // what keeps the record, each with what to look at
     std::vector<std::string> kept;   // files left as they are, each with why
     for (auto s = record.steps.rbegin(); s != record.steps.rend(); ++s) {
@@ -528,6 +539,9 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
             continue;
         }
         if (landed) {
+            if (s->replaces && Standing(folder, s->name) && !ownFile(s->name, *s, false)) {
+                kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
+            }
             if (!backupIsEarlier) continue;
             if (int err = GuardedRemove(folder, s->backup); err != 0) {
                 stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));

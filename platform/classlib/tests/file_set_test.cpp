@@ -55,7 +55,16 @@ std::atomic<int> g_failAt{0};    // the rename (from 1) that fails with EIO; 0: 
 std::atomic<int> g_failAlso{0};  // a second rename that fails so, counted as g_failAt is
 // Where a child process kills itself during a commit: before its first rename, after the
 // rename of that number, or at the first sync once every rename and removal is done.
-enum class KillAt { Never, BeforeFirstRename, AfterRename1, AfterRename2, AfterEveryStep };
+// AfterBackups: at the first sync once the backups are removed too, the record still there.
+enum class KillAt {
+    Never,
+    BeforeFirstRename,
+    AfterRename1,
+    AfterRename2,
+    AfterEveryStep,
+    AfterBackups
+};
+std::atomic<int> g_syncsAfterRenames{0};
 KillAt g_killAt = KillAt::Never;
 std::atomic<bool> g_raiseAfterFirst{false};
 thread_local std::function<void()> t_afterFirstRename;
@@ -104,6 +113,10 @@ extern "C" int fsync(int fd) {
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
     struct stat st {};
     if (g_killAt == KillAt::AfterEveryStep && g_renames == 3) kill(getpid(), SIGKILL);
+    // The folder is synced once per step (four) after the renames, then again after the backups go.
+    if (g_killAt == KillAt::AfterBackups && g_renames == 3 && ++g_syncsAfterRenames == 5) {
+        kill(getpid(), SIGKILL);
+    }
     if (::fstat(fd, &st) == 0) {
         std::lock_guard<std::mutex> guard(g_syncsMutex);
         g_syncs.push_back({S_ISDIR(st.st_mode), st.st_ino, g_renames.load()});
@@ -471,6 +484,16 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         {KillAt::AfterRename1, false, false, "a.csv", keptA, savedA, true, Save::Anew},
         {KillAt::AfterRename2, false, false, "b.ssc", keptB, savedB, false, Save::InPlace},
         {KillAt::AfterRename2, false, false, "b.ssc", keptB, savedB, false, Save::Anew},
+        // Past its renames and its backups' removal: complete, the saved file kept.
+        {KillAt::AfterBackups,
+         false,
+         false,
+         "a.csv",
+         "was completed: the new files stay and their backups are removed; \"a.csv\" was saved "
+         "since the commit began and is kept",
+         {{"a.csv", "saved a.csv"}, {"b.ssc", "new b"}, {"c.txt", "new c"}},
+         false,
+         Save::InPlace},
         {KillAt::AfterEveryStep,
          false,
          false,
@@ -631,6 +654,16 @@ TEST_F(FileSetCommit, ARecordThatStaysNeverTakesALaterRunsFiles) {
         KillCommitIn(m_dir, KillAt::AfterRename1, [&] { return CommitSet("new"); });
     ASSERT_FALSE(record.empty());
     std::ofstream(m_dir / "a.csv") << "saved a.csv";
+    // A temporary file of the killed run's that a living run holds locked (as a run holds its own
+    // until it is in place) is not the record's to remove.
+    std::string heldName;
+    int heldFile = -1;
+    for (const auto& name : Names(m_dir)) {
+        if (name.size() == 7 + 16 && name.rfind(".~link-", 0) == 0) heldName = name;
+    }
+    ASSERT_FALSE(heldName.empty());
+    heldFile = open((m_dir / heldName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(heldFile, LOCK_EX), 0);
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(run);
         const std::string tag = "later" + std::to_string(run);
@@ -642,6 +675,10 @@ TEST_F(FileSetCommit, ARecordThatStaysNeverTakesALaterRunsFiles) {
         EXPECT_NE(said.find("its record " + record.filename().string() + " stays"),
                   std::string::npos)
             << said;
+        if (run == 1) {
+            EXPECT_TRUE(fs::exists(m_dir / heldName)) << "a held file was removed";
+            close(heldFile);
+        }
     }
     std::vector<std::string> hidden;
     for (const auto& name : Names(m_dir)) {
@@ -670,6 +707,18 @@ TEST_F(FileSetCommit, BackupsOutlivingTheirRecordNeitherBlockNorAreTaken) {
     ASSERT_EQ(left.size(), 3u);
     for (int run = 1; run <= 20; ++run) {
         SCOPED_TRACE(run);
+        // Backups of dead records under the numbers the next commit's files and record will
+        // likely be given, as inodes just freed are given again.
+        for (int probe = 0; probe < 4; ++probe) {
+            std::ofstream(m_top / "probe") << "";
+            struct stat st {};
+            ::stat((m_top / "probe").c_str(), &st);
+            fs::rename(m_top / "probe", m_dir / "probe");
+            fs::remove(m_dir / "probe");
+            const std::string name = ".~link-backup-" + Hex(st.st_ino) + "-0-a.csv";
+            if (!fs::exists(m_dir / name)) std::ofstream(m_dir / name) << "left " << name;
+            left.emplace(name, "left " + name);
+        }
         EXPECT_TRUE(CommitSet("later" + std::to_string(run)));
     }
     for (const auto& [name, text] : left) EXPECT_EQ(Slurp(m_dir / name), text) << name;
