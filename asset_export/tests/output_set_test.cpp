@@ -325,9 +325,10 @@ TEST_F(AssetOutputSet, AFolderLockKeptByAnotherProcessEndsTheRunWithTheFailure) 
     EXPECT_NE(run.transcript.back().find(U8(u8"減価償却情報の出力に失敗しました。")),
               std::string::npos);
     EXPECT_TRUE(FolderState(m_out) == before) << "the folder changed";
-    // The reason names the folder and the system's why of the lock that was never granted.
+    // The reason names the folder and that another run holds it.
     EXPECT_NE(run.stderrText.find("the asset files cannot be stored in " + Drive(m_out) +
-                                  "\\: " + std::strerror(EAGAIN)),
+                                  "\\: another run is writing into the folder " +
+                                  fs::canonical(m_out).string()),
               std::string::npos)
         << run.stderrText;
 }

@@ -132,8 +132,9 @@ TEST_F(HeldCommit, ASecondRunSweepingTheFolderKeepsTheHeldTemporaryFile) {
 
 // The asset export's CSV about to replace the earlier one, every file of its set written under
 // its hidden name and every earlier file kept under a backup name: a second run sweeps the
-// folder, then the rename of the kinds file is refused (its temporary file taken away). The
-// earlier set is back byte for byte and the run ends with the failure.
+// folder (its own commit there waits for the set's and fails), then the rename of the kinds file
+// is refused (its temporary file taken away). The earlier set is back byte for byte and the run
+// ends with the failure.
 TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
     const fs::path home = HomeWithAnErrorList();
     const fs::path out = m_work / "out";
@@ -166,7 +167,9 @@ TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
     });
     ChildOutcome run = exportAs("demo-corp", m_work / "held", options);
 
-    EXPECT_EQ(second.status, 0) << second.stderrText;
+    EXPECT_EQ(second.status, 2) << second.stderrText;
+    EXPECT_NE(second.stderrText.find("another run is writing into the folder"), std::string::npos)
+        << second.stderrText;
     EXPECT_EQ(afterSweep, pending) << "the sweep changed the held set's hidden files";
     // Both new files under their hidden names, a backup of each earlier file and the record.
     EXPECT_EQ(pending.size(), 6u);
@@ -180,7 +183,35 @@ TEST_F(HeldCommit, ARefusedLaterRenameAfterASweepBringsTheEarlierSetBack) {
     for (const char* name : names) {
         EXPECT_TRUE(ReadFile(out / name) == earlier[name]) << name << " is not the earlier file";
     }
-    EXPECT_EQ(XmlCheck(out / "other.xml"), "parsed");
+    EXPECT_FALSE(fs::exists(out / "other.xml"));
+    EXPECT_EQ(Hidden(out), std::set<std::string>{});
+}
+
+// An asset export stopped in the middle of its set's commit holds the folder: a corporate-tax
+// run writing into it meanwhile waits, then fails and says another run is writing there, never
+// putting its file where the export's set is landing; the export then ends with its set in place.
+TEST_F(HeldCommit, AWriteIntoAFolderWhoseSetIsCommittingWaitsThenFailsCleanly) {
+    const fs::path home = HomeWithAnErrorList();
+    const fs::path out = m_work / "out";
+    fs::create_directories(out);
+    ChildOutcome during;
+    bool held = false;
+    ChildOptions options = HoldingCommits(m_work / "hold", [&](pid_t, int commit) {
+        if (held || commit != 0) return;
+        held = true;
+        during = RunOn(ProgramNamed("Quorvin24ToQf54"), out / "assets.csv", m_work / "during");
+    });
+    ChildOutcome run = ExportInto(home, out, "demo-corp", m_work / "export", options);
+    ASSERT_TRUE(held) << "the export never held its commit";
+    EXPECT_EQ(during.status, 2) << during.stderrText;
+    EXPECT_NE(during.stderrText.find("another run is writing into the folder " +
+                                     fs::canonical(out).string()),
+              std::string::npos)
+        << during.stderrText;
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(ReadFile(out / "assets.csv").rfind("<?xml", 0), std::string::npos)
+        << "the CSV is the corporate-tax file";
+    EXPECT_TRUE(fs::exists(out / "syurui.SSC"));
     EXPECT_EQ(Hidden(out), std::set<std::string>{});
 }
 

@@ -153,6 +153,7 @@ std::u32string CodePoints(std::string_view utf8) {
 }  // namespace
 
 std::string FileErrorText(const CFileException& e) {
+    if (!e.m_reason.empty()) return e.m_reason;
     if (e.m_lOsError != 0) return std::strerror(static_cast<int>(e.m_lOsError));
     return e.m_cause == CFileException::badPath ? "the path names no file" : "the file is not open";
 }

@@ -29,11 +29,8 @@ std::string MakeSettingsKey(const char* userId, long firstNo, const char* dataId
 namespace {
 
 // Why the settings folder's lock is not held, or nothing when it is.
-std::string LockFailure(const FolderLock& lock) {
-    if (lock.Held()) return {};
-    return lock.Error() == EWOULDBLOCK ? "another process holds the settings folder"
-                                       : std::string("the settings folder cannot be locked: ") +
-                                             std::strerror(lock.Error());
+std::string LockFailure(const FolderLock& lock, const std::string& linuxFolder) {
+    return lock.Held() ? std::string() : lock.Why(linuxFolder);
 }
 
 }  // namespace
@@ -68,7 +65,8 @@ BOOL SettingsLineFile::WriteWhole(const std::string& text) const {
     const std::optional<std::string> linuxFolder = win::ToLinuxPath(folder);
     if (!linuxFolder) return Unsaved(path, "the settings folder cannot be locked");
     FolderLock lock(*linuxFolder);
-    if (const std::string why = LockFailure(lock); !why.empty()) return Unsaved(path, why);
+    if (const std::string why = LockFailure(lock, *linuxFolder); !why.empty())
+        return Unsaved(path, why);
     std::string why;
     return Unsaved(path, ReplaceWholeFile(path, text, &why)
                              ? std::string()
@@ -94,7 +92,7 @@ std::string SettingsLineFile::Store(const std::string& folder, const std::string
     const std::optional<std::string> linuxFolder = win::ToLinuxPath(folder);
     if (!linuxFolder) return "the settings folder cannot be locked";
     FolderLock lock(*linuxFolder);
-    if (std::string why = LockFailure(lock); !why.empty()) return why;
+    if (std::string why = LockFailure(lock, *linuxFolder); !why.empty()) return why;
     std::string before;
     if (PathFileExistsA(path.c_str())) {
         // A file that cannot be read whole is left alone: rewriting it would lose other users'

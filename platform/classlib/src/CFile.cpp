@@ -51,6 +51,10 @@ int CauseOf(int err) {
     }
 }
 
+}  // namespace
+
+namespace classlib::detail {
+
 // Tests widen the time between a write's start and its commit (classlib/TestHooks.h).
 void HoldBeforeCommit() {
     const std::string hold = classlib::hooks::HoldCommitFile();
@@ -60,6 +64,12 @@ void HoldBeforeCommit() {
     ::close(fd);
     for (int tick = 0; tick < 6000 && ::access(hold.c_str(), F_OK) == 0; ++tick) ::usleep(10000);
 }
+
+}  // namespace classlib::detail
+
+namespace {
+
+using classlib::detail::HoldBeforeCommit;
 
 // Temporary files of writes not yet committed, each as the folder opened for it and its name
 // there, so that a run ended at once removes them wherever their folders' paths lead by then.
@@ -107,8 +117,9 @@ std::string HiddenHead(const std::string& kind) {
 }
 
 // Removes the temporary files a killed run left in the folder: only regular files named for
-// their own inode (or names of passage), made before this run started and locked by no run, so a
-// run writing beside us keeps its own and a user's file of a like name stays.
+// their own inode, or empty files of this user's under a name of passage (a killed run can leave
+// one only before it wrote a byte), made before this run started and locked by no run, so a run
+// writing beside us keeps its own and a user's file of a like name stays.
 void RemoveStaleTempFiles(int folder) {
     for (const std::string& name : classlib::detail::NamesIn(folder)) {
         const std::optional<unsigned long long> inode =
@@ -122,7 +133,8 @@ void RemoveStaleTempFiles(int folder) {
         struct stat named {};
         // A run still writing its file holds the lock on it until the file has its own name,
         // however long ago it wrote last. The name is checked again once the lock is ours.
-        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && (passage || st.st_ino == *inode) &&
+        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) &&
+            (passage ? st.st_size == 0 && st.st_uid == ::geteuid() : st.st_ino == *inode) &&
             Before(st.st_mtim, kRunStart) && Before(st.st_ctim, kRunStart) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -505,14 +517,22 @@ void CFile::Commit() {
         return;
     }
     int err = PrepareCommit();
+    std::string why;
     if (err == 0) {
-        // No set's commit into the folder runs between this rename's checks and the rename.
-        FolderLock lock(m_folder, FolderLock::kIfFree);
-        err = LandCommit();
+        HoldBeforeCommit();
+        // Every write into a folder commits under its lock, waited for as a set's commit waits,
+        // so that no run's rename lands in the middle of another's commit there.
+        FolderLock lock(m_folder);
+        if (lock.Held()) {
+            err = LandCommit();
+        } else {
+            err = lock.Error();
+            why = lock.Why(FolderPathOf(m_folder));
+        }
     }
     if (err != 0) {
         Discard();
-        throw CFileException(CauseOf(err), err, m_path);
+        throw CFileException(CauseOf(err), err, m_path, why);
     }
 }
 
@@ -524,7 +544,6 @@ int CFile::PrepareCommit() {
 }
 
 int CFile::LandCommit() {
-    HoldBeforeCommit();
     // Both names relative to the folder opened with the file: whatever stands at its path now.
     if (int err = classlib::detail::GuardedRename(m_folder, m_tempName, m_name); err != 0) {
         return err;

@@ -1,6 +1,7 @@
 #include "classlib/CFileSet.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +9,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "HiddenFiles.h"
 #include "classlib/FolderLock.h"
@@ -23,12 +28,17 @@ using classlib::detail::GuardedRename;
 using classlib::detail::HiddenDigits;
 using classlib::detail::HiddenName;
 using classlib::detail::NamesIn;
+using classlib::detail::WrittenFile;
 
 constexpr char kRecordKind[] = "set";
 constexpr char kBackupKind[] = "backup";
 constexpr char kAsideKind[] = "aside";
 constexpr char kRecordMagic[] = "link-set-record";
-constexpr unsigned long long kRecordVersion = 1;
+// Version 2 tells the set's new files by more than their inode and names backups so that no
+// later record takes their names; a record of version 1 is still read, but no file it names as
+// new is ever taken for the set's own, since nothing in it can prove so.
+constexpr unsigned long long kRecordVersion = 2;
+constexpr unsigned long long kFirstRecordVersion = 1;
 // No commit writes a larger record, so none larger is read: a name is at most NAME_MAX bytes, and
 // a set is a few files.
 constexpr std::size_t kRecordLimit = 1 << 20;
@@ -51,36 +61,73 @@ struct RecordedStep {
     unsigned long long earlierDev = 0;
     unsigned long long earlierIno = 0;
     std::string temp;  // the new file's temporary name
-    unsigned long long writtenDev = 0;
-    unsigned long long writtenIno = 0;
+    WrittenFile written;
 };
 struct Record {
+    unsigned long long version = kRecordVersion;
     unsigned long long dev = 0;  // the folder's
     unsigned long long ino = 0;
-    std::vector<RecordedFolder> others;  // as written; read back, only whether there are any
-    bool otherFolders = false;           // read back: it names a folder besides its own
+    std::vector<RecordedFolder> others;
+    bool otherFolders = false;     // read back: it names a folder besides its own
+    unsigned long long nonce = 0;  // in every backup's name, which no later record can then take
     std::vector<RecordedStep> steps;
 };
 
-// Backups are named for their record, so that one the record cannot tell of is still known.
-std::string BackupHead(unsigned long long record) {
-    return HiddenName(kBackupKind, record) + "-";
-}
-
-std::string BackupName(unsigned long long record, std::size_t index, const std::string& name) {
-    std::string backup = BackupHead(record) + std::to_string(index);
+// Backups are named for their record, so that one the record cannot tell of is still known, and
+// (from version 2) for the record's random number too: a record removed by hand leaves backups
+// whose names a later record given the freed inode would otherwise meet.
+std::string BackupName(const Record& record, unsigned long long number, std::size_t index,
+                       const std::string& name) {
+    std::string backup = HiddenName(kBackupKind, number) + "-";
+    if (record.version != kFirstRecordVersion) {
+        char nonce[17];
+        std::snprintf(nonce, sizeof nonce, "%016llx", record.nonce);
+        backup += std::string(nonce) + "-";
+    }
+    backup += std::to_string(index);
     // The name says which target it keeps, where it fits.
     if (backup.size() + 1 + name.size() <= NAME_MAX) backup += "-" + name;
     return backup;
 }
 
-unsigned long long Checksum(std::string_view bytes) {
-    unsigned long long hash = 14695981039346656037ull;
+constexpr unsigned long long kChecksumStart = 14695981039346656037ull;
+
+unsigned long long Checksum(std::string_view bytes, unsigned long long hash = kChecksumStart) {
     for (unsigned char c : bytes) {
         hash ^= c;
         hash *= 1099511628211ull;
     }
     return hash;
+}
+
+// The open file `fd` as a commit records what it wrote; with `expected`, the digest is read only
+// when everything else is the same, so a file of another size is never read through.
+std::optional<WrittenFile> WrittenFileOf(int fd, const WrittenFile* expected = nullptr) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    WrittenFile file;
+    file.dev = st.st_dev;
+    file.ino = st.st_ino;
+    file.size = static_cast<unsigned long long>(st.st_size);
+    file.mtimeSec = static_cast<unsigned long long>(st.st_mtim.tv_sec);
+    file.mtimeNsec = static_cast<unsigned long long>(st.st_mtim.tv_nsec);
+    if (expected != nullptr) {
+        file.digest = expected->digest;
+        if (!(file == *expected)) return std::nullopt;
+    }
+    unsigned long long hash = kChecksumStart;
+    unsigned long long done = 0;
+    char buffer[65536];
+    while (done < file.size) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        hash = Checksum(std::string_view(buffer, static_cast<std::size_t>(n)), hash);
+        done += static_cast<unsigned long long>(n);
+    }
+    if (done != file.size) return std::nullopt;
+    file.digest = hash;
+    return file;
 }
 
 // The record's body is a row of fields, each its length, ':', its bytes and ','; a header line
@@ -97,6 +144,14 @@ void Put(std::string& out, unsigned long long number) {
     Put(out, std::to_string(number));
 }
 
+// The record's first line, without its line end.
+std::string HeaderOf(unsigned long long version, std::string_view body) {
+    char header[96];
+    std::snprintf(header, sizeof header, "%s %llu %zu %016llx", kRecordMagic, version, body.size(),
+                  Checksum(body));
+    return header;
+}
+
 std::string Encode(const Record& record) {
     std::string body;
     Put(body, 1 + record.others.size());
@@ -108,6 +163,7 @@ std::string Encode(const Record& record) {
         Put(body, f.ino);
         Put(body, f.path);
     }
+    Put(body, record.nonce);
     Put(body, record.steps.size());
     for (const RecordedStep& s : record.steps) {
         Put(body, s.folder);
@@ -117,13 +173,13 @@ std::string Encode(const Record& record) {
         Put(body, s.earlierDev);
         Put(body, s.earlierIno);
         Put(body, s.temp);
-        Put(body, s.writtenDev);
-        Put(body, s.writtenIno);
+        for (unsigned long long field :
+             {s.written.dev, s.written.ino, s.written.size, s.written.mtimeSec, s.written.mtimeNsec,
+              s.written.digest}) {
+            Put(body, field);
+        }
     }
-    char header[96];
-    std::snprintf(header, sizeof header, "%s %llu %zu %016llx\n", kRecordMagic, kRecordVersion,
-                  body.size(), Checksum(body));
-    return header + body;
+    return HeaderOf(kRecordVersion, body) + "\n" + body;
 }
 
 class FieldReader {
@@ -168,42 +224,60 @@ private:
     bool m_ok = true;
 };
 
-// The record in `bytes`; nothing when it is torn, damaged or of another version.
+// The record in `bytes`, of this version or the first; nothing when it is torn, damaged or of
+// another version.
 std::optional<Record> Decode(std::string_view bytes) {
     const std::size_t newline = bytes.find('\n');
     if (newline == std::string_view::npos) return std::nullopt;
     const std::string header(bytes.substr(0, newline));
     const std::string_view body = bytes.substr(newline + 1);
-    char expected[96];
-    std::snprintf(expected, sizeof expected, "%s %llu %zu %016llx", kRecordMagic, kRecordVersion,
-                  body.size(), Checksum(body));
-    if (header != expected) return std::nullopt;
     Record record;
+    if (header == HeaderOf(kRecordVersion, body)) {
+        record.version = kRecordVersion;
+    } else if (header == HeaderOf(kFirstRecordVersion, body)) {
+        record.version = kFirstRecordVersion;
+    } else {
+        return std::nullopt;
+    }
+    const bool identity = record.version != kFirstRecordVersion;
     FieldReader in(body);
     const unsigned long long folders = in.Number();
     for (unsigned long long i = 0; in.Ok() && i < folders; ++i) {
-        const unsigned long long dev = in.Number();
-        const unsigned long long ino = in.Number();
+        RecordedFolder f;
+        f.dev = in.Number();
+        f.ino = in.Number();
+        f.path = in.Text();
         if (i == 0) {
-            record.dev = dev;
-            record.ino = ino;
+            record.dev = f.dev;
+            record.ino = f.ino;
+            if (!f.path.empty()) record.otherFolders = true;
+        } else {
+            record.otherFolders = true;
+            // Only ever shown, to tell a person where a file of the set lies.
+            record.others.push_back(f);
         }
-        const std::string path = in.Text();
-        if (i > 0 || !path.empty()) record.otherFolders = true;
     }
     if (folders == 0) return std::nullopt;
+    if (identity) record.nonce = in.Number();
     const unsigned long long steps = in.Number();
     for (unsigned long long i = 0; in.Ok() && i < steps; ++i) {
         RecordedStep s;
-        if (in.Number() != 0) record.otherFolders = true;
+        s.folder = in.Number();
+        if (s.folder != 0) record.otherFolders = true;
         s.replaces = in.Number() == 1;
         s.name = in.Text();
         s.backup = in.Text();
         s.earlierDev = in.Number();
         s.earlierIno = in.Number();
         s.temp = in.Text();
-        s.writtenDev = in.Number();
-        s.writtenIno = in.Number();
+        s.written.dev = in.Number();
+        s.written.ino = in.Number();
+        if (identity) {
+            s.written.size = in.Number();
+            s.written.mtimeSec = in.Number();
+            s.written.mtimeNsec = in.Number();
+            s.written.digest = in.Number();
+        }
         record.steps.push_back(std::move(s));
     }
     if (!in.Ok() || !in.AtEnd()) return std::nullopt;
@@ -236,8 +310,11 @@ int WriteRecord(int folder, Record& record, const std::vector<std::size_t>& back
     struct stat st {};
     if (::fstat(fd, &st) != 0) err = errno;
     if (err == 0) {
+        static std::mt19937_64 generator{std::random_device{}()};
+        record.nonce = generator();
         for (std::size_t index : backedUp) {
-            record.steps[index].backup = BackupName(st.st_ino, index, record.steps[index].name);
+            record.steps[index].backup =
+                BackupName(record, st.st_ino, index, record.steps[index].name);
         }
         const std::string bytes = Encode(record);
         if (bytes.size() > kRecordLimit) err = EFBIG;
@@ -251,6 +328,11 @@ int WriteRecord(int folder, Record& record, const std::vector<std::size_t>& back
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0) {
         name = HiddenName(kRecordKind, st.st_ino);
+        // The record goes only where the set's files may: a folder swapped for a link to a
+        // guarded place since the files were opened gets none.
+        if (!classlib::detail::MayChange(folder, name)) err = EPERM;
+    }
+    if (err == 0) {
         err = classlib::detail::NameHiddenFile(fd, folder, temp, name);
         if (err != 0) name.clear();
     }
@@ -309,25 +391,45 @@ std::string Shown(const std::string& name) {
     return out + "\"";
 }
 
+// Where the record says the set's folder `index` lies, for a person to look: the record's own
+// folder as opened, another as the record names it.
+std::string FolderOfStep(const Record& record, unsigned long long index,
+                         const std::string& folderPath) {
+    if (index == 0) return folderPath;
+    return index <= record.others.size() ? record.others[index - 1].path : "(a folder it names)";
+}
+
 // Why the record `number` that stands in `folder` is not one a commit of this folder writes, or
 // empty when it is: written for this folder, its names the ones its commit makes, its targets
 // names the commit could have written.
-std::string Untrusted(int folder, unsigned long long number, const Record& record) {
+std::string Untrusted(int folder, const std::string& folderPath, unsigned long long number,
+                      const Record& record) {
     struct stat here {};
     if (::fstat(folder, &here) != 0 || !Is(here, record.dev, record.ino)) {
         return "it was written for another folder";
     }
-    if (record.otherFolders) return "it names a folder besides its own";
+    if (record.otherFolders) {
+        // A folder named by path is one anyone can name, so nothing is put back there; the
+        // person who looks is told where each earlier file is kept.
+        std::string why = "it names a folder besides its own";
+        for (const RecordedStep& s : record.steps) {
+            if (s.backup.empty()) continue;
+            const std::string in = FolderOfStep(record, s.folder, folderPath);
+            why += "; the earlier file of " + Shown(in + "/" + s.name) + " is kept as " +
+                   Shown(in + "/" + s.backup);
+        }
+        return why;
+    }
     std::set<std::string> targets;
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
         const RecordedStep& s = record.steps[i];
         if (!IsTargetName(s.name)) return "it names " + Shown(s.name) + ", which no commit writes";
         if (!targets.insert(s.name).second) return "it names " + Shown(s.name) + " twice";
-        if (!s.backup.empty() && s.backup != BackupName(number, i, s.name)) {
+        if (!s.backup.empty() && s.backup != BackupName(record, number, i, s.name)) {
             return "it names " + Shown(s.backup) + " as a backup, which is not its own";
         }
-        const bool ownTemp = s.replaces ? s.temp == HiddenName("", s.writtenIno)
-                                        : s.temp.empty() && s.writtenIno == 0 && s.writtenDev == 0;
+        const bool ownTemp = s.replaces ? s.temp == HiddenName("", s.written.ino)
+                                        : s.temp.empty() && s.written == WrittenFile{};
         if (!ownTemp) return "it names " + Shown(s.temp) + " as a new file, which is not its own";
         if (!classlib::detail::MayChange(folder, s.name)) {
             return "it names " + Shown(s.name) + ", which no write of this program may replace";
@@ -352,67 +454,179 @@ void SetAside(int folder, const std::string& folderPath, const std::string& name
                  moved ? ("is set aside as " + aside).c_str() : "stays where it is");
 }
 
+// A file of the folder held open while the put-right acts on its name, so that its inode, and
+// with it the name of a temporary file, cannot pass to another file meanwhile.
+class HeldFile {
+public:
+    HeldFile() = default;
+    explicit HeldFile(int fd) : m_fd(fd) {}
+    HeldFile(HeldFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    HeldFile& operator=(HeldFile&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~HeldFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// The file under `name` when it is the one a commit wrote as `written`, held open: the owner given
+// (whoever wrote the record), the inode, size, time of the last write and digest it recorded;
+// with `unlocked`, also one no living run holds (a run keeps its file locked until it is in
+// place).
+HeldFile OwnFile(int folder, const std::string& name, const WrittenFile& written, uid_t owner,
+                 bool unlocked) {
+    HeldFile none;
+    if (name.empty()) return none;
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return none;
+    HeldFile held(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != owner || !WrittenFileOf(fd, &written)) return none;
+    if (unlocked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) return none;
+    return held;
+}
+
+std::string Why(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
+}
+
 // Puts one interrupted commit right from its record, whose file belongs to `owner`; false when it
-// could not be, the record and what it names then staying for the next holder of the lock. Says
-// on standard error what it did.
+// could not be, the record and what it names then staying for the next holder of the lock. A file
+// under a set's name that the commit cannot be proved to have written is someone's, and stays.
+// Says on standard error what it did, where, and what a person should look at.
 bool PutRight(int folder, const std::string& folderPath, const std::string& recordName,
               const Record& record, uid_t owner) {
-    // The set's own new file: the one its commit wrote, which belongs to whoever wrote the record.
-    auto isWritten = [&](const std::optional<struct stat>& st, const RecordedStep& s) {
-        return s.replaces && Is(st, s.writtenDev, s.writtenIno) && st->st_uid == owner;
+    auto at = [&](const std::string& name) { return Shown(folderPath + "/" + name); };
+    // A record of the first version cannot tell its new files from any other, so owns none.
+    auto ownFile = [&](const std::string& name, const RecordedStep& s, bool unlocked) {
+        if (record.version == kFirstRecordVersion || !s.replaces) return HeldFile{};
+        return OwnFile(folder, name, s.written, owner, unlocked);
     };
     // The new set stands whole when every new file is under its target's name and every removed
     // target is gone: the commit only had its backups left to remove.
     bool landed = true;
     for (const RecordedStep& s : record.steps) {
-        const auto now = Standing(folder, s.name);
-        if (s.replaces ? !isWritten(now, s) : (!s.backup.empty() && now)) landed = false;
+        if (s.replaces ? !ownFile(s.name, s, false)
+                       : (!s.backup.empty() && Standing(folder, s.name))) {
+            landed = false;
+        }
     }
-    std::string stuck;  // a target that cannot be given back its earlier file
+    // Backups are removed only after every rename: every one gone, and no earlier file back
+    // under its name, shows the commit was past its renames, though a file of the set has been
+    // saved over since; there is nothing left to put back then.
+    bool backupsGone = false;
+    for (const RecordedStep& s : record.steps) {
+        if (s.backup.empty()) continue;
+        backupsGone = !Standing(folder, s.backup) &&
+                      !Is(Standing(folder, s.name), s.earlierDev, s.earlierIno);
+        if (!backupsGone) break;
+    }
+    if (backupsGone) landed = true;
+    std::vector<std::string> stays;  // what keeps the record, each with what to look at
+    std::vector<std::string> kept;   // files left as they are, each with why
     for (auto s = record.steps.rbegin(); s != record.steps.rend(); ++s) {
-        const bool backupIsEarlier =
-            !s->backup.empty() && Is(Standing(folder, s->backup), s->earlierDev, s->earlierIno);
-        if (landed) {
-            if (backupIsEarlier) GuardedRemove(folder, s->backup);
+        const auto backup = Standing(folder, s->backup);
+        const bool backupIsEarlier = Is(backup, s->earlierDev, s->earlierIno);
+        if (backup && !backupIsEarlier) {
+            stays.push_back(at(s->backup) + " is not the earlier file of " + Shown(s->name) +
+                            " the record names; look at it, and remove it if it is no one's");
             continue;
         }
-        if (s->replaces) {
-            const auto temp = Standing(folder, s->temp);
-            if (Is(temp, s->writtenDev, s->writtenIno) && temp->st_uid == owner) {
-                GuardedRemove(folder, s->temp);
+        if (landed) {
+            if (s->replaces && Standing(folder, s->name) && !ownFile(s->name, *s, false)) {
+                kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
             }
+            if (!backupIsEarlier) continue;
+            if (int err = GuardedRemove(folder, s->backup); err != 0) {
+                stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
+            }
+            continue;
+        }
+        // The killed run's temporary file, never a living run's that has come by its name.
+        if (const HeldFile temp = ownFile(s->temp, *s, true)) {
+            GuardedRemove(folder, s->temp);
         }
         const auto now = Standing(folder, s->name);
-        bool back = true;
         if (s->backup.empty()) {
             // Only the set's own new file goes, never one that came after it.
-            if (isWritten(now, *s)) back = GuardedRemove(folder, s->name) == 0;
-        } else if (Is(now, s->earlierDev, s->earlierIno)) {
-            if (backupIsEarlier) GuardedRemove(folder, s->backup);
-        } else {
-            // A file saved there since the killed run is the user's, and stays.
-            back = (!now || isWritten(now, *s)) && backupIsEarlier &&
-                   GuardedRename(folder, s->backup, s->name) == 0;
+            if (!now) continue;
+            if (const HeldFile held = ownFile(s->name, *s, false)) {
+                if (int err = GuardedRemove(folder, s->name); err != 0) {
+                    stays.push_back(Why("the new file " + at(s->name) + " cannot be removed", err));
+                }
+            } else if (s->replaces) {
+                kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
+            }
+            continue;
         }
-        if (!back && stuck.empty()) stuck = s->name;
+        if (Is(now, s->earlierDev, s->earlierIno) || !backupIsEarlier) {
+            // The earlier file in place (its backup a second name of it), or its backup gone:
+            // put back already, or taken away by a person, who then has the only earlier copy.
+            if (!backupIsEarlier) {
+                if (now && ownFile(s->name, *s, false)) {
+                    kept.push_back(Shown(s->name) + " keeps the new file, its backup " +
+                                   at(s->backup) + " being gone");
+                }
+                continue;
+            }
+            if (int err = GuardedRemove(folder, s->backup); err != 0) {
+                stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
+            }
+            continue;
+        }
+        const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{};
+        if (now && !held) {
+            // A file saved there since the killed run is the user's, and stays.
+            stays.push_back(Shown(s->name) +
+                            " was saved since the commit began and is kept; its earlier file "
+                            "is kept as " +
+                            at(s->backup));
+        } else if (int err = GuardedRename(folder, s->backup, s->name); err != 0) {
+            stays.push_back(Why(
+                Shown(s->name) + " cannot be given back its earlier file, kept as " + at(s->backup),
+                err));
+        }
     }
     ::fsync(folder);
-    if (!stuck.empty()) {
-        std::fprintf(stderr,
-                     "an interrupted commit in %s cannot be put right: %s cannot be given back "
-                     "its earlier file; its record %s and the backups it names stay\n",
-                     folderPath.c_str(), Shown(stuck).c_str(), recordName.c_str());
-        return false;
+    if (stays.empty()) {
+        if (int err = GuardedRemove(folder, recordName); err != 0) {
+            stays.push_back(Why("the record cannot be removed", err));
+        }
+        ::fsync(folder);
     }
-    GuardedRemove(folder, recordName);
-    ::fsync(folder);
-    std::fprintf(stderr,
-                 landed ? "an interrupted commit of %zu files in %s was completed: the new files "
-                          "stay and their backups are removed\n"
-                        : "an interrupted commit of %zu files in %s was undone: the earlier files "
-                          "are back\n",
-                 record.steps.size(), folderPath.c_str());
-    return true;
+    std::string said = "an interrupted commit of " + std::to_string(record.steps.size()) +
+                       " files in " + folderPath;
+    if (!stays.empty()) {
+        said += " cannot be put right whole";
+        for (const std::string& why : stays) said += "; " + why;
+        said += "; its record " + recordName +
+                " stays, with every backup it names, for the next run writing into the folder";
+    } else if (landed) {
+        said += " was completed: the new files stay and their backups are removed";
+    } else {
+        said += " was undone: the earlier files are back";
+    }
+    for (const std::string& why : kept) said += "; " + why;
+    std::fprintf(stderr, "%s\n", said.c_str());
+    return stays.empty();
+}
+
+// Records this process has judged already, as the file each was when judged: one that stays is
+// told once per run, not at every lock the run takes, and never acted on again by the run.
+bool JudgedBefore(const struct stat& st) {
+    static std::mutex mutex;
+    static std::set<std::tuple<dev_t, ino_t, long long, long long, off_t>> judged;
+    std::lock_guard lock(mutex);
+    return !judged
+                .emplace(st.st_dev, st.st_ino, static_cast<long long>(st.st_mtim.tv_sec),
+                         static_cast<long long>(st.st_mtim.tv_nsec), st.st_size)
+                .second;
 }
 
 }  // namespace
@@ -452,8 +666,8 @@ void CFileSet::Undo() {
                 }
             } else if (step->file != nullptr) {
                 // A target new to the folder goes only while the file there is the one written.
-                if (Is(Standing(step->folder, step->name), step->written.st_dev,
-                       step->written.st_ino)) {
+                if (const HeldFile own =
+                        OwnFile(step->folder, step->name, step->written, ::geteuid(), false)) {
                     GuardedRemove(step->folder, step->name);
                 }
             }
@@ -491,7 +705,11 @@ void CFileSet::Commit(LPCSTR folder) {
         }
     }
     FolderLock lock(*linuxFolder);
-    if (!lock.Held()) throw fail(lock.Error(), folder);
+    if (!lock.Held()) {
+        CFileException busy = fail(lock.Error(), folder);
+        busy.m_reason = lock.Why(*linuxFolder);
+        throw busy;
+    }
     EndingSignalsHeld held;
 
     // Each target's folder as opened: a file's where its write began, a removal's now, under the
@@ -543,11 +761,12 @@ void CFileSet::Commit(LPCSTR folder) {
         recorded.replaces = step.file != nullptr;
         recorded.name = step.name;
         if (step.file != nullptr) {
-            if (::fstat(step.file->m_fd, &step.written) != 0) throw fail(errno, folder);
-            recorded.temp = step.file->m_tempName.empty() ? HiddenName("", step.written.st_ino)
+            const std::optional<WrittenFile> written = WrittenFileOf(step.file->m_fd);
+            if (!written) throw fail(errno != 0 ? errno : EIO, folder);
+            step.written = *written;
+            recorded.written = *written;
+            recorded.temp = step.file->m_tempName.empty() ? HiddenName("", written->ino)
                                                           : step.file->m_tempName;
-            recorded.writtenDev = step.written.st_dev;
-            recorded.writtenIno = step.written.st_ino;
         }
         if (const auto earlier = Standing(step.folder, step.name)) {
             step.earlier = *earlier;
@@ -589,6 +808,7 @@ void CFileSet::Commit(LPCSTR folder) {
     }
     for (Step& step : m_steps) {
         if (step.file != nullptr) {
+            classlib::detail::HoldBeforeCommit();
             if (int err = step.file->LandCommit(); err != 0) throw fail(err, folder);
         } else if (!step.backup.empty()) {
             if (int err = GuardedRemove(step.folder, step.name); err != 0) throw fail(err, folder);
@@ -623,12 +843,11 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
             continue;
         }
         struct stat st {};
-        if (::fstat(file, &st) != 0) {
-            ::close(file);
-            continue;
-        }
-        // Only a file named for its own inode is a record of ours.
-        if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_ino) != number) {
+        // Only a file named for its own inode is a record of ours; one judged before in this run
+        // and still the same stays as it was judged.
+        if (::fstat(file, &st) != 0 ||
+            (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_ino) != number) ||
+            JudgedBefore(st)) {
             ::close(file);
             continue;
         }
@@ -646,7 +865,7 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
             continue;
         }
         if (const std::optional<Record> record = Decode(bytes)) {
-            const std::string why = Untrusted(folder, number, *record);
+            const std::string why = Untrusted(folder, folderPath, number, *record);
             if (why.empty()) {
                 PutRight(folder, folderPath, name, *record, st.st_uid);
             } else {

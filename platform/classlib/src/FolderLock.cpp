@@ -10,7 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 sigset_t EndingSignalSet() {
     sigset_t set;
@@ -40,10 +44,23 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The folders this thread holds locked, each by device and inode: a write into one of them
+// commits under that lock instead of waiting for itself.
+thread_local std::vector<std::pair<dev_t, ino_t>> t_held;
+
 }  // namespace
 
 FolderLock::FolderLock(const std::string& linuxFolder, int waitMs, int longestWaitMs) {
-    int fd = ::open(linuxFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Take(::open(linuxFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), linuxFolder, waitMs,
+         longestWaitMs);
+}
+
+FolderLock::FolderLock(int folder, int waitMs, int longestWaitMs) {
+    // A new opening of the folder: a lock of another opening is another holder's.
+    Take(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}, waitMs, longestWaitMs);
+}
+
+void FolderLock::Take(int fd, const std::string& linuxFolder, int waitMs, int longestWaitMs) {
     if (fd < 0) {
         m_error = errno;
         return;
@@ -52,6 +69,15 @@ FolderLock::FolderLock(const std::string& linuxFolder, int waitMs, int longestWa
     long long changed = start;
     struct stat seen {};
     ::fstat(fd, &seen);
+    m_folder = {seen.st_dev, seen.st_ino};
+    for (const auto& held : t_held) {
+        if (held == m_folder) {
+            // This thread holds it already and put it right when it took it.
+            m_fd = fd;
+            m_nested = true;
+            return;
+        }
+    }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         if (err == EINTR) continue;
@@ -70,6 +96,7 @@ FolderLock::FolderLock(const std::string& linuxFolder, int waitMs, int longestWa
         ::usleep(10000);
     }
     m_fd = fd;
+    t_held.push_back(m_folder);
     PutRight(linuxFolder);
 }
 
@@ -86,7 +113,11 @@ FolderLock::FolderLock(int folder, IfFree) {
         ::close(fd);
         return;
     }
+    struct stat st {};
+    ::fstat(fd, &st);
+    m_folder = {st.st_dev, st.st_ino};
     m_fd = fd;
+    t_held.push_back(m_folder);
     PutRight({});
 }
 
@@ -95,6 +126,22 @@ void FolderLock::PutRight(const std::string& linuxFolder) {
     CFileSet::PutRightInterruptedCommits(m_fd, opened.empty() ? linuxFolder : opened);
 }
 
+std::string FolderLock::Why(const std::string& folder) const {
+    if (m_error == EWOULDBLOCK) {
+        return "another run is writing into the folder " + folder +
+               " and kept it locked past the wait; try again once it has ended";
+    }
+    return "the folder " + folder + " cannot be locked: " + std::strerror(m_error);
+}
+
 FolderLock::~FolderLock() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd < 0) return;
+    if (!m_nested) {
+        for (auto held = t_held.rbegin(); held != t_held.rend(); ++held) {
+            if (*held != m_folder) continue;
+            t_held.erase(std::next(held).base());
+            break;
+        }
+    }
+    ::close(m_fd);
 }

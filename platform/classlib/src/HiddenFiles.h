@@ -36,6 +36,9 @@ std::vector<std::string> NamesIn(int folder);
 // Where an open file or folder stands now; empty when that cannot be told.
 std::string OpenedPath(int fd);
 
+// Waits while a test holds commits (LINK_HOLD_COMMIT), just before a file's rename into place.
+void HoldBeforeCommit();
+
 // Whether the write guard lets `name` in the opened folder `folder` be removed or replaced; a
 // folder whose place cannot be told is never changed.
 bool MayChange(int folder, const std::string& name);

@@ -2,8 +2,10 @@
 // symbolic link, a read-only file, a name at the file-name limit, a protected file (neither
 // written nor removed), and a FIFO where a file to read belongs. A pending write shows no file
 // beside the target.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include "books/WriteGuards.h"
 #include "classlib/CFile.h"
 #include "classlib/CFileSet.h"
+#include "classlib/FolderLock.h"
 #include "classlib/WriteGuard.h"
 #include "folder_files.h"
 #include "win/paths.h"
@@ -315,6 +318,56 @@ TEST_F(AtomicWrite, AnEndingSignalAtTheCommitLeavesOnlyTheEarlierFile) {
             EXPECT_EQ(Slurp(out / "out.xml"), "earlier");
         }
     }
+}
+
+// Another run holding the folder's lock (a set's commit there, stopped): a single file's commit
+// waits for it as a set's does, then fails with a reason that names the folder and the other run,
+// the earlier file as it was and nothing left beside it. A write under the lock this thread holds
+// (the settings file's) commits under that lock, and once the holder has gone the write lands.
+TEST_F(AtomicWrite, ACommitNeverLandsPastAFolderLockAnotherRunHolds) {
+    const fs::path out = m_dir / "out";
+    fs::create_directories(out);
+    std::ofstream(out / "out.xml") << "earlier";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = open(out.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    std::string reason;
+    {
+        CFile file;
+        const std::string drive = win::ToDrivePath((out / "out.xml").string());
+        ASSERT_TRUE(file.Open(drive.c_str(), CFile::modeCreate | CFile::modeWrite));
+        file.Write("new", 3);
+        try {
+            file.Commit();
+        } catch (const CFileException& e) {
+            reason = e.m_reason;
+        }
+    }
+    EXPECT_EQ(reason, "another run is writing into the folder " + fs::canonical(out).string() +
+                          " and kept it locked past the wait; try again once it has ended");
+    EXPECT_EQ(Slurp(out / "out.xml"), "earlier");
+    EXPECT_EQ(Names(out), std::vector<std::string>{"out.xml"});
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    {
+        FolderLock held(out.string());
+        ASSERT_TRUE(held.Held());
+        EXPECT_TRUE(Write(out / "out.xml", "under the lock"));
+    }
+    EXPECT_EQ(Slurp(out / "out.xml"), "under the lock");
+    EXPECT_TRUE(Write(out / "out.xml", "new"));
+    EXPECT_EQ(Slurp(out / "out.xml"), "new");
 }
 
 // Where the file system has no unnamed files, a pending write stands under its temporary name

@@ -55,7 +55,16 @@ std::atomic<int> g_failAt{0};    // the rename (from 1) that fails with EIO; 0: 
 std::atomic<int> g_failAlso{0};  // a second rename that fails so, counted as g_failAt is
 // Where a child process kills itself during a commit: before its first rename, after the
 // rename of that number, or at the first sync once every rename and removal is done.
-enum class KillAt { Never, BeforeFirstRename, AfterRename1, AfterRename2, AfterEveryStep };
+// AfterBackups: at the first sync once the backups are removed too, the record still there.
+enum class KillAt {
+    Never,
+    BeforeFirstRename,
+    AfterRename1,
+    AfterRename2,
+    AfterEveryStep,
+    AfterBackups
+};
+std::atomic<int> g_syncsAfterRenames{0};
 KillAt g_killAt = KillAt::Never;
 std::atomic<bool> g_raiseAfterFirst{false};
 thread_local std::function<void()> t_afterFirstRename;
@@ -104,6 +113,10 @@ extern "C" int fsync(int fd) {
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
     struct stat st {};
     if (g_killAt == KillAt::AfterEveryStep && g_renames == 3) kill(getpid(), SIGKILL);
+    // The folder is synced once per step (four) after the renames, then again after the backups go.
+    if (g_killAt == KillAt::AfterBackups && g_renames == 3 && ++g_syncsAfterRenames == 5) {
+        kill(getpid(), SIGKILL);
+    }
     if (::fstat(fd, &st) == 0) {
         std::lock_guard<std::mutex> guard(g_syncsMutex);
         g_syncs.push_back({S_ISDIR(st.st_mode), st.st_ino, g_renames.load()});
@@ -407,6 +420,21 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
     // Every target of a new file there before, and nothing to remove.
     const Files everyTarget = {
         {"a.csv", "earlier a.csv"}, {"b.ssc", "earlier b.ssc"}, {"c.txt", "earlier c.txt"}};
+    // How the file saved after the kill came there: written elsewhere and moved under the name,
+    // written in place over the set's own (its inode kept), or made anew once the set's own was
+    // removed (often given the inode just freed).
+    enum class Save { Moved, InPlace, Anew };
+    const Files savedA = {
+        {"a.csv", "saved a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}};
+    const Files savedB = {{"a.csv", "earlier a.csv"},
+                          {"b.ssc", "saved b.ssc"},
+                          {"c.txt", "earlier c.txt"},
+                          {"d.txt", "earlier d.txt"}};
+    const char* const keptA =
+        "\"a.csv\" was saved since the commit began and is kept; its earlier file is kept as";
+    const char* const keptB =
+        "was undone: the earlier files are back; \"b.ssc\" was saved since the commit began and "
+        "is kept";
     const struct {
         KillAt at;
         bool damaged;           // the record cut short after the kill
@@ -415,6 +443,7 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         const char* said;
         Files after;  // the folder's files once put right, hidden ones aside
         bool recordStays;
+        Save save = Save::Moved;
     } cases[] = {
         {KillAt::BeforeFirstRename, false, false, nullptr, "was undone: the earlier files are back",
          earlier, false},
@@ -437,7 +466,7 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
          false,
          false,
          "a.csv",
-         "\"a.csv\" cannot be given back its earlier file",
+         "\"a.csv\" was saved since the commit began and is kept; its earlier file is kept as",
          {{"a.csv", "saved a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}},
          true},
         {KillAt::AfterRename2,
@@ -450,6 +479,29 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
           {"c.txt", "earlier c.txt"},
           {"d.txt", "earlier d.txt"}},
          false},
+        // The set's own new files saved over in place, or removed and made anew: the user's.
+        {KillAt::AfterRename1, false, false, "a.csv", keptA, savedA, true, Save::InPlace},
+        {KillAt::AfterRename1, false, false, "a.csv", keptA, savedA, true, Save::Anew},
+        {KillAt::AfterRename2, false, false, "b.ssc", keptB, savedB, false, Save::InPlace},
+        {KillAt::AfterRename2, false, false, "b.ssc", keptB, savedB, false, Save::Anew},
+        // Past its renames and its backups' removal: complete, the saved file kept.
+        {KillAt::AfterBackups,
+         false,
+         false,
+         "a.csv",
+         "was completed: the new files stay and their backups are removed; \"a.csv\" was saved "
+         "since the commit began and is kept",
+         {{"a.csv", "saved a.csv"}, {"b.ssc", "new b"}, {"c.txt", "new c"}},
+         false,
+         Save::InPlace},
+        {KillAt::AfterEveryStep,
+         false,
+         false,
+         "c.txt",
+         "\"c.txt\" was saved since the commit began and is kept; its earlier file is kept as",
+         {{"a.csv", "earlier a.csv"}, {"c.txt", "saved c.txt"}, {"d.txt", "earlier d.txt"}},
+         true,
+         Save::InPlace},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.said) + (c.damaged ? ", damaged" : "") +
@@ -476,9 +528,12 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         }
         ASSERT_EQ(records.size(), 1u) << "the killed commit left no record";
         if (c.damaged) fs::resize_file(records[0], fs::file_size(records[0]) / 2);
-        if (c.savedThen != nullptr) {
+        if (c.savedThen != nullptr && c.save == Save::Moved) {
             std::ofstream(m_top / "saved") << "saved " << c.savedThen;
             RenameFolder(m_top / "saved", m_dir / c.savedThen);
+        } else if (c.savedThen != nullptr) {
+            if (c.save == Save::Anew) fs::remove(m_dir / c.savedThen);
+            std::ofstream(m_dir / c.savedThen) << "saved " << c.savedThen;
         }
 
         usleep(20000);
@@ -505,9 +560,10 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
                 EXPECT_EQ(std::count(hidden.begin(), hidden.end(), text), 1) << name;
             }
         } else if (c.recordStays) {
-            // The record, and the earlier a.csv under its backup name.
+            // The record, and the earlier file of the saved one under its backup name.
             ASSERT_EQ(hidden.size(), 2u);
-            EXPECT_TRUE(std::count(hidden.begin(), hidden.end(), "earlier a.csv") == 1);
+            EXPECT_EQ(
+                std::count(hidden.begin(), hidden.end(), "earlier " + std::string(c.savedThen)), 1);
             EXPECT_TRUE(fs::exists(records[0]));
         } else {
             EXPECT_EQ(hidden.size(), 0u);
@@ -548,6 +604,257 @@ TEST_F(FileSetCommit, TheUndoKeepsAnEarlierFileItCannotPutBackAndRemovesOnlyItsO
     EXPECT_FALSE(CommitSet("new"));
     EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "stranger");
+}
+
+// A commit killed after its first rename, in a child process; the record it left.
+fs::path KillCommitIn(const fs::path& folder, KillAt at, const std::function<bool()>& commit) {
+    const pid_t child = fork();
+    if (child == 0) {
+        g_killAt = at;
+        g_renames = 0;
+        commit();
+        _exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    for (const auto& name : Names(folder)) {
+        if (name.rfind(".~link-set-", 0) == 0) return folder / name;
+    }
+    ADD_FAILURE() << "the killed commit left no record";
+    return {};
+}
+
+// A later run, in a process of its own, committing the set tagged `tag`: whether it committed,
+// and what it said on standard error (kept in `said` meanwhile).
+std::pair<bool, std::string> LaterRun(const std::function<bool()>& commit, const fs::path& said) {
+    const pid_t run = fork();
+    if (run == 0) {
+        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+        g_killAt = KillAt::Never;
+        _exit(commit() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(run, &status, 0);
+    const std::string text = Slurp(said);
+    fs::remove(said);
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, text};
+}
+
+// A record that cannot be put right (a file the user saved over the set's own in place) beside
+// later runs into the folder: each commits its own set whole, though its new files may be given
+// the inodes, and so the temporary names, of the killed run's; each says once that the record
+// stays, and the record keeps the earlier file's backup.
+TEST_F(FileSetCommit, ARecordThatStaysNeverTakesALaterRunsFiles) {
+    for (const char* name : {"a.csv", "c.txt", "d.txt"}) {
+        std::ofstream(m_dir / name) << "earlier " << name;
+    }
+    const fs::path record =
+        KillCommitIn(m_dir, KillAt::AfterRename1, [&] { return CommitSet("new"); });
+    ASSERT_FALSE(record.empty());
+    std::ofstream(m_dir / "a.csv") << "saved a.csv";
+    // A temporary file of the killed run's that a living run holds locked (as a run holds its own
+    // until it is in place) is not the record's to remove.
+    std::string heldName;
+    int heldFile = -1;
+    for (const auto& name : Names(m_dir)) {
+        if (name.size() == 7 + 16 && name.rfind(".~link-", 0) == 0) heldName = name;
+    }
+    ASSERT_FALSE(heldName.empty());
+    heldFile = open((m_dir / heldName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(heldFile, LOCK_EX), 0);
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const std::string tag = "later" + std::to_string(run);
+        const auto [committed, said] = LaterRun([&] { return CommitSet(tag); }, m_top / "said");
+        EXPECT_TRUE(committed) << said;
+        EXPECT_EQ(Slurp(m_dir / "a.csv") + Slurp(m_dir / "b.ssc") + Slurp(m_dir / "c.txt"),
+                  tag + " a" + tag + " b" + tag + " c");
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("its record " + record.filename().string() + " stays"),
+                  std::string::npos)
+            << said;
+        if (run == 1) {
+            EXPECT_TRUE(fs::exists(m_dir / heldName)) << "a held file was removed";
+            close(heldFile);
+        }
+    }
+    std::vector<std::string> hidden;
+    for (const auto& name : Names(m_dir)) {
+        if (name.rfind(".~", 0) == 0) hidden.push_back(Slurp(m_dir / name));
+    }
+    EXPECT_EQ(hidden.size(), 2u);
+    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), "earlier a.csv"), 1);
+}
+
+// Backups a record no longer names (the record removed by hand) never stand in a later commit's
+// way, however often the record's number comes round again, and are never touched. A backup that
+// cannot be removed keeps its record: the put-right says so and does not call the set complete,
+// and a later run completes it.
+TEST_F(FileSetCommit, BackupsOutlivingTheirRecordNeitherBlockNorAreTaken) {
+    for (const char* name : {"a.csv", "c.txt", "d.txt"}) {
+        std::ofstream(m_dir / name) << "earlier " << name;
+    }
+    const fs::path record =
+        KillCommitIn(m_dir, KillAt::BeforeFirstRename, [&] { return CommitSet("new"); });
+    ASSERT_FALSE(record.empty());
+    fs::remove(record);
+    std::map<std::string, std::string> left;
+    for (const auto& name : Names(m_dir)) {
+        if (name.rfind(".~link-backup-", 0) == 0) left[name] = Slurp(m_dir / name);
+    }
+    ASSERT_EQ(left.size(), 3u);
+    for (int run = 1; run <= 20; ++run) {
+        SCOPED_TRACE(run);
+        // Backups of dead records under the numbers the next commit's files and record will
+        // likely be given, as inodes just freed are given again.
+        for (int probe = 0; probe < 4; ++probe) {
+            std::ofstream(m_top / "probe") << "";
+            struct stat st {};
+            ::stat((m_top / "probe").c_str(), &st);
+            fs::rename(m_top / "probe", m_dir / "probe");
+            fs::remove(m_dir / "probe");
+            const std::string name = ".~link-backup-" + Hex(st.st_ino) + "-0-a.csv";
+            if (!fs::exists(m_dir / name)) std::ofstream(m_dir / name) << "left " << name;
+            left.emplace(name, "left " + name);
+        }
+        EXPECT_TRUE(CommitSet("later" + std::to_string(run)));
+    }
+    for (const auto& [name, text] : left) EXPECT_EQ(Slurp(m_dir / name), text) << name;
+    // The killed run's temporary files are for a later run's sweep; nothing else is left.
+    auto ofKind = [&](const std::string& head) {
+        std::vector<std::string> names;
+        for (const auto& name : Names(m_dir)) {
+            if (name.rfind(head, 0) == 0) names.push_back(name);
+        }
+        return names;
+    };
+    EXPECT_EQ(ofKind(".~link-backup-").size(), left.size());
+    EXPECT_EQ(ofKind(".~link-set-").size(), 0u);
+    for (const auto& name : ofKind(".~")) fs::remove(m_dir / name);
+
+    // Killed once every rename was done, its backups refused removal by the guard.
+    std::ofstream(m_dir / "d.txt") << "earlier d.txt";
+    const fs::path landed =
+        KillCommitIn(m_dir, KillAt::AfterEveryStep, [&] { return CommitSet("new"); });
+    ASSERT_FALSE(landed.empty());
+    classlib::SetWriteGuard([](const std::string& linuxPath) {
+        return linuxPath.find("/.~link-backup-") == std::string::npos;
+    });
+    ::testing::internal::CaptureStderr();
+    { FolderLock lock(m_dir.string(), 5000, 60000); }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    classlib::SetWriteGuard({});
+    EXPECT_NE(said.find("cannot be put right whole; the backup \"" + fs::canonical(m_dir).string() +
+                        "/.~link-backup-"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("cannot be removed: Operation not permitted"), std::string::npos) << said;
+    EXPECT_EQ(said.find("was completed"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(landed));
+    EXPECT_EQ(ofKind(".~link-backup-").size(), 4u) << "a backup went";
+    const std::string next = NextRunLocks(m_dir, m_top / "said");
+    EXPECT_NE(next.find("was completed: the new files stay"), std::string::npos) << next;
+    EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"a.csv", "b.ssc", "c.txt"}));
+}
+
+// A set one of whose files is written through a link into another folder, killed before its
+// first rename: its record names a folder besides its own and is set aside, and the line that
+// says so tells where the earlier file of each target is kept.
+TEST_F(FileSetCommit, ASetTornAcrossFoldersTellsWhereEachEarlierFileIsKept) {
+    const fs::path other = m_top / "other";
+    fs::create_directories(other);
+    std::ofstream(other / "a.csv") << "earlier a.csv";
+    fs::create_symlink(other / "a.csv", m_dir / "a.csv");
+    std::ofstream(m_dir / "c.txt") << "earlier c.txt";
+    ASSERT_FALSE(
+        KillCommitIn(m_dir, KillAt::BeforeFirstRename, [&] { return CommitSet("new"); }).empty());
+    const std::string said = NextRunLocks(m_dir, m_top / "said");
+    EXPECT_NE(said.find("it names a folder besides its own"), std::string::npos) << said;
+    for (const auto& [folder, name] : {std::pair{other, "a.csv"}, std::pair{m_dir, "c.txt"}}) {
+        const std::string at = fs::canonical(folder).string() + "/";
+        const std::size_t told = said.find("the earlier file of \"" + at + name +
+                                           "\" is kept as \"" + at + ".~link-backup-");
+        ASSERT_NE(told, std::string::npos) << said;
+        const std::size_t start = said.find("as \"", told) + 4;
+        const fs::path backup = said.substr(start, said.find('"', start) - start);
+        EXPECT_EQ(Slurp(backup), std::string("earlier ") + name);
+        fs::remove(backup);
+    }
+}
+
+// A record of the version before, which holds no more than the inode of each new file: nothing
+// under a target's name is taken for the set's own, so such a file stays with the record and the
+// backup; an earlier file whose name stands empty is put back.
+TEST_F(FileSetCommit, ARecordOfTheVersionBeforeTakesNoFileForItsOwn) {
+    for (bool targetStands : {true, false}) {
+        SCOPED_TRACE(targetStands ? "a file under the name" : "the name empty");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        if (targetStands) std::ofstream(m_dir / "a.csv") << "a.csv now";
+        std::string backup;
+        const std::string record = PlantRecord(m_dir, [&](unsigned long long number) {
+            backup = ".~link-backup-" + Hex(number) + "-0-a.csv";
+            std::ofstream(m_dir / backup) << "earlier a.csv";
+            struct stat dir {
+            }, b{}, a{};
+            ::stat(m_dir.c_str(), &dir);
+            ::stat((m_dir / backup).c_str(), &b);
+            if (targetStands) ::stat((m_dir / "a.csv").c_str(), &a);
+            auto n = [](unsigned long long v) { return std::to_string(v); };
+            return std::vector<std::string>{"1",         n(dir.st_dev), n(dir.st_ino),
+                                            "",          "1",           "0",
+                                            "1",         "a.csv",       backup,
+                                            n(b.st_dev), n(b.st_ino),   ".~link-" + Hex(a.st_ino),
+                                            n(a.st_dev), n(a.st_ino)};
+        });
+        const std::string said = NextRunLocks(m_dir, m_top / "said");
+        if (targetStands) {
+            EXPECT_NE(said.find("\"a.csv\" was saved since the commit began and is kept"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(Slurp(m_dir / "a.csv"), "a.csv now");
+            EXPECT_EQ(Slurp(m_dir / backup), "earlier a.csv");
+            EXPECT_TRUE(fs::exists(m_dir / record));
+        } else {
+            EXPECT_NE(said.find("was undone: the earlier files are back"), std::string::npos)
+                << said;
+            EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
+            EXPECT_EQ(Slurp(m_dir / "a.csv"), "earlier a.csv");
+        }
+    }
+}
+
+// The folder swapped for a link to a guarded place (the books' home) between the files' opening
+// and the commit: the commit's lock would land in the home, so its record is refused there and
+// the commit fails, leaving nothing in the home and every earlier file as it was.
+TEST_F(FileSetCommit, NoRecordIsWrittenWhereTheGuardForbids) {
+    const fs::path home = m_top / "home";
+    fs::create_directories(home);
+    books::ClearWriteGuards();
+    books::GuardFromWrites(home.string(), books::GuardedPlace::Home);
+    classlib::SetWriteGuard([](const std::string& linuxPath) {
+        return books::GuardedPlaceOf(linuxPath) == books::GuardedPlace::None;
+    });
+    std::ofstream(m_dir / "a.csv") << "earlier a.csv";
+    CFile a, b;
+    Open(a, "a.csv", "new a");
+    Open(b, "b.ssc", "new b");
+    const fs::path opened = m_top / "opened";
+    RenameFolder(m_dir, opened);
+    fs::create_directory_symlink(home, m_dir);
+    CFileSet set;
+    set.Replace(a);
+    set.Replace(b);
+    EXPECT_THROW(set.Commit(win::ToDrivePath(m_dir.string()).c_str()), CFileException);
+    classlib::SetWriteGuard({});
+    books::ClearWriteGuards();
+    EXPECT_EQ(Names(home), std::vector<std::string>{});
+    EXPECT_EQ(Names(opened), std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(Slurp(opened / "a.csv"), "earlier a.csv");
+    fs::remove(m_dir);
+    RenameFolder(opened, m_dir);
 }
 
 struct stat Lstat(const fs::path& path) {
@@ -827,17 +1134,21 @@ TEST_F(FileSetCommit, TheFolderLockWaitsForABusyHolderUpToTheLongestWait) {
 }
 
 // A killed run's names of passage (the way to a temporary file where the file system has no
-// unnamed files) are swept by the rule of the temporary files; a user's files of like names, a
-// set's record and its backups stay.
+// unnamed files, left empty by a run killed before it wrote) are swept by the rule of the
+// temporary files; a user's files of like names, a file with bytes under such a name, a set's
+// record and its backups stay.
 TEST_F(FileSetCommit, TheSweepTakesAKilledRunsNamesOfPassageAndNothingElse) {
     const std::vector<std::string> swept = {".~link-new-0123456789abcdef",
                                             ".~link-new-ffffffffffffffff"};
-    const std::vector<std::string> kept = {
-        ".~link-new-0123456789ABCDEF",           ".~link-new-0123456789abcde",
-        ".~link-new-0123456789abcdef0",          ".~link-new-",
-        "x.~link-new-0123456789abcdef",          ".~link-set-0123456789abcdef",
-        ".~link-backup-0123456789abcdef-0-a.csv"};
-    for (const auto& name : swept) std::ofstream(m_dir / name) << "left";
+    const std::vector<std::string> kept = {".~link-new-0123456789ABCDEF",
+                                           ".~link-new-0123456789abcde",
+                                           ".~link-new-0123456789abcdef0",
+                                           ".~link-new-",
+                                           "x.~link-new-0123456789abcdef",
+                                           ".~link-set-0123456789abcdef",
+                                           ".~link-backup-0123456789abcdef-0-a.csv",
+                                           ".~link-new-00000000000000aa"};
+    for (const auto& name : swept) std::ofstream(m_dir / name) << "";
     for (const auto& name : kept) std::ofstream(m_dir / name) << "other";
     usleep(20000);
     const pid_t sweeper = fork();

@@ -38,12 +38,18 @@ public:
         endOfFile
     };
     CFileException() = default;
-    CFileException(int cause, LONG osError, CString fileName)
-        : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
+    CFileException(int cause, LONG osError, CString fileName, std::string reason = {})
+        : m_cause(cause),
+          m_lOsError(osError),
+          m_strFileName(std::move(fileName)),
+          m_reason(std::move(reason)) {}
 
     int m_cause = none;
     LONG m_lOsError = 0;
     CString m_strFileName;
+    // Why, as composed where the failure was found, when the system's error alone would not tell
+    // (another run holding the folder); empty otherwise.
+    std::string m_reason;
 };
 
 struct CFileStatus {

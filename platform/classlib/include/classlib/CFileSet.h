@@ -14,7 +14,11 @@
 // by anyone: it is read only up to the size a commit writes, and trusted only when every name in
 // it is one its own commit makes in its own folder (compared by handle) and every target one the
 // guard lets be replaced; any other is set aside where no run reads it, and named. The put-right
-// never removes or replaces a file that came under a set's name after the killed run.
+// never removes or replaces a file that came under a set's name after the killed run: the set's
+// own new files are told by their inode, size, time of the last write and digest as recorded,
+// which a save in place or a new file given a freed inode does not keep. A record stays until
+// every backup it names is gone, and a backup goes only with its record; a record that stays is
+// judged once per run.
 #pragma once
 
 #include <sys/stat.h>
@@ -23,6 +27,22 @@
 #include <vector>
 
 #include "classlib/CFile.h"
+
+namespace classlib::detail {
+
+// A file a commit wrote, as neither a save in place nor a new file that gets its freed inode
+// keeps it: besides the inode, its size, the time of its last write and a digest of its bytes.
+struct WrittenFile {
+    unsigned long long dev = 0;
+    unsigned long long ino = 0;
+    unsigned long long size = 0;
+    unsigned long long mtimeSec = 0;
+    unsigned long long mtimeNsec = 0;
+    unsigned long long digest = 0;
+    bool operator==(const WrittenFile&) const = default;
+};
+
+}  // namespace classlib::detail
 
 class CFileSet {
 public:
@@ -53,7 +73,7 @@ private:
         std::string name;        // the target's name in it (a link followed for a file)
         std::string backup;      // a second name of the earlier target there, empty when none
         struct stat earlier {};  // the earlier target, when there was one
-        struct stat written {};  // the new file
+        classlib::detail::WrittenFile written;  // the new file
         bool done = false;
     };
     void Undo();

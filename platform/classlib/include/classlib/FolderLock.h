@@ -3,8 +3,11 @@
 // another process that holds the folder.
 #pragma once
 
+#include <sys/types.h>
 #include <csignal>
+
 #include <string>
+#include <utility>
 
 // The signals that end a run: a commit holds them back until its files are settled, and a run's
 // temporary files are removed when one of them arrives.
@@ -37,6 +40,10 @@ class FolderLock {
 public:
     explicit FolderLock(const std::string& linuxFolder, int waitMs = kFolderLockWaitMs,
                         int longestWaitMs = kFolderLockLongestWaitMs);
+    // The lock of the opened folder `folder`, waited for as above; a folder this thread holds
+    // locked already is held at once, under that lock.
+    explicit FolderLock(int folder, int waitMs = kFolderLockWaitMs,
+                        int longestWaitMs = kFolderLockLongestWaitMs);
     // The lock of the opened folder `folder` taken only when nobody holds it, with no wait: a
     // holder (this thread's own lock included) put the folder right when it took the lock.
     enum IfFree { kIfFree };
@@ -50,10 +57,15 @@ public:
     // the folder could not be opened or locked.
     int Error() const { return m_error; }
     int Fd() const { return m_fd; }
+    // Why the lock of `folder` (a path, as the user is to be told) is not held.
+    std::string Why(const std::string& folder) const;
 
 private:
+    void Take(int fd, const std::string& linuxFolder, int waitMs, int longestWaitMs);
     void PutRight(const std::string& linuxFolder);
 
     int m_fd = -1;
     int m_error = 0;
+    bool m_nested = false;  // held already by this thread, under that lock
+    std::pair<dev_t, ino_t> m_folder{};
 };
