@@ -348,7 +348,6 @@ constexpr long kLinesShown = 20;
 
 std::mutex g_mutex;
 long g_linesStated = 0;
-std::string g_firstBroken;
 // The rules a data set was held to in this run, and kept.
 std::set<std::pair<long, const BookRule*>> g_held;
 
@@ -369,15 +368,10 @@ void YearAfter(sqlite3_context* context, int, sqlite3_value** args) {
 
 }  // namespace
 
-void NoteBrokenRule(const std::string& reason) {
-    std::lock_guard lock(g_mutex);
-    if (g_firstBroken.empty()) g_firstBroken = reason;
-}
-
 void ForgetRuleChecks() {
+    ForgetFirstBrokenRule();
     std::lock_guard lock(g_mutex);
     g_linesStated = 0;
-    g_firstBroken.clear();
     g_held.clear();
 }
 
@@ -461,11 +455,6 @@ bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table) {
         if (!RuleKept(db, dataNo, rule)) kept = false;
     }
     return kept;
-}
-
-const std::string& FirstBrokenRule() {
-    std::lock_guard lock(g_mutex);
-    return g_firstBroken;
 }
 
 }  // namespace books

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "books/BookRules.h"
 #include "books/Vocabulary.h"
 #include "books/home.h"
 

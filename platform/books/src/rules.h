@@ -44,9 +44,7 @@ std::string LineDateRule(std::int64_t date, int pos, std::int64_t first, std::in
 // `rule`. StateBroken states it.
 std::string BrokenReason(std::string_view table, std::string_view row, std::string_view rule);
 void StateBroken(std::string_view table, std::string_view row, std::string_view rule);
-// Keeps the first rule stated broken for FirstBrokenRule; ForgetRuleChecks starts a new run of
-// the books (their closing) with none, and every table to be held to its rules again.
-void NoteBrokenRule(const std::string& reason);
+// Starts a new run of the books (their closing): no rule broken, every rule to be held again.
 void ForgetRuleChecks();
 
 // Whether the chart (in code order, as Session::Accounts gives it) has a row of `code`.

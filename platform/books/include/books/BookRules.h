@@ -48,5 +48,9 @@ bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table);
 // The first rule the books were found to break in this run, as stated on standard error
 // (without "books: "); empty while none was. A run that stops on it names no other cause.
 const std::string& FirstBrokenRule();
+// Keeps `reason` as the first rule broken, unless one is kept already; the books' closing forgets
+// it.
+void NoteBrokenRule(const std::string& reason);
+void ForgetFirstBrokenRule();
 
 }  // namespace books
