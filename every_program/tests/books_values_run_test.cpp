@@ -266,6 +266,41 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "books: departments of the row data_no 4, code 2 breaks a rule of the books: a "
          "department's parent is 0 (none) or another department of the data set; its "
          "parent_code 7 is no other department"},
+        // The register and the statements: a kind of the master, dates, a method and a life of
+        // the product's, an item code of the statement's part.
+        {"Quorvin24ToQn57", "demo-corp",
+         "DELETE FROM asset_kinds WHERE data_no = 1 AND kind_code = 2",
+         "books: fixed_assets of the row data_no 1, asset_no 2 breaks a rule of the books: an "
+         "asset's kind is a row of the data set's asset-kind master (`asset_kinds`); its "
+         "kind_code 2 is no row of asset_kinds",
+         "set 1007 PATH\nclick 1005\n"},
+        {"Quorvin24ToQb52_G", "demo-blue",
+         "UPDATE fixed_assets SET acquisition_date = 0 WHERE data_no = 2 AND asset_no = 1",
+         "books: fixed_assets of the row data_no 2, asset_no 1 breaks a rule of the books: an "
+         "asset's acquisition date is a calendar date, its service date 0 or a calendar date, and "
+         "its retirement date a calendar date when it is retired (retirement_kind other than 0), "
+         "else 0; its acquisition_date 0 is no calendar date"},
+        {"Quorvin24ToQb52_G", "demo-blue",
+         "UPDATE fixed_assets SET acquisition_date = 20240230 WHERE data_no = 2 AND asset_no = 2",
+         "its acquisition_date 20240230 is no calendar date"},
+        {"Quorvin24ToQn57", "demo-corp",
+         "UPDATE fixed_assets SET useful_life = 0 WHERE data_no = 1 AND asset_no = 1",
+         "books: fixed_assets of the row data_no 1, asset_no 1 breaks a rule of the books: an "
+         "asset depreciated by a straight-line method (2 or 6) has a useful life of a year at "
+         "least, unless it is depreciated in equal amounts (uniform) or is construction in "
+         "progress (kind 11); its useful_life is 0 (method 6)",
+         "set 1007 PATH\nclick 1005\n"},
+        {"Quorvin24ToQb52_G", "demo-blue",
+         "UPDATE fixed_assets SET method = 9 WHERE data_no = 2 AND asset_no = 1",
+         "its method is 9"},
+        {"Quorvin24ToQb52", "demo-blue",
+         "UPDATE individual_statement_lines SET item_code = 555 WHERE data_no = 2 AND "
+         "statement = 0 AND part = 0 AND line_no = 3",
+         "books: individual_statement_lines of the row data_no 2, form 3, statement 0, part 0, "
+         "line_no 3 breaks a rule of the books: a line's item code is 0 (a total) or one of its "
+         "part's items: 101 to 144 (profit and loss), 201 to 224 (assets), 225 to 247 "
+         "(liabilities and capital), 301 to 325 (manufacturing cost), 1 to 37 (the white form); "
+         "its item_code is 555"},
         {"Quorvin24ToQn57", "demo-corp2",
          "UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp2'",
          "books: users of the row user_id 'demo-corp2': the selected data set 99 "

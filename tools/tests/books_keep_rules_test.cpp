@@ -31,7 +31,7 @@ void ExpectEveryRuleKept(const fs::path& books) {
     EXPECT_FALSE(dataNos.empty());
     for (const long dataNo : dataNos) {
         for (const books::BookRule& rule : books::BookRules()) {
-            if (rule.rows == nullptr) continue;
+            if (!rule.Stated()) continue;
             EXPECT_EQ(books::StateRuleBreaks(db, dataNo, rule), 0)
                 << books << ", data_no " << dataNo << ": " << rule.table << " (" << rule.columns
                 << ") " << rule.words;

@@ -191,14 +191,7 @@ bool OpeningBalancesKeepRules(sqlite3* db, long dataNo,
             for (const auto& [code, s] : byCode) balance += s.debitIncl[0] - __int128{s.creditIncl[0]};
             return balance == 0;
         });
-    for (const books::BookRule& rule : books::BookRules()) {
-        if (std::string_view(rule.table) == "opening_balances" && rule.rows != nullptr &&
-            std::string_view(rule.columns) != "debit_amount, credit_amount" &&
-            !books::RuleKept(db, dataNo, rule)) {
-            kept = false;
-        }
-    }
-    return kept;
+    return books::TableKeepsRules(db, dataNo, "opening_balances") && kept;
 }
 
 }  // namespace

@@ -17,10 +17,16 @@ struct BookRule {
     const char* columns;
     const char* words;  // the rule, as a user reads it
     const char* where;  // the readers that hold the books to it
-    // A statement over the data set bound as ?1 that answers, for each row breaking the rule, the
-    // row's key and what the row holds ("its form is 2"), in key order. Null for the rules a
-    // reader of their own checks where it meets the row (the chart, the dates of the lines).
+    // For a rule over each row of the table on its own: the condition under which a row `t` of
+    // the data set bound as ?1 breaks it, and what such a row holds ("its form is 2").
+    const char* breaks;
+    const char* found;
+    // For a rule over rows together: a statement over the data set bound as ?1 that answers,
+    // for each row or group breaking it, its key and what it holds, in key order.
     const char* rows;
+    // Whether the library holds the books to the rule by its statements; the other rules are
+    // checked by a reader of their own where it meets the row (the chart, the dates of lines).
+    constexpr bool Stated() const { return breaks != nullptr || rows != nullptr; }
 };
 
 // Every rule, in the order docs/books.md lists them.
