@@ -261,6 +261,16 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "books: journal_lines of the row data_no 4, txn_no 3, line_no 1 breaks a rule of the "
          "books: a side's department is 0 (none) or a department of the data set "
          "(`departments`); its debit_dept 9 is no department"},
+        // Twenty lines at most, then how many more; every rule a table breaks is named.
+        {"Quorvin24ToQa51", "demo-general",
+         "UPDATE journal_lines SET debit_dept = 9 WHERE data_no = 4 AND debit_dept = 2",
+         "books: and 4 more rows of journal_lines of data_no 4 break the same rule (debit_dept, "
+         "credit_dept)"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE data_sets SET form = 2, closing_day = 0 WHERE data_no = 1", "its form is 2"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE data_sets SET form = 2, closing_day = 0 WHERE data_no = 1",
+         "its closing_day is 0"},
         {"Quorvin24ToQa51", "demo-general",
          "UPDATE departments SET parent_code = 7 WHERE data_no = 4 AND code = 2",
          "books: departments of the row data_no 4, code 2 breaks a rule of the books: a "
