@@ -381,8 +381,7 @@ void YearAfter(sqlite3_context* context, int, sqlite3_value** args) {
     const std::int64_t date = sqlite3_value_int64(args[0]);
     std::int64_t next = date + 10000;
     // The 29th of February a year on is the 1st of March.
-    if (!IsCalendarDate(next)) next = next / 100 * 100 + 101 + 100 - 1;
-    if (!IsCalendarDate(next)) next = (next / 100 + 1) * 100 + 1;
+    if (!IsCalendarDate(next)) next = next / 10000 * 10000 + 301;
     sqlite3_result_int64(context, next);
 }
 

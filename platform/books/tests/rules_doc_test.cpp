@@ -2,6 +2,8 @@
 // same words, in the same order, so what a user reads is what refuses their books.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,3 +49,36 @@ TEST(RulesDoc, TheDocumentedTableIsTheLibrarysTable) {
 }
 
 }  // namespace
+
+#include "books/BkrCmn.h"
+#include "books/BkrLink.h"
+#include "books_fixture.h"
+
+// A period's days and its length, each side of every boundary: the data set a run works on is
+// refused where its period breaks a rule, and read where it keeps them.
+TEST_F(BooksHome, APeriodIsHeldToItsDaysAndToAYear) {
+    const struct {
+        int start, end;
+        bool kept;
+    } cases[] = {
+        {20240401, 20250331, true},  {20240401, 20250401, false}, {20240401, 20240401, true},
+        {20240401, 20240331, false}, {20240229, 20250228, true},  {20240229, 20250301, false},
+        {20230301, 20240229, true},  {20230301, 20240301, false}, {20240230, 20250228, false},
+        {20240401, 20250431, false}, {0, 20250331, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end));
+        Exec("UPDATE data_sets SET period_start = " + std::to_string(c.start) +
+             ", period_end = " + std::to_string(c.end) + " WHERE data_no = 7");
+        testing::internal::CaptureStderr();
+        OpenSelected();
+        const bool read = m_data->GetSelectedInfo()->dataNo == 7;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, c.kept) << said;
+        EXPECT_EQ(said.find("data_sets of the row data_no 7 breaks a rule of the books") ==
+                      std::string::npos,
+                  c.kept)
+            << said;
+        ClBkrConnect::Inst()->Terminate();
+    }
+}
