@@ -490,40 +490,44 @@ bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule,
     return true;
 }
 
+std::string RowRulesCondition(sqlite3* db, long dataNo, std::string_view table) {
+    if (!RegisterRuleFunctions(db)) return "1";
+    std::string any;
+    std::lock_guard lock(g_mutex);
+    for (const BookRule& rule : kRules) {
+        if (rule.table != table || rule.breaks == nullptr) continue;
+        if (g_held.count({dataNo, &rule}) != 0) continue;
+        any += std::string(any.empty() ? "(" : " OR (") + rule.breaks + ")";
+    }
+    return any;
+}
+
+bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken) {
+    bool kept = true;
+    for (const BookRule& rule : kRules) {
+        if (rule.table != table || !rule.Stated()) continue;
+        // Every rule is tried, so that a user puts right the whole table in one pass; the rules
+        // over rows together are asked on their own.
+        const bool asked = rule.breaks != nullptr;
+        if (!RuleKept(db, dataNo, rule, [&] { return asked && !broken; })) kept = false;
+    }
+    return kept;
+}
+
 bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table) {
     // The rules over single rows not held yet are asked at once, in one statement: only when a
     // row breaks one of them is each asked on its own, to name the rows.
-    std::vector<const BookRule*> rowRules;
-    std::string any;
-    {
-        std::lock_guard lock(g_mutex);
-        for (const BookRule& rule : kRules) {
-            if (rule.table != table || rule.breaks == nullptr) continue;
-            if (g_held.count({dataNo, &rule}) != 0) continue;
-            rowRules.push_back(&rule);
-            any += std::string(any.empty() ? "(" : " OR (") + rule.breaks + ")";
-        }
-    }
-    bool mayBreak = false;
-    if (!rowRules.empty()) {
-        if (!RegisterRuleFunctions(db)) return StateRuleBreaks(db, dataNo, *rowRules[0]) == 0;
+    const std::string any = RowRulesCondition(db, dataNo, table);
+    bool broken = false;
+    if (!any.empty()) {
         const std::string sql = std::string("SELECT 1 FROM ") + std::string(table) +
                                 " AS t WHERE t.data_no = ?1 AND (" + any + ") LIMIT 1";
         Stmt q(db, sql.c_str());
         // A statement that cannot run leaves each rule to say why on its own.
         const int rc = q.Ok() ? q.Bind(1, dataNo).Step() : SQLITE_ERROR;
-        mayBreak = rc != SQLITE_DONE;
+        broken = rc != SQLITE_DONE;
     }
-    bool kept = true;
-    for (const BookRule* rule : rowRules) {
-        // Every rule is tried, so that a user puts right the whole table in one pass.
-        if (!RuleKept(db, dataNo, *rule, [&] { return !mayBreak; })) kept = false;
-    }
-    for (const BookRule& rule : kRules) {
-        if (rule.table != table || rule.rows == nullptr) continue;
-        if (!RuleKept(db, dataNo, rule)) kept = false;
-    }
-    return kept;
+    return RowRulesRead(db, dataNo, table, broken);
 }
 
 }  // namespace books
