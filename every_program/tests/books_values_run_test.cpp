@@ -311,6 +311,46 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "part's items: 101 to 144 (profit and loss), 201 to 224 (assets), 225 to 247 "
          "(liabilities and capital), 301 to 325 (manufacturing cost), 1 to 37 (the white form); "
          "its item_code is 555"},
+        // The rest of the rules a table keeps row by row, one row each.
+        {"Quorvin24ToQa51", "demo-corp",
+         "INSERT INTO journal_tax_marks(data_no, txn_no, line_no, credit_reduced) "
+         "VALUES (1, 2, 1, 1)",
+         "books: journal_tax_marks of the row data_no 1, txn_no 2, line_no 1 breaks a rule of "
+         "the books: a reduced-rate mark stands on a side whose rate is 8, and every mark on a "
+         "side that names an account; its credit_reduced is 1 on a credit side at rate 10"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "INSERT INTO opening_balances(data_no, code, dept_code, debit_amount, credit_amount) "
+         "VALUES (1, 1110000, 9, 10000, 0), (1, 1110000, 8, 0, 10000)",
+         "books: opening_balances of the row data_no 1, code 1110000, dept_code 8 breaks a rule "
+         "of the books: an opening balance's department is 0 (none) or a department of the data "
+         "set; its dept_code 8 is no department"},
+        {"Quorvin24ToQa51", "demo-general",
+         "UPDATE departments SET kind = 5 WHERE data_no = 4 AND code = 2",
+         "books: departments of the row data_no 4, code 2 breaks a rule of the books: a "
+         "department's kind is 0 (ordinary), 1 (stands for other departments) or 2 "
+         "(calculation); its kind is 5"},
+        {"Quorvin24ToQb52_G", "demo-blue",
+         "UPDATE fixed_assets SET income_category = 7 WHERE data_no = 2 AND asset_no = 1",
+         "its income_category is 7"},
+        {"Quorvin24ToQn57", "demo-corp",
+         "UPDATE fixed_assets SET business_ratio = 10001 WHERE data_no = 1 AND asset_no = 1",
+         "its business_ratio is 10001, sga_share", "set 1007 PATH\nclick 1005\n"},
+        {"Quorvin24ToQn57", "demo-corp",
+         "UPDATE asset_kinds SET method = 7 WHERE data_no = 1 AND kind_code = 1",
+         "books: asset_kinds of the row data_no 1, kind_code 1 breaks a rule of the books: a "
+         "kind's method is 1 or 3 (declining balance), 2 (straight line) or 4 (lump sum); its "
+         "method is 7",
+         "set 1007 PATH\nclick 1005\n"},
+        {"Quorvin24ToQn57", "demo-blue",
+         "UPDATE asset_breakdowns SET acquisition_date = 20240230 WHERE data_no = 2 AND seq = 1",
+         "books: asset_breakdowns of the row data_no 2, asset_no 9, seq 1 breaks a rule of the "
+         "books: a breakdown belongs to an asset of the register, and its acquisition date is 0 "
+         "or a calendar date; its acquisition_date 20240230 is no calendar date",
+         "set 1007 PATH\nclick 1005\n"},
+        {"Quorvin24ToQb52", "demo-blue",
+         "UPDATE individual_statement_lines SET part = 5 WHERE data_no = 2 AND statement = 0 AND "
+         "part = 1 AND line_no = 1",
+         "its form is 3, statement 0, part 5"},
         {"Quorvin24ToQn57", "demo-corp2",
          "UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp2'",
          "books: users of the row user_id 'demo-corp2': the selected data set 99 "
