@@ -265,8 +265,7 @@ constexpr BookRule kRules[] = {
     {"fixed_assets", "kind_code",
      "an asset's kind is a row of the data set's asset-kind master (`asset_kinds`)",
      "the asset register, read once",
-     "NOT EXISTS (SELECT 1 FROM asset_kinds k WHERE k.data_no = ?1 AND k.kind_code = "
-     "t.kind_code)",
+     "t.kind_code NOT IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1)",
      "'its kind_code ' || quote(t.kind_code) || ' is no row of asset_kinds'", nullptr},
     {"fixed_assets", "method",
      "an asset's method is one the product has: 1 to 8 (docs/books.md, `fixed_assets`)",
