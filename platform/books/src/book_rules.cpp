@@ -49,19 +49,20 @@ constexpr TableKey kKeys[] = {
 // The tax classes the product has: none (0) and 10 to 48.
 #define TAX_CLASS_KEPT(c) "(" c " = 0 OR " c " BETWEEN 10 AND 48)"
 // A side with no account, holding something all the same.
-#define UNCODED(side)                                                                  \
+#define UNCODED(side)                                                                    \
     "(t." side "_code = 0 AND (t." side "_amount <> 0 OR t." side "_tax <> 0 OR t." side \
     "_tax_class <> 0 OR t." side "_tax_rate <> 0 OR t." side "_business_type <> 0))"
-#define UNCODED_FOUND(side)                                                                     \
-    "'its " side " side names no account but holds " side "_amount ' || t." side               \
-    "_amount || ', " side "_tax ' || t." side "_tax || ', " side "_tax_class ' || t." side     \
-    "_tax_class || ', " side "_tax_rate ' || t." side "_tax_rate || ', " side                  \
+#define UNCODED_FOUND(side)                                                                \
+    "'its " side " side names no account but holds " side "_amount ' || t." side           \
+    "_amount || ', " side "_tax ' || t." side "_tax || ', " side "_tax_class ' || t." side \
+    "_tax_class || ', " side "_tax_rate ' || t." side "_tax_rate || ', " side              \
     "_business_type ' || t." side "_business_type"
-#define NO_DEPARTMENT(column)                                                                \
-    "(t." column " <> 0 AND NOT EXISTS (SELECT 1 FROM departments d WHERE d.data_no = ?1 AND " \
+#define NO_DEPARTMENT(column)                                                     \
+    "(t." column                                                                  \
+    " <> 0 AND NOT EXISTS (SELECT 1 FROM departments d WHERE d.data_no = ?1 AND " \
     "d.code = t." column "))"
 // The class of the account an opening balance's code falls under.
-#define OPENING_CLASS                                                               \
+#define OPENING_CLASS                                                                  \
     "(SELECT a.class_code FROM accounts a WHERE a.data_no = ?1 AND a.code = t.code / " \
     "10000 * 10000)"
 
@@ -75,8 +76,9 @@ constexpr BookRule kRules[] = {
      "the chart (`accounts` of the data set), not a group or total line, and a sub-account's "
      "account is in the chart",
      "the account totals, the journal questions", OWN_CHECK},
-    {"opening_balances", "code", "the account an opening balance names is one of the chart, as above",
-     "the account totals", OWN_CHECK},
+    {"opening_balances", "code",
+     "the account an opening balance names is one of the chart, as above", "the account totals",
+     OWN_CHECK},
     {"data_sets", "tax_paid_code, tax_received_code",
      "a provisional tax account (0: none) is one of the chart, as above", "the account totals",
      OWN_CHECK},
@@ -118,10 +120,9 @@ constexpr BookRule kRules[] = {
      "NOT (t.business_kind BETWEEN 1 AND 6 OR t.business_kind = 0 AND t.form IN (0, 1))",
      "'its business_kind is ' || quote(t.business_kind) || ' (form ' || quote(t.form) || ')'",
      nullptr},
-    {"data_sets", "taxation_type",
-     "the taxation type is 0 (exempt), 1 (simplified) or 2 (general)", "the data set, read once",
-     "t.taxation_type NOT IN (0, 1, 2)", "'its taxation_type is ' || quote(t.taxation_type)",
-     nullptr},
+    {"data_sets", "taxation_type", "the taxation type is 0 (exempt), 1 (simplified) or 2 (general)",
+     "the data set, read once", "t.taxation_type NOT IN (0, 1, 2)",
+     "'its taxation_type is ' || quote(t.taxation_type)", nullptr},
     {"data_sets", "main_business_type",
      "the main business type is 0 to 6, and 1 to 6 under simplified taxation (taxation_type 1)",
      "the data set, read once",
@@ -130,9 +131,10 @@ constexpr BookRule kRules[] = {
      "'its main_business_type is ' || quote(t.main_business_type) || ' (taxation_type ' || "
      "quote(t.taxation_type) || ')'",
      nullptr},
-    {"data_sets", "closing_day", "the months close on a day from 1 to 31 (31: the month's last day)",
-     "the data set, read once", "NOT t.closing_day BETWEEN 1 AND 31",
-     "'its closing_day is ' || quote(t.closing_day)", nullptr},
+    {"data_sets", "closing_day",
+     "the months close on a day from 1 to 31 (31: the month's last day)", "the data set, read once",
+     "NOT t.closing_day BETWEEN 1 AND 31", "'its closing_day is ' || quote(t.closing_day)",
+     nullptr},
     {"data_sets", "interim_closing, manufacturing_cost, companies_act, tax_inclusive",
      "each of these flags is 0 or 1", "the data set, read once",
      "t.interim_closing NOT IN (0, 1) OR t.manufacturing_cost NOT IN (0, 1) OR t.companies_act "
@@ -149,8 +151,7 @@ constexpr BookRule kRules[] = {
      "the data set, read once", "NOT (t.intro_month BETWEEN 0 AND 12 OR t.intro_month = 99)",
      "'its intro_month is ' || quote(t.intro_month)", nullptr},
     {"data_sets", "period_start, period_end", "the period's first and last days are calendar dates",
-     "the data set, read once",
-     "NOT (link_is_date(t.period_start) AND link_is_date(t.period_end))",
+     "the data set, read once", "NOT (link_is_date(t.period_start) AND link_is_date(t.period_end))",
      "'its ' || CASE WHEN NOT link_is_date(t.period_start) THEN 'period_start ' || "
      "quote(t.period_start) ELSE 'period_end ' || quote(t.period_end) END || ' is no calendar "
      "date'",
@@ -244,8 +245,8 @@ constexpr BookRule kRules[] = {
      "only a balance-sheet account (class_code with bit 0x80000000) carries an opening balance",
      "the account totals",
      "(t.debit_amount <> 0 OR t.credit_amount <> 0) AND " OPENING_CLASS " & 2147483648 = 0",
-     "'its account ' || (t.code / 10000 * 10000) || ' is of class ' || printf('0x%08X', "
-     OPENING_CLASS ") || ', no balance-sheet account'",
+     "'its account ' || (t.code / 10000 * 10000) || ' is of class ' || "
+     "printf('0x%08X', " OPENING_CLASS ") || ', no balance-sheet account'",
      nullptr},
     {"opening_balances", "dept_code",
      "an opening balance's department is 0 (none) or a department of the data set",
@@ -511,6 +512,14 @@ bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken)
         if (!RuleKept(db, dataNo, rule, [&] { return asked && !broken; })) kept = false;
     }
     return kept;
+}
+
+RowRuleRead::RowRuleRead(sqlite3* db, long dataNo, std::string_view table,
+                         const std::function<std::string(const std::string&)>& sqlFor)
+    : m_db(db), m_dataNo(dataNo), m_table(table) {
+    const std::string rules = RowRulesCondition(db, dataNo, table);
+    m_stmt = std::make_unique<Stmt>(db, sqlFor(rules.empty() ? "0" : "(" + rules + ")").c_str());
+    if (!m_stmt->Ok() && !rules.empty()) m_stmt = std::make_unique<Stmt>(db, sqlFor("1").c_str());
 }
 
 bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table) {

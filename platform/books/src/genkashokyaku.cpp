@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "asset_walk.h"
-#include "books/BookRules.h"
 #include "books/BkrAsset.h"
+#include "rules.h"
 #include "session.h"
 
 using books::Session;
@@ -135,33 +135,23 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
 
     // A first pass checks every row, each against the rules of the register too, and picks the
     // assets of the walk; Move reads them again.
-    sqlite3* db = session.Db();
-    const std::string rules = books::RowRulesCondition(db, m_dataNo, "fixed_assets");
-    const auto firstPass = [&](const std::string& broken) {
+    books::RowRuleRead rules(session.Db(), m_dataNo, "fixed_assets", [](const std::string& breaks) {
         std::string sql = kSelect;
-        sql.replace(sql.find(" FROM fixed_assets"), 18,
-                    ", " + (broken.empty() ? std::string("0") : "(" + broken + ")") +
-                        " FROM fixed_assets AS t");
-        return std::make_unique<Stmt>(db, sql.c_str());
-    };
-    auto made = firstPass(rules);
-    // Books made before a column the rules name are read without them; each rule then asks for
-    // itself what it can.
-    if (!made->Ok() && !rules.empty()) made = firstPass("1");
-    Stmt& s = *made;
+        sql.replace(sql.find(" FROM fixed_assets"), 18, ", " + breaks + " FROM fixed_assets AS t");
+        return sql;
+    });
+    Stmt& s = rules.Statement();
     s.Bind(1, m_dataNo).Bind(2, std::numeric_limits<std::int64_t>::min());
-    const int brokenColumn = s.ColumnCount() - 1;
-    s.Rows("data_no " + std::to_string(m_dataNo), {brokenColumn - 1});
+    // The asset number stands before the rule column.
+    s.Rows("data_no " + std::to_string(m_dataNo), {s.ColumnCount() - 2});
     auto walk = std::make_unique<Walk>();
-    bool broken = false;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         StKOTEISHISANINFO m{};
         StKOTEINENINFO y{};
         std::int64_t assetNo = 0;
         if (!ReadRow(s, m_dataNo, m, y, assetNo)) return BKR_ERR_FAILED;
-        broken = broken || s.Type(brokenColumn) != SQLITE_INTEGER ||
-                 sqlite3_value_int64(s.Value(brokenColumn)) != 0;
+        rules.Take();
         if (conditions != nullptr) {
             std::optional<bool> ok =
                 books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {
@@ -176,7 +166,7 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
     }
     if (rc != SQLITE_DONE) return BKR_ERR_IO;
     // Every value fits its field: the register is held to the rules of its rows.
-    if (!books::RowRulesRead(db, m_dataNo, "fixed_assets", broken)) return BKR_ERR_IO;
+    if (!rules.Kept()) return BKR_ERR_IO;
     if (walk->assetNos.empty()) return BKR_NO_RECORD;
     m_walk = std::move(walk);
     return BKR_OK;

@@ -188,7 +188,8 @@ bool OpeningBalancesKeepRules(sqlite3* db, long dataNo,
     bool kept = books::RuleKept(
         db, dataNo, books::RuleOf("opening_balances", "debit_amount, credit_amount"), [&] {
             __int128 balance = 0;
-            for (const auto& [code, s] : byCode) balance += s.debitIncl[0] - __int128{s.creditIncl[0]};
+            for (const auto& [code, s] : byCode)
+                balance += s.debitIncl[0] - __int128{s.creditIncl[0]};
             return balance == 0;
         });
     return books::TableKeepsRules(db, dataNo, "opening_balances") && kept;

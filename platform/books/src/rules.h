@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "books/BkrBCore.h"
+#include "session.h"
 
 namespace books {
 
@@ -46,6 +48,40 @@ std::string BrokenReason(std::string_view table, std::string_view row, std::stri
 void StateBroken(std::string_view table, std::string_view row, std::string_view rule);
 // Starts a new run of the books (their closing): no rule broken, every rule to be held again.
 void ForgetRuleChecks();
+
+// For a reader that reads the rows of `table` anyway: the condition under which a row `t` of the
+// data set bound as ?1 breaks a rule over single rows of the table not held yet ("" when none
+// is left); the functions it calls are made ready on `db`. RowRulesRead then takes whether any
+// row of the data set met it, and holds the data set to every rule of the table, naming the rows
+// only where one was met.
+std::string RowRulesCondition(sqlite3* db, long dataNo, std::string_view table);
+bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken);
+
+// A reader's own statement over the rows of `table` that holds them to the table's rules over
+// single rows as it reads them: `sqlFor(condition)` makes the statement with `condition` (true
+// where the row `t` breaks such a rule) as its last column. Books made before a column the
+// rules name are read without them, and each rule then asks for itself what it can.
+class RowRuleRead {
+public:
+    RowRuleRead(sqlite3* db, long dataNo, std::string_view table,
+                const std::function<std::string(const std::string&)>& sqlFor);
+    Stmt& Statement() { return *m_stmt; }
+    // Notes what the rule column says of the row the statement stands on.
+    void Take() {
+        const int col = m_stmt->ColumnCount() - 1;
+        m_broken = m_broken || m_stmt->Type(col) != SQLITE_INTEGER ||
+                   sqlite3_value_int64(m_stmt->Value(col)) != 0;
+    }
+    // Once every row was read: whether the data set keeps every rule of the table.
+    bool Kept() const { return RowRulesRead(m_db, m_dataNo, m_table, m_broken); }
+
+private:
+    sqlite3* m_db;
+    long m_dataNo;
+    std::string m_table;
+    std::unique_ptr<Stmt> m_stmt;
+    bool m_broken = false;
+};
 
 // Whether the chart (in code order, as Session::Accounts gives it) has a row of `code`.
 bool InChart(const std::vector<StKAMOKUINFO>& chart, std::int64_t code);

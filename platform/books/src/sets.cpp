@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "books/BookRules.h"
 #include "books/BkrBCore.h"
+#include "books/BookRules.h"
 #include "rules.h"
 #include "session.h"
 #include "win/mbcs.h"
@@ -93,22 +92,15 @@ long ClSetData::Load() {
     StDATAINFO selected{};
     long closingDay = 31;
     // The data set a run works on is held to the rules of its row as the row is read.
-    const auto read = [&](const std::string& rules) {
+    books::RowRuleRead rules(Db(), m_dataNo, "data_sets", [](const std::string& breaks) {
         return "SELECT data_no, data_id, group_id, company_name, period_start, period_end, "
                "manufacturing_cost, interim_closing, intro_month, era_calendar, form, "
                "companies_act, depreciation_option, business_kind, db_key, rounding, extension, "
-               "closing_day, " +
-               (rules.empty() ? std::string("0") : "t.data_no = ?1 AND (" + rules + ")") +
-               " FROM data_sets AS t ORDER BY data_no";
-    };
-    std::string rules = books::RowRulesCondition(Db(), m_dataNo, "data_sets");
-    auto made = std::make_unique<Stmt>(Db(), read(rules).c_str());
-    // Books made before a column the rules name read without them; each rule then asks for
-    // itself what it can.
-    if (!made->Ok() && !rules.empty()) made = std::make_unique<Stmt>(Db(), read("1").c_str());
-    Stmt& q = *made;
+               "closing_day, t.data_no = ?1 AND " +
+               breaks + " FROM data_sets AS t ORDER BY data_no";
+    });
+    Stmt& q = rules.Statement();
     q.Bind(1, m_dataNo).Rows("", {0});
-    bool broken = false;
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         StDATAINFO d{};
@@ -136,11 +128,11 @@ long ClSetData::Load() {
         if (d.dataNo == m_dataNo) {
             selected = d;
             closingDay = q.Get<std::int16_t>(17);
-            broken = q.Type(18) != SQLITE_INTEGER || sqlite3_value_int64(q.Value(18)) != 0;
+            rules.Take();
         }
     }
     if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;
-    if (selected.dataNo != 0 && !books::RowRulesRead(Db(), m_dataNo, "data_sets", broken)) {
+    if (selected.dataNo != 0 && !rules.Kept()) {
         return m_loadError = BKR_ERR_IO;
     }
     m_sets = std::move(sets);

@@ -47,16 +47,9 @@ bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule);
 bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule,
               const std::function<bool()>& mayBeKept);
 
-// For a reader that reads the rows of `table` anyway: the condition under which a row `t` of the
-// data set bound as ?1 breaks a rule over single rows of the table not held yet ("" when none
-// is left), for the reader's own statement to evaluate at each row; the functions it calls are
-// made ready on `db`. RowRulesRead then takes whether any row of the data set met it, and holds
-// the data set to every rule of the table, naming the rows only where one was met.
-std::string RowRulesCondition(sqlite3* db, long dataNo, std::string_view table);
-bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken);
-
 // Whether the rows of `table` in data set `dataNo` keep every rule of the table that has a
-// statement, asked by a statement of its own; for the readers that read the table otherwise.
+// statement, asked by a statement of its own; the readers that read the table's rows with a
+// statement of theirs ask it there instead (RowRuleRead).
 bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table);
 
 // The first rule the books were found to break in this run, as stated on standard error
