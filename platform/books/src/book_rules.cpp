@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -68,6 +69,13 @@ constexpr TableKey kKeys[] = {
 
 // A rule checked by a reader of its own: the rule's words only.
 #define OWN_CHECK nullptr, nullptr, nullptr
+// An asset's rules are tested in C++ (AssetBreaks), on the values the register's reader reads
+// anyway; the rules' statements call the same test as link_asset_breaks(RULE, KIND_KNOWN,
+// these columns), in the order of AssetRuleValues.
+#define LINK_ASSET_COLUMNS                                                                     \
+    "t.method, t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "   \
+    "t.retirement_date, t.retirement_kind, t.income_category, t.business_ratio, t.sga_share, " \
+    "t.months, t.months_divisor"
 
 constexpr BookRule kRules[] = {
     // The chart.
@@ -266,27 +274,26 @@ constexpr BookRule kRules[] = {
     {"fixed_assets", "kind_code",
      "an asset's kind is a row of the data set's asset-kind master (`asset_kinds`)",
      "the asset register, read once",
-     "t.kind_code NOT IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1)",
+     "link_asset_breaks(0, t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no "
+     "= ?1), " LINK_ASSET_COLUMNS ")",
      "'its kind_code ' || quote(t.kind_code) || ' is no row of asset_kinds'", nullptr},
     {"fixed_assets", "method",
      "an asset's method is one the product has: 1 to 8 (docs/books.md, `fixed_assets`)",
-     "the asset register, read once", "NOT t.method BETWEEN 1 AND 8",
+     "the asset register, read once", "link_asset_breaks(1, 1, " LINK_ASSET_COLUMNS ")",
      "'its method is ' || quote(t.method)", nullptr},
     {"fixed_assets", "useful_life",
      "an asset depreciated by a straight-line method (2 or 6) has a useful life of a year at "
      "least, unless it is depreciated in equal amounts (uniform) or is construction in progress "
      "(kind 11)",
      "the asset register, read once",
-     "t.method IN (2, 6) AND t.uniform = 0 AND t.kind_code <> 11 AND t.useful_life < 1",
+     "link_asset_breaks(2, 1, " LINK_ASSET_COLUMNS ")",
      "'its useful_life is ' || quote(t.useful_life) || ' (method ' || t.method || ')'", nullptr},
     {"fixed_assets", "acquisition_date, service_date, retirement_date",
      "an asset's acquisition date is a calendar date, its service date 0 or a calendar date, and "
      "its retirement date a calendar date when it is retired (retirement_kind other than 0), "
      "else 0",
      "the asset register, read once",
-     "NOT (link_is_date(t.acquisition_date) AND (t.service_date = 0 OR "
-     "link_is_date(t.service_date)) AND CASE WHEN t.retirement_kind = 0 THEN t.retirement_date = "
-     "0 ELSE link_is_date(t.retirement_date) END)",
+     "link_asset_breaks(3, 1, " LINK_ASSET_COLUMNS ")",
      "'its ' || CASE WHEN NOT link_is_date(t.acquisition_date) THEN 'acquisition_date ' || "
      "quote(t.acquisition_date) || ' is no calendar date' WHEN NOT (t.service_date = 0 OR "
      "link_is_date(t.service_date)) THEN 'service_date ' || quote(t.service_date) || ' is no "
@@ -297,7 +304,7 @@ constexpr BookRule kRules[] = {
      "an asset's retirement kind is 0 (in use) to 5 (4 sold, 5 removed), and its income category "
      "1 (general business), 2 (real estate) or 3 (agriculture)",
      "the asset register, read once",
-     "NOT t.retirement_kind BETWEEN 0 AND 5 OR t.income_category NOT IN (1, 2, 3)",
+     "link_asset_breaks(4, 1, " LINK_ASSET_COLUMNS ")",
      "'its ' || CASE WHEN NOT t.retirement_kind BETWEEN 0 AND 5 THEN 'retirement_kind is ' || "
      "quote(t.retirement_kind) ELSE 'income_category is ' || quote(t.income_category) END",
      nullptr},
@@ -306,8 +313,7 @@ constexpr BookRule kRules[] = {
      "selling and administration 0 to 100 (percent), its months 0 to 12 and their divisor 1 to "
      "12",
      "the asset register, read once",
-     "NOT (t.business_ratio BETWEEN 0 AND 10000 AND t.sga_share BETWEEN 0 AND 100 AND t.months "
-     "BETWEEN 0 AND 12 AND t.months_divisor BETWEEN 1 AND 12)",
+     "link_asset_breaks(5, 1, " LINK_ASSET_COLUMNS ")",
      "'its business_ratio is ' || quote(t.business_ratio) || ', sga_share ' || "
      "quote(t.sga_share) || ', months ' || quote(t.months) || ', months_divisor ' || "
      "quote(t.months_divisor)",
@@ -356,6 +362,7 @@ constexpr BookRule kRules[] = {
      "`ClSetShohizei::GetTaxRateDay`", OWN_CHECK},
 };
 
+#undef LINK_ASSET_COLUMNS
 #undef OWN_CHECK
 #undef OPENING_CLASS
 #undef NO_DEPARTMENT
@@ -374,6 +381,50 @@ std::set<std::pair<long, const BookRule*>> g_held;
 void IsDate(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_int(context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
                                     IsCalendarDate(sqlite3_value_int64(args[0])));
+}
+
+// The rule `rule` of an asset (the number its statement passes link_asset_breaks), held over
+// `a`; `kindKnown` tells whether the asset's kind is a row of the data set's asset kinds.
+bool AssetBreaks(std::int64_t rule, const AssetRuleValues& a, bool kindKnown) {
+    const auto within = [](std::int64_t v, std::int64_t low, std::int64_t high) {
+        return v >= low && v <= high;
+    };
+    switch (rule) {
+        case 0:
+            return !kindKnown;
+        case 1:
+            return !within(a.method, 1, 8);
+        case 2:
+            return (a.method == 2 || a.method == 6) && a.uniform == 0 && a.kindCode != 11 &&
+                   a.usefulLife < 1;
+        case 3:
+            return !(IsCalendarDate(a.acquisitionDate) &&
+                     (a.serviceDate == 0 || IsCalendarDate(a.serviceDate)) &&
+                     (a.retirementKind == 0 ? a.retirementDate == 0
+                                            : IsCalendarDate(a.retirementDate)));
+        case 4:
+            return !within(a.retirementKind, 0, 5) || !within(a.incomeCategory, 1, 3);
+        case 5:
+            return !(within(a.businessRatio, 0, 10000) && within(a.sgaShare, 0, 100) &&
+                     within(a.months, 0, 12) && within(a.monthsDivisor, 1, 12));
+        default:
+            return true;
+    }
+}
+constexpr int kAssetRules = 6;
+
+// link_asset_breaks(RULE, KIND_KNOWN, the columns of LINK_ASSET_COLUMNS): AssetBreaks over a row
+// of the table. A value other than an integer is none the product stores: it breaks every range.
+void AssetBreaksFunction(sqlite3_context* context, int, sqlite3_value** args) {
+    constexpr std::int64_t kNotStored = std::numeric_limits<std::int64_t>::min();
+    const auto value = [&](int i) {
+        return sqlite3_value_type(args[i]) == SQLITE_INTEGER ? sqlite3_value_int64(args[i])
+                                                             : kNotStored;
+    };
+    const AssetRuleValues a{value(2),  value(3),  value(4),  value(5),  value(6),
+                            value(7),  value(8),  value(9),  value(10), value(11),
+                            value(12), value(13), value(14)};
+    sqlite3_result_int(context, AssetBreaks(value(0), a, sqlite3_value_int64(args[1]) != 0));
 }
 
 // The first day a year after `date`: a period that reaches it spans more than a year.
@@ -417,7 +468,8 @@ const TableKey& KeyOf(std::string_view table) {
 // The functions the rules' statements call, on the connection they run on.
 bool RegisterRuleFunctions(sqlite3* db) {
     return RegisterFunction(db, "link_is_date", 1, &IsDate) &&
-           RegisterFunction(db, "link_year_after", 1, &YearAfter);
+           RegisterFunction(db, "link_year_after", 1, &YearAfter) &&
+           RegisterFunction(db, "link_asset_breaks", 15, &AssetBreaksFunction);
 }
 
 // Books made before a column or table was part of the schema hold its default: a statement
@@ -520,6 +572,36 @@ RowRuleRead::RowRuleRead(sqlite3* db, long dataNo, std::string_view table,
     const std::string rules = RowRulesCondition(db, dataNo, table);
     m_stmt = std::make_unique<Stmt>(db, sqlFor(rules.empty() ? "0" : "(" + rules + ")").c_str());
     if (!m_stmt->Ok() && !rules.empty()) m_stmt = std::make_unique<Stmt>(db, sqlFor("1").c_str());
+}
+
+AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_db(db), m_dataNo(dataNo) {
+    Stmt kinds(db, "SELECT kind_code FROM asset_kinds WHERE data_no = ?1 ORDER BY kind_code");
+    // Books made before the kinds' master hold no kinds to look an asset's up in; any other
+    // failure leaves each rule to say why on its own.
+    if (!kinds.Ok()) {
+        m_broken = !Lacks(db);
+        m_kindsKnown = false;
+        return;
+    }
+    kinds.Bind(1, dataNo);
+    int rc;
+    while ((rc = kinds.Step()) == SQLITE_ROW) {
+        if (kinds.Type(0) == SQLITE_INTEGER) m_kinds.push_back(sqlite3_value_int64(kinds.Value(0)));
+    }
+    m_broken = rc != SQLITE_DONE;
+}
+
+void AssetRulesRead::Take(const AssetRuleValues& row) {
+    if (m_broken) return;
+    const bool kindKnown =
+        !m_kindsKnown || std::binary_search(m_kinds.begin(), m_kinds.end(), row.kindCode);
+    for (int rule = 0; rule < kAssetRules && !m_broken; ++rule) {
+        m_broken = AssetBreaks(rule, row, kindKnown);
+    }
+}
+
+bool AssetRulesRead::Kept() const {
+    return RowRulesRead(m_db, m_dataNo, "fixed_assets", m_broken);
 }
 
 bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table) {

@@ -135,15 +135,10 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
 
     // A first pass checks every row, each against the rules of the register too, and picks the
     // assets of the walk; Move reads them again.
-    books::RowRuleRead rules(session.Db(), m_dataNo, "fixed_assets", [](const std::string& breaks) {
-        std::string sql = kSelect;
-        sql.replace(sql.find(" FROM fixed_assets"), 18, ", " + breaks + " FROM fixed_assets AS t");
-        return sql;
-    });
-    Stmt& s = rules.Statement();
+    books::AssetRulesRead rules(session.Db(), m_dataNo);
+    Stmt s(session.Db(), kSelect);
     s.Bind(1, m_dataNo).Bind(2, std::numeric_limits<std::int64_t>::min());
-    // The asset number stands before the rule column.
-    s.Rows("data_no " + std::to_string(m_dataNo), {s.ColumnCount() - 2});
+    s.Rows("data_no " + std::to_string(m_dataNo), {s.ColumnCount() - 1});
     auto walk = std::make_unique<Walk>();
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
@@ -151,7 +146,9 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
         StKOTEINENINFO y{};
         std::int64_t assetNo = 0;
         if (!ReadRow(s, m_dataNo, m, y, assetNo)) return BKR_ERR_FAILED;
-        rules.Take();
+        rules.Take({m.method, m.usefulLife, m.uniform, m.kindCode, m.acquisitionDate,
+                    m.serviceDate, m.retirementDate, m.retirementKind, m.incomeCategory,
+                    m.businessRatio, m.sgaShare, m.months, m.monthsDivisor});
         if (conditions != nullptr) {
             std::optional<bool> ok =
                 books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {

@@ -83,6 +83,32 @@ private:
     bool m_broken = false;
 };
 
+// The values of an asset that its rules are about, as the register's reader has them.
+struct AssetRuleValues {
+    std::int64_t method, usefulLife, uniform, kindCode, acquisitionDate, serviceDate,
+        retirementDate, retirementKind, incomeCategory, businessRatio, sgaShare, months,
+        monthsDivisor;
+};
+
+// The register's reader holds its rows to the rules of `fixed_assets` on the values it reads,
+// by the same test the rules' statements call: Take each row as it is read, then Kept. The
+// data set's asset kinds are gathered once, to look each asset's kind up in.
+class AssetRulesRead {
+public:
+    AssetRulesRead(sqlite3* db, long dataNo);
+    void Take(const AssetRuleValues& row);
+    // Once every row was read: whether the data set keeps every rule of the table, the rows
+    // that break one named.
+    bool Kept() const;
+
+private:
+    sqlite3* m_db;
+    long m_dataNo;
+    std::vector<std::int64_t> m_kinds;
+    bool m_kindsKnown = true;
+    bool m_broken = false;
+};
+
 // Whether the chart (in code order, as Session::Accounts gives it) has a row of `code`.
 bool InChart(const std::vector<StKAMOKUINFO>& chart, std::int64_t code);
 

@@ -13,15 +13,20 @@ class AssetRegister : public BooksHome {
 protected:
     void SetUp() override {
         BooksHome::SetUp();
+        Connect();
+        // The kinds the assets below name, as the product's master holds them.
+        Exec("INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES (7, 1, 'k1', 2), "
+             "(7, 3, 'k3', 1), (7, 4, 'k4', 1), (7, 10, 'k10', 2), (8, 4, 'k4', 1)");
+    }
+
+    // Opens the books as a run does, every rule to be held again.
+    void Connect() {
         ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
         auto* sets = books::GetSet<ClSetData>();
         ASSERT_NE(sets, nullptr);
         m_rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
         ASSERT_EQ(m_rule.SetCurDataID(sets->GetSelectedInfo()), 0);
         m_rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
-        // The kinds the assets below name, as the product's master holds them.
-        Exec("INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES (7, 1, 'k1', 2), "
-             "(7, 3, 'k3', 1), (7, 4, 'k4', 1), (7, 10, 'k10', 2), (8, 4, 'k4', 1)");
     }
 
     // The columns every asset of the product has filled, before the test's own.
@@ -182,4 +187,74 @@ TEST_F(AssetRegister, WalksInAnyOrderAndFindsBreakdownsOfAnyWalkedAsset) {
     BYTE other[16];
     books::MakeAssetId(8, 15, other);
     EXPECT_EQ(m_rule.MoveReadyIkkatsu(other), BKR_ERR_NO_OBJECT);
+}
+
+// Each rule of an asset on each side of its boundaries: the walk that meets a row breaking one
+// refuses the register and names the row and the column; a row keeping them all is walked.
+TEST_F(AssetRegister, AnAssetIsHeldToEachRuleOnEachSideOfItsBoundaries) {
+    Exec("INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES (7, 11, 'k11', 2)");
+    const struct {
+        const char* set;  // over an asset of kind 1, straight-line over 10 years, in use
+        const char* named;  // what the refusal names; nullptr where the row keeps every rule
+    } cases[] = {
+        {"kind_code = 3", nullptr},
+        {"kind_code = 2", "its kind_code 2 is no row of asset_kinds"},
+        {"method = 1", nullptr},
+        {"method = 8", nullptr},
+        {"method = 0", "its method is 0"},
+        {"method = 9", "its method is 9"},
+        {"useful_life = 1", nullptr},
+        {"useful_life = 0", "its useful_life is 0 (method 6)"},
+        {"useful_life = 0, method = 2", "its useful_life is 0 (method 2)"},
+        {"useful_life = 0, method = 1", nullptr},
+        {"useful_life = 0, uniform = 1", nullptr},
+        {"useful_life = 0, kind_code = 11", nullptr},
+        {"acquisition_date = 20240229", nullptr},
+        {"acquisition_date = 20230229", "its acquisition_date 20230229 is no calendar date"},
+        {"acquisition_date = 0", "its acquisition_date 0 is no calendar date"},
+        {"service_date = 20240430", nullptr},
+        {"service_date = 20240431", "its service_date 20240431 is no calendar date"},
+        {"retirement_date = 20241231", "its retirement_date is 20241231 (retirement_kind 0)"},
+        {"retirement_kind = 4, retirement_date = 20241231", nullptr},
+        {"retirement_kind = 4", "its retirement_date is 0 (retirement_kind 4)"},
+        {"retirement_kind = 5, retirement_date = 20241231", nullptr},
+        {"retirement_kind = 6, retirement_date = 20241231", "its retirement_kind is 6"},
+        {"retirement_kind = -1, retirement_date = 20241231", "its retirement_kind is -1"},
+        {"income_category = 3", nullptr},
+        {"income_category = 0", "its income_category is 0"},
+        {"income_category = 4", "its income_category is 4"},
+        {"business_ratio = 0, sga_share = 100, months = 0, months_divisor = 1", nullptr},
+        {"business_ratio = 10000, sga_share = 0, months = 12, months_divisor = 12", nullptr},
+        {"business_ratio = -1", "its business_ratio is -1"},
+        {"business_ratio = 10001", "its business_ratio is 10001"},
+        {"sga_share = -1", "sga_share -1,"},
+        {"sga_share = 101", "sga_share 101,"},
+        {"months = -1", "months -1,"},
+        {"months = 13", "months 13,"},
+        {"months_divisor = 0", "months_divisor 0"},
+        {"months_divisor = 13", "months_divisor 13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        Exec("DELETE FROM fixed_assets");
+        Exec(std::string("INSERT INTO fixed_assets(") + kKept + "data_no, asset_no, name) VALUES (" +
+             kKeptValues + "7, 1, 'x')");
+        Exec(std::string("UPDATE fixed_assets SET ") + c.set);
+        ClBkrConnect::Inst()->Terminate();
+        Connect();
+        testing::internal::CaptureStderr();
+        const long walked = m_rule.MoveReady(nullptr, 0, 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.named == nullptr) {
+            EXPECT_EQ(walked, 0) << said;
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(walked, BKR_ERR_IO);
+            EXPECT_NE(said.find("fixed_assets of the row data_no 7, asset_no 1 breaks a rule of "
+                                "the books"),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        }
+    }
 }
