@@ -82,20 +82,24 @@ long ClRuleAoSiroBase::Load() {
         return BKR_OK;
     }
     if (state != SQLITE_ROW) return BKR_ERR_IO;
-    if (!books::TableKeepsRules(session.Db(), m_dataNo, "individual_statement_lines")) {
-        return BKR_ERR_IO;
-    }
-    Stmt s(session.Db(),
-           "SELECT statement, part, line_no, item_code, name, opening, amount"
-           " FROM individual_statement_lines WHERE data_no = ?1 AND form = ?2"
-           " ORDER BY statement, part, line_no");
-    s.Bind(1, m_dataNo).Bind(2, m_form);
-    s.Rows("data_no " + std::to_string(m_dataNo) + ", form " + std::to_string(m_form), {0, 1, 2});
+    // Every line of the data set is held to the rules of its row as the lines are read; those of
+    // the other form go no further.
+    books::RowTestRead rules(session.Db(), m_dataNo, "individual_statement_lines");
+    const std::string sql =
+        "SELECT statement, part, line_no, item_code, name, opening, amount, form" +
+        rules.Columns() +
+        " FROM individual_statement_lines AS t WHERE data_no = ?1"
+        " ORDER BY form, statement, part, line_no";
+    Stmt s(session.Db(), sql.c_str());
+    s.Bind(1, m_dataNo);
+    s.Rows("data_no " + std::to_string(m_dataNo), {7, 0, 1, 2});
     // The return takes a profit-and-loss line by its number: each statement's are numbered
     // from 1 without a gap.
     std::int64_t expected[3] = {1, 1, 1};
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
+        rules.Take(s, 8);
+        if (s.Type(7) != SQLITE_INTEGER || sqlite3_value_int64(s.Value(7)) != m_form) continue;
         const std::int64_t statement = s.Get<std::int64_t>(0);
         const std::int64_t part = s.Get<std::int64_t>(1);
         if (statement < 0 || statement > 2 || part < 0 || part > 3) continue;
@@ -130,7 +134,7 @@ long ClRuleAoSiroBase::Load() {
         line.record.amount = amount.value_or(0);
         m_lines[statement][part].push_back(line);
     }
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_DONE || !rules.Kept()) {
         for (auto& statement : m_lines) {
             for (auto& part : statement) part.clear();
         }

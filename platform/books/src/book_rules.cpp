@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -69,13 +70,21 @@ constexpr TableKey kKeys[] = {
 
 // A rule checked by a reader of its own: the rule's words only.
 #define OWN_CHECK nullptr, nullptr, nullptr
-// An asset's rules are tested in C++ (AssetBreaks), on the values the register's reader reads
-// anyway; the rules' statements call the same test as link_asset_breaks(RULE, KIND_KNOWN,
-// these columns), in the order of AssetRuleValues.
-#define LINK_ASSET_COLUMNS                                                                     \
-    "t.method, t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "   \
+// The rules over one row of the data set, the register and the statement lines are tested in
+// C++ (RowTest), on the values their readers read anyway; the rules' statements call the same
+// test with the columns it takes, in this order.
+#define ROW_TEST(table, rule, values) "link_row_breaks('" table "', " #rule ", " values ")"
+#define DATA_SET_VALUES                                                                      \
+    "t.form, t.business_kind, t.taxation_type, t.main_business_type, t.closing_day, "       \
+    "t.interim_closing, t.manufacturing_cost, t.companies_act, t.tax_inclusive, "           \
+    "t.intro_month, t.period_start, t.period_end"
+// An asset's first value tells whether its kind is a row of the data set's asset kinds.
+#define ASSET_VALUES                                                                           \
+    "t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1), t.method, " \
+    "t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "             \
     "t.retirement_date, t.retirement_kind, t.income_category, t.business_ratio, t.sga_share, " \
     "t.months, t.months_divisor"
+#define LINE_VALUES "t.form, t.statement, t.part, t.item_code"
 
 constexpr BookRule kRules[] = {
     // The chart.
@@ -119,34 +128,32 @@ constexpr BookRule kRules[] = {
     {"data_sets", "form",
      "the form is 0 or 1 (a corporation), 3 (a blue-form individual) or 4 (a white-form "
      "individual)",
-     "the data set, read once", "t.form NOT IN (0, 1, 3, 4)", "'its form is ' || quote(t.form)",
+     "the data set, read once", ROW_TEST("data_sets", 0, DATA_SET_VALUES), "'its form is ' || quote(t.form)",
      nullptr},
     {"data_sets", "business_kind",
      "the business kind is 0 to 6, and an individual's (form 3 or 4) is 1 business, 2 real "
      "estate, 3 both, 4 business and agriculture, 5 real estate and agriculture or 6 all three",
      "the data set, read once",
-     "NOT (t.business_kind BETWEEN 1 AND 6 OR t.business_kind = 0 AND t.form IN (0, 1))",
+     ROW_TEST("data_sets", 1, DATA_SET_VALUES),
      "'its business_kind is ' || quote(t.business_kind) || ' (form ' || quote(t.form) || ')'",
      nullptr},
     {"data_sets", "taxation_type", "the taxation type is 0 (exempt), 1 (simplified) or 2 (general)",
-     "the data set, read once", "t.taxation_type NOT IN (0, 1, 2)",
+     "the data set, read once", ROW_TEST("data_sets", 2, DATA_SET_VALUES),
      "'its taxation_type is ' || quote(t.taxation_type)", nullptr},
     {"data_sets", "main_business_type",
      "the main business type is 0 to 6, and 1 to 6 under simplified taxation (taxation_type 1)",
      "the data set, read once",
-     "NOT (t.main_business_type BETWEEN 1 AND 6 OR t.main_business_type = 0 AND "
-     "t.taxation_type <> 1)",
+     ROW_TEST("data_sets", 3, DATA_SET_VALUES),
      "'its main_business_type is ' || quote(t.main_business_type) || ' (taxation_type ' || "
      "quote(t.taxation_type) || ')'",
      nullptr},
     {"data_sets", "closing_day",
      "the months close on a day from 1 to 31 (31: the month's last day)", "the data set, read once",
-     "NOT t.closing_day BETWEEN 1 AND 31", "'its closing_day is ' || quote(t.closing_day)",
+     ROW_TEST("data_sets", 4, DATA_SET_VALUES), "'its closing_day is ' || quote(t.closing_day)",
      nullptr},
     {"data_sets", "interim_closing, manufacturing_cost, companies_act, tax_inclusive",
      "each of these flags is 0 or 1", "the data set, read once",
-     "t.interim_closing NOT IN (0, 1) OR t.manufacturing_cost NOT IN (0, 1) OR t.companies_act "
-     "NOT IN (0, 1) OR t.tax_inclusive NOT IN (0, 1)",
+     ROW_TEST("data_sets", 5, DATA_SET_VALUES),
      "'its ' || substr(CASE WHEN t.interim_closing NOT IN (0, 1) THEN ', interim_closing is ' || "
      "quote(t.interim_closing) ELSE '' END || CASE WHEN t.manufacturing_cost NOT IN (0, 1) THEN "
      "', manufacturing_cost is ' || quote(t.manufacturing_cost) ELSE '' END || CASE WHEN "
@@ -156,10 +163,10 @@ constexpr BookRule kRules[] = {
      nullptr},
     {"data_sets", "intro_month",
      "the month the books start at is 0, a month position 1 to 12, or 99 (past results)",
-     "the data set, read once", "NOT (t.intro_month BETWEEN 0 AND 12 OR t.intro_month = 99)",
+     "the data set, read once", ROW_TEST("data_sets", 6, DATA_SET_VALUES),
      "'its intro_month is ' || quote(t.intro_month)", nullptr},
     {"data_sets", "period_start, period_end", "the period's first and last days are calendar dates",
-     "the data set, read once", "NOT (link_is_date(t.period_start) AND link_is_date(t.period_end))",
+     "the data set, read once", ROW_TEST("data_sets", 7, DATA_SET_VALUES),
      "'its ' || CASE WHEN NOT link_is_date(t.period_start) THEN 'period_start ' || "
      "quote(t.period_start) ELSE 'period_end ' || quote(t.period_end) END || ' is no calendar "
      "date'",
@@ -167,8 +174,7 @@ constexpr BookRule kRules[] = {
     {"data_sets", "period_start, period_end",
      "the period starts on or before its last day and spans at most a year",
      "the data set, read once",
-     "link_is_date(t.period_start) AND link_is_date(t.period_end) AND (t.period_end < "
-     "t.period_start OR t.period_end >= link_year_after(t.period_start))",
+     ROW_TEST("data_sets", 8, DATA_SET_VALUES),
      "'its period runs from ' || t.period_start || ' to ' || t.period_end", nullptr},
     // The lines.
     {"journal_lines", "entry_date, month_pos",
@@ -274,26 +280,25 @@ constexpr BookRule kRules[] = {
     {"fixed_assets", "kind_code",
      "an asset's kind is a row of the data set's asset-kind master (`asset_kinds`)",
      "the asset register, read once",
-     "link_asset_breaks(0, t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no "
-     "= ?1), " LINK_ASSET_COLUMNS ")",
+     ROW_TEST("fixed_assets", 0, ASSET_VALUES),
      "'its kind_code ' || quote(t.kind_code) || ' is no row of asset_kinds'", nullptr},
     {"fixed_assets", "method",
      "an asset's method is one the product has: 1 to 8 (docs/books.md, `fixed_assets`)",
-     "the asset register, read once", "link_asset_breaks(1, 1, " LINK_ASSET_COLUMNS ")",
+     "the asset register, read once", ROW_TEST("fixed_assets", 1, ASSET_VALUES),
      "'its method is ' || quote(t.method)", nullptr},
     {"fixed_assets", "useful_life",
      "an asset depreciated by a straight-line method (2 or 6) has a useful life of a year at "
      "least, unless it is depreciated in equal amounts (uniform) or is construction in progress "
      "(kind 11)",
      "the asset register, read once",
-     "link_asset_breaks(2, 1, " LINK_ASSET_COLUMNS ")",
+     ROW_TEST("fixed_assets", 2, ASSET_VALUES),
      "'its useful_life is ' || quote(t.useful_life) || ' (method ' || t.method || ')'", nullptr},
     {"fixed_assets", "acquisition_date, service_date, retirement_date",
      "an asset's acquisition date is a calendar date, its service date 0 or a calendar date, and "
      "its retirement date a calendar date when it is retired (retirement_kind other than 0), "
      "else 0",
      "the asset register, read once",
-     "link_asset_breaks(3, 1, " LINK_ASSET_COLUMNS ")",
+     ROW_TEST("fixed_assets", 3, ASSET_VALUES),
      "'its ' || CASE WHEN NOT link_is_date(t.acquisition_date) THEN 'acquisition_date ' || "
      "quote(t.acquisition_date) || ' is no calendar date' WHEN NOT (t.service_date = 0 OR "
      "link_is_date(t.service_date)) THEN 'service_date ' || quote(t.service_date) || ' is no "
@@ -304,7 +309,7 @@ constexpr BookRule kRules[] = {
      "an asset's retirement kind is 0 (in use) to 5 (4 sold, 5 removed), and its income category "
      "1 (general business), 2 (real estate) or 3 (agriculture)",
      "the asset register, read once",
-     "link_asset_breaks(4, 1, " LINK_ASSET_COLUMNS ")",
+     ROW_TEST("fixed_assets", 4, ASSET_VALUES),
      "'its ' || CASE WHEN NOT t.retirement_kind BETWEEN 0 AND 5 THEN 'retirement_kind is ' || "
      "quote(t.retirement_kind) ELSE 'income_category is ' || quote(t.income_category) END",
      nullptr},
@@ -313,7 +318,7 @@ constexpr BookRule kRules[] = {
      "selling and administration 0 to 100 (percent), its months 0 to 12 and their divisor 1 to "
      "12",
      "the asset register, read once",
-     "link_asset_breaks(5, 1, " LINK_ASSET_COLUMNS ")",
+     ROW_TEST("fixed_assets", 5, ASSET_VALUES),
      "'its business_ratio is ' || quote(t.business_ratio) || ', sga_share ' || "
      "quote(t.sga_share) || ', months ' || quote(t.months) || ', months_divisor ' || "
      "quote(t.months_divisor)",
@@ -338,8 +343,7 @@ constexpr BookRule kRules[] = {
      "agriculture; part 0 profit and loss, 1 assets, 2 liabilities and capital, 3 manufacturing "
      "cost) or the white form (4: statement 0 or 1, part 0)",
      "`ClRuleAo` / `ClRuleSiro`, read once",
-     "NOT (t.form = 3 AND t.statement BETWEEN 0 AND 2 AND t.part BETWEEN 0 AND 3 OR t.form = 4 "
-     "AND t.statement IN (0, 1) AND t.part = 0)",
+     ROW_TEST("individual_statement_lines", 0, LINE_VALUES),
      "'its form is ' || quote(t.form) || ', statement ' || quote(t.statement) || ', part ' || "
      "quote(t.part)",
      nullptr},
@@ -348,10 +352,7 @@ constexpr BookRule kRules[] = {
      "loss), 201 to 224 (assets), 225 to 247 (liabilities and capital), 301 to 325 "
      "(manufacturing cost), 1 to 37 (the white form)",
      "`ClRuleAo` / `ClRuleSiro`, read once",
-     "t.item_code <> 0 AND NOT CASE WHEN t.form = 4 THEN t.item_code BETWEEN 1 AND 37 WHEN "
-     "t.part = 0 THEN t.item_code BETWEEN 101 AND 144 WHEN t.part = 1 THEN t.item_code BETWEEN "
-     "201 AND 224 WHEN t.part = 2 THEN t.item_code BETWEEN 225 AND 247 ELSE t.item_code BETWEEN "
-     "301 AND 325 END",
+     ROW_TEST("individual_statement_lines", 1, LINE_VALUES),
      "'its item_code is ' || quote(t.item_code)", nullptr},
     // Statements, eras and rate days.
     {"individual_statement_lines", "line_no",
@@ -362,7 +363,8 @@ constexpr BookRule kRules[] = {
      "`ClSetShohizei::GetTaxRateDay`", OWN_CHECK},
 };
 
-#undef LINK_ASSET_COLUMNS
+#undef ASSET_VALUES
+#undef ROW_TEST
 #undef OWN_CHECK
 #undef OPENING_CLASS
 #undef NO_DEPARTMENT
@@ -383,57 +385,141 @@ void IsDate(sqlite3_context* context, int, sqlite3_value** args) {
                                     IsCalendarDate(sqlite3_value_int64(args[0])));
 }
 
-// The rule `rule` of an asset (the number its statement passes link_asset_breaks), held over
-// `a`; `kindKnown` tells whether the asset's kind is a row of the data set's asset kinds.
-bool AssetBreaks(std::int64_t rule, const AssetRuleValues& a, bool kindKnown) {
-    const auto within = [](std::int64_t v, std::int64_t low, std::int64_t high) {
-        return v >= low && v <= high;
-    };
+bool Within(std::int64_t v, std::int64_t low, std::int64_t high) {
+    return v >= low && v <= high;
+}
+
+// The first day a year after `date`: a period that reaches it spans more than a year.
+std::int64_t YearAfter(std::int64_t date) {
+    const std::int64_t next = date + 10000;
+    // The 29th of February a year on is the 1st of March.
+    return IsCalendarDate(next) ? next : next / 10000 * 10000 + 301;
+}
+
+// Whether a row breaks the rule numbered `rule` of its table, its values `v` in the order of the
+// table's ..._VALUES above.
+bool DataSetBreaks(int rule, const std::int64_t* v) {
+    enum { kForm, kKind, kTaxation, kMainType, kClosingDay, kInterim, kManufacturing, kAct,
+           kInclusive, kIntro, kStart, kEnd };
     switch (rule) {
         case 0:
-            return !kindKnown;
+            return !(v[kForm] == 0 || v[kForm] == 1 || v[kForm] == 3 || v[kForm] == 4);
         case 1:
-            return !within(a.method, 1, 8);
+            return !(Within(v[kKind], 1, 6) || (v[kKind] == 0 && Within(v[kForm], 0, 1)));
         case 2:
-            return (a.method == 2 || a.method == 6) && a.uniform == 0 && a.kindCode != 11 &&
-                   a.usefulLife < 1;
+            return !Within(v[kTaxation], 0, 2);
         case 3:
-            return !(IsCalendarDate(a.acquisitionDate) &&
-                     (a.serviceDate == 0 || IsCalendarDate(a.serviceDate)) &&
-                     (a.retirementKind == 0 ? a.retirementDate == 0
-                                            : IsCalendarDate(a.retirementDate)));
+            return !(Within(v[kMainType], 1, 6) || (v[kMainType] == 0 && v[kTaxation] != 1));
         case 4:
-            return !within(a.retirementKind, 0, 5) || !within(a.incomeCategory, 1, 3);
+            return !Within(v[kClosingDay], 1, 31);
         case 5:
-            return !(within(a.businessRatio, 0, 10000) && within(a.sgaShare, 0, 100) &&
-                     within(a.months, 0, 12) && within(a.monthsDivisor, 1, 12));
+            return !(Within(v[kInterim], 0, 1) && Within(v[kManufacturing], 0, 1) &&
+                     Within(v[kAct], 0, 1) && Within(v[kInclusive], 0, 1));
+        case 6:
+            return !(Within(v[kIntro], 0, 12) || v[kIntro] == 99);
+        case 7:
+            return !(IsCalendarDate(v[kStart]) && IsCalendarDate(v[kEnd]));
+        case 8:
+            return IsCalendarDate(v[kStart]) && IsCalendarDate(v[kEnd]) &&
+                   (v[kEnd] < v[kStart] || v[kEnd] >= YearAfter(v[kStart]));
         default:
             return true;
     }
 }
-constexpr int kAssetRules = 6;
 
-// link_asset_breaks(RULE, KIND_KNOWN, the columns of LINK_ASSET_COLUMNS): AssetBreaks over a row
-// of the table. A value other than an integer is none the product stores: it breaks every range.
-void AssetBreaksFunction(sqlite3_context* context, int, sqlite3_value** args) {
-    constexpr std::int64_t kNotStored = std::numeric_limits<std::int64_t>::min();
-    const auto value = [&](int i) {
-        return sqlite3_value_type(args[i]) == SQLITE_INTEGER ? sqlite3_value_int64(args[i])
-                                                             : kNotStored;
-    };
-    const AssetRuleValues a{value(2),  value(3),  value(4),  value(5),  value(6),
-                            value(7),  value(8),  value(9),  value(10), value(11),
-                            value(12), value(13), value(14)};
-    sqlite3_result_int(context, AssetBreaks(value(0), a, sqlite3_value_int64(args[1]) != 0));
+bool AssetBreaks(int rule, const std::int64_t* v) {
+    enum { kKindKnown, kMethod, kLife, kUniform, kKind, kAcquired, kService, kRetired,
+           kRetirement, kIncome, kRatio, kSga, kMonths, kDivisor };
+    switch (rule) {
+        case 0:
+            return v[kKindKnown] == 0;
+        case 1:
+            return !Within(v[kMethod], 1, 8);
+        case 2:
+            return (v[kMethod] == 2 || v[kMethod] == 6) && v[kUniform] == 0 && v[kKind] != 11 &&
+                   v[kLife] < 1;
+        case 3:
+            return !(IsCalendarDate(v[kAcquired]) &&
+                     (v[kService] == 0 || IsCalendarDate(v[kService])) &&
+                     (v[kRetirement] == 0 ? v[kRetired] == 0 : IsCalendarDate(v[kRetired])));
+        case 4:
+            return !Within(v[kRetirement], 0, 5) || !Within(v[kIncome], 1, 3);
+        case 5:
+            return !(Within(v[kRatio], 0, 10000) && Within(v[kSga], 0, 100) &&
+                     Within(v[kMonths], 0, 12) && Within(v[kDivisor], 1, 12));
+        default:
+            return true;
+    }
 }
 
-// The first day a year after `date`: a period that reaches it spans more than a year.
-void YearAfter(sqlite3_context* context, int, sqlite3_value** args) {
-    const std::int64_t date = sqlite3_value_int64(args[0]);
-    std::int64_t next = date + 10000;
-    // The 29th of February a year on is the 1st of March.
-    if (!IsCalendarDate(next)) next = next / 10000 * 10000 + 301;
-    sqlite3_result_int64(context, next);
+bool LineBreaks(int rule, const std::int64_t* v) {
+    enum { kForm, kStatement, kPart, kItem };
+    switch (rule) {
+        case 0:
+            return !((v[kForm] == 3 && Within(v[kStatement], 0, 2) && Within(v[kPart], 0, 3)) ||
+                     (v[kForm] == 4 && Within(v[kStatement], 0, 1) && v[kPart] == 0));
+        case 1: {
+            if (v[kItem] == 0) return false;
+            if (v[kForm] == 4) return !Within(v[kItem], 1, 37);
+            constexpr std::int64_t kFirst[] = {101, 201, 225, 301}, kLast[] = {144, 224, 247, 325};
+            const std::size_t part = Within(v[kPart], 0, 2) ? static_cast<std::size_t>(v[kPart]) : 3;
+            return !Within(v[kItem], kFirst[part], kLast[part]);
+        }
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+// A table whose rules over one row are tested in C++: how many values the test takes, how many
+// rules it numbers, and the test.
+struct RowTest {
+    std::string_view table;
+    const char* columns;
+    int values;
+    int rules;
+    bool (*breaks)(int rule, const std::int64_t* values);
+};
+
+namespace {
+
+// The register's reader hands its values over itself (AssetRulesRead); the others read them as
+// columns of their statements.
+constexpr RowTest kRowTests[] = {
+    {"data_sets", DATA_SET_VALUES, 12, 9, &DataSetBreaks},
+    {"fixed_assets", nullptr, 14, 6, &AssetBreaks},
+    {"individual_statement_lines", LINE_VALUES, 4, 2, &LineBreaks},
+};
+#undef LINE_VALUES
+#undef DATA_SET_VALUES
+
+const RowTest* RowTestOf(std::string_view table) {
+    for (const RowTest& test : kRowTests) {
+        if (test.table == table) return &test;
+    }
+    return nullptr;
+}
+
+// A value as the tests take it: one other than an integer is none the product stores, and breaks
+// every range.
+std::int64_t TestedValue(sqlite3_value* value) {
+    return sqlite3_value_type(value) == SQLITE_INTEGER ? sqlite3_value_int64(value)
+                                                       : std::numeric_limits<std::int64_t>::min();
+}
+
+// link_row_breaks(TABLE, RULE, the table's values...): whether the row breaks the rule.
+void RowBreaksFunction(sqlite3_context* context, int argc, sqlite3_value** args) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const RowTest* test = name != nullptr ? RowTestOf(name) : nullptr;
+    if (test == nullptr || argc != 2 + test->values) {
+        sqlite3_result_error(context, "link_row_breaks: no such table or values", -1);
+        return;
+    }
+    std::int64_t values[16];
+    for (int i = 0; i < test->values; ++i) values[i] = TestedValue(args[2 + i]);
+    sqlite3_result_int(context,
+                       test->breaks(static_cast<int>(sqlite3_value_int64(args[1])), values));
 }
 
 }  // namespace
@@ -468,8 +554,7 @@ const TableKey& KeyOf(std::string_view table) {
 // The functions the rules' statements call, on the connection they run on.
 bool RegisterRuleFunctions(sqlite3* db) {
     return RegisterFunction(db, "link_is_date", 1, &IsDate) &&
-           RegisterFunction(db, "link_year_after", 1, &YearAfter) &&
-           RegisterFunction(db, "link_asset_breaks", 15, &AssetBreaksFunction);
+           RegisterFunction(db, "link_row_breaks", -1, &RowBreaksFunction);
 }
 
 // Books made before a column or table was part of the schema hold its default: a statement
@@ -566,20 +651,82 @@ bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken)
     return kept;
 }
 
-RowRuleRead::RowRuleRead(sqlite3* db, long dataNo, std::string_view table,
-                         const std::function<std::string(const std::string&)>& sqlFor)
-    : m_db(db), m_dataNo(dataNo), m_table(table) {
-    const std::string rules = RowRulesCondition(db, dataNo, table);
-    m_stmt = std::make_unique<Stmt>(db, sqlFor(rules.empty() ? "0" : "(" + rules + ")").c_str());
-    if (!m_stmt->Ok() && !rules.empty()) m_stmt = std::make_unique<Stmt>(db, sqlFor("1").c_str());
+namespace {
+
+// The number a rule tested in C++ passes its table's test, from its statement; -1 for a rule
+// that is not.
+int TestedRule(const BookRule& rule) {
+    constexpr std::string_view kCall = "link_row_breaks('";
+    const std::string_view breaks = rule.breaks != nullptr ? rule.breaks : "";
+    if (!breaks.starts_with(kCall)) return -1;
+    const std::size_t comma = breaks.find("', ");
+    return comma == std::string_view::npos ? -1 : std::atoi(breaks.data() + comma + 3);
 }
 
-AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_db(db), m_dataNo(dataNo) {
+bool Held(long dataNo, const BookRule& rule) {
+    std::lock_guard lock(g_mutex);
+    return g_held.count({dataNo, &rule}) != 0;
+}
+
+}  // namespace
+
+RowTestRead::RowTestRead(sqlite3* db, long dataNo, std::string_view table)
+    : m_db(db), m_dataNo(dataNo), m_table(table), m_test(RowTestOf(table)) {
+    // Held to the functions its rules' statements call, as a reader that names rows needs them.
+    if (m_test == nullptr || !RegisterRuleFunctions(db)) m_unread = true;
+}
+
+std::string RowTestRead::Columns() const {
+    return m_test != nullptr && m_test->columns != nullptr ? std::string(", ") + m_test->columns
+                                                           : std::string();
+}
+
+void RowTestRead::Take(const std::int64_t* values) {
+    for (int rule = 0; rule < m_test->rules; ++rule) {
+        if ((m_broken >> rule & 1) == 0 && m_test->breaks(rule, values)) m_broken |= 1u << rule;
+    }
+}
+
+void RowTestRead::Take(const Stmt& s, int first) {
+    if (m_unread) return;
+    std::int64_t values[16];
+    for (int i = 0; i < m_test->values; ++i) values[i] = TestedValue(s.Value(first + i));
+    Take(values);
+}
+
+bool RowTestRead::Kept() const {
+    bool kept = true;
+    for (const BookRule& rule : kRules) {
+        if (rule.table != m_table || !rule.Stated()) continue;
+        const int number = TestedRule(rule);
+        // A rule the reader could not test asks for itself; one no row read broke is kept.
+        if (m_unread || number < 0) {
+            if (!RuleKept(m_db, m_dataNo, rule)) kept = false;
+            continue;
+        }
+        if ((m_broken >> number & 1) == 0) {
+            RuleKept(m_db, m_dataNo, rule, [] { return true; });
+            continue;
+        }
+        // A row read broke it: the rule's statement names the rows, and finds some.
+        if (Held(m_dataNo, rule)) continue;
+        kept = false;
+        if (StateRuleBreaks(m_db, m_dataNo, rule) == 0) {
+            StateReason(m_table + " of data_no " + std::to_string(m_dataNo) +
+                        ": a row read broke the rule on " + rule.columns +
+                        ", yet no row of the table breaks it now: the books changed while they "
+                        "were read");
+        }
+    }
+    return kept;
+}
+
+AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_read(db, dataNo, "fixed_assets") {
     Stmt kinds(db, "SELECT kind_code FROM asset_kinds WHERE data_no = ?1 ORDER BY kind_code");
     // Books made before the kinds' master hold no kinds to look an asset's up in; any other
     // failure leaves each rule to say why on its own.
     if (!kinds.Ok()) {
-        m_broken = !Lacks(db);
+        if (!Lacks(db)) m_read.Unread();
         m_kindsKnown = false;
         return;
     }
@@ -588,20 +735,18 @@ AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_db(db), m_dataNo(da
     while ((rc = kinds.Step()) == SQLITE_ROW) {
         if (kinds.Type(0) == SQLITE_INTEGER) m_kinds.push_back(sqlite3_value_int64(kinds.Value(0)));
     }
-    m_broken = rc != SQLITE_DONE;
+    if (rc != SQLITE_DONE) m_read.Unread();
 }
 
-void AssetRulesRead::Take(const AssetRuleValues& row) {
-    if (m_broken) return;
+void AssetRulesRead::Take(const AssetRuleValues& a) {
     const bool kindKnown =
-        !m_kindsKnown || std::binary_search(m_kinds.begin(), m_kinds.end(), row.kindCode);
-    for (int rule = 0; rule < kAssetRules && !m_broken; ++rule) {
-        m_broken = AssetBreaks(rule, row, kindKnown);
-    }
-}
-
-bool AssetRulesRead::Kept() const {
-    return RowRulesRead(m_db, m_dataNo, "fixed_assets", m_broken);
+        !m_kindsKnown || std::binary_search(m_kinds.begin(), m_kinds.end(), a.kindCode);
+    const std::int64_t values[] = {kindKnown,        a.method,         a.usefulLife,
+                                   a.uniform,        a.kindCode,       a.acquisitionDate,
+                                   a.serviceDate,    a.retirementDate, a.retirementKind,
+                                   a.incomeCategory, a.businessRatio,  a.sgaShare,
+                                   a.months,         a.monthsDivisor};
+    m_read.Take(values);
 }
 
 bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table) {

@@ -57,30 +57,33 @@ void ForgetRuleChecks();
 std::string RowRulesCondition(sqlite3* db, long dataNo, std::string_view table);
 bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken);
 
-// A reader's own statement over the rows of `table` that holds them to the table's rules over
-// single rows as it reads them: `sqlFor(condition)` makes the statement with `condition` (true
-// where the row `t` breaks such a rule) as its last column. Books made before a column the
-// rules name are read without them, and each rule then asks for itself what it can.
-class RowRuleRead {
+struct RowTest;
+
+// For a reader that reads the rows of the data set's `table` anyway, where the table's rules over
+// one row are tested in C++ (the data set, the register, the statement lines): holds each row it
+// takes to them by the test the rules' statements call, then, once every row was read, the data
+// set to every rule of the table, naming the rows only where one broke a rule.
+class RowTestRead {
 public:
-    RowRuleRead(sqlite3* db, long dataNo, std::string_view table,
-                const std::function<std::string(const std::string&)>& sqlFor);
-    Stmt& Statement() { return *m_stmt; }
-    // Notes what the rule column says of the row the statement stands on.
-    void Take() {
-        const int col = m_stmt->ColumnCount() - 1;
-        m_broken = m_broken || m_stmt->Type(col) != SQLITE_INTEGER ||
-                   sqlite3_value_int64(m_stmt->Value(col)) != 0;
-    }
-    // Once every row was read: whether the data set keeps every rule of the table.
-    bool Kept() const { return RowRulesRead(m_db, m_dataNo, m_table, m_broken); }
+    RowTestRead(sqlite3* db, long dataNo, std::string_view table);
+    // The columns the rules test, ", t.a, t.b ...", for the reader to read after its own from
+    // the table as `t`.
+    std::string Columns() const;
+    // The row whose values, Columns() in order, stand in the statement from column `first` on.
+    void Take(const Stmt& s, int first);
+    void Take(const std::int64_t* values);
+    // The values could not be read (books made before a column the rules name): each rule then
+    // asks for itself what it can.
+    void Unread() { m_unread = true; }
+    bool Kept() const;
 
 private:
     sqlite3* m_db;
     long m_dataNo;
     std::string m_table;
-    std::unique_ptr<Stmt> m_stmt;
-    bool m_broken = false;
+    const RowTest* m_test;
+    bool m_unread = false;
+    std::uint32_t m_broken = 0;  // the rules a row read broke, by their numbers
 };
 
 // The values of an asset that its rules are about, as the register's reader has them.
@@ -90,23 +93,18 @@ struct AssetRuleValues {
         monthsDivisor;
 };
 
-// The register's reader holds its rows to the rules of `fixed_assets` on the values it reads,
-// by the same test the rules' statements call: Take each row as it is read, then Kept. The
-// data set's asset kinds are gathered once, to look each asset's kind up in.
+// The register's reader hands each asset's values over as it reads them; the data set's asset
+// kinds are gathered once, to look each asset's kind up in.
 class AssetRulesRead {
 public:
     AssetRulesRead(sqlite3* db, long dataNo);
     void Take(const AssetRuleValues& row);
-    // Once every row was read: whether the data set keeps every rule of the table, the rows
-    // that break one named.
-    bool Kept() const;
+    bool Kept() const { return m_read.Kept(); }
 
 private:
-    sqlite3* m_db;
-    long m_dataNo;
+    RowTestRead m_read;
     std::vector<std::int64_t> m_kinds;
     bool m_kindsKnown = true;
-    bool m_broken = false;
 };
 
 // Whether the chart (in code order, as Session::Accounts gives it) has a row of `code`.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "books/BkrBCore.h"
@@ -92,15 +93,21 @@ long ClSetData::Load() {
     StDATAINFO selected{};
     long closingDay = 31;
     // The data set a run works on is held to the rules of its row as the row is read.
-    books::RowRuleRead rules(Db(), m_dataNo, "data_sets", [](const std::string& breaks) {
+    books::RowTestRead rules(Db(), m_dataNo, "data_sets");
+    const auto sqlFor = [](const std::string& tested) {
         return "SELECT data_no, data_id, group_id, company_name, period_start, period_end, "
                "manufacturing_cost, interim_closing, intro_month, era_calendar, form, "
                "companies_act, depreciation_option, business_kind, db_key, rounding, extension, "
-               "closing_day, t.data_no = ?1 AND " +
-               breaks + " FROM data_sets AS t ORDER BY data_no";
-    });
-    Stmt& q = rules.Statement();
-    q.Bind(1, m_dataNo).Rows("", {0});
+               "closing_day" +
+               tested + " FROM data_sets AS t ORDER BY data_no";
+    };
+    auto read = std::make_unique<Stmt>(Db(), sqlFor(rules.Columns()).c_str());
+    if (!read->Ok()) {
+        read = std::make_unique<Stmt>(Db(), sqlFor("").c_str());
+        rules.Unread();
+    }
+    Stmt& q = *read;
+    q.Rows("", {0});
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
         StDATAINFO d{};
@@ -128,7 +135,7 @@ long ClSetData::Load() {
         if (d.dataNo == m_dataNo) {
             selected = d;
             closingDay = q.Get<std::int16_t>(17);
-            rules.Take();
+            rules.Take(q, 18);
         }
     }
     if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;

@@ -50,6 +50,7 @@ TEST(RulesDoc, TheDocumentedTableIsTheLibrarysTable) {
 
 }  // namespace
 
+#include "books/BkrAoSiro.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
 #include "books_fixture.h"
@@ -79,6 +80,133 @@ TEST_F(BooksHome, APeriodIsHeldToItsDaysAndToAYear) {
                       std::string::npos,
                   c.kept)
             << said;
+        ClBkrConnect::Inst()->Terminate();
+    }
+}
+
+// Each other rule of the data set's row on each side of its boundaries, over a corporation that
+// keeps them all (form 0, taxed in general, closing on the 31st, interim closing).
+TEST_F(BooksHome, TheDataSetIsHeldToEachRuleOfItsRowOnEachSideOfItsBoundaries) {
+    const struct {
+        const char* set;
+        const char* named;  // what the refusal names; nullptr where the row keeps every rule
+    } cases[] = {
+        {"form = 1", nullptr},
+        {"form = 3, business_kind = 1", nullptr},
+        {"form = 4, business_kind = 6", nullptr},
+        {"form = 2", "its form is 2"},
+        {"form = 5, business_kind = 1", "its form is 5"},
+        {"business_kind = 6", nullptr},
+        {"business_kind = 7", "its business_kind is 7 (form 0)"},
+        {"form = 3", "its business_kind is 0 (form 3)"},
+        {"taxation_type = 0", nullptr},
+        {"taxation_type = 3", "its taxation_type is 3"},
+        {"taxation_type = -1", "its taxation_type is -1"},
+        {"taxation_type = 1, main_business_type = 1", nullptr},
+        {"taxation_type = 1, main_business_type = 6", nullptr},
+        {"taxation_type = 1", "its main_business_type is 0 (taxation_type 1)"},
+        {"main_business_type = 7", "its main_business_type is 7 (taxation_type 2)"},
+        {"closing_day = 1", nullptr},
+        {"closing_day = 0", "its closing_day is 0"},
+        {"closing_day = 32", "its closing_day is 32"},
+        {"interim_closing = 0, manufacturing_cost = 1, companies_act = 0, tax_inclusive = 1",
+         nullptr},
+        {"interim_closing = 2", "its interim_closing is 2"},
+        {"manufacturing_cost = -1", "its manufacturing_cost is -1"},
+        {"companies_act = 2", "its companies_act is 2"},
+        {"tax_inclusive = 2", "its tax_inclusive is 2"},
+        {"intro_month = 12", nullptr},
+        {"intro_month = 99", nullptr},
+        {"intro_month = 13", "its intro_month is 13"},
+        {"intro_month = 98", "its intro_month is 98"},
+        {"intro_month = -1", "its intro_month is -1"},
+        // A value of another type than the column's, where no field reads it first.
+        {"taxation_type = 'x'", "its taxation_type is 'x'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        Exec(std::string("UPDATE data_sets SET ") + c.set + " WHERE data_no = 7");
+        testing::internal::CaptureStderr();
+        OpenSelected();
+        const bool read = m_data->GetSelectedInfo()->dataNo == 7;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, c.named == nullptr) << said;
+        if (c.named != nullptr) {
+            EXPECT_NE(said.find("data_sets of the row data_no 7 breaks a rule of the books"),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        ClBkrConnect::Inst()->Terminate();
+        Exec("UPDATE data_sets SET form = 0, business_kind = 0, taxation_type = 2, "
+             "main_business_type = 0, closing_day = 31, interim_closing = 1, "
+             "manufacturing_cost = 0, companies_act = 1, tax_inclusive = 0, intro_month = 0 "
+             "WHERE data_no = 7");
+    }
+}
+
+// Each rule of a statement line on each side of its boundaries: the statement's reader refuses
+// the lines of the data set where one breaks a rule, whichever form's statement it reads.
+TEST_F(BooksHome, AStatementLineIsHeldToEachRuleOfItsRowOnEachSideOfItsBoundaries) {
+    Exec("UPDATE data_sets SET form = 3, business_kind = 1 WHERE data_no = 7");
+    const struct {
+        int form, statement, part, item;
+        const char* named;  // what the refusal names; nullptr where the line keeps every rule
+    } cases[] = {
+        {3, 0, 0, 0, nullptr},
+        {3, 2, 3, 301, nullptr},
+        {4, 1, 0, 37, nullptr},
+        {4, 0, 0, 1, nullptr},
+        {3, 3, 0, 101, "its form is 3, statement 3, part 0"},
+        {3, 0, 4, 0, "its form is 3, statement 0, part 4"},
+        {3, -1, 0, 101, "its form is 3, statement -1, part 0"},
+        {4, 2, 0, 1, "its form is 4, statement 2, part 0"},
+        {4, 0, 1, 1, "its form is 4, statement 0, part 1"},
+        {5, 0, 0, 1, "its form is 5, statement 0, part 0"},
+        {3, 0, 0, 101, nullptr},
+        {3, 0, 0, 144, nullptr},
+        {3, 0, 0, 100, "its item_code is 100"},
+        {3, 0, 0, 145, "its item_code is 145"},
+        {3, 0, 1, 201, nullptr},
+        {3, 0, 1, 224, nullptr},
+        {3, 0, 1, 225, "its item_code is 225"},
+        {3, 0, 2, 225, nullptr},
+        {3, 0, 2, 247, nullptr},
+        {3, 0, 2, 224, "its item_code is 224"},
+        {3, 0, 3, 325, nullptr},
+        {3, 0, 3, 326, "its item_code is 326"},
+        {3, 0, 3, 300, "its item_code is 300"},
+        {4, 0, 0, 38, "its item_code is 38"},
+        {4, 0, 0, -1, "its item_code is -1"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::to_string(c.form) + ", " + std::to_string(c.statement) +
+                                 ", " + std::to_string(c.part) + ", " + std::to_string(c.item);
+        SCOPED_TRACE(line);
+        // The product's own checks keep such lines out; the books it could never hold are the
+        // point here.
+        Exec("PRAGMA ignore_check_constraints = ON; DELETE FROM individual_statement_lines; "
+             "INSERT INTO individual_statement_lines(data_no, form, statement, part, item_code, "
+             "line_no) VALUES (7, " +
+             line + ", 1)");
+        testing::internal::CaptureStderr();
+        OpenSelected();
+        ClRuleAo statement;
+        Bind(statement);
+        const StAOSUMCONDITION whole{};
+        const long read = statement.Ready(&whole, 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read == 0, c.named == nullptr) << said;
+        if (c.named != nullptr) {
+            EXPECT_NE(said.find("individual_statement_lines of the row data_no 7, form " +
+                                std::to_string(c.form) + ", statement " +
+                                std::to_string(c.statement)),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        }
         ClBkrConnect::Inst()->Terminate();
     }
 }
