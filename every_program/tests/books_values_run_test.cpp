@@ -335,6 +335,12 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
         {"Quorvin24ToQn57", "demo-corp",
          "UPDATE fixed_assets SET business_ratio = 10001 WHERE data_no = 1 AND asset_no = 1",
          "its business_ratio is 10001, sga_share", "set 1007 PATH\nclick 1005\n"},
+        {"Quorvin24ToQb52_G", "demo-blue",
+         "UPDATE fixed_assets SET limit_entered = 2 WHERE data_no = 2 AND asset_no = 2",
+         "books: fixed_assets of the row data_no 2, asset_no 2 breaks a rule of the books: an "
+         "asset's limit_entered is 0 (limit_value is a rate) or 1 (the limit itself), and its "
+         "months_input 0 or 1 (its months entered for the year); its limit_entered is 2, "
+         "months_input 0"},
         {"Quorvin24ToQn57", "demo-corp",
          "UPDATE asset_kinds SET method = 7 WHERE data_no = 1 AND kind_code = 1",
          "books: asset_kinds of the row data_no 1, kind_code 1 breaks a rule of the books: a "

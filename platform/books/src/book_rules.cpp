@@ -83,7 +83,7 @@ constexpr TableKey kKeys[] = {
     "t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1), t.method, " \
     "t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "             \
     "t.retirement_date, t.retirement_kind, t.income_category, t.business_ratio, t.sga_share, " \
-    "t.months, t.months_divisor"
+    "t.months, t.months_divisor, t.limit_entered, t.months_input"
 #define LINE_VALUES "t.form, t.statement, t.part, t.item_code"
 
 constexpr BookRule kRules[] = {
@@ -323,6 +323,13 @@ constexpr BookRule kRules[] = {
      "quote(t.sga_share) || ', months ' || quote(t.months) || ', months_divisor ' || "
      "quote(t.months_divisor)",
      nullptr},
+    {"fixed_assets", "limit_entered, months_input",
+     "an asset's limit_entered is 0 (limit_value is a rate) or 1 (the limit itself), and its "
+     "months_input 0 or 1 (its months entered for the year)",
+     "the asset register, read once", ROW_TEST("fixed_assets", 6, ASSET_VALUES),
+     "'its limit_entered is ' || quote(t.limit_entered) || ', months_input ' || "
+     "quote(t.months_input)",
+     nullptr},
     {"asset_kinds", "method",
      "a kind's method is 1 or 3 (declining balance), 2 (straight line) or 4 (lump sum)",
      "the asset-kind master, read once", "t.method NOT IN (1, 2, 3, 4)",
@@ -429,7 +436,7 @@ bool DataSetBreaks(int rule, const std::int64_t* v) {
 
 bool AssetBreaks(int rule, const std::int64_t* v) {
     enum { kKindKnown, kMethod, kLife, kUniform, kKind, kAcquired, kService, kRetired,
-           kRetirement, kIncome, kRatio, kSga, kMonths, kDivisor };
+           kRetirement, kIncome, kRatio, kSga, kMonths, kDivisor, kLimitEntered, kMonthsInput };
     switch (rule) {
         case 0:
             return v[kKindKnown] == 0;
@@ -447,6 +454,8 @@ bool AssetBreaks(int rule, const std::int64_t* v) {
         case 5:
             return !(Within(v[kRatio], 0, 10000) && Within(v[kSga], 0, 100) &&
                      Within(v[kMonths], 0, 12) && Within(v[kDivisor], 1, 12));
+        case 6:
+            return !(Within(v[kLimitEntered], 0, 1) && Within(v[kMonthsInput], 0, 1));
         default:
             return true;
     }
@@ -488,11 +497,18 @@ namespace {
 // columns of their statements.
 constexpr RowTest kRowTests[] = {
     {"data_sets", DATA_SET_VALUES, 12, 9, &DataSetBreaks},
-    {"fixed_assets", nullptr, 14, 6, &AssetBreaks},
+    {"fixed_assets", nullptr, 16, 7, &AssetBreaks},
     {"individual_statement_lines", LINE_VALUES, 4, 2, &LineBreaks},
 };
 #undef LINE_VALUES
 #undef DATA_SET_VALUES
+constexpr int kMostValues = 16;
+static_assert([] {
+    for (const RowTest& test : kRowTests) {
+        if (test.values > kMostValues) return false;
+    }
+    return true;
+}());
 
 const RowTest* RowTestOf(std::string_view table) {
     for (const RowTest& test : kRowTests) {
@@ -516,7 +532,7 @@ void RowBreaksFunction(sqlite3_context* context, int argc, sqlite3_value** args)
         sqlite3_result_error(context, "link_row_breaks: no such table or values", -1);
         return;
     }
-    std::int64_t values[16];
+    std::int64_t values[kMostValues];
     for (int i = 0; i < test->values; ++i) values[i] = TestedValue(args[2 + i]);
     sqlite3_result_int(context,
                        test->breaks(static_cast<int>(sqlite3_value_int64(args[1])), values));
@@ -689,7 +705,7 @@ void RowTestRead::Take(const std::int64_t* values) {
 
 void RowTestRead::Take(const Stmt& s, int first) {
     if (m_unread) return;
-    std::int64_t values[16];
+    std::int64_t values[kMostValues];
     for (int i = 0; i < m_test->values; ++i) values[i] = TestedValue(s.Value(first + i));
     Take(values);
 }
@@ -745,7 +761,8 @@ void AssetRulesRead::Take(const AssetRuleValues& a) {
                                    a.uniform,        a.kindCode,       a.acquisitionDate,
                                    a.serviceDate,    a.retirementDate, a.retirementKind,
                                    a.incomeCategory, a.businessRatio,  a.sgaShare,
-                                   a.months,         a.monthsDivisor};
+                                   a.months,         a.monthsDivisor,  a.limitEntered,
+                                   a.monthsInput};
     m_read.Take(values);
 }
 

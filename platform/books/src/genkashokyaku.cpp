@@ -148,7 +148,8 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
         if (!ReadRow(s, m_dataNo, m, y, assetNo)) return BKR_ERR_FAILED;
         rules.Take({m.method, m.usefulLife, m.uniform, m.kindCode, m.acquisitionDate,
                     m.serviceDate, m.retirementDate, m.retirementKind, m.incomeCategory,
-                    m.businessRatio, m.sgaShare, m.months, m.monthsDivisor});
+                    m.businessRatio, m.sgaShare, m.months, m.monthsDivisor, m.limitEntered,
+                    m.monthsInput});
         if (conditions != nullptr) {
             std::optional<bool> ok =
                 books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {

@@ -90,7 +90,7 @@ private:
 struct AssetRuleValues {
     std::int64_t method, usefulLife, uniform, kindCode, acquisitionDate, serviceDate,
         retirementDate, retirementKind, incomeCategory, businessRatio, sgaShare, months,
-        monthsDivisor;
+        monthsDivisor, limitEntered, monthsInput;
 };
 
 // The register's reader hands each asset's values over as it reads them; the data set's asset

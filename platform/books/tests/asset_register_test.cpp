@@ -233,6 +233,9 @@ TEST_F(AssetRegister, AnAssetIsHeldToEachRuleOnEachSideOfItsBoundaries) {
         {"months = 13", "months 13,"},
         {"months_divisor = 0", "months_divisor 0"},
         {"months_divisor = 13", "months_divisor 13"},
+        {"limit_entered = 1, months_input = 1", nullptr},
+        {"limit_entered = 2", "its limit_entered is 2, months_input 0"},
+        {"months_input = 2", "its limit_entered is 0, months_input 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
