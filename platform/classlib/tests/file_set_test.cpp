@@ -56,13 +56,17 @@ std::atomic<int> g_failAlso{0};  // a second rename that fails so, counted as g_
 // Where a child process kills itself during a commit: before its first rename, after the
 // rename of that number, or at the first sync once every rename and removal is done.
 // AfterBackups: at the first sync once the backups are removed too, the record still there.
+// AfterFirstBackupMade, AfterFirstBackupRemoved: once the first backup has its name, or has lost
+// it.
 enum class KillAt {
     Never,
     BeforeFirstRename,
     AfterRename1,
     AfterRename2,
     AfterEveryStep,
-    AfterBackups
+    AfterBackups,
+    AfterFirstBackupMade,
+    AfterFirstBackupRemoved
 };
 std::atomic<int> g_syncsAfterRenames{0};
 KillAt g_killAt = KillAt::Never;
@@ -148,10 +152,35 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
     return Watched(real(fromDir, from, toDir, to, flags));
 }
 
+static bool IsBackupName(const char* name) {
+    return std::strncmp(name, ".~link-backup-", std::strlen(".~link-backup-")) == 0;
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    using Fn = int (*)(int, const char*, int, const char*, int);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "linkat"));
+    const int result = real(fromDir, from, toDir, to, flags);
+    if (result == 0 && g_killAt == KillAt::AfterFirstBackupMade && IsBackupName(to)) {
+        kill(getpid(), SIGKILL);
+    }
+    return result;
+}
+
+extern "C" int unlinkat(int dir, const char* name, int flags) {
+    using Fn = int (*)(int, const char*, int);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "unlinkat"));
+    const int result = real(dir, name, flags);
+    if (result == 0 && g_killAt == KillAt::AfterFirstBackupRemoved && IsBackupName(name)) {
+        kill(getpid(), SIGKILL);
+    }
+    return result;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 
+using classlib_test::Digest;
 using classlib_test::Hex;
 using classlib_test::Names;
 using classlib_test::PlantRecord;
@@ -642,6 +671,108 @@ std::pair<bool, std::string> LaterRun(const std::function<bool()>& commit, const
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, text};
 }
 
+// A commit killed while it makes its backups, or while it removes them once every new file is in
+// place, and a file of the set changed before the next run: that run undoes the first and
+// completes the second, keeps every file changed since as it is, and says so in one line that
+// names each of them and never calls an earlier file back unless it is the very one the commit set
+// aside. The earlier a.csv has a second name outside the folder where a case needs its inode kept
+// from reuse, so that a file the user makes under a.csv can be given it.
+TEST_F(FileSetCommit, ACommitKilledAtItsBackupsSaysTrulyWhatEachFileIs) {
+    using Files = std::map<std::string, std::string>;
+    const Files earlier = {
+        {"a.csv", "earlier a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}};
+    const Files landed = {{"a.csv", "new a"}, {"b.ssc", "new b"}, {"c.txt", "new c"}};
+    auto with = [](Files files, const std::string& name, const char* text) {
+        if (text == nullptr) {
+            files.erase(name);
+        } else {
+            files[name] = text;
+        }
+        return files;
+    };
+    // How the file was changed after the kill: saved over in place, removed and made anew,
+    // removed, or (EarlierInode) written through the earlier file's second name and moved under
+    // its own, so that it has the earlier file's inode but not its bytes.
+    enum class Change { None, InPlace, Anew, Removed, EarlierInode };
+    const std::string undone = " was undone: the earlier files are back";
+    const std::string completed =
+        " was completed: the new files stay and their backups are removed";
+    const std::string partly =
+        " was put right as far as it can be: every earlier file of it not named here is back";
+    auto savedSince = [&](const std::string& name) {
+        return completed + "; \"" + name + "\" was saved since the commit began and is kept";
+    };
+    const std::string neither =
+        " is neither its earlier file nor the new one and is kept as it is, no copy of its "
+        "earlier file being left";
+    const struct {
+        KillAt at;
+        const char* name;  // the file changed
+        Change change;
+        std::string said;  // after the folder's path
+        Files after;
+    } cases[] = {
+        // The backups being made: a.csv's made, c.txt's and d.txt's not yet.
+        {KillAt::AfterFirstBackupMade, "", Change::None, undone, earlier},
+        {KillAt::AfterFirstBackupMade, "a.csv", Change::InPlace, partly + "; \"a.csv\"" + neither,
+         with(earlier, "a.csv", "saved a.csv")},
+        {KillAt::AfterFirstBackupMade, "c.txt", Change::InPlace, partly + "; \"c.txt\"" + neither,
+         with(earlier, "c.txt", "saved c.txt")},
+        {KillAt::AfterFirstBackupMade, "c.txt", Change::Removed,
+         partly + "; \"c.txt\" is gone, and no copy of its earlier file is left",
+         with(earlier, "c.txt", nullptr)},
+        // The backups being removed: a.csv's gone, c.txt's and d.txt's still there.
+        {KillAt::AfterFirstBackupRemoved, "", Change::None, completed, landed},
+        {KillAt::AfterFirstBackupRemoved, "a.csv", Change::InPlace, savedSince("a.csv"),
+         with(landed, "a.csv", "saved a.csv")},
+        {KillAt::AfterFirstBackupRemoved, "a.csv", Change::Anew, savedSince("a.csv"),
+         with(landed, "a.csv", "saved a.csv")},
+        {KillAt::AfterFirstBackupRemoved, "a.csv", Change::Removed,
+         completed + "; \"a.csv\" was removed since the commit began",
+         with(landed, "a.csv", nullptr)},
+        {KillAt::AfterFirstBackupRemoved, "a.csv", Change::EarlierInode, savedSince("a.csv"),
+         with(landed, "a.csv", "saved a.csv")},
+        {KillAt::AfterFirstBackupRemoved, "c.txt", Change::InPlace, savedSince("c.txt"),
+         with(landed, "c.txt", "saved c.txt")},
+        {KillAt::AfterFirstBackupRemoved, "d.txt", Change::Anew, savedSince("d.txt"),
+         with(landed, "d.txt", "saved d.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        fs::remove_all(m_top);
+        fs::create_directories(m_dir);
+        for (const auto& [name, text] : earlier) std::ofstream(m_dir / name) << text;
+        const fs::path second = m_top / "second name";
+        if (c.change == Change::EarlierInode) fs::create_hard_link(m_dir / c.name, second);
+        ASSERT_FALSE(KillCommitIn(m_dir, c.at, [&] { return CommitSet("new"); }).empty());
+        const std::string saved = "saved " + std::string(c.name);
+        switch (c.change) {
+            case Change::None:
+                break;
+            case Change::InPlace:
+                std::ofstream(m_dir / c.name) << saved;
+                break;
+            case Change::Anew:
+                fs::remove(m_dir / c.name);
+                std::ofstream(m_dir / c.name) << saved;
+                break;
+            case Change::Removed:
+                fs::remove(m_dir / c.name);
+                break;
+            case Change::EarlierInode:
+                std::ofstream(second) << saved;
+                RenameFolder(second, m_dir / c.name);
+                break;
+        }
+        const std::string said = NextRunLocks(m_dir, m_top / "said");
+        EXPECT_EQ(said, "an interrupted commit of 4 files in " + fs::canonical(m_dir).string() +
+                            c.said + "\n");
+        Files now;
+        for (const auto& name : Names(m_dir)) now[name] = Slurp(m_dir / name);
+        EXPECT_EQ(now, c.after);
+    }
+}
+
 // A record that cannot be put right (a file the user saved over the set's own in place) beside
 // later runs into the folder: each commits its own set whole, though its new files may be given
 // the inodes, and so the temporary names, of the killed run's; each says once that the record
@@ -784,6 +915,12 @@ TEST_F(FileSetCommit, ASetTornAcrossFoldersTellsWhereEachEarlierFileIsKept) {
     }
 }
 
+struct stat Lstat(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
 // A record of the version before, which holds no more than the inode of each new file: nothing
 // under a target's name is taken for the set's own, so such a file stays with the record and the
 // backup; an earlier file whose name stands empty is put back.
@@ -826,6 +963,111 @@ TEST_F(FileSetCommit, ARecordOfTheVersionBeforeTakesNoFileForItsOwn) {
     }
 }
 
+// Records of version 2, as the build before wrote them, which know each earlier file by its inode
+// alone: one whose commit was killed while it removed its backups is completed, a file saved since
+// kept; an earlier file under its name is taken for the one set aside only when it was last
+// written before the record, and one with its inode written since is kept without being called
+// back.
+TEST_F(FileSetCommit, ARecordOfVersionTwoNeverCallsAFileWrittenSinceTheEarlierOne) {
+    using Files = std::map<std::string, std::string>;
+    auto n = [](unsigned long long v) { return std::to_string(v); };
+    const unsigned long long nonce = 0x0123456789abcdefull;
+    // A step of the record: its earlier file under its backup's name when `backupStands`, else
+    // the file under the target's name when `earlierUnderName`, else one that is gone; its new
+    // file the one under the target's name when `newInPlace`, else one that is gone.
+    struct Step {
+        const char* name;
+        bool backupStands;
+        bool earlierUnderName;
+        bool newInPlace;
+    };
+    auto body = [&](unsigned long long number, const std::vector<Step>& steps) {
+        const struct stat dir = Lstat(m_dir);
+        std::vector<std::string> fields = {"1", n(dir.st_dev), n(dir.st_ino),
+                                           "",  n(nonce),      n(steps.size())};
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            const std::string backup = ".~link-backup-" + Hex(number) + "-" + Hex(nonce) + "-" +
+                                       std::to_string(i) + "-" + step.name;
+            struct stat earlier {};
+            earlier.st_dev = dir.st_dev;
+            earlier.st_ino = 1;
+            if (step.earlierUnderName) earlier = Lstat(m_dir / step.name);
+            if (step.backupStands) {
+                std::ofstream(m_dir / backup) << "earlier " << step.name;
+                earlier = Lstat(m_dir / backup);
+            }
+            struct stat written {};
+            written.st_dev = dir.st_dev;
+            written.st_ino = 1;
+            std::string bytes;
+            if (step.newInPlace) {
+                written = Lstat(m_dir / step.name);
+                bytes = Slurp(m_dir / step.name);
+            }
+            for (const std::string& field :
+                 {std::string("0"), std::string("1"), std::string(step.name), backup,
+                  n(earlier.st_dev), n(earlier.st_ino), ".~link-" + Hex(written.st_ino),
+                  n(written.st_dev), n(written.st_ino), n(bytes.size()), n(written.st_mtim.tv_sec),
+                  n(written.st_mtim.tv_nsec), n(Digest(bytes))}) {
+                fields.push_back(field);
+            }
+        }
+        return fields;
+    };
+    const std::string folder = fs::canonical(m_dir).string();
+    const struct {
+        const char* what;
+        Files before;              // the folder's files as the record is written
+        std::vector<Step> steps;   // as the record names them
+        const char* writtenSince;  // a file written over in place once the record is there
+        std::string said;          // after the folder's path
+        Files after;
+    } cases[] = {
+        {"killed while removing its backups, a.csv saved since",
+         {{"a.csv", "saved a.csv"}, {"c.txt", "new c"}},
+         {{"a.csv", false, false, false}, {"c.txt", true, false, true}},
+         nullptr,
+         " was completed: the new files stay and their backups are removed; \"a.csv\" was saved "
+         "since the commit began and is kept",
+         {{"a.csv", "saved a.csv"}, {"c.txt", "new c"}}},
+        {"no backup left, a.csv on the earlier file's inode written since",
+         {{"a.csv", "earlier a.csv"}, {"c.txt", "saved c.txt"}},
+         {{"a.csv", false, true, false}, {"c.txt", false, false, false}},
+         "a.csv",
+         " was put right as far as it can be: every earlier file of it not named here is back; "
+         "\"c.txt\" is neither its earlier file nor the new one and is kept as it is, no copy of "
+         "its earlier file being left; \"a.csv\" is kept as it is: a record of an earlier version "
+         "cannot tell whether it is still its earlier file",
+         {{"a.csv", "written since"}, {"c.txt", "saved c.txt"}}},
+        {"killed before a.csv was backed up, a.csv last written long before",
+         {{"a.csv", "earlier a.csv"}},
+         {{"a.csv", false, true, false}},
+         nullptr,
+         " was undone: the earlier files are back",
+         {{"a.csv", "earlier a.csv"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        for (const auto& [name, text] : c.before) {
+            std::ofstream(m_dir / name) << text;
+            fs::last_write_time(m_dir / name,
+                                fs::last_write_time(m_dir / name) - std::chrono::hours(1));
+        }
+        PlantRecord(
+            m_dir, [&](unsigned long long number) { return body(number, c.steps); }, 0, 2);
+        if (c.writtenSince != nullptr) std::ofstream(m_dir / c.writtenSince) << "written since";
+        const std::string said = NextRunLocks(m_dir, m_top / "said");
+        EXPECT_EQ(said, "an interrupted commit of " + std::to_string(c.steps.size()) +
+                            " files in " + folder + c.said + "\n");
+        Files now;
+        for (const auto& name : Names(m_dir)) now[name] = Slurp(m_dir / name);
+        EXPECT_EQ(now, c.after);
+    }
+}
+
 // The folder swapped for a link to a guarded place (the books' home) between the files' opening
 // and the commit: the commit's lock would land in the home, so its record is refused there and
 // the commit fails, leaving nothing in the home and every earlier file as it was.
@@ -855,12 +1097,6 @@ TEST_F(FileSetCommit, NoRecordIsWrittenWhereTheGuardForbids) {
     EXPECT_EQ(Slurp(opened / "a.csv"), "earlier a.csv");
     fs::remove(m_dir);
     RenameFolder(opened, m_dir);
-}
-
-struct stat Lstat(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return st;
 }
 
 // Records left in a folder the users share by someone else, each whole and named for its own
