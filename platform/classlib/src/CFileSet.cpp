@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -765,6 +766,41 @@ bool JudgedBefore(const struct stat& st) {
                 .second;
 }
 
+// Tells, once per run, of the backups in `folder` (its names `names`) whose record is not beside
+// them: removed by hand, or kept in another folder by a set written across folders. Each may be
+// the only copy of an earlier file, so nothing removes it; a person is told where it lies.
+void TellBackupsWithoutRecord(int folder, const std::string& folderPath,
+                              const std::vector<std::string>& names) {
+    static std::mutex mutex;
+    static std::set<std::tuple<dev_t, ino_t, std::string, ino_t>> told;
+    struct stat here {};
+    if (::fstat(folder, &here) != 0) return;
+    // A backup's name is its kind's head and its record's number, then "-" and more.
+    const std::size_t numbered = HiddenName(kBackupKind, 0).size();
+    std::string list;
+    for (const std::string& name : names) {
+        if (name.size() <= numbered || name[numbered] != '-') continue;
+        const auto number = HiddenDigits(kBackupKind, name.substr(0, numbered).c_str());
+        if (!number || Standing(folder, HiddenName(kRecordKind, *number)) ||
+            Standing(folder, HiddenName(kAsideKind, *number))) {
+            continue;
+        }
+        const auto st = Standing(folder, name);
+        if (!st) continue;
+        {
+            std::lock_guard lock(mutex);
+            if (!told.emplace(here.st_dev, here.st_ino, name, st->st_ino).second) continue;
+        }
+        list += (list.empty() ? "" : ", ") + Shown(folderPath + "/" + name);
+    }
+    if (list.empty()) return;
+    std::fprintf(stderr,
+                 "%s holds backups of earlier files that an interrupted commit kept, whose record "
+                 "is not beside them: %s; nothing removes them, as each may be the only copy of "
+                 "its file: look at each, and remove it once it is not wanted\n",
+                 folderPath.c_str(), list.c_str());
+}
+
 }  // namespace
 
 void CFileSet::Replace(CFile& file) {
@@ -846,7 +882,6 @@ void CFileSet::Commit(LPCSTR folder) {
         busy.m_reason = lock.Why(*linuxFolder);
         throw busy;
     }
-    EndingSignalsHeld held;
 
     // Each target's folder as opened: a file's where its write began, a removal's now, under the
     // lock.
@@ -856,6 +891,7 @@ void CFileSet::Commit(LPCSTR folder) {
     record.dev = locked.st_dev;
     record.ino = locked.st_ino;
     std::vector<std::size_t> backedUp;
+    std::vector<std::unique_ptr<FolderLock>> otherLocks;
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         Step& step = m_steps[i];
         if (step.file != nullptr) {
@@ -884,6 +920,14 @@ void CFileSet::Commit(LPCSTR folder) {
             if (recorded.folder == record.others.size() + 1) {
                 const std::string path = classlib::detail::OpenedPath(step.folder);
                 if (path.empty()) throw fail(ENOENT, folder);
+                // The set's backups there are made and removed under that folder's lock too, so
+                // that no run writing there meanwhile finds them without their record.
+                auto& other = otherLocks.emplace_back(std::make_unique<FolderLock>(step.folder));
+                if (!other->Held()) {
+                    CFileException busy = fail(other->Error(), folder);
+                    busy.m_reason = other->Why(path);
+                    throw busy;
+                }
                 record.others.push_back({static_cast<unsigned long long>(in.st_dev),
                                          static_cast<unsigned long long>(in.st_ino), path});
             }
@@ -913,6 +957,9 @@ void CFileSet::Commit(LPCSTR folder) {
         }
         record.steps.push_back(std::move(recorded));
     }
+    // Nothing is changed before the record is written: an ending signal is held from there on,
+    // not while the folders' locks are waited for.
+    EndingSignalsHeld held;
     // The record first, then a second name for every earlier target, so that any later failure,
     // or the next holder of the lock after a run killed meanwhile, can put the set back.
     m_recordFolder = lock.Fd();
@@ -1016,4 +1063,5 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         // earlier files, so they stay where they are with it.
         SetAside(folder, folderPath, name, number, "it does not read as a whole record");
     }
+    TellBackupsWithoutRecord(folder, folderPath, names);
 }

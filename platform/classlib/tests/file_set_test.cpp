@@ -836,6 +836,25 @@ TEST_F(FileSetCommit, BackupsOutlivingTheirRecordNeitherBlockNorAreTaken) {
         if (name.rfind(".~link-backup-", 0) == 0) left[name] = Slurp(m_dir / name);
     }
     ASSERT_EQ(left.size(), 3u);
+    // Each run names the folder and every such backup once, and leaves them.
+    const std::string folder = fs::canonical(m_dir).string();
+    auto told = [&](const std::string& said) {
+        EXPECT_EQ(said.rfind(folder + " holds backups of earlier files that an interrupted commit "
+                                      "kept, whose record is not beside them: ",
+                             0),
+                  0u)
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        for (const auto& [name, text] : left) {
+            EXPECT_NE(said.find("\"" + folder + "/" + name + "\""), std::string::npos) << said;
+        }
+    };
+    for (int run = 0; run < 2; ++run) told(NextRunLocks(m_dir, m_top / "said"));
+    ::testing::internal::CaptureStderr();
+    { FolderLock lock(m_dir.string(), 5000, 60000); }
+    { FolderLock again(m_dir.string(), 5000, 60000); }
+    told(::testing::internal::GetCapturedStderr());
+    for (const auto& [name, text] : left) EXPECT_EQ(Slurp(m_dir / name), text) << name;
     for (int run = 1; run <= 20; ++run) {
         SCOPED_TRACE(run);
         // Backups of dead records under the numbers the next commit's files and record will
@@ -919,6 +938,50 @@ struct stat Lstat(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st;
+}
+
+// A set one of whose files is written through a link into another folder commits under that
+// folder's lock too, so that no run writing there meanwhile finds its backups without their
+// record: another process keeping it locked for the whole wait ends the commit, naming that
+// folder, with every file as it was.
+TEST_F(FileSetCommit, ASetWrittenAcrossFoldersWaitsForTheOtherFoldersLock) {
+    const fs::path other = m_top / "other";
+    fs::create_directories(other);
+    std::ofstream(other / "a.csv") << "earlier a.csv";
+    fs::create_symlink(other / "a.csv", m_dir / "a.csv");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = open(other.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
+        sleep(60);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    CFile a;
+    Open(a, "a.csv", "new a");
+    CFileSet set;
+    set.Replace(a);
+    std::string reason;
+    try {
+        set.Commit(win::ToDrivePath(m_dir.string()).c_str());
+    } catch (const CFileException& e) {
+        reason = e.m_reason;
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_NE(
+        reason.find("another run is writing into the folder " + fs::canonical(other).string()),
+        std::string::npos)
+        << reason;
+    EXPECT_EQ(Names(other), std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(Slurp(other / "a.csv"), "earlier a.csv");
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
 }
 
 // A record of the version before, which holds no more than the inode of each new file: nothing
