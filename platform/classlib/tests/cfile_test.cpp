@@ -328,20 +328,8 @@ TEST_F(AtomicWrite, ACommitNeverLandsPastAFolderLockAnotherRunHolds) {
     const fs::path out = m_dir / "out";
     fs::create_directories(out);
     std::ofstream(out / "out.xml") << "earlier";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = open(out.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
-        pause();
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
+    classlib_test::LockHolder holder(out);
+    ASSERT_TRUE(holder.Held());
     std::string reason;
     {
         CFile file;
@@ -358,8 +346,7 @@ TEST_F(AtomicWrite, ACommitNeverLandsPastAFolderLockAnotherRunHolds) {
                           " and kept it locked past the wait; try again once it has ended");
     EXPECT_EQ(Slurp(out / "out.xml"), "earlier");
     EXPECT_EQ(Names(out), std::vector<std::string>{"out.xml"});
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.End();
     {
         FolderLock held(out.string());
         ASSERT_TRUE(held.Held());

@@ -182,6 +182,7 @@ namespace fs = std::filesystem;
 
 using classlib_test::Digest;
 using classlib_test::Hex;
+using classlib_test::LockHolder;
 using classlib_test::Names;
 using classlib_test::PlantRecord;
 using classlib_test::Slurp;
@@ -361,25 +362,12 @@ TEST_F(FileSetCommit, EveryFileAndItsFolderAreDurableBeforeTheFirstRename) {
 // with every target as it was.
 TEST_F(FileSetCommit, AFolderLockKeptByAnotherProcessEndsTheCommitAfterTheWait) {
     std::ofstream(m_dir / "a.csv") << "earlier a.csv";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
-        sleep(20);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    LockHolder holder(m_dir);
+    ASSERT_TRUE(holder.Held());
     const double start = Seconds();
     const bool committed = CommitSet("new");
     const double seconds = Seconds() - start;
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    holder.End();
     EXPECT_FALSE(committed);
     EXPECT_GE(seconds, 4.5);
     EXPECT_LT(seconds, 20.0);
@@ -949,18 +937,8 @@ TEST_F(FileSetCommit, ASetWrittenAcrossFoldersWaitsForTheOtherFoldersLock) {
     fs::create_directories(other);
     std::ofstream(other / "a.csv") << "earlier a.csv";
     fs::create_symlink(other / "a.csv", m_dir / "a.csv");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = open(other.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
-        sleep(60);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    LockHolder holder(other);
+    ASSERT_TRUE(holder.Held());
     CFile a;
     Open(a, "a.csv", "new a");
     CFileSet set;
@@ -971,10 +949,7 @@ TEST_F(FileSetCommit, ASetWrittenAcrossFoldersWaitsForTheOtherFoldersLock) {
     } catch (const CFileException& e) {
         reason = e.m_reason;
     }
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    holder.End();
     EXPECT_NE(
         reason.find("another run is writing into the folder " + fs::canonical(other).string()),
         std::string::npos)
