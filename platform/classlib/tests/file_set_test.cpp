@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -305,6 +306,12 @@ void RenameFolder(const fs::path& from, const fs::path& to) {
     ASSERT_EQ(syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0), 0);
 }
 
+struct stat Lstat(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
 // The output folder swapped for a link to another folder once the first file has its place, and
 // the next rename failing: the undo works in the folder that was opened, and the folder the link
 // leads to, holding files of the set's names, stays as it was.
@@ -439,8 +446,10 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         {"a.csv", "earlier a.csv"}, {"b.ssc", "earlier b.ssc"}, {"c.txt", "earlier c.txt"}};
     // How the file saved after the kill came there: written elsewhere and moved under the name,
     // written in place over the set's own (its inode kept), or made anew once the set's own was
-    // removed (often given the inode just freed).
-    enum class Save { Moved, InPlace, Anew };
+    // removed (often given the inode just freed); SameSizeAndTime: its bytes changed in place to
+    // as many others and its time of the last write set back, as a copy that keeps times does,
+    // so that only its bytes tell it from the set's own.
+    enum class Save { Moved, InPlace, Anew, SameSizeAndTime };
     const Files savedA = {
         {"a.csv", "saved a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}};
     const Files savedB = {{"a.csv", "earlier a.csv"},
@@ -499,6 +508,14 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         // The set's own new files saved over in place, or removed and made anew: the user's.
         {KillAt::AfterRename1, false, false, "a.csv", keptA, savedA, true, Save::InPlace},
         {KillAt::AfterRename1, false, false, "a.csv", keptA, savedA, true, Save::Anew},
+        {KillAt::AfterRename1,
+         false,
+         false,
+         "a.csv",
+         keptA,
+         {{"a.csv", "NEW A"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}},
+         true,
+         Save::SameSizeAndTime},
         {KillAt::AfterRename2, false, false, "b.ssc", keptB, savedB, false, Save::InPlace},
         {KillAt::AfterRename2, false, false, "b.ssc", keptB, savedB, false, Save::Anew},
         // Past its renames and its backups' removal: complete, the saved file kept.
@@ -545,7 +562,15 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         }
         ASSERT_EQ(records.size(), 1u) << "the killed commit left no record";
         if (c.damaged) fs::resize_file(records[0], fs::file_size(records[0]) / 2);
-        if (c.savedThen != nullptr && c.save == Save::Moved) {
+        if (c.save == Save::SameSizeAndTime) {
+            const fs::path saved = m_dir / c.savedThen;
+            const struct stat landed = Lstat(saved);
+            std::string bytes = Slurp(saved);
+            for (char& ch : bytes) ch = static_cast<char>(std::toupper(ch));
+            std::ofstream(saved) << bytes;
+            const struct timespec times[2] = {landed.st_atim, landed.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, saved.c_str(), times, 0), 0);
+        } else if (c.savedThen != nullptr && c.save == Save::Moved) {
             std::ofstream(m_top / "saved") << "saved " << c.savedThen;
             RenameFolder(m_top / "saved", m_dir / c.savedThen);
         } else if (c.savedThen != nullptr) {
@@ -920,12 +945,6 @@ TEST_F(FileSetCommit, ASetTornAcrossFoldersTellsWhereEachEarlierFileIsKept) {
         EXPECT_EQ(Slurp(backup), std::string("earlier ") + name);
         fs::remove(backup);
     }
-}
-
-struct stat Lstat(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return st;
 }
 
 // A set one of whose files is written through a link into another folder commits under that
