@@ -407,9 +407,12 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
         bool exists = ::fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (exists && S_ISDIR(st.st_mode)) return refuse(CFileException::accessDenied, EISDIR);
         if (exists && !S_ISREG(st.st_mode)) return refuse(CFileException::accessDenied, EPERM);
-        if (exists &&
-            ((st.st_mode & 0222) == 0 || ::faccessat(m_folder, m_name.c_str(), W_OK, 0) != 0)) {
-            return refuse(CFileException::accessDenied, EACCES);
+        if (exists && (st.st_mode & 0222) == 0) return refuse(CFileException::accessDenied, EACCES);
+        // A target removed since it was looked at (as another run's set commit removes a file it
+        // no longer writes) is written as a new file, not refused as one that may not be written.
+        if (exists && ::faccessat(m_folder, m_name.c_str(), W_OK, 0) != 0) {
+            if (errno != ENOENT) return refuse(CFileException::accessDenied, EACCES);
+            exists = false;
         }
         mode_t mode = 0;
         if (exists) {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -34,14 +35,21 @@ constexpr char kRecordKind[] = "set";
 constexpr char kBackupKind[] = "backup";
 constexpr char kAsideKind[] = "aside";
 constexpr char kRecordMagic[] = "link-set-record";
-// Version 2 tells the set's new files by more than their inode and names backups so that no
-// later record takes their names; a record of version 1 is still read, but no file it names as
-// new is ever taken for the set's own, since nothing in it can prove so.
-constexpr unsigned long long kRecordVersion = 2;
+// Version 3 tells each earlier file as the commit set it aside, as version 2 began to tell the
+// set's new files (by more than their inode) and named backups so that no later record takes
+// their names. Records of versions 2 and 1 are still read: an earlier file they name is known by
+// its inode alone, and no file a record of version 1 names as new is ever taken for the set's
+// own, since nothing in it can prove so.
+constexpr unsigned long long kRecordVersion = 3;
+constexpr unsigned long long kSecondRecordVersion = 2;
 constexpr unsigned long long kFirstRecordVersion = 1;
 // No commit writes a larger record, so none larger is read: a name is at most NAME_MAX bytes, and
 // a set is a few files.
 constexpr std::size_t kRecordLimit = 1 << 20;
+// An earlier file up to this size is read for its digest under the folder's lock; a larger one is
+// told by its inode, size and time of the last write, which a save or a new file does not keep
+// either.
+constexpr unsigned long long kEarlierDigestLimit = 16ull << 20;
 
 // What a commit records before its first backup: the folders it works in (the first the locked
 // one, which holds the record, the others by path: a file of the set written through a link into
@@ -57,10 +65,9 @@ struct RecordedStep {
     unsigned long long folder = 0;  // 0: the record's own; else one of the others, from 1
     bool replaces = false;          // false: the target is removed
     std::string name;
-    std::string backup;  // empty: no earlier target
-    unsigned long long earlierDev = 0;
-    unsigned long long earlierIno = 0;
-    std::string temp;  // the new file's temporary name
+    std::string backup;   // empty: no earlier target
+    WrittenFile earlier;  // before version 3 its device and inode only
+    std::string temp;     // the new file's temporary name
     WrittenFile written;
 };
 struct Record {
@@ -100,33 +107,76 @@ unsigned long long Checksum(std::string_view bytes, unsigned long long hash = kC
     return hash;
 }
 
-// The open file `fd` as a commit records what it wrote; with `expected`, the digest is read only
-// when everything else is the same, so a file of another size is never read through.
-std::optional<WrittenFile> WrittenFileOf(int fd, const WrittenFile* expected = nullptr) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+// What `st` says of a file: all the record keeps of it but the digest.
+WrittenFile StatusOf(const struct stat& st) {
     WrittenFile file;
     file.dev = st.st_dev;
     file.ino = st.st_ino;
     file.size = static_cast<unsigned long long>(st.st_size);
     file.mtimeSec = static_cast<unsigned long long>(st.st_mtim.tv_sec);
     file.mtimeNsec = static_cast<unsigned long long>(st.st_mtim.tv_nsec);
-    if (expected != nullptr) {
-        file.digest = expected->digest;
-        if (!(file == *expected)) return std::nullopt;
-    }
+    return file;
+}
+
+// Whether `st` is the file recorded as `file`, its digest aside.
+bool SameStatus(const struct stat& st, const WrittenFile& file) {
+    WrittenFile now = StatusOf(st);
+    now.digest = file.digest;
+    now.digested = file.digested;
+    return now == file;
+}
+
+// The digest of the `size` bytes of the open file `fd`; nothing when they cannot all be read.
+std::optional<unsigned long long> DigestOf(int fd, unsigned long long size) {
     unsigned long long hash = kChecksumStart;
     unsigned long long done = 0;
     char buffer[65536];
-    while (done < file.size) {
+    while (done < size) {
         const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return std::nullopt;
         hash = Checksum(std::string_view(buffer, static_cast<std::size_t>(n)), hash);
         done += static_cast<unsigned long long>(n);
     }
-    if (done != file.size) return std::nullopt;
-    file.digest = hash;
+    if (done != size) return std::nullopt;
+    return hash;
+}
+
+// The open file `fd` as a commit records what it wrote; with `expected`, the digest is read only
+// when everything else is the same and the record holds one, so a file of another size is never
+// read through.
+std::optional<WrittenFile> WrittenFileOf(int fd, const WrittenFile* expected = nullptr) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    WrittenFile file = StatusOf(st);
+    if (expected != nullptr) {
+        if (!SameStatus(st, *expected)) return std::nullopt;
+        if (!expected->digested) return *expected;
+    }
+    const std::optional<unsigned long long> digest = DigestOf(fd, file.size);
+    if (!digest || (expected != nullptr && *digest != expected->digest)) return std::nullopt;
+    file.digest = *digest;
+    file.digested = true;
+    return file;
+}
+
+// The earlier target `name` in `folder`, standing as `st`, as a commit records what it sets
+// aside: a regular file small enough by its bytes too, anything else (a link the set removes, a
+// file it cannot read) by its status alone.
+WrittenFile EarlierFileOf(int folder, const std::string& name, const struct stat& st) {
+    WrittenFile file = StatusOf(st);
+    if (!S_ISREG(st.st_mode) || file.size > kEarlierDigestLimit) return file;
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return file;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && SameStatus(opened, file)) {
+        if (const auto digest = DigestOf(fd, file.size)) {
+            file.digest = *digest;
+            file.digested = true;
+        }
+    }
+    ::close(fd);
     return file;
 }
 
@@ -170,12 +220,13 @@ std::string Encode(const Record& record) {
         Put(body, s.replaces ? 1 : 0);
         Put(body, s.name);
         Put(body, s.backup);
-        Put(body, s.earlierDev);
-        Put(body, s.earlierIno);
+        Put(body, s.earlier.dev);
+        Put(body, s.earlier.ino);
         Put(body, s.temp);
         for (unsigned long long field :
              {s.written.dev, s.written.ino, s.written.size, s.written.mtimeSec, s.written.mtimeNsec,
-              s.written.digest}) {
+              s.written.digest, s.earlier.size, s.earlier.mtimeSec, s.earlier.mtimeNsec,
+              s.earlier.digested ? 1ull : 0ull, s.earlier.digest}) {
             Put(body, field);
         }
     }
@@ -224,22 +275,21 @@ private:
     bool m_ok = true;
 };
 
-// The record in `bytes`, of this version or the first; nothing when it is torn, damaged or of
-// another version.
+// The record in `bytes`, of this version or an earlier one; nothing when it is torn, damaged or
+// of another version.
 std::optional<Record> Decode(std::string_view bytes) {
     const std::size_t newline = bytes.find('\n');
     if (newline == std::string_view::npos) return std::nullopt;
     const std::string header(bytes.substr(0, newline));
     const std::string_view body = bytes.substr(newline + 1);
     Record record;
-    if (header == HeaderOf(kRecordVersion, body)) {
-        record.version = kRecordVersion;
-    } else if (header == HeaderOf(kFirstRecordVersion, body)) {
-        record.version = kFirstRecordVersion;
-    } else {
-        return std::nullopt;
+    record.version = 0;
+    for (unsigned long long version : {kRecordVersion, kSecondRecordVersion, kFirstRecordVersion}) {
+        if (header == HeaderOf(version, body)) record.version = version;
     }
+    if (record.version == 0) return std::nullopt;
     const bool identity = record.version != kFirstRecordVersion;
+    const bool earlierIdentity = record.version == kRecordVersion;
     FieldReader in(body);
     const unsigned long long folders = in.Number();
     for (unsigned long long i = 0; in.Ok() && i < folders; ++i) {
@@ -267,8 +317,8 @@ std::optional<Record> Decode(std::string_view bytes) {
         s.replaces = in.Number() == 1;
         s.name = in.Text();
         s.backup = in.Text();
-        s.earlierDev = in.Number();
-        s.earlierIno = in.Number();
+        s.earlier.dev = in.Number();
+        s.earlier.ino = in.Number();
         s.temp = in.Text();
         s.written.dev = in.Number();
         s.written.ino = in.Number();
@@ -277,6 +327,14 @@ std::optional<Record> Decode(std::string_view bytes) {
             s.written.mtimeSec = in.Number();
             s.written.mtimeNsec = in.Number();
             s.written.digest = in.Number();
+            s.written.digested = s.replaces;
+        }
+        if (earlierIdentity) {
+            s.earlier.size = in.Number();
+            s.earlier.mtimeSec = in.Number();
+            s.earlier.mtimeNsec = in.Number();
+            s.earlier.digested = in.Number() == 1;
+            s.earlier.digest = in.Number();
         }
         record.steps.push_back(std::move(s));
     }
@@ -469,10 +527,24 @@ public:
         if (m_fd >= 0) ::close(m_fd);
     }
     explicit operator bool() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
 
 private:
     int m_fd = -1;
 };
+
+// The file under `name` when it is the one recorded as `file` (its inode, size, time of the last
+// write and, where recorded, its digest), held open.
+HeldFile FileAsRecorded(int folder, const std::string& name, const WrittenFile& file,
+                        struct stat& st) {
+    if (name.empty()) return {};
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    HeldFile held(fd);
+    if (::fstat(fd, &st) != 0 || !WrittenFileOf(fd, &file)) return {};
+    return held;
+}
 
 // The file under `name` when it is the one a commit wrote as `written`, held open: the owner given
 // (whoever wrote the record), the inode, size, time of the last write and digest it recorded;
@@ -480,33 +552,60 @@ private:
 // place).
 HeldFile OwnFile(int folder, const std::string& name, const WrittenFile& written, uid_t owner,
                  bool unlocked) {
-    HeldFile none;
-    if (name.empty()) return none;
-    const int fd =
-        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return none;
-    HeldFile held(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_uid != owner || !WrittenFileOf(fd, &written)) return none;
-    if (unlocked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) return none;
+    HeldFile held = FileAsRecorded(folder, name, written, st);
+    if (!held || st.st_uid != owner) return {};
+    if (unlocked && ::flock(held.Fd(), LOCK_EX | LOCK_NB) != 0) return {};
     return held;
+}
+
+// Whether the file under `name` is the earlier file a commit recorded as `earlier` before it set
+// it aside; a link or a file too large to read is told by its status alone.
+bool IsEarlierFile(int folder, const std::string& name, const WrittenFile& earlier) {
+    if (earlier.digested) {
+        struct stat st {};
+        return static_cast<bool>(FileAsRecorded(folder, name, earlier, st));
+    }
+    const auto st = Standing(folder, name);
+    return st && SameStatus(*st, earlier);
 }
 
 std::string Why(const std::string& what, int err) {
     return what + ": " + std::strerror(err);
 }
 
-// Puts one interrupted commit right from its record, whose file belongs to `owner`; false when it
+// What the put-right can tell of a file against the earlier file its commit set aside.
+enum class Earlier { Is, IsNot, CannotTell };
+
+// Puts one interrupted commit right from its record, which stands as `recordFile`; false when it
 // could not be, the record and what it names then staying for the next holder of the lock. A file
-// under a set's name that the commit cannot be proved to have written is someone's, and stays.
-// Says on standard error what it did, where, and what a person should look at.
+// under a set's name that the commit cannot be proved to have written is someone's, and stays; an
+// earlier file is said to be back only when it is the very file the commit set aside. Says on
+// standard error what it did, where, and what a person should look at.
 bool PutRight(int folder, const std::string& folderPath, const std::string& recordName,
-              const Record& record, uid_t owner) {
+              const Record& record, const struct stat& recordFile) {
     auto at = [&](const std::string& name) { return Shown(folderPath + "/" + name); };
     // A record of the first version cannot tell its new files from any other, so owns none.
     auto ownFile = [&](const std::string& name, const RecordedStep& s, bool unlocked) {
         if (record.version == kFirstRecordVersion || !s.replaces) return HeldFile{};
-        return OwnFile(folder, name, s.written, owner, unlocked);
+        return OwnFile(folder, name, s.written, recordFile.st_uid, unlocked);
+    };
+    // Whether the file under `name` is the earlier file of `s`. A record before version 3 holds
+    // its inode alone: a backup with it is the earlier file, since only the commit makes that
+    // name, but a file under the target's name with it may have been saved in place since, or
+    // made anew on the inode the commit freed, unless it was last written before the record.
+    auto earlierIn = [&](const std::string& name, const RecordedStep& s, bool backup) {
+        const auto st = Standing(folder, name);
+        if (!Is(st, s.earlier.dev, s.earlier.ino)) return Earlier::IsNot;
+        if (record.version == kRecordVersion) {
+            return IsEarlierFile(folder, name, s.earlier) ? Earlier::Is : Earlier::IsNot;
+        }
+        const struct timespec& written = st->st_mtim;
+        const struct timespec& recorded = recordFile.st_mtim;
+        const bool before =
+            written.tv_sec < recorded.tv_sec ||
+            (written.tv_sec == recorded.tv_sec && written.tv_nsec < recorded.tv_nsec);
+        return backup || before ? Earlier::Is : Earlier::CannotTell;
     };
     // The new set stands whole when every new file is under its target's name and every removed
     // target is gone: the commit only had its backups left to remove.
@@ -517,34 +616,56 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
             landed = false;
         }
     }
-    // Backups are removed only after every rename: every one gone, and no earlier file back
-    // under its name, shows the commit was past its renames, though a file of the set has been
-    // saved over since; there is nothing left to put back then.
-    bool backupsGone = false;
+    // Backups are all made, in the set's order, before the first rename, and removed in that order
+    // after the last: a backup gone while a later one stands, or while a new file of the set is in
+    // place, was removed by the commit, which had then renamed every new file in; unless a rename
+    // is seen not made (a target still one file with its backup, or a new file still under its
+    // temporary name). A record of the first version is not trusted with that order.
+    bool newInPlace = false;
+    bool backupGone = false;
+    bool backupRemoved = false;
+    bool renameLeft = false;
     for (const RecordedStep& s : record.steps) {
+        if (ownFile(s.name, s, false)) newInPlace = true;
+        if (ownFile(s.temp, s, false)) renameLeft = true;
         if (s.backup.empty()) continue;
-        backupsGone = !Standing(folder, s.backup) &&
-                      !Is(Standing(folder, s.name), s.earlierDev, s.earlierIno);
-        if (!backupsGone) break;
+        const auto backup = Standing(folder, s.backup);
+        if (!backup) {
+            backupGone = true;
+            continue;
+        }
+        if (backupGone) backupRemoved = true;
+        if (Is(Standing(folder, s.name), backup->st_dev, backup->st_ino)) renameLeft = true;
     }
-    if (backupsGone) landed = true;
+    const bool complete = landed || (record.version != kFirstRecordVersion && !renameLeft &&
+                                     (backupRemoved || (backupGone && newInPlace)));
     std::vector<std::string> stays;  // what keeps the record, each with what to look at
     std::vector<std::string> kept;   // files left as they are, each with why
+    bool everyEarlierBack = true;    // undone, each earlier file under its name as set aside
     for (auto s = record.steps.rbegin(); s != record.steps.rend(); ++s) {
         const auto backup = Standing(folder, s->backup);
-        const bool backupIsEarlier = Is(backup, s->earlierDev, s->earlierIno);
-        if (backup && !backupIsEarlier) {
+        const auto now = Standing(folder, s->name);
+        // Until its rename a target and its backup are one file, the backup a second name of it.
+        const bool secondName = backup && Is(now, backup->st_dev, backup->st_ino);
+        const bool backupIsEarlier =
+            backup && !secondName && earlierIn(s->backup, *s, true) == Earlier::Is;
+        if (backup && !secondName && !backupIsEarlier) {
             stays.push_back(at(s->backup) + " is not the earlier file of " + Shown(s->name) +
                             " the record names; look at it, and remove it if it is no one's");
             continue;
         }
-        if (landed) {
-            if (s->replaces && Standing(folder, s->name) && !ownFile(s->name, *s, false)) {
-                kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
+        if (complete) {
+            if (backup) {
+                if (int err = GuardedRemove(folder, s->backup); err != 0) {
+                    stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
+                }
             }
-            if (!backupIsEarlier) continue;
-            if (int err = GuardedRemove(folder, s->backup); err != 0) {
-                stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
+            // The commit had put every new file in place and removed every target it removes:
+            // anything else under a name came there since.
+            if (now && !ownFile(s->name, *s, false)) {
+                kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
+            } else if (!now && s->replaces) {
+                kept.push_back(Shown(s->name) + " was removed since the commit began");
             }
             continue;
         }
@@ -552,7 +673,6 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         if (const HeldFile temp = ownFile(s->temp, *s, true)) {
             GuardedRemove(folder, s->temp);
         }
-        const auto now = Standing(folder, s->name);
         if (s->backup.empty()) {
             // Only the set's own new file goes, never one that came after it.
             if (!now) continue;
@@ -560,37 +680,51 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                 if (int err = GuardedRemove(folder, s->name); err != 0) {
                     stays.push_back(Why("the new file " + at(s->name) + " cannot be removed", err));
                 }
-            } else if (s->replaces) {
+            } else {
                 kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
             }
             continue;
         }
-        if (Is(now, s->earlierDev, s->earlierIno) || !backupIsEarlier) {
-            // The earlier file in place (its backup a second name of it), or its backup gone:
-            // put back already, or taken away by a person, who then has the only earlier copy.
-            if (!backupIsEarlier) {
-                if (now && ownFile(s->name, *s, false)) {
-                    kept.push_back(Shown(s->name) + " keeps the new file, its backup " +
-                                   at(s->backup) + " being gone");
-                }
-                continue;
-            }
-            if (int err = GuardedRemove(folder, s->backup); err != 0) {
-                stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
+        if (backupIsEarlier) {
+            const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{};
+            if (now && !held) {
+                // A file saved there since the killed run is the user's, and stays.
+                stays.push_back(Shown(s->name) +
+                                " was saved since the commit began and is kept; its earlier file "
+                                "is kept as " +
+                                at(s->backup));
+            } else if (int err = GuardedRename(folder, s->backup, s->name); err != 0) {
+                stays.push_back(Why(Shown(s->name) +
+                                        " cannot be given back its earlier file, kept as " +
+                                        at(s->backup),
+                                    err));
             }
             continue;
         }
-        const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{};
-        if (now && !held) {
-            // A file saved there since the killed run is the user's, and stays.
-            stays.push_back(Shown(s->name) +
-                            " was saved since the commit began and is kept; its earlier file "
-                            "is kept as " +
-                            at(s->backup));
-        } else if (int err = GuardedRename(folder, s->backup, s->name); err != 0) {
-            stays.push_back(Why(
-                Shown(s->name) + " cannot be given back its earlier file, kept as " + at(s->backup),
-                err));
+        // No copy set aside apart from the file under the name: a backup that is a second name of
+        // it goes, and the file is told by what stands.
+        if (secondName) {
+            if (int err = GuardedRemove(folder, s->backup); err != 0) {
+                stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
+                continue;
+            }
+        }
+        const Earlier earlier = now ? earlierIn(s->name, *s, false) : Earlier::IsNot;
+        if (earlier == Earlier::Is) continue;
+        everyEarlierBack = false;
+        if (!now) {
+            kept.push_back(Shown(s->name) + " is gone, and no copy of its earlier file is left");
+        } else if (ownFile(s->name, *s, false)) {
+            kept.push_back(Shown(s->name) + " keeps the new file, its backup " + at(s->backup) +
+                           " being gone");
+        } else if (earlier == Earlier::CannotTell) {
+            kept.push_back(Shown(s->name) +
+                           " is kept as it is: a record of an earlier version cannot tell whether "
+                           "it is still its earlier file");
+        } else {
+            kept.push_back(Shown(s->name) +
+                           " is neither its earlier file nor the new one and is kept as it is, no "
+                           "copy of its earlier file being left");
         }
     }
     ::fsync(folder);
@@ -607,10 +741,13 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         for (const std::string& why : stays) said += "; " + why;
         said += "; its record " + recordName +
                 " stays, with every backup it names, for the next run writing into the folder";
-    } else if (landed) {
+    } else if (complete) {
         said += " was completed: the new files stay and their backups are removed";
-    } else {
+    } else if (everyEarlierBack) {
         said += " was undone: the earlier files are back";
+    } else {
+        said +=
+            " was put right as far as it can be: every earlier file of it not named here is back";
     }
     for (const std::string& why : kept) said += "; " + why;
     std::fprintf(stderr, "%s\n", said.c_str());
@@ -627,6 +764,41 @@ bool JudgedBefore(const struct stat& st) {
                 .emplace(st.st_dev, st.st_ino, static_cast<long long>(st.st_mtim.tv_sec),
                          static_cast<long long>(st.st_mtim.tv_nsec), st.st_size)
                 .second;
+}
+
+// Tells, once per run, of the backups in `folder` (its names `names`) whose record is not beside
+// them: removed by hand, or kept in another folder by a set written across folders. Each may be
+// the only copy of an earlier file, so nothing removes it; a person is told where it lies.
+void TellBackupsWithoutRecord(int folder, const std::string& folderPath,
+                              const std::vector<std::string>& names) {
+    static std::mutex mutex;
+    static std::set<std::tuple<dev_t, ino_t, std::string, ino_t>> told;
+    struct stat here {};
+    if (::fstat(folder, &here) != 0) return;
+    // A backup's name is its kind's head and its record's number, then "-" and more.
+    const std::size_t numbered = HiddenName(kBackupKind, 0).size();
+    std::string list;
+    for (const std::string& name : names) {
+        if (name.size() <= numbered || name[numbered] != '-') continue;
+        const auto number = HiddenDigits(kBackupKind, name.substr(0, numbered).c_str());
+        if (!number || Standing(folder, HiddenName(kRecordKind, *number)) ||
+            Standing(folder, HiddenName(kAsideKind, *number))) {
+            continue;
+        }
+        const auto st = Standing(folder, name);
+        if (!st) continue;
+        {
+            std::lock_guard lock(mutex);
+            if (!told.emplace(here.st_dev, here.st_ino, name, st->st_ino).second) continue;
+        }
+        list += (list.empty() ? "" : ", ") + Shown(folderPath + "/" + name);
+    }
+    if (list.empty()) return;
+    std::fprintf(stderr,
+                 "%s holds backups of earlier files that an interrupted commit kept, whose record "
+                 "is not beside them: %s; nothing removes them, as each may be the only copy of "
+                 "its file: look at each, and remove it once it is not wanted\n",
+                 folderPath.c_str(), list.c_str());
 }
 
 }  // namespace
@@ -710,7 +882,6 @@ void CFileSet::Commit(LPCSTR folder) {
         busy.m_reason = lock.Why(*linuxFolder);
         throw busy;
     }
-    EndingSignalsHeld held;
 
     // Each target's folder as opened: a file's where its write began, a removal's now, under the
     // lock.
@@ -720,6 +891,7 @@ void CFileSet::Commit(LPCSTR folder) {
     record.dev = locked.st_dev;
     record.ino = locked.st_ino;
     std::vector<std::size_t> backedUp;
+    std::vector<std::unique_ptr<FolderLock>> otherLocks;
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         Step& step = m_steps[i];
         if (step.file != nullptr) {
@@ -748,6 +920,14 @@ void CFileSet::Commit(LPCSTR folder) {
             if (recorded.folder == record.others.size() + 1) {
                 const std::string path = classlib::detail::OpenedPath(step.folder);
                 if (path.empty()) throw fail(ENOENT, folder);
+                // The set's backups there are made and removed under that folder's lock too, so
+                // that no run writing there meanwhile finds them without their record.
+                auto& other = otherLocks.emplace_back(std::make_unique<FolderLock>(step.folder));
+                if (!other->Held()) {
+                    CFileException busy = fail(other->Error(), folder);
+                    busy.m_reason = other->Why(path);
+                    throw busy;
+                }
                 record.others.push_back({static_cast<unsigned long long>(in.st_dev),
                                          static_cast<unsigned long long>(in.st_ino), path});
             }
@@ -769,15 +949,17 @@ void CFileSet::Commit(LPCSTR folder) {
                                                           : step.file->m_tempName;
         }
         if (const auto earlier = Standing(step.folder, step.name)) {
-            step.earlier = *earlier;
-            recorded.earlierDev = earlier->st_dev;
-            recorded.earlierIno = earlier->st_ino;
+            step.earlier = EarlierFileOf(step.folder, step.name, *earlier);
+            recorded.earlier = step.earlier;
             backedUp.push_back(i);
         } else if (errno != ENOENT) {
             throw fail(errno, folder);
         }
         record.steps.push_back(std::move(recorded));
     }
+    // Nothing is changed before the record is written: an ending signal is held from there on,
+    // not while the folders' locks are waited for.
+    EndingSignalsHeld held;
     // The record first, then a second name for every earlier target, so that any later failure,
     // or the next holder of the lock after a run killed meanwhile, can put the set back.
     m_recordFolder = lock.Fd();
@@ -791,8 +973,10 @@ void CFileSet::Commit(LPCSTR folder) {
             throw fail(errno, folder);
         }
         step.backup = backup;
-        // A target replaced since it was recorded is not the one the record can put back.
-        if (!Is(Standing(step.folder, backup), step.earlier.st_dev, step.earlier.st_ino)) {
+        // A target replaced or written since it was recorded is not the one the record can put
+        // back.
+        const auto kept = Standing(step.folder, backup);
+        if (!kept || !SameStatus(*kept, step.earlier)) {
             throw fail(EAGAIN, folder);
         }
     }
@@ -829,7 +1013,8 @@ void CFileSet::Commit(LPCSTR folder) {
 
 void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderPath) {
     std::vector<std::pair<std::string, unsigned long long>> records;
-    for (const std::string& name : NamesIn(folder)) {
+    const std::vector<std::string> names = NamesIn(folder);
+    for (const std::string& name : names) {
         if (auto number = HiddenDigits(kRecordKind, name.c_str()))
             records.emplace_back(name, *number);
     }
@@ -867,7 +1052,7 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         if (const std::optional<Record> record = Decode(bytes)) {
             const std::string why = Untrusted(folder, folderPath, number, *record);
             if (why.empty()) {
-                PutRight(folder, folderPath, name, *record, st.st_uid);
+                PutRight(folder, folderPath, name, *record, st);
             } else {
                 SetAside(folder, folderPath, name, number, why);
             }
@@ -878,4 +1063,5 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         // earlier files, so they stay where they are with it.
         SetAside(folder, folderPath, name, number, "it does not read as a whole record");
     }
+    TellBackupsWithoutRecord(folder, folderPath, names);
 }

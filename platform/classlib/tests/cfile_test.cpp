@@ -2,6 +2,7 @@
 // symbolic link, a read-only file, a name at the file-name limit, a protected file (neither
 // written nor removed), and a FIFO where a file to read belongs. A pending write shows no file
 // beside the target.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +27,16 @@
 #include "classlib/WriteGuard.h"
 #include "folder_files.h"
 #include "win/paths.h"
+
+// What happens just before a write checks that it may write its target, another run's doing.
+thread_local std::function<void()> t_beforeAccessCheck;
+
+extern "C" int faccessat(int dir, const char* name, int mode, int flags) {
+    using Fn = int (*)(int, const char*, int, int);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "faccessat"));
+    if (t_beforeAccessCheck) t_beforeAccessCheck();
+    return real(dir, name, mode, flags);
+}
 
 namespace {
 
@@ -98,6 +110,19 @@ TEST_F(AtomicWrite, AReadOnlyTargetIsAFailureAndStaysAsItWas) {
     EXPECT_FALSE(Write(target, "new"));
     EXPECT_EQ(Slurp(target), "old");
     EXPECT_EQ(Names(m_dir), std::vector<std::string>{"ro.xml"});
+}
+
+// Another run's set commit removes the target (a companion file it no longer writes) just as this
+// write looks at it: the write goes on as one of a new file, never refused as one it may not write.
+TEST_F(AtomicWrite, ATargetRemovedAsItIsLookedAtIsWrittenAsANewFile) {
+    const fs::path target = m_dir / "errors.txt";
+    std::ofstream(target) << "earlier";
+    t_beforeAccessCheck = [&] { fs::remove(target); };
+    const bool written = Write(target, "new");
+    t_beforeAccessCheck = nullptr;
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"errors.txt"});
 }
 
 TEST_F(AtomicWrite, NamesUpToTheFileNameLimitAreWritten) {
@@ -328,20 +353,8 @@ TEST_F(AtomicWrite, ACommitNeverLandsPastAFolderLockAnotherRunHolds) {
     const fs::path out = m_dir / "out";
     fs::create_directories(out);
     std::ofstream(out / "out.xml") << "earlier";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = open(out.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
-        pause();
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
+    classlib_test::LockHolder holder(out);
+    ASSERT_TRUE(holder.Held());
     std::string reason;
     {
         CFile file;
@@ -358,8 +371,7 @@ TEST_F(AtomicWrite, ACommitNeverLandsPastAFolderLockAnotherRunHolds) {
                           " and kept it locked past the wait; try again once it has ended");
     EXPECT_EQ(Slurp(out / "out.xml"), "earlier");
     EXPECT_EQ(Names(out), std::vector<std::string>{"out.xml"});
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.End();
     {
         FolderLock held(out.string());
         ASSERT_TRUE(held.Held());

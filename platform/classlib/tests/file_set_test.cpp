@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -56,13 +57,17 @@ std::atomic<int> g_failAlso{0};  // a second rename that fails so, counted as g_
 // Where a child process kills itself during a commit: before its first rename, after the
 // rename of that number, or at the first sync once every rename and removal is done.
 // AfterBackups: at the first sync once the backups are removed too, the record still there.
+// AfterFirstBackupMade, AfterFirstBackupRemoved: once the first backup has its name, or has lost
+// it.
 enum class KillAt {
     Never,
     BeforeFirstRename,
     AfterRename1,
     AfterRename2,
     AfterEveryStep,
-    AfterBackups
+    AfterBackups,
+    AfterFirstBackupMade,
+    AfterFirstBackupRemoved
 };
 std::atomic<int> g_syncsAfterRenames{0};
 KillAt g_killAt = KillAt::Never;
@@ -148,11 +153,37 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
     return Watched(real(fromDir, from, toDir, to, flags));
 }
 
+static bool IsBackupName(const char* name) {
+    return std::strncmp(name, ".~link-backup-", std::strlen(".~link-backup-")) == 0;
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    using Fn = int (*)(int, const char*, int, const char*, int);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "linkat"));
+    const int result = real(fromDir, from, toDir, to, flags);
+    if (result == 0 && g_killAt == KillAt::AfterFirstBackupMade && IsBackupName(to)) {
+        kill(getpid(), SIGKILL);
+    }
+    return result;
+}
+
+extern "C" int unlinkat(int dir, const char* name, int flags) {
+    using Fn = int (*)(int, const char*, int);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "unlinkat"));
+    const int result = real(dir, name, flags);
+    if (result == 0 && g_killAt == KillAt::AfterFirstBackupRemoved && IsBackupName(name)) {
+        kill(getpid(), SIGKILL);
+    }
+    return result;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 
+using classlib_test::Digest;
 using classlib_test::Hex;
+using classlib_test::LockHolder;
 using classlib_test::Names;
 using classlib_test::PlantRecord;
 using classlib_test::Slurp;
@@ -275,6 +306,12 @@ void RenameFolder(const fs::path& from, const fs::path& to) {
     ASSERT_EQ(syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0), 0);
 }
 
+struct stat Lstat(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
 // The output folder swapped for a link to another folder once the first file has its place, and
 // the next rename failing: the undo works in the folder that was opened, and the folder the link
 // leads to, holding files of the set's names, stays as it was.
@@ -332,25 +369,12 @@ TEST_F(FileSetCommit, EveryFileAndItsFolderAreDurableBeforeTheFirstRename) {
 // with every target as it was.
 TEST_F(FileSetCommit, AFolderLockKeptByAnotherProcessEndsTheCommitAfterTheWait) {
     std::ofstream(m_dir / "a.csv") << "earlier a.csv";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
-        sleep(20);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    LockHolder holder(m_dir);
+    ASSERT_TRUE(holder.Held());
     const double start = Seconds();
     const bool committed = CommitSet("new");
     const double seconds = Seconds() - start;
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    holder.End();
     EXPECT_FALSE(committed);
     EXPECT_GE(seconds, 4.5);
     EXPECT_LT(seconds, 20.0);
@@ -422,8 +446,10 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         {"a.csv", "earlier a.csv"}, {"b.ssc", "earlier b.ssc"}, {"c.txt", "earlier c.txt"}};
     // How the file saved after the kill came there: written elsewhere and moved under the name,
     // written in place over the set's own (its inode kept), or made anew once the set's own was
-    // removed (often given the inode just freed).
-    enum class Save { Moved, InPlace, Anew };
+    // removed (often given the inode just freed); SameSizeAndTime: its bytes changed in place to
+    // as many others and its time of the last write set back, as a copy that keeps times does,
+    // so that only its bytes tell it from the set's own.
+    enum class Save { Moved, InPlace, Anew, SameSizeAndTime };
     const Files savedA = {
         {"a.csv", "saved a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}};
     const Files savedB = {{"a.csv", "earlier a.csv"},
@@ -482,6 +508,14 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         // The set's own new files saved over in place, or removed and made anew: the user's.
         {KillAt::AfterRename1, false, false, "a.csv", keptA, savedA, true, Save::InPlace},
         {KillAt::AfterRename1, false, false, "a.csv", keptA, savedA, true, Save::Anew},
+        {KillAt::AfterRename1,
+         false,
+         false,
+         "a.csv",
+         keptA,
+         {{"a.csv", "NEW A"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}},
+         true,
+         Save::SameSizeAndTime},
         {KillAt::AfterRename2, false, false, "b.ssc", keptB, savedB, false, Save::InPlace},
         {KillAt::AfterRename2, false, false, "b.ssc", keptB, savedB, false, Save::Anew},
         // Past its renames and its backups' removal: complete, the saved file kept.
@@ -528,7 +562,15 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
         }
         ASSERT_EQ(records.size(), 1u) << "the killed commit left no record";
         if (c.damaged) fs::resize_file(records[0], fs::file_size(records[0]) / 2);
-        if (c.savedThen != nullptr && c.save == Save::Moved) {
+        if (c.save == Save::SameSizeAndTime) {
+            const fs::path saved = m_dir / c.savedThen;
+            const struct stat landed = Lstat(saved);
+            std::string bytes = Slurp(saved);
+            for (char& ch : bytes) ch = static_cast<char>(std::toupper(ch));
+            std::ofstream(saved) << bytes;
+            const struct timespec times[2] = {landed.st_atim, landed.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, saved.c_str(), times, 0), 0);
+        } else if (c.savedThen != nullptr && c.save == Save::Moved) {
             std::ofstream(m_top / "saved") << "saved " << c.savedThen;
             RenameFolder(m_top / "saved", m_dir / c.savedThen);
         } else if (c.savedThen != nullptr) {
@@ -642,6 +684,108 @@ std::pair<bool, std::string> LaterRun(const std::function<bool()>& commit, const
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, text};
 }
 
+// A commit killed while it makes its backups, or while it removes them once every new file is in
+// place, and a file of the set changed before the next run: that run undoes the first and
+// completes the second, keeps every file changed since as it is, and says so in one line that
+// names each of them and never calls an earlier file back unless it is the very one the commit set
+// aside. The earlier a.csv has a second name outside the folder where a case needs its inode kept
+// from reuse, so that a file the user makes under a.csv can be given it.
+TEST_F(FileSetCommit, ACommitKilledAtItsBackupsSaysTrulyWhatEachFileIs) {
+    using Files = std::map<std::string, std::string>;
+    const Files earlier = {
+        {"a.csv", "earlier a.csv"}, {"c.txt", "earlier c.txt"}, {"d.txt", "earlier d.txt"}};
+    const Files landed = {{"a.csv", "new a"}, {"b.ssc", "new b"}, {"c.txt", "new c"}};
+    auto with = [](Files files, const std::string& name, const char* text) {
+        if (text == nullptr) {
+            files.erase(name);
+        } else {
+            files[name] = text;
+        }
+        return files;
+    };
+    // How the file was changed after the kill: saved over in place, removed and made anew,
+    // removed, or (EarlierInode) written through the earlier file's second name and moved under
+    // its own, so that it has the earlier file's inode but not its bytes.
+    enum class Change { None, InPlace, Anew, Removed, EarlierInode };
+    const std::string undone = " was undone: the earlier files are back";
+    const std::string completed =
+        " was completed: the new files stay and their backups are removed";
+    const std::string partly =
+        " was put right as far as it can be: every earlier file of it not named here is back";
+    auto savedSince = [&](const std::string& name) {
+        return completed + "; \"" + name + "\" was saved since the commit began and is kept";
+    };
+    const std::string neither =
+        " is neither its earlier file nor the new one and is kept as it is, no copy of its "
+        "earlier file being left";
+    const struct {
+        KillAt at;
+        const char* name;  // the file changed
+        Change change;
+        std::string said;  // after the folder's path
+        Files after;
+    } cases[] = {
+        // The backups being made: a.csv's made, c.txt's and d.txt's not yet.
+        {KillAt::AfterFirstBackupMade, "", Change::None, undone, earlier},
+        {KillAt::AfterFirstBackupMade, "a.csv", Change::InPlace, partly + "; \"a.csv\"" + neither,
+         with(earlier, "a.csv", "saved a.csv")},
+        {KillAt::AfterFirstBackupMade, "c.txt", Change::InPlace, partly + "; \"c.txt\"" + neither,
+         with(earlier, "c.txt", "saved c.txt")},
+        {KillAt::AfterFirstBackupMade, "c.txt", Change::Removed,
+         partly + "; \"c.txt\" is gone, and no copy of its earlier file is left",
+         with(earlier, "c.txt", nullptr)},
+        // The backups being removed: a.csv's gone, c.txt's and d.txt's still there.
+        {KillAt::AfterFirstBackupRemoved, "", Change::None, completed, landed},
+        {KillAt::AfterFirstBackupRemoved, "a.csv", Change::InPlace, savedSince("a.csv"),
+         with(landed, "a.csv", "saved a.csv")},
+        {KillAt::AfterFirstBackupRemoved, "a.csv", Change::Anew, savedSince("a.csv"),
+         with(landed, "a.csv", "saved a.csv")},
+        {KillAt::AfterFirstBackupRemoved, "a.csv", Change::Removed,
+         completed + "; \"a.csv\" was removed since the commit began",
+         with(landed, "a.csv", nullptr)},
+        {KillAt::AfterFirstBackupRemoved, "a.csv", Change::EarlierInode, savedSince("a.csv"),
+         with(landed, "a.csv", "saved a.csv")},
+        {KillAt::AfterFirstBackupRemoved, "c.txt", Change::InPlace, savedSince("c.txt"),
+         with(landed, "c.txt", "saved c.txt")},
+        {KillAt::AfterFirstBackupRemoved, "d.txt", Change::Anew, savedSince("d.txt"),
+         with(landed, "d.txt", "saved d.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        fs::remove_all(m_top);
+        fs::create_directories(m_dir);
+        for (const auto& [name, text] : earlier) std::ofstream(m_dir / name) << text;
+        const fs::path second = m_top / "second name";
+        if (c.change == Change::EarlierInode) fs::create_hard_link(m_dir / c.name, second);
+        ASSERT_FALSE(KillCommitIn(m_dir, c.at, [&] { return CommitSet("new"); }).empty());
+        const std::string saved = "saved " + std::string(c.name);
+        switch (c.change) {
+            case Change::None:
+                break;
+            case Change::InPlace:
+                std::ofstream(m_dir / c.name) << saved;
+                break;
+            case Change::Anew:
+                fs::remove(m_dir / c.name);
+                std::ofstream(m_dir / c.name) << saved;
+                break;
+            case Change::Removed:
+                fs::remove(m_dir / c.name);
+                break;
+            case Change::EarlierInode:
+                std::ofstream(second) << saved;
+                RenameFolder(second, m_dir / c.name);
+                break;
+        }
+        const std::string said = NextRunLocks(m_dir, m_top / "said");
+        EXPECT_EQ(said, "an interrupted commit of 4 files in " + fs::canonical(m_dir).string() +
+                            c.said + "\n");
+        Files now;
+        for (const auto& name : Names(m_dir)) now[name] = Slurp(m_dir / name);
+        EXPECT_EQ(now, c.after);
+    }
+}
+
 // A record that cannot be put right (a file the user saved over the set's own in place) beside
 // later runs into the folder: each commits its own set whole, though its new files may be given
 // the inodes, and so the temporary names, of the killed run's; each says once that the record
@@ -705,6 +849,25 @@ TEST_F(FileSetCommit, BackupsOutlivingTheirRecordNeitherBlockNorAreTaken) {
         if (name.rfind(".~link-backup-", 0) == 0) left[name] = Slurp(m_dir / name);
     }
     ASSERT_EQ(left.size(), 3u);
+    // Each run names the folder and every such backup once, and leaves them.
+    const std::string folder = fs::canonical(m_dir).string();
+    auto told = [&](const std::string& said) {
+        EXPECT_EQ(said.rfind(folder + " holds backups of earlier files that an interrupted commit "
+                                      "kept, whose record is not beside them: ",
+                             0),
+                  0u)
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        for (const auto& [name, text] : left) {
+            EXPECT_NE(said.find("\"" + folder + "/" + name + "\""), std::string::npos) << said;
+        }
+    };
+    for (int run = 0; run < 2; ++run) told(NextRunLocks(m_dir, m_top / "said"));
+    ::testing::internal::CaptureStderr();
+    { FolderLock lock(m_dir.string(), 5000, 60000); }
+    { FolderLock again(m_dir.string(), 5000, 60000); }
+    told(::testing::internal::GetCapturedStderr());
+    for (const auto& [name, text] : left) EXPECT_EQ(Slurp(m_dir / name), text) << name;
     for (int run = 1; run <= 20; ++run) {
         SCOPED_TRACE(run);
         // Backups of dead records under the numbers the next commit's files and record will
@@ -784,6 +947,37 @@ TEST_F(FileSetCommit, ASetTornAcrossFoldersTellsWhereEachEarlierFileIsKept) {
     }
 }
 
+// A set one of whose files is written through a link into another folder commits under that
+// folder's lock too, so that no run writing there meanwhile finds its backups without their
+// record: another process keeping it locked for the whole wait ends the commit, naming that
+// folder, with every file as it was.
+TEST_F(FileSetCommit, ASetWrittenAcrossFoldersWaitsForTheOtherFoldersLock) {
+    const fs::path other = m_top / "other";
+    fs::create_directories(other);
+    std::ofstream(other / "a.csv") << "earlier a.csv";
+    fs::create_symlink(other / "a.csv", m_dir / "a.csv");
+    LockHolder holder(other);
+    ASSERT_TRUE(holder.Held());
+    CFile a;
+    Open(a, "a.csv", "new a");
+    CFileSet set;
+    set.Replace(a);
+    std::string reason;
+    try {
+        set.Commit(win::ToDrivePath(m_dir.string()).c_str());
+    } catch (const CFileException& e) {
+        reason = e.m_reason;
+    }
+    holder.End();
+    EXPECT_NE(
+        reason.find("another run is writing into the folder " + fs::canonical(other).string()),
+        std::string::npos)
+        << reason;
+    EXPECT_EQ(Names(other), std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(Slurp(other / "a.csv"), "earlier a.csv");
+    EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
+}
+
 // A record of the version before, which holds no more than the inode of each new file: nothing
 // under a target's name is taken for the set's own, so such a file stays with the record and the
 // backup; an earlier file whose name stands empty is put back.
@@ -826,6 +1020,111 @@ TEST_F(FileSetCommit, ARecordOfTheVersionBeforeTakesNoFileForItsOwn) {
     }
 }
 
+// Records of version 2, as the build before wrote them, which know each earlier file by its inode
+// alone: one whose commit was killed while it removed its backups is completed, a file saved since
+// kept; an earlier file under its name is taken for the one set aside only when it was last
+// written before the record, and one with its inode written since is kept without being called
+// back.
+TEST_F(FileSetCommit, ARecordOfVersionTwoNeverCallsAFileWrittenSinceTheEarlierOne) {
+    using Files = std::map<std::string, std::string>;
+    auto n = [](unsigned long long v) { return std::to_string(v); };
+    const unsigned long long nonce = 0x0123456789abcdefull;
+    // A step of the record: its earlier file under its backup's name when `backupStands`, else
+    // the file under the target's name when `earlierUnderName`, else one that is gone; its new
+    // file the one under the target's name when `newInPlace`, else one that is gone.
+    struct Step {
+        const char* name;
+        bool backupStands;
+        bool earlierUnderName;
+        bool newInPlace;
+    };
+    auto body = [&](unsigned long long number, const std::vector<Step>& steps) {
+        const struct stat dir = Lstat(m_dir);
+        std::vector<std::string> fields = {"1", n(dir.st_dev), n(dir.st_ino),
+                                           "",  n(nonce),      n(steps.size())};
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            const std::string backup = ".~link-backup-" + Hex(number) + "-" + Hex(nonce) + "-" +
+                                       std::to_string(i) + "-" + step.name;
+            struct stat earlier {};
+            earlier.st_dev = dir.st_dev;
+            earlier.st_ino = 1;
+            if (step.earlierUnderName) earlier = Lstat(m_dir / step.name);
+            if (step.backupStands) {
+                std::ofstream(m_dir / backup) << "earlier " << step.name;
+                earlier = Lstat(m_dir / backup);
+            }
+            struct stat written {};
+            written.st_dev = dir.st_dev;
+            written.st_ino = 1;
+            std::string bytes;
+            if (step.newInPlace) {
+                written = Lstat(m_dir / step.name);
+                bytes = Slurp(m_dir / step.name);
+            }
+            for (const std::string& field :
+                 {std::string("0"), std::string("1"), std::string(step.name), backup,
+                  n(earlier.st_dev), n(earlier.st_ino), ".~link-" + Hex(written.st_ino),
+                  n(written.st_dev), n(written.st_ino), n(bytes.size()), n(written.st_mtim.tv_sec),
+                  n(written.st_mtim.tv_nsec), n(Digest(bytes))}) {
+                fields.push_back(field);
+            }
+        }
+        return fields;
+    };
+    const std::string folder = fs::canonical(m_dir).string();
+    const struct {
+        const char* what;
+        Files before;              // the folder's files as the record is written
+        std::vector<Step> steps;   // as the record names them
+        const char* writtenSince;  // a file written over in place once the record is there
+        std::string said;          // after the folder's path
+        Files after;
+    } cases[] = {
+        {"killed while removing its backups, a.csv saved since",
+         {{"a.csv", "saved a.csv"}, {"c.txt", "new c"}},
+         {{"a.csv", false, false, false}, {"c.txt", true, false, true}},
+         nullptr,
+         " was completed: the new files stay and their backups are removed; \"a.csv\" was saved "
+         "since the commit began and is kept",
+         {{"a.csv", "saved a.csv"}, {"c.txt", "new c"}}},
+        {"no backup left, a.csv on the earlier file's inode written since",
+         {{"a.csv", "earlier a.csv"}, {"c.txt", "saved c.txt"}},
+         {{"a.csv", false, true, false}, {"c.txt", false, false, false}},
+         "a.csv",
+         " was put right as far as it can be: every earlier file of it not named here is back; "
+         "\"c.txt\" is neither its earlier file nor the new one and is kept as it is, no copy of "
+         "its earlier file being left; \"a.csv\" is kept as it is: a record of an earlier version "
+         "cannot tell whether it is still its earlier file",
+         {{"a.csv", "written since"}, {"c.txt", "saved c.txt"}}},
+        {"killed before a.csv was backed up, a.csv last written long before",
+         {{"a.csv", "earlier a.csv"}},
+         {{"a.csv", false, true, false}},
+         nullptr,
+         " was undone: the earlier files are back",
+         {{"a.csv", "earlier a.csv"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        for (const auto& [name, text] : c.before) {
+            std::ofstream(m_dir / name) << text;
+            fs::last_write_time(m_dir / name,
+                                fs::last_write_time(m_dir / name) - std::chrono::hours(1));
+        }
+        PlantRecord(
+            m_dir, [&](unsigned long long number) { return body(number, c.steps); }, 0, 2);
+        if (c.writtenSince != nullptr) std::ofstream(m_dir / c.writtenSince) << "written since";
+        const std::string said = NextRunLocks(m_dir, m_top / "said");
+        EXPECT_EQ(said, "an interrupted commit of " + std::to_string(c.steps.size()) +
+                            " files in " + folder + c.said + "\n");
+        Files now;
+        for (const auto& name : Names(m_dir)) now[name] = Slurp(m_dir / name);
+        EXPECT_EQ(now, c.after);
+    }
+}
+
 // The folder swapped for a link to a guarded place (the books' home) between the files' opening
 // and the commit: the commit's lock would land in the home, so its record is refused there and
 // the commit fails, leaving nothing in the home and every earlier file as it was.
@@ -855,12 +1154,6 @@ TEST_F(FileSetCommit, NoRecordIsWrittenWhereTheGuardForbids) {
     EXPECT_EQ(Slurp(opened / "a.csv"), "earlier a.csv");
     fs::remove(m_dir);
     RenameFolder(opened, m_dir);
-}
-
-struct stat Lstat(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return st;
 }
 
 // Records left in a folder the users share by someone else, each whole and named for its own

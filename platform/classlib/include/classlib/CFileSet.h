@@ -1,27 +1,28 @@
 // Files that replace their targets as one set, so that a reader never finds the new version of
 // one beside the old version of another. The set is committed under an exclusive lock on its
-// folder (two programs writing sets into one folder commit one after the other; a lock another
-// process keeps for the whole wait is a failure), with the ending signals held until the last
-// rename, and a failure in any step puts back every target the set had already replaced or
-// removed. Before it makes a backup, the commit records in the folder, durably, what it
-// replaces, where the backups go and which files are new; a run killed during the commit leaves
-// that record, and whoever next takes the folder's lock puts the set right from it: the earlier
-// set back whole, or the new one kept when every file of it had landed, the backups and the
-// record removed either way, as a database rolls back a hot journal when it is next opened.
-// Every step and its undo act on the folders opened for the set, on names the set made or was
-// given, each rename and removal asking the write guard; a symbolic link the set replaces or
-// removes is kept and put back as the link itself. A record found in a folder may have been left
-// by anyone: it is read only up to the size a commit writes, and trusted only when every name in
-// it is one its own commit makes in its own folder (compared by handle) and every target one the
-// guard lets be replaced; any other is set aside where no run reads it, and named. The put-right
-// never removes or replaces a file that came under a set's name after the killed run: the set's
-// own new files are told by their inode, size, time of the last write and digest as recorded,
-// which a save in place or a new file given a freed inode does not keep. A record stays until
-// every backup it names is gone, and a backup goes only with its record; a record that stays is
-// judged once per run.
+// folder, and on every other folder a file of it lies in (two programs writing sets into one folder
+// commit one after the other; a lock another process keeps for the whole wait is a failure), with
+// the ending signals held until the last rename, and a failure in any step puts back every target
+// the set had already replaced or removed. Before it makes a backup, the commit records in the
+// folder, durably, what it replaces, where the backups go, and the earlier and the new files as it
+// found and wrote them; a run killed during the commit leaves that record, and whoever next takes
+// the folder's lock puts the set right from it: the earlier set back whole, or the new one kept
+// once every file of it had landed (the commit then only removing its backups), the backups and the
+// record removed either way, as a database rolls back a hot journal when it is next opened. Every
+// step and its undo act on the folders opened for the set, on names the set made or was given, each
+// rename and removal asking the write guard; a symbolic link the set replaces or removes is kept
+// and put back as the link itself. A record found in a folder may have been left by anyone: it is
+// read only up to the size a commit writes, and trusted only when every name in it is one its own
+// commit makes in its own folder (compared by handle) and every target one the guard lets be
+// replaced; any other is set aside where no run reads it, and named. The put-right never removes or
+// replaces a file that came under a set's name after the killed run: the set's own new files, and
+// the earlier files it set aside, are told by their inode, size, time of the last write and digest
+// as recorded, which a save in place or a new file given a freed inode does not keep; what it says
+// of each file is what it found, never an earlier file called back that is not the very one set
+// aside. A record stays until every backup it names is gone, and a backup goes only with its
+// record; a record that stays is judged once per run, and a backup whose record is not beside it
+// (removed by hand) is never removed, but named once per run.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@
 
 namespace classlib::detail {
 
-// A file a commit wrote, as neither a save in place nor a new file that gets its freed inode
-// keeps it: besides the inode, its size, the time of its last write and a digest of its bytes.
+// A file a commit wrote or set aside, as neither a save in place nor a new file that gets its
+// freed inode keeps it: besides the inode, its size, the time of its last write and, where it was
+// read, a digest of its bytes.
 struct WrittenFile {
     unsigned long long dev = 0;
     unsigned long long ino = 0;
@@ -39,6 +41,7 @@ struct WrittenFile {
     unsigned long long mtimeSec = 0;
     unsigned long long mtimeNsec = 0;
     unsigned long long digest = 0;
+    bool digested = false;  // false: told by its status alone (too large to read, or a link)
     bool operator==(const WrittenFile&) const = default;
 };
 
@@ -67,12 +70,12 @@ public:
 
 private:
     struct Step {
-        CFile* file = nullptr;   // replaces its target; NULL: the target is removed
-        std::string linuxPath;   // the path as named, on Linux
-        int folder = -1;         // the folder the target lies in, opened
-        std::string name;        // the target's name in it (a link followed for a file)
-        std::string backup;      // a second name of the earlier target there, empty when none
-        struct stat earlier {};  // the earlier target, when there was one
+        CFile* file = nullptr;  // replaces its target; NULL: the target is removed
+        std::string linuxPath;  // the path as named, on Linux
+        int folder = -1;        // the folder the target lies in, opened
+        std::string name;       // the target's name in it (a link followed for a file)
+        std::string backup;     // a second name of the earlier target there, empty when none
+        classlib::detail::WrittenFile earlier;  // the earlier target, when there was one
         classlib::detail::WrittenFile written;  // the new file
         bool done = false;
     };
