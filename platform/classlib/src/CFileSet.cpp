@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -123,20 +124,44 @@ bool SameStatus(const struct stat& st, const WrittenFile& file) {
     WrittenFile now = StatusOf(st);
     now.digest = file.digest;
     now.digested = file.digested;
+    now.bytewise = file.bytewise;
     return now == file;
 }
 
-// The digest of the `size` bytes of the open file `fd`; nothing when they cannot all be read.
-std::optional<unsigned long long> DigestOf(int fd, unsigned long long size) {
+// A file's digest: eight bytes at a time, each word mixed in by a rotation and a multiplication
+// (each a one-to-one step, so a change of one word always changes it), the bytes after the last
+// whole word one at a time.
+unsigned long long WordDigest(std::string_view bytes, unsigned long long hash) {
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        unsigned long long word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        hash ^= word;
+        hash = (hash << 29 | hash >> 35) * 1099511628211ull;
+    }
+    return Checksum(bytes.substr(at), hash);
+}
+
+// The digest of the `size` bytes of the open file `fd` (a record of version 2 took it a byte at a
+// time); nothing when they cannot all be read. The file is read in whole words but at its end.
+std::optional<unsigned long long> DigestOf(int fd, unsigned long long size, bool bytewise) {
     unsigned long long hash = kChecksumStart;
     unsigned long long done = 0;
     char buffer[65536];
     while (done < size) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        hash = Checksum(std::string_view(buffer, static_cast<std::size_t>(n)), hash);
-        done += static_cast<unsigned long long>(n);
+        // The buffer is filled whole before it is taken in, however the reads fall, so the words
+        // are the same words at every reading.
+        std::size_t filled = 0;
+        while (filled < sizeof buffer && done + filled < size) {
+            const ssize_t n = ::pread(fd, buffer + filled, sizeof buffer - filled,
+                                      static_cast<off_t>(done + filled));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return std::nullopt;
+            filled += static_cast<std::size_t>(n);
+        }
+        const std::string_view read(buffer, std::min<std::size_t>(filled, size - done));
+        hash = bytewise ? Checksum(read, hash) : WordDigest(read, hash);
+        done += filled;
     }
     if (done != size) return std::nullopt;
     return hash;
@@ -153,7 +178,8 @@ std::optional<WrittenFile> WrittenFileOf(int fd, const WrittenFile* expected = n
         if (!SameStatus(st, *expected)) return std::nullopt;
         if (!expected->digested) return *expected;
     }
-    const std::optional<unsigned long long> digest = DigestOf(fd, file.size);
+    const bool bytewise = expected != nullptr && expected->bytewise;
+    const std::optional<unsigned long long> digest = DigestOf(fd, file.size, bytewise);
     if (!digest || (expected != nullptr && *digest != expected->digest)) return std::nullopt;
     file.digest = *digest;
     file.digested = true;
@@ -171,7 +197,7 @@ WrittenFile EarlierFileOf(int folder, const std::string& name, const struct stat
     if (fd < 0) return file;
     struct stat opened {};
     if (::fstat(fd, &opened) == 0 && SameStatus(opened, file)) {
-        if (const auto digest = DigestOf(fd, file.size)) {
+        if (const auto digest = DigestOf(fd, file.size, false)) {
             file.digest = *digest;
             file.digested = true;
         }
@@ -328,6 +354,7 @@ std::optional<Record> Decode(std::string_view bytes) {
             s.written.mtimeNsec = in.Number();
             s.written.digest = in.Number();
             s.written.digested = s.replaces;
+            s.written.bytewise = !earlierIdentity;
         }
         if (earlierIdentity) {
             s.earlier.size = in.Number();

@@ -1082,12 +1082,12 @@ TEST_F(FileSetCommit, ARecordOfVersionTwoNeverCallsAFileWrittenSinceTheEarlierOn
         Files after;
     } cases[] = {
         {"killed while removing its backups, a.csv saved since",
-         {{"a.csv", "saved a.csv"}, {"c.txt", "new c"}},
+         {{"a.csv", "saved a.csv"}, {"c.txt", "the new c.txt, of more than a word"}},
          {{"a.csv", false, false, false}, {"c.txt", true, false, true}},
          nullptr,
          " was completed: the new files stay and their backups are removed; \"a.csv\" was saved "
          "since the commit began and is kept",
-         {{"a.csv", "saved a.csv"}, {"c.txt", "new c"}}},
+         {{"a.csv", "saved a.csv"}, {"c.txt", "the new c.txt, of more than a word"}}},
         {"no backup left, a.csv on the earlier file's inode written since",
          {{"a.csv", "earlier a.csv"}, {"c.txt", "saved c.txt"}},
          {{"a.csv", false, true, false}, {"c.txt", false, false, false}},

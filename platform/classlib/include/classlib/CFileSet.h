@@ -42,6 +42,7 @@ struct WrittenFile {
     unsigned long long mtimeNsec = 0;
     unsigned long long digest = 0;
     bool digested = false;  // false: told by its status alone (too large to read, or a link)
+    bool bytewise = false;  // a digest of a record of version 2, taken a byte at a time
     bool operator==(const WrittenFile&) const = default;
 };
 
