@@ -371,13 +371,12 @@ TEST_F(FileSetCommit, AFolderLockKeptByAnotherProcessEndsTheCommitAfterTheWait) 
     std::ofstream(m_dir / "a.csv") << "earlier a.csv";
     LockHolder holder(m_dir);
     ASSERT_TRUE(holder.Held());
-    const double start = Seconds();
+    // How long the lock is waited for is the lock's own (FolderLock's test): the commit ends
+    // without a word of the set while the other process still holds it.
     const bool committed = CommitSet("new");
-    const double seconds = Seconds() - start;
+    EXPECT_TRUE(holder.Running());
     holder.End();
     EXPECT_FALSE(committed);
-    EXPECT_GE(seconds, 4.5);
-    EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "earlier a.csv");
     EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
 }

@@ -59,6 +59,8 @@ public:
     ~LockHolder() { End(); }
 
     bool Held() const { return m_held; }
+    // Whether the holder is still there, its lock with it.
+    bool Running() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
     void End() {
         if (m_pid <= 0) return;
         kill(m_pid, SIGKILL);
