@@ -1028,7 +1028,20 @@ void CFileSet::Commit(LPCSTR folder) {
     }
     for (const Step& step : m_steps) ::fsync(step.folder);
     for (const Step& step : m_steps) {
-        if (!step.backup.empty()) GuardedRemove(step.folder, step.backup);
+        if (step.backup.empty()) continue;
+        // Until its rename the target and its backup were one file: one saved in place meanwhile
+        // holds the save under the backup's name alone, and stays.
+        if (const auto kept = Standing(step.folder, step.backup);
+            kept && !SameStatus(*kept, step.earlier)) {
+            const std::string in = classlib::detail::OpenedPath(step.folder);
+            std::fprintf(stderr,
+                         "%s was written to while the new one took its place; what it held then "
+                         "is kept as %s: look at it, and remove it once it is not wanted\n",
+                         Shown(in + "/" + step.name).c_str(),
+                         Shown(in + "/" + step.backup).c_str());
+            continue;
+        }
+        GuardedRemove(step.folder, step.backup);
     }
     for (const Step& step : m_steps) ::fsync(step.folder);
     GuardedRemove(lock.Fd(), m_record);

@@ -381,6 +381,37 @@ TEST_F(FileSetCommit, AFolderLockKeptByAnotherProcessEndsTheCommitAfterTheWait) 
     EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
 }
 
+// A target saved in place while the set is written, after its backup was made and before the new
+// file takes its name: the save lands in the file the backup names, which then stays, and the
+// run says where.
+TEST_F(FileSetCommit, ATargetSavedInPlaceAsTheSetLandsIsKeptUnderItsBackupsName) {
+    std::ofstream(m_dir / "a.csv") << "earlier a.csv";
+    std::ofstream(m_dir / "c.txt") << "earlier c.txt";
+    bool saved = false;
+    t_beforeRename = [&] {
+        if (saved) return;
+        saved = true;
+        std::ofstream(m_dir / "a.csv", std::ios::app) << ", saved by its user";
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(CommitSet("new"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    t_beforeRename = nullptr;
+    std::vector<std::string> names = Names(m_dir);
+    ASSERT_EQ(names.size(), 4u) << said;
+    const std::string backup = names[0];
+    EXPECT_EQ(backup.rfind(".~link-backup-", 0), 0u) << backup;
+    EXPECT_EQ(Slurp(m_dir / backup), "earlier a.csv, saved by its user");
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
+              (std::vector<std::string>{"a.csv", "b.ssc", "c.txt"}));
+    EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
+    EXPECT_EQ(Slurp(m_dir / "c.txt"), "new c");
+    const std::string folder = fs::canonical(m_dir).string();
+    EXPECT_EQ(said, "\"" + folder + "/a.csv\" was written to while the new one took its place; "
+                    "what it held then is kept as \"" + folder + "/" + backup +
+                    "\": look at it, and remove it once it is not wanted\n");
+}
+
 // Another run starting just before a file of the set is renamed into place (a second process,
 // whose run began after the file got its name) sweeps the folder: the file is still locked, so it
 // stays, and the set is committed.
