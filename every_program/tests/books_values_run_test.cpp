@@ -335,6 +335,24 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
         {"Quorvin24ToQn57", "demo-corp",
          "UPDATE fixed_assets SET business_ratio = 10001 WHERE data_no = 1 AND asset_no = 1",
          "its business_ratio is 10001, sga_share", "set 1007 PATH\nclick 1005\n"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE accounts SET kind = 0 WHERE data_no = 1 AND code = 1120001",
+         "books: accounts of the row data_no 1, code 1120001 breaks a rule of the books: an "
+         "account's kind is 0 (an account) or 2 (a group or total line) for a code without a "
+         "sub-account part, and 1 (a sub-account) for a code with one; its kind is 0"},
+        {"Quorvin24ToQp58", "demo-corp",
+         "UPDATE accounts SET kind = 1 WHERE data_no = 1 AND code = 1110000", "its kind is 1"},
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "UPDATE accounts SET side = 2 WHERE data_no = 1 AND code = 1120002",
+         "books: accounts of the row data_no 1, code 1120002 breaks a rule of the books: an "
+         "account's side is 1 (debit balance) or 2 (credit balance), and a sub-account's is its "
+         "account's; its side is 2, its account's 1"},
+        {"Quorvin24ToQa51", "demo-corp",
+         "UPDATE accounts SET side = 3 WHERE data_no = 1 AND code = 1110000",
+         "its side is 3"},
+        {"Quorvin24ToQm55_G", "demo-corp",
+         "UPDATE accounts SET hidden = 2 WHERE data_no = 1 AND code = 1130000",
+         "an account's hidden flag is 0 or 1 (an account the books do not use); its hidden is 2"},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET limit_entered = 2 WHERE data_no = 2 AND asset_no = 2",
          "books: fixed_assets of the row data_no 2, asset_no 2 breaks a rule of the books: an "

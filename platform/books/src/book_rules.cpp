@@ -124,6 +124,25 @@ constexpr BookRule kRules[] = {
      "opening_balances o WHERE o.data_no = ?1 AND o.code = t.code) THEN 'has an opening "
      "balance' ELSE 'journal lines name it' END",
      nullptr},
+    {"accounts", "kind, code",
+     "an account's kind is 0 (an account) or 2 (a group or total line) for a code without a "
+     "sub-account part, and 1 (a sub-account) for a code with one",
+     "the accounts of the data set, read once",
+     "NOT (t.kind IN (0, 2) AND t.code % 10000 = 0 OR t.kind = 1 AND t.code % 10000 <> 0)",
+     "'its kind is ' || quote(t.kind)", nullptr},
+    {"accounts", "side",
+     "an account's side is 1 (debit balance) or 2 (credit balance), and a sub-account's is its "
+     "account's",
+     "the accounts of the data set, read once",
+     "t.side NOT IN (1, 2) OR t.code % 10000 <> 0 AND t.side <> (SELECT a.side FROM accounts a "
+     "WHERE a.data_no = ?1 AND a.code = t.code / 10000 * 10000)",
+     "'its side is ' || quote(t.side) || CASE WHEN t.side IN (1, 2) THEN ', its account''s ' || "
+     "(SELECT a.side FROM accounts a WHERE a.data_no = ?1 AND a.code = t.code / 10000 * 10000) "
+     "ELSE '' END",
+     nullptr},
+    {"accounts", "hidden", "an account's hidden flag is 0 or 1 (an account the books do not use)",
+     "the accounts of the data set, read once", "t.hidden NOT IN (0, 1)",
+     "'its hidden is ' || quote(t.hidden)", nullptr},
     // The data set.
     {"data_sets", "form",
      "the form is 0 or 1 (a corporation), 3 (a blue-form individual) or 4 (a white-form "

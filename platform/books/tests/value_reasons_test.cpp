@@ -46,14 +46,22 @@ TEST_F(BooksHome, AnAccountValueIsReadOnlyWhenItFitsItsField) {
         {"class_code", "4294967296", false,
          "books: accounts.class_code of the row data_no 7, code 1110000 holds 4294967296, which "
          "does not fit the field it is read into (0 to 4294967295)"},
-        {"side", "255", true, ""},
+        {"side", "2", true, ""},
+        {"side", "255", false,
+         "books: accounts of the row data_no 7, code 1110000 breaks a rule of the books: an "
+         "account's side is 1 (debit balance) or 2 (credit balance), and a sub-account's is its "
+         "account's; its side is 255"},
         {"side", "256", false,
          "books: accounts.side of the row data_no 7, code 1110000 holds 256, which does not fit "
          "the field it is read into (0 to 255)"},
         {"side", "-1", false, "books: accounts.side of the row data_no 7, code 1110000 holds -1,"},
         {"seq", "32767", true, ""},
         {"seq", "-32769", false, "books: accounts.seq of the row data_no 7, code 1110000 holds"},
-        {"code", "2147483647", true, ""},
+        // A value its field holds may still break a rule of the books.
+        {"code", "2147483647", false,
+         "books: accounts of the row data_no 7, code 2147483647 breaks a rule of the books: an "
+         "account's kind is 0 (an account) or 2 (a group or total line) for a code without a "
+         "sub-account part"},
         {"code", "2147483648", false,
          "books: accounts.code of the row data_no 7, code 2147483648 holds 2147483648, which does "
          "not fit the field it is read into (-2147483648 to 2147483647)"},
