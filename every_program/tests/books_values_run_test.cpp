@@ -368,8 +368,16 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
         {"Quorvin24ToQn57", "demo-blue",
          "UPDATE asset_breakdowns SET acquisition_date = 20240230 WHERE data_no = 2 AND seq = 1",
          "books: asset_breakdowns of the row data_no 2, asset_no 9, seq 1 breaks a rule of the "
-         "books: a breakdown belongs to an asset of the register, and its acquisition date is 0 "
-         "or a calendar date; its acquisition_date 20240230 is no calendar date",
+         "books: a breakdown belongs to a lump-sum asset (method 4) of the register, and its "
+         "acquisition date is 0 or a calendar date; its acquisition_date 20240230 is no calendar "
+         "date",
+         "set 1007 PATH\nclick 1005\n"},
+        {"Quorvin24ToQn57", "demo-blue",
+         "UPDATE asset_breakdowns SET asset_no = 1 WHERE data_no = 2 AND seq = 2",
+         "books: asset_breakdowns of the row data_no 2, asset_no 1, seq 2 breaks a rule of the "
+         "books: a breakdown belongs to a lump-sum asset (method 4) of the register, and its "
+         "acquisition date is 0 or a calendar date; its asset_no is no lump-sum asset of the "
+         "register",
          "set 1007 PATH\nclick 1005\n"},
         {"Quorvin24ToQb52", "demo-blue",
          "UPDATE individual_statement_lines SET part = 5 WHERE data_no = 2 AND statement = 0 AND "

@@ -354,14 +354,15 @@ constexpr BookRule kRules[] = {
      "the asset-kind master, read once", "t.method NOT IN (1, 2, 3, 4)",
      "'its method is ' || quote(t.method)", nullptr},
     {"asset_breakdowns", "asset_no, acquisition_date",
-     "a breakdown belongs to an asset of the register, and its acquisition date is 0 or a "
-     "calendar date",
+     "a breakdown belongs to a lump-sum asset (method 4) of the register, and its acquisition "
+     "date is 0 or a calendar date",
      "the breakdowns of a lump-sum asset, read once",
      "NOT EXISTS (SELECT 1 FROM fixed_assets f WHERE f.data_no = ?1 AND f.asset_no = "
-     "t.asset_no) OR NOT (t.acquisition_date = 0 OR link_is_date(t.acquisition_date))",
+     "t.asset_no AND f.method = 4) OR NOT (t.acquisition_date = 0 OR "
+     "link_is_date(t.acquisition_date))",
      "CASE WHEN NOT EXISTS (SELECT 1 FROM fixed_assets f WHERE f.data_no = ?1 AND f.asset_no = "
-     "t.asset_no) THEN 'its asset_no is no asset of the register' ELSE 'its acquisition_date ' "
-     "|| quote(t.acquisition_date) || ' is no calendar date' END",
+     "t.asset_no AND f.method = 4) THEN 'its asset_no is no lump-sum asset of the register' ELSE "
+     "'its acquisition_date ' || quote(t.acquisition_date) || ' is no calendar date' END",
      nullptr},
     // The individual's statements.
     {"individual_statement_lines", "form, statement, part",
