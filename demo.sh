@@ -5,7 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
-  # One write, so that a reader that stops early never cuts it.
   local listed
   # Each program with what it writes (programs.tsv's about), folded under itself to the width of
   # the text around it.
@@ -41,7 +40,9 @@ Environment:
   LINK_DEMO_BUILD=DIR     use the build in DIR as it is, instead of configuring build/
 EOF_USAGE
 )
-  printf '%s\n%s\n\n%s\n' "$head" "$listed" "$tail"
+  # One write, so that a reader that stops early never cuts it: bash's printf writes line by line
+  # to a pipe, cat the whole text at once.
+  cat <<<"$head"$'\n'"$listed"$'\n\n'"$tail"
 }
 
 # The programs and what the demo needs of each, from the one list of them: table[EXE.COLUMN].

@@ -22,10 +22,11 @@ LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" Quorvin24ToQf99 >/dev/null 2>"$build/d
 listed=$(grep -v '^#' "$src/programs.tsv" | tail -n +2 | cut -f 1 | sed 's/^/  /')
 [ "$(grep '^  ' "$build/demo-test-stderr.txt")" = "$listed" ] ||
   fail "an unknown program was not answered with the programs: $(cat "$build/demo-test-stderr.txt")"
-LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" --help | grep -q '^  Quorvin24ToQn57 ' ||
-  fail "--help does not list the programs"
-grep -q 'set -euo' < <(LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" --help) &&
-  fail "--help shows the script's code"
+# The help is taken whole before it is searched: a reader that stops at the first match would end
+# demo.sh by SIGPIPE whenever the text came in more than one write.
+help=$(LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" --help) || fail "--help ended with $?"
+grep -q '^  Quorvin24ToQn57 ' <<<"$help" || fail "--help does not list the programs"
+grep -q 'set -euo' <<<"$help" && fail "--help shows the script's code"
 out=$(env -u LINK_USER LINK_DEMO_BUILD="$build" "$src/demo.sh" quorvin24toqf54 2>/dev/null | tail -n 1)
 [ -f "$out" ] || fail "a name in lower case did not run the program: '$out'"
 
