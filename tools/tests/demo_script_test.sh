@@ -4,10 +4,18 @@
 set -uo pipefail
 src=$1
 build=$2
-fail() { echo "demo_script_test: $*" >&2; exit 1; }
+err="$build/demo-test-stderr.txt"
+: >"$err"
+# A failure shows what the last demo.sh said on standard error.
+fail() {
+  echo "demo_script_test: $*" >&2
+  sed 's/^/  demo.sh: /' "$err" >&2
+  exit 1
+}
 
+# demo.sh on this build; the last line it printed.
 run() {
-  LINK_DEMO_BUILD="$build" "$src/demo.sh" "$@" 2>"$build/demo-test-stderr.txt" | tail -n 1
+  LINK_DEMO_BUILD="$build" "$src/demo.sh" "$@" 2>"$err" | tail -n 1
 }
 
 settings="$build/demo-home/settings/Quorvin24ToQF54.env"
@@ -16,27 +24,26 @@ settings="$build/demo-home/settings/Quorvin24ToQF54.env"
 # installed or built; a known name in another case is the program.
 nowhere="$build/demo-test-nowhere"
 rm -rf "$nowhere"
-LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" Quorvin24ToQf99 >/dev/null 2>"$build/demo-test-stderr.txt"
+LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" Quorvin24ToQf99 >/dev/null 2>"$err"
 [ $? -eq 2 ] || fail "an unknown program did not end with 2"
 [ ! -e "$nowhere" ] || fail "an unknown program built something"
 listed=$(grep -v '^#' "$src/programs.tsv" | tail -n +2 | cut -f 1 | sed 's/^/  /')
-[ "$(grep '^  ' "$build/demo-test-stderr.txt")" = "$listed" ] ||
-  fail "an unknown program was not answered with the programs: $(cat "$build/demo-test-stderr.txt")"
+[ "$(grep '^  ' "$err")" = "$listed" ] || fail "an unknown program was not answered with the programs"
 # The help is taken whole before it is searched: a reader that stops at the first match would end
 # demo.sh by SIGPIPE whenever the text came in more than one write.
-help=$(LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" --help) || fail "--help ended with $?"
+help=$(LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" --help 2>"$err") || fail "--help ended with $?"
 grep -q '^  Quorvin24ToQn57 ' <<<"$help" || fail "--help does not list the programs"
 grep -q 'set -euo' <<<"$help" && fail "--help shows the script's code"
-out=$(env -u LINK_USER LINK_DEMO_BUILD="$build" "$src/demo.sh" quorvin24toqf54 2>/dev/null | tail -n 1)
+out=$(unset LINK_USER; run quorvin24toqf54)
 [ -f "$out" ] || fail "a name in lower case did not run the program: '$out'"
 
-out=$(env -u LINK_USER LINK_DEMO_BUILD="$build" "$src/demo.sh" Quorvin24ToQf54 2>/dev/null | tail -n 1)
+out=$(unset LINK_USER; run Quorvin24ToQf54)
 [ -f "$out" ] || fail "no file at the printed path '$out'"
 grep -q '^demo-corp/' "$settings" || fail "the demo user did not run the program"
 case "$out" in "$(cd "$build" && pwd)/demo-home/output/"*) ;; *) fail "printed $out" ;; esac
 
 # The asset export prints its CSV file.
-csv=$(env -u LINK_USER LINK_DEMO_BUILD="$build" "$src/demo.sh" Quorvin24ToQn57 2>/dev/null | tail -n 1)
+csv=$(unset LINK_USER; run Quorvin24ToQn57)
 case "$csv" in "$(cd "$build" && pwd)/demo-home/output/assets.csv") ;; *) fail "printed $csv" ;; esac
 [ -f "$csv" ] || fail "no asset file at '$csv'"
 
