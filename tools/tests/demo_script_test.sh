@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # demo.sh on the test build: the path it prints last is the file the run wrote, the demo user is
-# chosen only when the caller named none, and a LINK_USER the caller set is kept.
+# chosen only when the caller named none, and a LINK_USER the caller set is kept. The demo home
+# and every file of the test are in a folder of the test's own: another run of demo.sh on the same
+# build, a suite's or a developer's, never shares them.
 set -uo pipefail
 src=$1
 build=$2
-err="$build/demo-test-stderr.txt"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+home="$work/home"
+err="$work/stderr.txt"
 : >"$err"
 # A failure shows what the last demo.sh said on standard error.
 fail() {
@@ -13,17 +18,16 @@ fail() {
   exit 1
 }
 
-# demo.sh on this build; the last line it printed.
+# demo.sh on this build and the test's home; the last line it printed.
 run() {
-  LINK_DEMO_BUILD="$build" "$src/demo.sh" "$@" 2>"$err" | tail -n 1
+  LINK_DEMO_BUILD="$build" LINK_DEMO_HOME="$home" "$src/demo.sh" "$@" 2>"$err" | tail -n 1
 }
 
-settings="$build/demo-home/settings/Quorvin24ToQF54.env"
+settings="$home/settings/Quorvin24ToQF54.env"
 
 # A name it does not know is answered with the programs of programs.tsv before anything is
 # installed or built; a known name in another case is the program.
-nowhere="$build/demo-test-nowhere"
-rm -rf "$nowhere"
+nowhere="$work/nowhere"
 LINK_DEMO_BUILD="$nowhere" "$src/demo.sh" Quorvin24ToQf99 >/dev/null 2>"$err"
 [ $? -eq 2 ] || fail "an unknown program did not end with 2"
 [ ! -e "$nowhere" ] || fail "an unknown program built something"
@@ -40,11 +44,11 @@ out=$(unset LINK_USER; run quorvin24toqf54)
 out=$(unset LINK_USER; run Quorvin24ToQf54)
 [ -f "$out" ] || fail "no file at the printed path '$out'"
 grep -q '^demo-corp/' "$settings" || fail "the demo user did not run the program"
-case "$out" in "$(cd "$build" && pwd)/demo-home/output/"*) ;; *) fail "printed $out" ;; esac
+case "$out" in "$home/output/"*) ;; *) fail "printed $out" ;; esac
 
 # The asset export prints its CSV file.
 csv=$(unset LINK_USER; run Quorvin24ToQn57)
-case "$csv" in "$(cd "$build" && pwd)/demo-home/output/assets.csv") ;; *) fail "printed $csv" ;; esac
+case "$csv" in "$home/output/assets.csv") ;; *) fail "printed $csv" ;; esac
 [ -f "$csv" ] || fail "no asset file at '$csv'"
 
 # The builder's login works the corporation too; named by LINK_USER, it is the one that runs.
