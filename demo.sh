@@ -124,15 +124,18 @@ out="$output_dir/${table[$program.output]}"
 script_lines+=("set ${table[$program.path_id]} Z:${out//\//\\}" "key F12")
 [ -e "$out" ] && script_lines+=("answer yes")
 
-# The run's script and transcript belong to its home, as its output does.
-export LINK_TRANSCRIPT="$QUORVIN_HOME/demo-transcript.txt"
+# The run's script and transcript in a folder of the run's own, so that runs side by side never
+# read each other's; the transcript is shown below.
+run_dir=$(mktemp -d)
+trap 'rm -rf "$run_dir"' EXIT
+export LINK_TRANSCRIPT="$run_dir/transcript.txt"
 : > "$LINK_TRANSCRIPT"
 if [ "$gui" = 1 ]; then
   link_japanese_locale
   export LINK_UI=gui
   echo "Name an output file in the dialog, for example Z:${out//\//\\}, then press F12." >&2
 else
-  script="$QUORVIN_HOME/demo-script.txt"
+  script="$run_dir/script.txt"
   printf '%s\n' "${script_lines[@]}" > "$script"
   export LINK_UI="script:$script"
 fi
