@@ -5,7 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
-  # One write, so that a reader that stops early never cuts it.
   local listed
   # Each program with what it writes (programs.tsv's about), folded under itself to the width of
   # the text around it.
@@ -39,9 +38,13 @@ Environment:
   LINK_CTAX_METHOD=saved  Quorvin24ToQa51 by the saved-return method (user demo-corp2, or
                           demo-simple)
   LINK_DEMO_BUILD=DIR     use the build in DIR as it is, instead of configuring build/
+  LINK_DEMO_HOME=DIR      make the demo books in DIR instead of demo-home/ of the build, so
+                          that runs side by side on one build never share a home
 EOF_USAGE
 )
-  printf '%s\n%s\n\n%s\n' "$head" "$listed" "$tail"
+  # One write, so that a reader that stops early never cuts it: bash's printf writes line by line
+  # to a pipe, cat the whole text at once.
+  cat <<<"$head"$'\n'"$listed"$'\n\n'"$tail"
 }
 
 # The programs and what the demo needs of each, from the one list of them: table[EXE.COLUMN].
@@ -100,8 +103,9 @@ cmake --build "$build" -j "$(nproc)" --target MakeDemoHome "$program" >&2
 
 # The demo books, seven data sets and a user for each (docs/books.md); only books.db is made
 # anew, settings/ and output/ stay.
-"$build/bin/MakeDemoHome" "$build/demo-home" >&2
-export QUORVIN_HOME="$(cd "$build" && pwd)/demo-home"
+home="${LINK_DEMO_HOME:-$build/demo-home}"
+"$build/bin/MakeDemoHome" "$home" >&2
+export QUORVIN_HOME="$(cd "$home" && pwd)"
 export LINK_DRIVES="${LINK_DRIVES:-Z=/}"
 output_dir="$QUORVIN_HOME/output"
 
@@ -120,14 +124,18 @@ out="$output_dir/${table[$program.output]}"
 script_lines+=("set ${table[$program.path_id]} Z:${out//\//\\}" "key F12")
 [ -e "$out" ] && script_lines+=("answer yes")
 
-export LINK_TRANSCRIPT="$(cd "$build" && pwd)/demo-transcript.txt"
+# The run's script and transcript in a folder of the run's own, so that runs side by side never
+# read each other's; the transcript is shown below.
+run_dir=$(mktemp -d)
+trap 'rm -rf "$run_dir"' EXIT
+export LINK_TRANSCRIPT="$run_dir/transcript.txt"
 : > "$LINK_TRANSCRIPT"
 if [ "$gui" = 1 ]; then
   link_japanese_locale
   export LINK_UI=gui
   echo "Name an output file in the dialog, for example Z:${out//\//\\}, then press F12." >&2
 else
-  script="$(cd "$build" && pwd)/demo-script.txt"
+  script="$run_dir/script.txt"
   printf '%s\n' "${script_lines[@]}" > "$script"
   export LINK_UI="script:$script"
 fi
