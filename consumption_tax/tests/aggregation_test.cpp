@@ -385,7 +385,8 @@ TEST_P(ClosingSlots, YearEndAndInterimClosing) {
     Account(5200, books::cls::kLaborCost);
     Post({1, S(5200, 1), S(kBank, 1)});
     Post({6, S(5200, 10), S(kBank, 10)});
-    Post({15, S(5200, 100), S(kBank, 100)});
+    // Books that close no interim hold nothing at its position.
+    if (y.interim != 0) Post({15, S(5200, 100), S(kBank, 100)});
     Post({18, S(5200, 1000), S(kBank, 1000)});
     WithEngine(y.from, y.to, [&](ClAddTax& engine, StDATAINFO& data) {
         KanpuRow rows[kHojinRows];
@@ -400,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
     Years, ClosingSlots,
     ::testing::Values(
         // A six-month year: the window ends at its last month and takes the year-end slot.
-        ShortYear{20240401, 20240930, 0, 4, 9, 1 + 10 + 100 + 1000},
+        ShortYear{20240401, 20240930, 0, 4, 9, 1 + 10 + 1000},
         // The same year with interim closing: the interim entries in their own slot.
         ShortYear{20240401, 20240930, 1, 4, 9, 1 + 10 + 100 + 1000},
         // Its first five months take neither closing.

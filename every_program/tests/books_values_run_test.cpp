@@ -342,6 +342,11 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "sub-account part, and 1 (a sub-account) for a code with one; its kind is 0"},
         {"Quorvin24ToQp58", "demo-corp",
          "UPDATE accounts SET kind = 1 WHERE data_no = 1 AND code = 1110000", "its kind is 1"},
+        {"Quorvin24ToQa51", "demo-corp2",
+         "UPDATE journal_lines SET month_pos = 15 WHERE data_no = 6 AND txn_no = 21",
+         "books: journal_lines of the row data_no 6, txn_no 21, line_no 1 breaks a rule of the "
+         "books: its month_pos is 15, the interim closing, in books that close no interim "
+         "(interim_closing 0)"},
         {"Quorvin24ToQm56_U", "demo-corp",
          "UPDATE accounts SET side = 2 WHERE data_no = 1 AND code = 1120002",
          "books: accounts of the row data_no 1, code 1120002 breaks a rule of the books: an "

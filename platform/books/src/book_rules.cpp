@@ -202,6 +202,10 @@ constexpr BookRule kRules[] = {
      "every reader by month position: the account totals, the journal questions and walk, the "
      "general ledger",
      OWN_CHECK},
+    {"journal_lines", "month_pos",
+     "a line stands at month position 15 (the interim closing) only in books that close an "
+     "interim (interim_closing 1)",
+     "every reader by month position", OWN_CHECK},
     {"journal_lines", "debit_amount, credit_amount",
      "the debits and the credits of an entry (the lines of one txn_no) add up to the same amount",
      "the account totals (each month position's debits against its credits, then the entries of "

@@ -261,14 +261,17 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
     Session& session = Session::Get();
     if (session.JournalDatesChecked(dataNo)) return true;
     ClBkrPeriod period;
+    bool interim = false;
     {
         Stmt q(db,
-               "SELECT period_start, period_end, closing_day FROM data_sets WHERE data_no = ?1");
+               "SELECT period_start, period_end, closing_day, interim_closing FROM data_sets "
+               "WHERE data_no = ?1");
         q.Bind(1, dataNo).Rows(DataKey(dataNo));
         const int rc = q.Step();
         if (rc != SQLITE_ROW) return false;
         const std::int32_t start = q.Get<std::int32_t>(0), end = q.Get<std::int32_t>(1);
         const std::int16_t closingDay = q.Get<std::int16_t>(2);
+        interim = q.Get<std::int32_t>(3) != 0;
         if (q.Mismatch()) return false;
         period.SetPeriod(start, end);
         period.SetClosingDay(closingDay);
@@ -304,6 +307,18 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
     };
     static constexpr const char* kLine =
         "SELECT txn_no, line_no, entry_date, month_pos FROM journal_lines WHERE data_no = ?1 AND ";
+    // Position 15 is the interim closing: books that close no interim hold no line there.
+    if (!interim) {
+        Stmt q(db, (std::string(kLine) + "month_pos = 15 LIMIT 1").c_str());
+        q.Bind(1, dataNo).Rows(DataKey(dataNo), {0, 1}, "journal_lines");
+        const int rc = q.Step();
+        if (rc == SQLITE_ROW) {
+            StateBroken("journal_lines", JournalLineKey(dataNo, q.Value(0), q.Value(1)),
+                        "its month_pos is 15, the interim closing, in books that close no "
+                        "interim (interim_closing 0)");
+        }
+        if (rc != SQLITE_DONE) return false;
+    }
     if (seekable) {
         // A few seeks into the index of each month position, whatever the number of lines.
         Stmt within(db,
