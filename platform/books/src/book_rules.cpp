@@ -597,6 +597,12 @@ bool RegisterRuleFunctions(sqlite3* db) {
            RegisterFunction(db, "link_row_breaks", -1, &RowBreaksFunction);
 }
 
+// Whether the data set was held to `rule` in this run already, and kept it.
+bool Held(long dataNo, const BookRule& rule) {
+    std::lock_guard lock(g_mutex);
+    return g_held.count({dataNo, &rule}) != 0;
+}
+
 // Books made before a column or table was part of the schema hold its default: a statement
 // that names what they lack does not apply to them.
 bool Lacks(sqlite3* db) {
@@ -657,28 +663,29 @@ bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule) {
 
 bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule,
               const std::function<bool()>& mayBeKept) {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_held.count({dataNo, &rule}) != 0) return true;
-    }
+    if (Held(dataNo, rule)) return true;
     if (!mayBeKept() && StateRuleBreaks(db, dataNo, rule) != 0) return false;
     std::lock_guard lock(g_mutex);
     g_held.insert({dataNo, &rule});
     return true;
 }
 
+namespace {
+
+// The condition under which a row `t` of the data set bound as ?1 breaks a rule over single rows
+// of `table` not held yet ("" when none is left), its functions made ready on `db`.
 std::string RowRulesCondition(sqlite3* db, long dataNo, std::string_view table) {
     if (!RegisterRuleFunctions(db)) return "1";
     std::string any;
-    std::lock_guard lock(g_mutex);
     for (const BookRule& rule : kRules) {
-        if (rule.table != table || rule.breaks == nullptr) continue;
-        if (g_held.count({dataNo, &rule}) != 0) continue;
+        if (rule.table != table || rule.breaks == nullptr || Held(dataNo, rule)) continue;
         any += std::string(any.empty() ? "(" : " OR (") + rule.breaks + ")";
     }
     return any;
 }
 
+// Holds the data set to every rule of `table`, given whether a row met RowRulesCondition; the
+// rules' statements run only where one did.
 bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken) {
     bool kept = true;
     for (const BookRule& rule : kRules) {
@@ -691,8 +698,6 @@ bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken)
     return kept;
 }
 
-namespace {
-
 // The number a rule tested in C++ passes its table's test, from its statement; -1 for a rule
 // that is not.
 int TestedRule(const BookRule& rule) {
@@ -701,11 +706,6 @@ int TestedRule(const BookRule& rule) {
     if (!breaks.starts_with(kCall)) return -1;
     const std::size_t comma = breaks.find("', ");
     return comma == std::string_view::npos ? -1 : std::atoi(breaks.data() + comma + 3);
-}
-
-bool Held(long dataNo, const BookRule& rule) {
-    std::lock_guard lock(g_mutex);
-    return g_held.count({dataNo, &rule}) != 0;
 }
 
 }  // namespace
@@ -722,6 +722,7 @@ std::string RowTestRead::Columns() const {
 }
 
 void RowTestRead::Take(const std::int64_t* values) {
+    if (m_unread) return;
     for (int rule = 0; rule < m_test->rules; ++rule) {
         if ((m_broken >> rule & 1) == 0 && m_test->breaks(rule, values)) m_broken |= 1u << rule;
     }

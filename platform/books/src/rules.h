@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,14 +47,6 @@ std::string BrokenReason(std::string_view table, std::string_view row, std::stri
 void StateBroken(std::string_view table, std::string_view row, std::string_view rule);
 // Starts a new run of the books (their closing): no rule broken, every rule to be held again.
 void ForgetRuleChecks();
-
-// For a reader that reads the rows of `table` anyway: the condition under which a row `t` of the
-// data set bound as ?1 breaks a rule over single rows of the table not held yet ("" when none
-// is left); the functions it calls are made ready on `db`. RowRulesRead then takes whether any
-// row of the data set met it, and holds the data set to every rule of the table, naming the rows
-// only where one was met.
-std::string RowRulesCondition(sqlite3* db, long dataNo, std::string_view table);
-bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken);
 
 struct RowTest;
 
