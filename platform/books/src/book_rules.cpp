@@ -71,20 +71,142 @@ constexpr TableKey kKeys[] = {
 // A rule checked by a reader of its own: the rule's words only.
 #define OWN_CHECK nullptr, nullptr, nullptr
 // The rules over one row of the data set, the register and the statement lines are tested in
-// C++ (RowTest), on the values their readers read anyway; the rules' statements call the same
-// test with the columns it takes, in this order.
-#define ROW_TEST(table, rule, values) "link_row_breaks('" table "', " #rule ", " values ")"
-#define DATA_SET_VALUES                                                                      \
-    "t.form, t.business_kind, t.taxation_type, t.main_business_type, t.closing_day, "       \
-    "t.interim_closing, t.manufacturing_cost, t.companies_act, t.tax_inclusive, "           \
+// C++, each by a test of its own in its entry, on the values their readers read anyway; the
+// rules' statements call the same test (link_row_breaks) with the table's values, in this order.
+#define DATA_SET_VALUES                                                               \
+    "t.form, t.business_kind, t.taxation_type, t.main_business_type, t.closing_day, " \
+    "t.interim_closing, t.manufacturing_cost, t.companies_act, t.tax_inclusive, "     \
     "t.intro_month, t.period_start, t.period_end"
 // An asset's first value tells whether its kind is a row of the data set's asset kinds.
 #define ASSET_VALUES                                                                           \
-    "t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1), t.method, " \
-    "t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "             \
+    "t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1), t.method, "  \
+    "t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "              \
     "t.retirement_date, t.retirement_kind, t.income_category, t.business_ratio, t.sga_share, " \
     "t.months, t.months_divisor, t.limit_entered, t.months_input"
 #define LINE_VALUES "t.form, t.statement, t.part, t.item_code"
+
+bool Within(std::int64_t v, std::int64_t low, std::int64_t high) {
+    return v >= low && v <= high;
+}
+
+// The first day a year after `date`: a period that reaches it spans more than a year.
+std::int64_t YearAfter(std::int64_t date) {
+    const std::int64_t next = date + 10000;
+    // The 29th of February a year on is the 1st of March.
+    return IsCalendarDate(next) ? next : next / 10000 * 10000 + 301;
+}
+
+// The values each table's tests take, in the order of its ..._VALUES above.
+namespace ds {
+enum : int {
+    kForm,
+    kKind,
+    kTaxation,
+    kMainType,
+    kClosingDay,
+    kInterim,
+    kManufacturing,
+    kAct,
+    kInclusive,
+    kIntro,
+    kStart,
+    kEnd,
+    kCount
+};
+}
+namespace fa {
+enum : int {
+    kKindKnown,
+    kMethod,
+    kLife,
+    kUniform,
+    kKind,
+    kAcquired,
+    kService,
+    kRetired,
+    kRetirement,
+    kIncome,
+    kRatio,
+    kSga,
+    kMonths,
+    kDivisor,
+    kLimitEntered,
+    kMonthsInput,
+    kCount
+};
+}
+namespace sl {
+enum : int { kForm, kStatement, kPart, kItem, kCount };
+}
+
+bool FormUnknown(const std::int64_t* v) {
+    return !(v[ds::kForm] == 0 || v[ds::kForm] == 1 || v[ds::kForm] == 3 || v[ds::kForm] == 4);
+}
+bool BusinessKindUnknown(const std::int64_t* v) {
+    return !(Within(v[ds::kKind], 1, 6) || (v[ds::kKind] == 0 && Within(v[ds::kForm], 0, 1)));
+}
+bool TaxationUnknown(const std::int64_t* v) {
+    return !Within(v[ds::kTaxation], 0, 2);
+}
+bool MainTypeUnknown(const std::int64_t* v) {
+    return !(Within(v[ds::kMainType], 1, 6) || (v[ds::kMainType] == 0 && v[ds::kTaxation] != 1));
+}
+bool ClosingDayUnknown(const std::int64_t* v) {
+    return !Within(v[ds::kClosingDay], 1, 31);
+}
+bool FlagNotZeroOrOne(const std::int64_t* v) {
+    return !(Within(v[ds::kInterim], 0, 1) && Within(v[ds::kManufacturing], 0, 1) &&
+             Within(v[ds::kAct], 0, 1) && Within(v[ds::kInclusive], 0, 1));
+}
+bool IntroMonthUnknown(const std::int64_t* v) {
+    return !(Within(v[ds::kIntro], 0, 12) || v[ds::kIntro] == 99);
+}
+bool PeriodNotDates(const std::int64_t* v) {
+    return !(IsCalendarDate(v[ds::kStart]) && IsCalendarDate(v[ds::kEnd]));
+}
+bool PeriodReversedOrLong(const std::int64_t* v) {
+    return IsCalendarDate(v[ds::kStart]) && IsCalendarDate(v[ds::kEnd]) &&
+           (v[ds::kEnd] < v[ds::kStart] || v[ds::kEnd] >= YearAfter(v[ds::kStart]));
+}
+
+bool AssetKindUnknown(const std::int64_t* v) {
+    return v[fa::kKindKnown] == 0;
+}
+bool AssetMethodUnknown(const std::int64_t* v) {
+    return !Within(v[fa::kMethod], 1, 8);
+}
+bool AssetLifeMissing(const std::int64_t* v) {
+    return (v[fa::kMethod] == 2 || v[fa::kMethod] == 6) && v[fa::kUniform] == 0 &&
+           v[fa::kKind] != 11 && v[fa::kLife] < 1;
+}
+bool AssetDatesWrong(const std::int64_t* v) {
+    return !(IsCalendarDate(v[fa::kAcquired]) &&
+             (v[fa::kService] == 0 || IsCalendarDate(v[fa::kService])) &&
+             (v[fa::kRetirement] == 0 ? v[fa::kRetired] == 0 : IsCalendarDate(v[fa::kRetired])));
+}
+bool AssetRetirementOrIncomeUnknown(const std::int64_t* v) {
+    return !Within(v[fa::kRetirement], 0, 5) || !Within(v[fa::kIncome], 1, 3);
+}
+bool AssetSharesOutOfRange(const std::int64_t* v) {
+    return !(Within(v[fa::kRatio], 0, 10000) && Within(v[fa::kSga], 0, 100) &&
+             Within(v[fa::kMonths], 0, 12) && Within(v[fa::kDivisor], 1, 12));
+}
+bool AssetFlagsNotZeroOrOne(const std::int64_t* v) {
+    return !(Within(v[fa::kLimitEntered], 0, 1) && Within(v[fa::kMonthsInput], 0, 1));
+}
+
+bool LinePlaceUnknown(const std::int64_t* v) {
+    return !((v[sl::kForm] == 3 && Within(v[sl::kStatement], 0, 2) && Within(v[sl::kPart], 0, 3)) ||
+             (v[sl::kForm] == 4 && Within(v[sl::kStatement], 0, 1) && v[sl::kPart] == 0));
+}
+bool LineItemUnknown(const std::int64_t* v) {
+    if (v[sl::kItem] == 0) return false;
+    if (v[sl::kForm] == 4) return !Within(v[sl::kItem], 1, 37);
+    constexpr std::int64_t kFirst[] = {101, 201, 225, 301}, kLast[] = {144, 224, 247, 325};
+    const std::size_t part =
+        Within(v[sl::kPart], 0, 2) ? static_cast<std::size_t>(v[sl::kPart]) : 3;
+    return !Within(v[sl::kItem], kFirst[part], kLast[part]);
+}
 
 constexpr BookRule kRules[] = {
     // The chart.
@@ -147,54 +269,49 @@ constexpr BookRule kRules[] = {
     {"data_sets", "form",
      "the form is 0 or 1 (a corporation), 3 (a blue-form individual) or 4 (a white-form "
      "individual)",
-     "the data set, read once", ROW_TEST("data_sets", 0, DATA_SET_VALUES), "'its form is ' || quote(t.form)",
-     nullptr},
+     "the data set, read once", nullptr, "'its form is ' || quote(t.form)", nullptr, &FormUnknown},
     {"data_sets", "business_kind",
      "the business kind is 0 to 6, and an individual's (form 3 or 4) is 1 business, 2 real "
      "estate, 3 both, 4 business and agriculture, 5 real estate and agriculture or 6 all three",
-     "the data set, read once",
-     ROW_TEST("data_sets", 1, DATA_SET_VALUES),
+     "the data set, read once", nullptr,
      "'its business_kind is ' || quote(t.business_kind) || ' (form ' || quote(t.form) || ')'",
-     nullptr},
+     nullptr, &BusinessKindUnknown},
     {"data_sets", "taxation_type", "the taxation type is 0 (exempt), 1 (simplified) or 2 (general)",
-     "the data set, read once", ROW_TEST("data_sets", 2, DATA_SET_VALUES),
-     "'its taxation_type is ' || quote(t.taxation_type)", nullptr},
+     "the data set, read once", nullptr, "'its taxation_type is ' || quote(t.taxation_type)",
+     nullptr, &TaxationUnknown},
     {"data_sets", "main_business_type",
      "the main business type is 0 to 6, and 1 to 6 under simplified taxation (taxation_type 1)",
-     "the data set, read once",
-     ROW_TEST("data_sets", 3, DATA_SET_VALUES),
+     "the data set, read once", nullptr,
      "'its main_business_type is ' || quote(t.main_business_type) || ' (taxation_type ' || "
      "quote(t.taxation_type) || ')'",
-     nullptr},
+     nullptr, &MainTypeUnknown},
     {"data_sets", "closing_day",
      "the months close on a day from 1 to 31 (31: the month's last day)", "the data set, read once",
-     ROW_TEST("data_sets", 4, DATA_SET_VALUES), "'its closing_day is ' || quote(t.closing_day)",
-     nullptr},
+     nullptr, "'its closing_day is ' || quote(t.closing_day)", nullptr, &ClosingDayUnknown},
     {"data_sets", "interim_closing, manufacturing_cost, companies_act, tax_inclusive",
-     "each of these flags is 0 or 1", "the data set, read once",
-     ROW_TEST("data_sets", 5, DATA_SET_VALUES),
+     "each of these flags is 0 or 1", "the data set, read once", nullptr,
      "'its ' || substr(CASE WHEN t.interim_closing NOT IN (0, 1) THEN ', interim_closing is ' || "
      "quote(t.interim_closing) ELSE '' END || CASE WHEN t.manufacturing_cost NOT IN (0, 1) THEN "
      "', manufacturing_cost is ' || quote(t.manufacturing_cost) ELSE '' END || CASE WHEN "
      "t.companies_act NOT IN (0, 1) THEN ', companies_act is ' || quote(t.companies_act) ELSE '' "
      "END || CASE WHEN t.tax_inclusive NOT IN (0, 1) THEN ', tax_inclusive is ' || "
      "quote(t.tax_inclusive) ELSE '' END, 3)",
-     nullptr},
+     nullptr, &FlagNotZeroOrOne},
     {"data_sets", "intro_month",
      "the month the books start at is 0, a month position 1 to 12, or 99 (past results)",
-     "the data set, read once", ROW_TEST("data_sets", 6, DATA_SET_VALUES),
-     "'its intro_month is ' || quote(t.intro_month)", nullptr},
+     "the data set, read once", nullptr, "'its intro_month is ' || quote(t.intro_month)", nullptr,
+     &IntroMonthUnknown},
     {"data_sets", "period_start, period_end", "the period's first and last days are calendar dates",
-     "the data set, read once", ROW_TEST("data_sets", 7, DATA_SET_VALUES),
+     "the data set, read once", nullptr,
      "'its ' || CASE WHEN NOT link_is_date(t.period_start) THEN 'period_start ' || "
      "quote(t.period_start) ELSE 'period_end ' || quote(t.period_end) END || ' is no calendar "
      "date'",
-     nullptr},
+     nullptr, &PeriodNotDates},
     {"data_sets", "period_start, period_end",
      "the period starts on or before its last day and spans at most a year",
-     "the data set, read once",
-     ROW_TEST("data_sets", 8, DATA_SET_VALUES),
-     "'its period runs from ' || t.period_start || ' to ' || t.period_end", nullptr},
+     "the data set, read once", nullptr,
+     "'its period runs from ' || t.period_start || ' to ' || t.period_end", nullptr,
+     &PeriodReversedOrLong},
     // The lines.
     {"journal_lines", "entry_date, month_pos",
      "a line's entry_date is a calendar date within the accounting month its month_pos names "
@@ -302,57 +419,54 @@ constexpr BookRule kRules[] = {
     // The fixed-asset register.
     {"fixed_assets", "kind_code",
      "an asset's kind is a row of the data set's asset-kind master (`asset_kinds`)",
-     "the asset register, read once",
-     ROW_TEST("fixed_assets", 0, ASSET_VALUES),
-     "'its kind_code ' || quote(t.kind_code) || ' is no row of asset_kinds'", nullptr},
+     "the asset register, read once", nullptr,
+     "'its kind_code ' || quote(t.kind_code) || ' is no row of asset_kinds'", nullptr,
+     &AssetKindUnknown},
     {"fixed_assets", "method",
      "an asset's method is one the product has: 1 to 8 (docs/books.md, `fixed_assets`)",
-     "the asset register, read once", ROW_TEST("fixed_assets", 1, ASSET_VALUES),
-     "'its method is ' || quote(t.method)", nullptr},
+     "the asset register, read once", nullptr, "'its method is ' || quote(t.method)", nullptr,
+     &AssetMethodUnknown},
     {"fixed_assets", "useful_life",
      "an asset depreciated by a straight-line method (2 or 6) has a useful life of a year at "
      "least, unless it is depreciated in equal amounts (uniform) or is construction in progress "
      "(kind 11)",
-     "the asset register, read once",
-     ROW_TEST("fixed_assets", 2, ASSET_VALUES),
-     "'its useful_life is ' || quote(t.useful_life) || ' (method ' || t.method || ')'", nullptr},
+     "the asset register, read once", nullptr,
+     "'its useful_life is ' || quote(t.useful_life) || ' (method ' || t.method || ')'", nullptr,
+     &AssetLifeMissing},
     {"fixed_assets", "acquisition_date, service_date, retirement_date",
      "an asset's acquisition date is a calendar date, its service date 0 or a calendar date, and "
      "its retirement date a calendar date when it is retired (retirement_kind other than 0), "
      "else 0",
-     "the asset register, read once",
-     ROW_TEST("fixed_assets", 3, ASSET_VALUES),
+     "the asset register, read once", nullptr,
      "'its ' || CASE WHEN NOT link_is_date(t.acquisition_date) THEN 'acquisition_date ' || "
      "quote(t.acquisition_date) || ' is no calendar date' WHEN NOT (t.service_date = 0 OR "
      "link_is_date(t.service_date)) THEN 'service_date ' || quote(t.service_date) || ' is no "
      "calendar date' ELSE 'retirement_date is ' || quote(t.retirement_date) || ' "
      "(retirement_kind ' || quote(t.retirement_kind) || ')' END",
-     nullptr},
+     nullptr, &AssetDatesWrong},
     {"fixed_assets", "retirement_kind, income_category",
      "an asset's retirement kind is 0 (in use) to 5 (4 sold, 5 removed), and its income category "
      "1 (general business), 2 (real estate) or 3 (agriculture)",
-     "the asset register, read once",
-     ROW_TEST("fixed_assets", 4, ASSET_VALUES),
+     "the asset register, read once", nullptr,
      "'its ' || CASE WHEN NOT t.retirement_kind BETWEEN 0 AND 5 THEN 'retirement_kind is ' || "
      "quote(t.retirement_kind) ELSE 'income_category is ' || quote(t.income_category) END",
-     nullptr},
+     nullptr, &AssetRetirementOrIncomeUnknown},
     {"fixed_assets", "business_ratio, sga_share, months, months_divisor",
      "an asset's business-use share is 0 to 10000 (hundredths of a percent), its share of "
      "selling and administration 0 to 100 (percent), its months 0 to 12 and their divisor 1 to "
      "12",
-     "the asset register, read once",
-     ROW_TEST("fixed_assets", 5, ASSET_VALUES),
+     "the asset register, read once", nullptr,
      "'its business_ratio is ' || quote(t.business_ratio) || ', sga_share ' || "
      "quote(t.sga_share) || ', months ' || quote(t.months) || ', months_divisor ' || "
      "quote(t.months_divisor)",
-     nullptr},
+     nullptr, &AssetSharesOutOfRange},
     {"fixed_assets", "limit_entered, months_input",
      "an asset's limit_entered is 0 (limit_value is a rate) or 1 (the limit itself), and its "
      "months_input 0 or 1 (its months entered for the year)",
-     "the asset register, read once", ROW_TEST("fixed_assets", 6, ASSET_VALUES),
+     "the asset register, read once", nullptr,
      "'its limit_entered is ' || quote(t.limit_entered) || ', months_input ' || "
      "quote(t.months_input)",
-     nullptr},
+     nullptr, &AssetFlagsNotZeroOrOne},
     {"asset_kinds", "method",
      "a kind's method is 1 or 3 (declining balance), 2 (straight line) or 4 (lump sum)",
      "the asset-kind master, read once", "t.method NOT IN (1, 2, 3, 4)",
@@ -373,18 +487,16 @@ constexpr BookRule kRules[] = {
      "a statement line is of the blue form (3: statement 0 business, 1 real estate, 2 "
      "agriculture; part 0 profit and loss, 1 assets, 2 liabilities and capital, 3 manufacturing "
      "cost) or the white form (4: statement 0 or 1, part 0)",
-     "`ClRuleAo` / `ClRuleSiro`, read once",
-     ROW_TEST("individual_statement_lines", 0, LINE_VALUES),
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
      "'its form is ' || quote(t.form) || ', statement ' || quote(t.statement) || ', part ' || "
      "quote(t.part)",
-     nullptr},
+     nullptr, &LinePlaceUnknown},
     {"individual_statement_lines", "item_code",
      "a line's item code is 0 (a total) or one of its part's items: 101 to 144 (profit and "
      "loss), 201 to 224 (assets), 225 to 247 (liabilities and capital), 301 to 325 "
      "(manufacturing cost), 1 to 37 (the white form)",
-     "`ClRuleAo` / `ClRuleSiro`, read once",
-     ROW_TEST("individual_statement_lines", 1, LINE_VALUES),
-     "'its item_code is ' || quote(t.item_code)", nullptr},
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr, "'its item_code is ' || quote(t.item_code)",
+     nullptr, &LineItemUnknown},
     // Statements, eras and rate days.
     {"individual_statement_lines", "line_no",
      "the profit-and-loss lines (part 0) of a statement are numbered 1, 2, 3 ... without a gap",
@@ -394,8 +506,6 @@ constexpr BookRule kRules[] = {
      "`ClSetShohizei::GetTaxRateDay`", OWN_CHECK},
 };
 
-#undef ASSET_VALUES
-#undef ROW_TEST
 #undef OWN_CHECK
 #undef OPENING_CLASS
 #undef NO_DEPARTMENT
@@ -416,120 +526,33 @@ void IsDate(sqlite3_context* context, int, sqlite3_value** args) {
                                     IsCalendarDate(sqlite3_value_int64(args[0])));
 }
 
-bool Within(std::int64_t v, std::int64_t low, std::int64_t high) {
-    return v >= low && v <= high;
-}
-
-// The first day a year after `date`: a period that reaches it spans more than a year.
-std::int64_t YearAfter(std::int64_t date) {
-    const std::int64_t next = date + 10000;
-    // The 29th of February a year on is the 1st of March.
-    return IsCalendarDate(next) ? next : next / 10000 * 10000 + 301;
-}
-
-// Whether a row breaks the rule numbered `rule` of its table, its values `v` in the order of the
-// table's ..._VALUES above.
-bool DataSetBreaks(int rule, const std::int64_t* v) {
-    enum { kForm, kKind, kTaxation, kMainType, kClosingDay, kInterim, kManufacturing, kAct,
-           kInclusive, kIntro, kStart, kEnd };
-    switch (rule) {
-        case 0:
-            return !(v[kForm] == 0 || v[kForm] == 1 || v[kForm] == 3 || v[kForm] == 4);
-        case 1:
-            return !(Within(v[kKind], 1, 6) || (v[kKind] == 0 && Within(v[kForm], 0, 1)));
-        case 2:
-            return !Within(v[kTaxation], 0, 2);
-        case 3:
-            return !(Within(v[kMainType], 1, 6) || (v[kMainType] == 0 && v[kTaxation] != 1));
-        case 4:
-            return !Within(v[kClosingDay], 1, 31);
-        case 5:
-            return !(Within(v[kInterim], 0, 1) && Within(v[kManufacturing], 0, 1) &&
-                     Within(v[kAct], 0, 1) && Within(v[kInclusive], 0, 1));
-        case 6:
-            return !(Within(v[kIntro], 0, 12) || v[kIntro] == 99);
-        case 7:
-            return !(IsCalendarDate(v[kStart]) && IsCalendarDate(v[kEnd]));
-        case 8:
-            return IsCalendarDate(v[kStart]) && IsCalendarDate(v[kEnd]) &&
-                   (v[kEnd] < v[kStart] || v[kEnd] >= YearAfter(v[kStart]));
-        default:
-            return true;
-    }
-}
-
-bool AssetBreaks(int rule, const std::int64_t* v) {
-    enum { kKindKnown, kMethod, kLife, kUniform, kKind, kAcquired, kService, kRetired,
-           kRetirement, kIncome, kRatio, kSga, kMonths, kDivisor, kLimitEntered, kMonthsInput };
-    switch (rule) {
-        case 0:
-            return v[kKindKnown] == 0;
-        case 1:
-            return !Within(v[kMethod], 1, 8);
-        case 2:
-            return (v[kMethod] == 2 || v[kMethod] == 6) && v[kUniform] == 0 && v[kKind] != 11 &&
-                   v[kLife] < 1;
-        case 3:
-            return !(IsCalendarDate(v[kAcquired]) &&
-                     (v[kService] == 0 || IsCalendarDate(v[kService])) &&
-                     (v[kRetirement] == 0 ? v[kRetired] == 0 : IsCalendarDate(v[kRetired])));
-        case 4:
-            return !Within(v[kRetirement], 0, 5) || !Within(v[kIncome], 1, 3);
-        case 5:
-            return !(Within(v[kRatio], 0, 10000) && Within(v[kSga], 0, 100) &&
-                     Within(v[kMonths], 0, 12) && Within(v[kDivisor], 1, 12));
-        case 6:
-            return !(Within(v[kLimitEntered], 0, 1) && Within(v[kMonthsInput], 0, 1));
-        default:
-            return true;
-    }
-}
-
-bool LineBreaks(int rule, const std::int64_t* v) {
-    enum { kForm, kStatement, kPart, kItem };
-    switch (rule) {
-        case 0:
-            return !((v[kForm] == 3 && Within(v[kStatement], 0, 2) && Within(v[kPart], 0, 3)) ||
-                     (v[kForm] == 4 && Within(v[kStatement], 0, 1) && v[kPart] == 0));
-        case 1: {
-            if (v[kItem] == 0) return false;
-            if (v[kForm] == 4) return !Within(v[kItem], 1, 37);
-            constexpr std::int64_t kFirst[] = {101, 201, 225, 301}, kLast[] = {144, 224, 247, 325};
-            const std::size_t part = Within(v[kPart], 0, 2) ? static_cast<std::size_t>(v[kPart]) : 3;
-            return !Within(v[kItem], kFirst[part], kLast[part]);
-        }
-        default:
-            return true;
-    }
-}
-
 }  // namespace
 
-// A table whose rules over one row are tested in C++: how many values the test takes, how many
-// rules it numbers, and the test.
+// A table whose rules over one row are tested in C++: the values its tests take, as the rules'
+// statements read them from the table as `t`, and how many there are.
 struct RowTest {
     std::string_view table;
-    const char* columns;
-    int values;
-    int rules;
-    bool (*breaks)(int rule, const std::int64_t* values);
+    const char* values;
+    int count;
+    // Whether its reader reads the values as columns of its own statement; the register's reader
+    // hands them over itself (AssetRulesRead).
+    bool readAsColumns;
 };
 
 namespace {
 
-// The register's reader hands its values over itself (AssetRulesRead); the others read them as
-// columns of their statements.
 constexpr RowTest kRowTests[] = {
-    {"data_sets", DATA_SET_VALUES, 12, 9, &DataSetBreaks},
-    {"fixed_assets", nullptr, 16, 7, &AssetBreaks},
-    {"individual_statement_lines", LINE_VALUES, 4, 2, &LineBreaks},
+    {"data_sets", DATA_SET_VALUES, ds::kCount, true},
+    {"fixed_assets", ASSET_VALUES, fa::kCount, false},
+    {"individual_statement_lines", LINE_VALUES, sl::kCount, true},
 };
 #undef LINE_VALUES
+#undef ASSET_VALUES
 #undef DATA_SET_VALUES
-constexpr int kMostValues = 16;
+constexpr int kMostValues = fa::kCount;
 static_assert([] {
     for (const RowTest& test : kRowTests) {
-        if (test.values > kMostValues) return false;
+        if (test.count > kMostValues) return false;
     }
     return true;
 }());
@@ -541,6 +564,20 @@ const RowTest* RowTestOf(std::string_view table) {
     return nullptr;
 }
 
+// A rule tested in C++ whose table has no values to test it on is a fault of this table.
+constexpr bool EveryTestHasItsValues() {
+    for (const BookRule& rule : kRules) {
+        if (rule.test == nullptr) continue;
+        bool found = false;
+        for (const RowTest& test : kRowTests) found = found || test.table == rule.table;
+        if (!found || rule.breaks != nullptr || rule.rows != nullptr || rule.found == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryTestHasItsValues());
+
 // A value as the tests take it: one other than an integer is none the product stores, and breaks
 // every range.
 std::int64_t TestedValue(sqlite3_value* value) {
@@ -548,18 +585,30 @@ std::int64_t TestedValue(sqlite3_value* value) {
                                                        : std::numeric_limits<std::int64_t>::min();
 }
 
-// link_row_breaks(TABLE, RULE, the table's values...): whether the row breaks the rule.
+// link_row_breaks(RULE, the table's values...): whether the row breaks the rule, by its place in
+// the table of rules.
 void RowBreaksFunction(sqlite3_context* context, int argc, sqlite3_value** args) {
-    const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
-    const RowTest* test = name != nullptr ? RowTestOf(name) : nullptr;
-    if (test == nullptr || argc != 2 + test->values) {
-        sqlite3_result_error(context, "link_row_breaks: no such table or values", -1);
+    const std::int64_t at = sqlite3_value_int64(args[0]);
+    const BookRule* rule = sqlite3_value_type(args[0]) == SQLITE_INTEGER && at >= 0 &&
+                                   at < static_cast<std::int64_t>(std::size(kRules))
+                               ? &kRules[at]
+                               : nullptr;
+    const RowTest* test =
+        rule != nullptr && rule->test != nullptr ? RowTestOf(rule->table) : nullptr;
+    if (test == nullptr || argc != 1 + test->count) {
+        sqlite3_result_error(context, "link_row_breaks: no such rule or values", -1);
         return;
     }
     std::int64_t values[kMostValues];
-    for (int i = 0; i < test->values; ++i) values[i] = TestedValue(args[2 + i]);
-    sqlite3_result_int(context,
-                       test->breaks(static_cast<int>(sqlite3_value_int64(args[1])), values));
+    for (int i = 0; i < test->count; ++i) values[i] = TestedValue(args[1 + i]);
+    sqlite3_result_int(context, rule->test(values));
+}
+
+// The condition under which a row `t` of the data set bound as ?1 breaks a rule over one row.
+std::string BreaksCondition(const BookRule& rule) {
+    if (rule.test == nullptr) return rule.breaks;
+    return "link_row_breaks(" + std::to_string(&rule - kRules) + ", " +
+           RowTestOf(rule.table)->values + ")";
 }
 
 }  // namespace
@@ -627,7 +676,8 @@ long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule) {
     } else {
         const TableKey& key = KeyOf(rule.table);
         sql = std::string("SELECT ") + key.key + ", " + rule.found + " FROM " + rule.table +
-              " AS t WHERE t.data_no = ?1 AND (" + rule.breaks + ") ORDER BY " + key.order;
+              " AS t WHERE t.data_no = ?1 AND (" + BreaksCondition(rule) + ") ORDER BY " +
+              key.order;
     }
     Stmt q(db, sql.c_str());
     if (!q.Ok()) return Lacks(db) ? 0 : cannot();
@@ -678,8 +728,10 @@ std::string RowRulesCondition(sqlite3* db, long dataNo, std::string_view table) 
     if (!RegisterRuleFunctions(db)) return "1";
     std::string any;
     for (const BookRule& rule : kRules) {
-        if (rule.table != table || rule.breaks == nullptr || Held(dataNo, rule)) continue;
-        any += std::string(any.empty() ? "(" : " OR (") + rule.breaks + ")";
+        if (rule.table != table || rule.rows != nullptr || !rule.Stated() || Held(dataNo, rule)) {
+            continue;
+        }
+        any += std::string(any.empty() ? "(" : " OR (") + BreaksCondition(rule) + ")";
     }
     return any;
 }
@@ -692,20 +744,10 @@ bool RowRulesRead(sqlite3* db, long dataNo, std::string_view table, bool broken)
         if (rule.table != table || !rule.Stated()) continue;
         // Every rule is tried, so that a user puts right the whole table in one pass; the rules
         // over rows together are asked on their own.
-        const bool asked = rule.breaks != nullptr;
+        const bool asked = rule.rows == nullptr;
         if (!RuleKept(db, dataNo, rule, [&] { return asked && !broken; })) kept = false;
     }
     return kept;
-}
-
-// The number a rule tested in C++ passes its table's test, from its statement; -1 for a rule
-// that is not.
-int TestedRule(const BookRule& rule) {
-    constexpr std::string_view kCall = "link_row_breaks('";
-    const std::string_view breaks = rule.breaks != nullptr ? rule.breaks : "";
-    if (!breaks.starts_with(kCall)) return -1;
-    const std::size_t comma = breaks.find("', ");
-    return comma == std::string_view::npos ? -1 : std::atoi(breaks.data() + comma + 3);
 }
 
 }  // namespace
@@ -714,24 +756,27 @@ RowTestRead::RowTestRead(sqlite3* db, long dataNo, std::string_view table)
     : m_db(db), m_dataNo(dataNo), m_table(table), m_test(RowTestOf(table)) {
     // Held to the functions its rules' statements call, as a reader that names rows needs them.
     if (m_test == nullptr || !RegisterRuleFunctions(db)) m_unread = true;
+    for (const BookRule& rule : kRules) {
+        if (rule.table == table && rule.test != nullptr) m_tested.push_back({&rule, false});
+    }
 }
 
 std::string RowTestRead::Columns() const {
-    return m_test != nullptr && m_test->columns != nullptr ? std::string(", ") + m_test->columns
-                                                           : std::string();
+    return m_test != nullptr && m_test->readAsColumns ? std::string(", ") + m_test->values
+                                                      : std::string();
 }
 
 void RowTestRead::Take(const std::int64_t* values) {
     if (m_unread) return;
-    for (int rule = 0; rule < m_test->rules; ++rule) {
-        if ((m_broken >> rule & 1) == 0 && m_test->breaks(rule, values)) m_broken |= 1u << rule;
+    for (TestedRule& tested : m_tested) {
+        if (!tested.broken && tested.rule->test(values)) tested.broken = true;
     }
 }
 
 void RowTestRead::Take(const Stmt& s, int first) {
     if (m_unread) return;
     std::int64_t values[kMostValues];
-    for (int i = 0; i < m_test->values; ++i) values[i] = TestedValue(s.Value(first + i));
+    for (int i = 0; i < m_test->count; ++i) values[i] = TestedValue(s.Value(first + i));
     Take(values);
 }
 
@@ -739,13 +784,14 @@ bool RowTestRead::Kept() const {
     bool kept = true;
     for (const BookRule& rule : kRules) {
         if (rule.table != m_table || !rule.Stated()) continue;
-        const int number = TestedRule(rule);
+        const auto tested = std::find_if(m_tested.begin(), m_tested.end(),
+                                         [&](const TestedRule& t) { return t.rule == &rule; });
         // A rule the reader could not test asks for itself; one no row read broke is kept.
-        if (m_unread || number < 0) {
+        if (m_unread || tested == m_tested.end()) {
             if (!RuleKept(m_db, m_dataNo, rule)) kept = false;
             continue;
         }
-        if ((m_broken >> number & 1) == 0) {
+        if (!tested->broken) {
             RuleKept(m_db, m_dataNo, rule, [] { return true; });
             continue;
         }
@@ -782,12 +828,11 @@ AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_read(db, dataNo, "f
 void AssetRulesRead::Take(const AssetRuleValues& a) {
     const bool kindKnown =
         !m_kindsKnown || std::binary_search(m_kinds.begin(), m_kinds.end(), a.kindCode);
-    const std::int64_t values[] = {kindKnown,        a.method,         a.usefulLife,
-                                   a.uniform,        a.kindCode,       a.acquisitionDate,
-                                   a.serviceDate,    a.retirementDate, a.retirementKind,
-                                   a.incomeCategory, a.businessRatio,  a.sgaShare,
-                                   a.months,         a.monthsDivisor,  a.limitEntered,
-                                   a.monthsInput};
+    const std::int64_t values[] = {
+        kindKnown,        a.method,          a.usefulLife,    a.uniform,
+        a.kindCode,       a.acquisitionDate, a.serviceDate,   a.retirementDate,
+        a.retirementKind, a.incomeCategory,  a.businessRatio, a.sgaShare,
+        a.months,         a.monthsDivisor,   a.limitEntered,  a.monthsInput};
     m_read.Take(values);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "books/BkrBCore.h"
+#include "books/BookRules.h"
 #include "session.h"
 
 namespace books {
@@ -74,7 +75,12 @@ private:
     std::string m_table;
     const RowTest* m_test;
     bool m_unread = false;
-    std::uint32_t m_broken = 0;  // the rules a row read broke, by their numbers
+    // The table's rules tested in C++, and whether a row read broke each.
+    struct TestedRule {
+        const BookRule* rule;
+        bool broken;
+    };
+    std::vector<TestedRule> m_tested;
 };
 
 // The values of an asset that its rules are about, as the register's reader has them.

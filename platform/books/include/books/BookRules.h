@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -24,9 +25,15 @@ struct BookRule {
     // For a rule over rows together: a statement over the data set bound as ?1 that answers,
     // for each row or group breaking it, its key and what it holds, in key order.
     const char* rows;
+    // For a rule over one row of a table whose reader hands the row's values over (the data set,
+    // the register, the statement lines): whether a row, its values in the table's order, breaks
+    // it. The rule's statement asks the same test of each row, with `found` to say what it holds.
+    bool (*test)(const std::int64_t* values) = nullptr;
     // Whether the library holds the books to the rule by its statements; the other rules are
     // checked by a reader of their own where it meets the row (the chart, the dates of lines).
-    constexpr bool Stated() const { return breaks != nullptr || rows != nullptr; }
+    constexpr bool Stated() const {
+        return breaks != nullptr || rows != nullptr || test != nullptr;
+    }
 };
 
 // Every rule, in the order docs/books.md lists them.
