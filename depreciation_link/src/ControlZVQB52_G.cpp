@@ -43,11 +43,11 @@ const frame::ProgramLevelRule kLevel{row::kRow.level, "1", frame::LevelFolder::E
 }  // namespace
 
 ClControlZVQB52_G::ClControlZVQB52_G()
-    // The program keeps the directory it was started in, and enables the caller's window once,
-    // before the result is posted; the user learns of the file before its settings line is
-    // stored.
+    // The program reads the files delivered beside it from its own folder, as every program does,
+    // and enables the caller's window once, before the result is posted; the user learns of the
+    // file before its settings line is stored.
     : frame::LinkApp(
-          {.setup = {kFormName, kUseDataType, kDefaultFunctionId, false, kOutputFailedMessage},
+          {.setup = {kFormName, kUseDataType, kDefaultFunctionId, true, kOutputFailedMessage},
            .level = &kLevel,
            .registerResources =
                [] {

@@ -257,9 +257,9 @@ TEST_F(DepreciationRun, StopsBeforeTheDialog) {
     EXPECT_EQ(run.transcript, Join({kStarted}, CallerEnd(2)));
 }
 
-TEST_F(DepreciationRun, FolderRulesMerrowDefBesideTheProgramSupportInfWhereStarted) {
-    // The started-in folder holds a refusing MerrowDef.ini, which is not the program's, and the
-    // product information that the SYSTEM block reads from there.
+TEST_F(DepreciationRun, FolderRulesMerrowDefAndSupportInfBesideTheProgram) {
+    // The started-in folder holds a refusing MerrowDef.ini and product information of another
+    // version, neither of them the program's.
     fs::path started = m_work / "started";
     fs::create_directories(started);
     std::ofstream(started / "MerrowDef.ini") << "[ProgramLevel]\r\nQB52_G=2\r\n";
@@ -269,7 +269,7 @@ TEST_F(DepreciationRun, FolderRulesMerrowDefBesideTheProgramSupportInfWhereStart
     here.cwd = started;
     ChildOutcome run = Run({}, "set 1014 " + Path("here.xml") + "\nkey F12\n", here);
     EXPECT_EQ(run.status, 0) << run.stderrText;
-    EXPECT_NE(ReadFile(m_work / "here.xml").find("<PROGRAMVER>24.00.07</PROGRAMVER>"),
+    EXPECT_NE(ReadFile(m_work / "here.xml").find("<PROGRAMVER>24.00.01</PROGRAMVER>"),
               std::string::npos);
 
     // Beside the program it counts, whatever the folder the run was started in.

@@ -77,6 +77,37 @@ TEST_F(ProgramTableOnDemoHome, EveryProgramReadsItsLevelFromTheKeyOfItsRow) {
     }
 }
 
+// Every program reads the files delivered beside it from its own folder, wherever it is started:
+// the folder it is started in holds a MerrowDef.ini that refuses every program and a SUPPORT.INF
+// of another version, and no assignment files.
+TEST_F(ProgramTableOnDemoHome, EveryProgramReadsTheFilesBesideItWhereverItIsStarted) {
+    const fs::path started = m_work / "started";
+    fs::create_directories(started);
+    {
+        std::ofstream refusing(started / "MerrowDef.ini", std::ios::binary);
+        refusing << "[ProgramLevel]\r\n";
+        for (const Program& p : kPrograms) refusing << p.level << "=2\r\n";
+    }
+    std::ofstream(started / "SUPPORT.INF", std::ios::binary)
+        << Cp(u8"[製品情報]\r\n[=製品名=]Ledomar２４ VUD\r\n[=製品ﾊﾞｰｼﾞｮﾝ=]24.00.07\r\n");
+    for (const Program& p : kPrograms) {
+        ChildOptions options;
+        options.exe = OwnProgramFolder(m_work / p.exe, p.exe);
+        options.cwd = started;
+        const std::string output = Path(std::string(p.exe) + "-" + p.output);
+        const std::vector<std::string> args =
+            p.caller ? std::vector<std::string>{"12345,1025,7," + output} : std::vector<std::string>{};
+        const ChildOutcome run = RunProgram(BinDir() / p.exe, s_home->home(), p.user, m_work, args,
+                                            every_program::ExecuteScript(p, output), options);
+        EXPECT_EQ(run.status, 0) << p.exe << ": " << run.stderrText
+                                 << ::testing::PrintToString(run.transcript);
+        if (!every_program::WritesXml(p)) continue;
+        const std::string file = ReadFile(m_work / (std::string(p.exe) + "-" + p.output));
+        EXPECT_NE(file.find("<PROGRAMVER>24.00.01</PROGRAMVER>"), std::string::npos)
+            << p.exe << " did not read the SUPPORT.INF beside it";
+    }
+}
+
 TEST_F(ProgramTableOnDemoHome, EveryProgramsDemoUserIsInTheDemoBooks) {
     sqlite3* db = nullptr;
     ASSERT_EQ(

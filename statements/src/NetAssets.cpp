@@ -80,12 +80,14 @@ BOOL ClStatementWriter::OutputStatementChangesNetAssets(frame::ClXMLWriter* writ
                 current += ToYen(item.closing);
             }
         }
-        if (previous == 0 && changes == 0 && current == 0) continue;
+        const bool allZero = previous == 0 && changes == 0 && current == 0;
 
+        // A first year's retained earnings hold no balance and no posting, yet the row carries
+        // the year's net income: only a row with nothing at all to show is left out.
         long long netIncome = 0;
         if (row == kRetainedEarningsRow) {
             const StKESSANITEM* total = FindItemByCode(m_items, books::cls::kNetIncome);
-            if (!total) {
+            if (!total && !allZero) {
                 char code[16];
                 std::snprintf(code, sizeof code, "0x%08X", unsigned{books::cls::kNetIncome});
                 frame::Raise(frame::FaultKind::Aggregation,
@@ -94,8 +96,9 @@ BOOL ClStatementWriter::OutputStatementChangesNetAssets(frame::ClXMLWriter* writ
                                          "accounts does not hold (class ") +
                                  code + ")");
             }
-            netIncome = ToYen(total->change);
+            if (total) netIncome = ToYen(total->change);
         }
+        if (allZero && netIncome == 0) continue;
         bool ok = writer->OpenTag("ChangesNetAssetsItem", 3) &&
                   writer->WriteElement("AccountList", kRowNames[row], 4);
         if (ok && previous != 0) {

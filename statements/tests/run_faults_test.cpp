@@ -97,6 +97,7 @@ TEST_F(RunFaults, TheBooksAndTheSettingsAreNeverAnOutputPath) {
 TEST_F(RunFaults, RelativePathsAndTheProgramsFolderAreRefused) {
     const fs::path exe = OwnProgramFolder(m_work / "programs", "Quorvin24ToQf54");
     const auto before = ReadFile(exe);
+    const std::vector<std::string> delivered = NamesIn(m_work / "programs");
     fs::create_directories(m_work / "start");
     ChildOptions options;
     options.exe = exe;
@@ -119,8 +120,7 @@ TEST_F(RunFaults, RelativePathsAndTheProgramsFolderAreRefused) {
         EXPECT_TRUE(Contains(run.transcript, refusal)) << path;
     }
     EXPECT_EQ(ReadFile(exe), before);
-    EXPECT_EQ(NamesIn(m_work / "programs"),
-              (std::vector<std::string>{"MerrowDef.ini", "Quorvin24ToQf54", "SUPPORT.INF"}));
+    EXPECT_EQ(NamesIn(m_work / "programs"), delivered);
     EXPECT_TRUE(NamesIn(m_work / "start").empty());
 }
 

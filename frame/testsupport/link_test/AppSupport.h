@@ -285,7 +285,8 @@ struct ChildOptions {
 };
 
 // A copy of `program` in `folder`, a folder of its own, and beside it either a MerrowDef.ini of
-// `merrowDef` (CP932 text) or, when that is empty, the delivered files the program reads there.
+// `merrowDef` (CP932 text) or, when that is empty, the delivered files the programs read there
+// (every file of the programs' folder that is not itself a program or module).
 inline fs::path OwnProgramFolder(const fs::path& folder, const std::string& program,
                                  const std::string& merrowDef = {}) {
     fs::create_directories(folder);
@@ -293,8 +294,13 @@ inline fs::path OwnProgramFolder(const fs::path& folder, const std::string& prog
     if (!merrowDef.empty()) {
         std::ofstream(folder / "MerrowDef.ini", std::ios::binary) << merrowDef;
     } else {
-        for (const char* name : {"MerrowDef.ini", "SUPPORT.INF"}) {
-            fs::copy_file(BinDir() / name, folder / name, fs::copy_options::overwrite_existing);
+        for (const fs::directory_entry& file : fs::directory_iterator(BinDir())) {
+            if (!file.is_regular_file() ||
+                (file.status().permissions() & fs::perms::owner_exec) != fs::perms::none) {
+                continue;
+            }
+            fs::copy_file(file.path(), folder / file.path().filename(),
+                          fs::copy_options::overwrite_existing);
         }
     }
     return folder / program;
