@@ -66,5 +66,9 @@ const std::string& FirstBrokenRule();
 // it.
 void NoteBrokenRule(const std::string& reason);
 void ForgetFirstBrokenRule();
+// What a box of a run that stops on refused books adds under its message (CP932, from its blank
+// line on): the first rule broken, with its row and values, and that standard error lists every
+// row; empty while no rule was found broken. A desktop user sees no standard error.
+std::string BrokenRuleForBox();
 
 }  // namespace books
