@@ -411,6 +411,12 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
         EXPECT_EQ(run.status, c.status) << run.stderrText;
         EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
         EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+        // A user started from the desktop reads the rule in the box.
+        EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, c.program)) << run.stderrText;
+        // Each row is counted once, however often a reader asks the rule again.
+        if (std::string_view(c.reason).find(" more row") == std::string_view::npos) {
+            EXPECT_EQ(run.stderrText.find(" more row"), std::string::npos) << run.stderrText;
+        }
         // The rule is the last word: the program's own line names it, no other cause.
         const std::string reason = c.reason;
         if (reason.find("breaks a rule of the books") != std::string::npos) {

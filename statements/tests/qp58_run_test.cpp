@@ -195,8 +195,14 @@ TEST_F(ConsolidatedRun, FailuresEndWithTwoAndLeaveThePreviousFile) {
                           "set 1015 " + Path("prev.xml") + "\nkey F12\nanswer yes\n", options);
         EXPECT_EQ(run.status, 2) << run.stderrText;
         EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
-        EXPECT_NE(std::find(run.transcript.begin(), run.transcript.end(), kFailed),
+        // Books that break a rule add it under the same message.
+        const std::string message = kFailed.substr(0, kFailed.rfind('"'));
+        EXPECT_NE(std::find_if(run.transcript.begin(), run.transcript.end(),
+                               [&](const std::string& line) {
+                                   return line == kFailed || line.starts_with(message + "\\n\\n");
+                               }),
                   run.transcript.end());
+        EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, "Quorvin24ToQp58"));
         ASSERT_GE(run.transcript.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(run.transcript.end() - 4, run.transcript.end()),
                   CallerEnd("7", 2));

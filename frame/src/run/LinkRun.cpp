@@ -11,6 +11,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrLink.h"
+#include "books/BookRules.h"
 #include "books/SetAccess.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
@@ -87,6 +88,10 @@ void ChangeToProgramFolder() {
 
 std::string FailureText(const Fault& fault, const LinkRunState& run) {
     std::string text = run.failureMessage;
+    // Books that break a rule are the failure's cause, whatever failed after it: the box names
+    // the rule, as the reason line does, and no other cause.
+    const std::string broken = books::BrokenRuleForBox();
+    if (!broken.empty()) return text + broken;
     if (!fault.detail.empty()) text += "\n\n" + fault.detail;
     return text;
 }

@@ -1,5 +1,7 @@
 #include "frame/run/SelectedDataSet.h"
 
+#include <string>
+
 #include "books/BookRules.h"
 #include "frame/run/Fault.h"
 #include "win/window.h"
@@ -18,12 +20,15 @@ bool ApplyDataSetPolicy(const DataSetPolicy& policy, bool walkFailed, bool found
                         LinkRunState& run) {
     if (walkFailed) {
         Explain("the data sets cannot be read");
-        if (policy.unreadableBox) {
-            ::MessageBoxA(policy.boxOwnedByCaller ? run.caller.window : nullptr, run.failureMessage,
-                          run.formName, MB_ICONEXCLAMATION);
+        // A data set the books refuse is told in a box in every program: a user started from the
+        // desktop sees nothing else of it.
+        const std::string broken = books::BrokenRuleForBox();
+        if (policy.unreadableBox || !broken.empty()) {
+            ::MessageBoxA(policy.boxOwnedByCaller ? run.caller.window : nullptr,
+                          (run.failureMessage + broken).c_str(), run.formName, MB_ICONEXCLAMATION);
         }
         // Books that break a rule of the product are never read on as if they were empty.
-        if (!policy.unreadableGoesOn || !books::FirstBrokenRule().empty()) {
+        if (!policy.unreadableGoesOn || !broken.empty()) {
             run.result = kResultError;
             return false;
         }

@@ -265,6 +265,34 @@ struct ChildOutcome {
     std::string stderrText;
 };
 
+// Whether a run that stopped on books breaking a rule (its own line on standard error says
+// "PROGRAM: the books break a rule of the product: RULE") told it in a box: every failure box
+// it showed, and one at least, ends with that rule and the words that standard error lists every
+// row. A run that stopped on no rule passes.
+inline ::testing::AssertionResult BoxesNameTheBrokenRule(const ChildOutcome& run,
+                                                         const std::string& program) {
+    const std::string own = program + ": the books break a rule of the product: ";
+    const std::size_t at = run.stderrText.find(own);
+    if (at == std::string::npos) return ::testing::AssertionSuccess();
+    const std::size_t from = at + own.size();
+    const std::string rule = run.stderrText.substr(from, run.stderrText.find('\n', from) - from);
+    const std::string said = ui::Transcript::Quote(
+        "\n\n" + rule + "\n\n" + U8(u8"規則に反する行の一覧は、標準エラー出力にあります。"));
+    const std::string ending = said.substr(1) + " answer=ok";
+    std::size_t boxes = 0;
+    for (const std::string& line : run.transcript) {
+        if (!line.starts_with("msgbox ") || line.find(" icon=exclamation ") == std::string::npos) {
+            continue;
+        }
+        ++boxes;
+        if (!line.ends_with(ending)) {
+            return ::testing::AssertionFailure() << "a box names no rule: " << line;
+        }
+    }
+    if (boxes == 0) return ::testing::AssertionFailure() << "no box tells the rule: " << rule;
+    return ::testing::AssertionSuccess();
+}
+
 struct ChildOptions {
     std::vector<std::string> env;  // NAME=VALUE, replacing the defaults of that name
     rlim_t fileSizeLimit = RLIM_INFINITY;

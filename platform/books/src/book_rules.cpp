@@ -520,6 +520,9 @@ std::mutex g_mutex;
 long g_linesStated = 0;
 // The rules a data set was held to in this run, and kept.
 std::set<std::pair<long, const BookRule*>> g_held;
+// The rules a data set was found to break in this run, and by how many rows: a reader that asks
+// again is answered without stating the rows again, so each row is named and counted once.
+std::map<std::pair<long, const BookRule*>, long> g_broken;
 
 void IsDate(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_int(context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
@@ -618,6 +621,7 @@ void ForgetRuleChecks() {
     std::lock_guard lock(g_mutex);
     g_linesStated = 0;
     g_held.clear();
+    g_broken.clear();
 }
 
 std::span<const BookRule> BookRules() {
@@ -663,6 +667,11 @@ bool Lacks(sqlite3* db) {
 
 long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule) {
     if (!rule.Stated()) return 0;
+    {
+        std::lock_guard lock(g_mutex);
+        const auto stated = g_broken.find({dataNo, &rule});
+        if (stated != g_broken.end()) return stated->second;
+    }
     // A look-up that cannot run says so: the books are then not known to keep the rule.
     const auto cannot = [&] {
         StateReason(std::string(rule.table) + " of data_no " + std::to_string(dataNo) +
@@ -701,9 +710,14 @@ long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule) {
     if (unshown > 0) {
         StateReason("and " + std::to_string(unshown) + " more row" + (unshown == 1 ? "" : "s") +
                     " of " + rule.table + " of data_no " + std::to_string(dataNo) +
-                    " break the same rule (" + rule.columns + ")");
+                    (unshown == 1 ? " breaks" : " break") + " the same rule (" + rule.columns +
+                    ")");
     }
     if (rc != SQLITE_DONE) return cannot();
+    if (found > 0) {
+        std::lock_guard lock(g_mutex);
+        g_broken.emplace(std::pair{dataNo, &rule}, found);
+    }
     return found;
 }
 

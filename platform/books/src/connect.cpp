@@ -9,6 +9,7 @@
 #include "books/BkrFileMgr.h"
 #include "books/BkrLink.h"
 #include "books/BkrMsgMgr.h"
+#include "books/BookRules.h"
 #include "session.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
@@ -172,10 +173,13 @@ long ClMsgMgr::SetLastError(long code, const char* sourceFile, int line) {
 
 long ClMsgMgr::CheckFatalErrorWithMsg(long result, long /*mode*/, long /*show*/, HWND owner) {
     if (result == BKR_OK || result == BKR_NO_RECORD) return 0;
-    char text[160];
-    std::snprintf(text, sizeof text,
+    char code[160];
+    std::snprintf(code, sizeof code,
                   "会計データの処理中にエラーが発生しました。\n\nエラーコード：%ld", result);
-    MessageBoxA(owner, text, ClBkrConnect::Inst()->GetCaption(), MB_OK | MB_ICONEXCLAMATION);
+    // A code tells a user nothing of a rule the books break: the box names it.
+    const std::string text = code + books::BrokenRuleForBox();
+    MessageBoxA(owner, text.c_str(), ClBkrConnect::Inst()->GetCaption(),
+                MB_OK | MB_ICONEXCLAMATION);
     return 1;
 }
 

@@ -43,7 +43,9 @@ std::span<const BookRule> BookRules();
 const BookRule& RuleOf(std::string_view table, std::string_view columns);
 
 // States the rows of data set `dataNo` that break `rule`, a line each, at most twenty lines in a
-// run and then how many more; the number of rows found, -1 when the books cannot be read.
+// run and then how many more; the number of rows found, -1 when the books cannot be read. Asked
+// again in the run, it answers the same number and states nothing more: a row is named and
+// counted once.
 long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule);
 
 // Whether the rows of data set `dataNo` keep `rule`; false with those that break it stated (or
@@ -66,5 +68,9 @@ const std::string& FirstBrokenRule();
 // it.
 void NoteBrokenRule(const std::string& reason);
 void ForgetFirstBrokenRule();
+// What a box of a run that stops on refused books adds under its message (CP932, from its blank
+// line on): the first rule broken, with its row and values, and that standard error lists every
+// row; empty while no rule was found broken. A desktop user sees no standard error.
+std::string BrokenRuleForBox();
 
 }  // namespace books

@@ -125,8 +125,12 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (icon != SystemIcon::None) {
         body->Add(new wxStaticBitmap(&box, wxID_ANY, DrawSystemIcon(icon, 32)), 0, wxALL, 12);
     }
-    body->Add(new wxStaticText(&box, wxID_ANY, W(text ? text : "")), 1,
-              wxALIGN_CENTER_VERTICAL | wxALL, 12);
+    auto* label = new wxStaticText(&box, wxID_ANY, W(text ? text : ""));
+    // The system's boxes break a line longer than five eighths of the screen at a word: a long
+    // reason (a rule of the books with its row and values) is read whole in a box that fits,
+    // never cut at the screen's edge.
+    label->Wrap(WorkAreaOf(parent).width * 5 / 8);
+    body->Add(label, 1, wxALIGN_CENTER_VERTICAL | wxALL, 12);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer();
     wxButton* first = nullptr;
@@ -179,6 +183,10 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     ReportLine("msgbox caption=\"" + cp932::ToUtf8(caption ? caption : "") + "\" icon=" +
                SystemIconName(icon) + " buttons=\"" + drawn + "\" frame=" + FrameReport(box));
+    const wxSize needs = label->GetBestSize();
+    const wxSize has = label->GetSize();
+    ReportLine(std::string("msgbox text=") +
+               (has.x >= needs.x && has.y >= needs.y ? "whole" : "cut"));
     ++m_nativeModal;
     int answer = box.ShowModal();
     --m_nativeModal;
@@ -213,9 +221,8 @@ bool GuiHost::ChooseFile(const classlib::FileRequest& request, CString& path) {
                         style);
     ReportLine("filedialog caption=\"" + dialog.GetMessage().utf8_string() + "\" buttons=\"" +
                ChooserButtons(dialog) + "\"");
-    dialog.CallAfter([&dialog, parent] {
-        ReportLine("filedialog shown " + FitChooser(dialog, parent));
-    });
+    dialog.CallAfter(
+        [&dialog, parent] { ReportLine("filedialog shown " + FitChooser(dialog, parent)); });
     ++m_nativeModal;
     int answer = dialog.ShowModal();
     --m_nativeModal;

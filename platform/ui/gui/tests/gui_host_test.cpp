@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -604,6 +606,39 @@ TEST_F(GuiHostTest, ConnectionFailureShowsItsBoxOnScreen) {
     EXPECT_TRUE(Has(run.report, U8(u8"msgbox caption=\"決算書\" icon=exclamation buttons=\"OK\" "
                                    u8"frame=\"close\" above=0")))
         << ::testing::PrintToString(run.report);
+}
+
+// Books that break a rule: the box names the rule with its row and values under the program's
+// message, a line longer than the screen allows broken at a word, so the box shows it whole.
+TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
+    const std::string home = m_dir + "/home";
+    ASSERT_EQ(
+        std::system(
+            (std::string(LINK_PROGRAM_DIR) + "/MakeDemoHome " + home + " >/dev/null").c_str()),
+        0);
+    sqlite3* books = nullptr;
+    ASSERT_EQ(sqlite3_open((home + "/books.db").c_str(), &books), SQLITE_OK);
+    const int changed =
+        sqlite3_exec(books, "UPDATE data_sets SET business_kind = 9 WHERE data_no = 1", nullptr,
+                     nullptr, nullptr);
+    sqlite3_close(books);
+    ASSERT_EQ(changed, SQLITE_OK);
+    StartProgram({std::string(LINK_PROGRAM_DIR) + "/Quorvin24ToQa51"},
+                 {"QUORVIN_HOME=" + home, "LINK_USER=demo-corp"});
+    Window box = m_keyboard.WaitWindow(U8(u8"消費税"));
+    ASSERT_NE(box, 0u) << "no message box opened";
+    ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not take the keyboard";
+    m_keyboard.Press(XK_Return);
+    ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
+    Outcome run = Finish();
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.transcript.size(), 1u) << ::testing::PrintToString(run.transcript);
+    EXPECT_NE(run.transcript[0].find(
+                  "\\n\\ndata_sets of the row data_no 1 breaks a rule of the books: the business "
+                  "kind is 0 to 6,"),
+              std::string::npos)
+        << run.transcript[0];
+    EXPECT_TRUE(Has(run.report, "msgbox text=whole")) << ::testing::PrintToString(run.report);
 }
 
 TEST_F(GuiHostTest, PropertySheetSwitchesPagesWithF5AndF6) {
