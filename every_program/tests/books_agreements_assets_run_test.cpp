@@ -70,9 +70,9 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
          "1925700000, year_special 0, year_increased 0, year_expense 1925710000"},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET closing_book_value = 10000 WHERE data_no = 2 AND asset_no = 7",
-         "books: fixed_assets of the row data_no 2, asset_no 7 breaks a rule of the books: a "
-         "retired asset (retirement_kind other than 0) holds no book value at the year's end; its "
-         "closing_book_value is 10000 (retirement_kind 4)"},
+         "books: fixed_assets of the row data_no 2, asset_no 7 breaks a rule of the books: an "
+         "asset sold or removed (retirement_kind 4 or 5) holds no book value at the year's end; "
+         "its closing_book_value is 10000 (retirement_kind 4)"},
         {"Quorvin24ToQn57", "demo-blue",
          "UPDATE fixed_assets SET year_depreciation = 1000000 WHERE data_no = 2 AND asset_no = 14",
          "books: fixed_assets of the row data_no 2, asset_no 14 breaks a rule of the books: "
@@ -84,10 +84,10 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
         {"Quorvin24ToQb52_G", "demo-general",
          "UPDATE fixed_assets SET income_category = 3 WHERE data_no = 4 AND asset_no = 1",
          "books: fixed_assets of the row data_no 4, asset_no 1 breaks a rule of the books: an "
-         "individual's asset (form 3 or 4) belongs to an income the data set's business kind "
-         "has: 1 general business to business kinds 1, 3, 4 and 6, 2 real estate to 2, 3, 5 and "
-         "6, 3 agriculture to 4, 5 and 6; its income_category is 3, in books of business_kind 3 "
-         "(form 3)"},
+         "individual's asset (form 3 or 4) in books of several incomes (business kind 3 to 6) "
+         "belongs to one of them: 1 general business to business kinds 3, 4 and 6, 2 real "
+         "estate to 3, 5 and 6, 3 agriculture to 4, 5 and 6; its income_category is 3, in books "
+         "of business_kind 3 (form 3)"},
         // Breakdowns against their asset and the year.
         {"Quorvin24ToQn57", "demo-blue",
          "UPDATE asset_breakdowns SET acquisition_cost = 2000000000 WHERE data_no = 2 AND "

@@ -257,7 +257,7 @@ bool AssetYearFiguresBeyondCost(const std::int64_t* v) {
     return year > DepreciableCost(v) || expense > year;
 }
 bool AssetRetiredWithBookValue(const std::int64_t* v) {
-    return v[fa::kRetirement] != 0 && v[fa::kClosing] != 0;
+    return (v[fa::kRetirement] == 4 || v[fa::kRetirement] == 5) && v[fa::kClosing] != 0;
 }
 bool ConstructionDepreciated(const std::int64_t* v) {
     return v[fa::kKind] == 11 &&
@@ -278,8 +278,10 @@ bool KindHasIncome(std::int64_t kind, std::int64_t category) {
     }
 }
 bool AssetIncomeNotTheBusiness(const std::int64_t* v) {
+    // With one income (business kinds 1 and 2) the register takes every asset, whatever its
+    // category says.
     const bool individual = v[fa::kForm] == 3 || v[fa::kForm] == 4;
-    return individual && Within(v[fa::kBusinessKind], 1, 6) &&
+    return individual && Within(v[fa::kBusinessKind], 3, 6) &&
            !KindHasIncome(v[fa::kBusinessKind], v[fa::kIncome]);
 }
 
@@ -603,7 +605,7 @@ constexpr BookRule kRules[] = {
      "t.compression_amount",
      nullptr, &AssetYearFiguresBeyondCost},
     {"fixed_assets", "closing_book_value, retirement_kind",
-     "a retired asset (retirement_kind other than 0) holds no book value at the year's end",
+     "an asset sold or removed (retirement_kind 4 or 5) holds no book value at the year's end",
      "the asset register, read once", nullptr,
      "'its closing_book_value is ' || t.closing_book_value || ' (retirement_kind ' || "
      "t.retirement_kind || ')'",
@@ -618,9 +620,9 @@ constexpr BookRule kRules[] = {
      "t.accumulated_depreciation",
      nullptr, &ConstructionDepreciated},
     {"fixed_assets", "income_category",
-     "an individual's asset (form 3 or 4) belongs to an income the data set's business kind "
-     "has: 1 general business to business kinds 1, 3, 4 and 6, 2 real estate to 2, 3, 5 and "
-     "6, 3 agriculture to 4, 5 and 6",
+     "an individual's asset (form 3 or 4) in books of several incomes (business kind 3 to 6) "
+     "belongs to one of them: 1 general business to business kinds 3, 4 and 6, 2 real estate to "
+     "3, 5 and 6, 3 agriculture to 4, 5 and 6",
      "the asset register, read once", nullptr,
      "'its income_category is ' || t.income_category || ', in books of business_kind ' || "
      "(SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1) || ' (form ' || (SELECT "
