@@ -26,6 +26,10 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
          "on or after the day it was put into service (a date of 0: not yet); its retirement_date "
          "20050101 lies before its acquisition_date 20060701"},
         {"Quorvin24ToQn57", "demo-blue",
+         "UPDATE fixed_assets SET service_date = 0, retirement_date = 19980101 WHERE data_no = 2 "
+         "AND asset_no = 13",
+         "its retirement_date 19980101 lies before its acquisition_date 19990401", kExport},
+        {"Quorvin24ToQn57", "demo-blue",
          "UPDATE fixed_assets SET service_date = 20160301 WHERE data_no = 2 AND asset_no = 1",
          "its service_date 20160301 lies before its acquisition_date 20160401", kExport},
         {"Quorvin24ToQa51", "demo-corp2",
@@ -61,13 +65,13 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
          "closing_book_value 40000000000, acquisition_cost 30000000000, compression_amount 0",
          kExport},
         {"Quorvin24ToQb52_G", "demo-blue",
-         "UPDATE fixed_assets SET year_expense = year_depreciation + 10000 WHERE data_no = 2 AND "
+         "UPDATE fixed_assets SET year_expense = year_depreciation + 1 WHERE data_no = 2 AND "
          "asset_no = 3",
          "books: fixed_assets of the row data_no 2, asset_no 3 breaks a rule of the books: an "
          "asset's depreciation of the year (computed, special, increased) is 0 or more and adds "
          "up to at most its acquisition cost less its compression amount, and the amount taken "
          "into necessary expenses lies between 0 and that depreciation; its year_depreciation "
-         "1925700000, year_special 0, year_increased 0, year_expense 1925710000"},
+         "1925700000, year_special 0, year_increased 0, year_expense 1925700001"},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET closing_book_value = 10000 WHERE data_no = 2 AND asset_no = 7",
          "books: fixed_assets of the row data_no 2, asset_no 7 breaks a rule of the books: an "
@@ -90,12 +94,12 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
          "of business_kind 3 (form 3)"},
         // Breakdowns against their asset and the year.
         {"Quorvin24ToQn57", "demo-blue",
-         "UPDATE asset_breakdowns SET acquisition_cost = 2000000000 WHERE data_no = 2 AND "
-         "asset_no = 9 AND seq = 1",
+         "UPDATE asset_breakdowns SET acquisition_cost = acquisition_cost + 1 WHERE data_no = 2 "
+         "AND asset_no = 9 AND seq = 3",
          "books: asset_breakdowns of the row data_no 2, asset_no 9 breaks a rule of the books: "
          "the breakdowns of a lump-sum asset each cost 0 or more and add up to at most the "
-         "asset's acquisition cost; its breakdowns' acquisition_cost add up to 2400000000 (the "
-         "least 100000000), the asset's acquisition_cost 1900000000",
+         "asset's acquisition cost; its breakdowns' acquisition_cost add up to 1900000001 (the "
+         "least 100000001), the asset's acquisition_cost 1900000000",
          kExport},
         {"Quorvin24ToQn57", "demo-blue",
          "UPDATE asset_breakdowns SET acquisition_date = 20250210 WHERE data_no = 2 AND seq = 1",
