@@ -1,16 +1,21 @@
 #include "consumption_tax/ConditionEntry.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
+#include "classlib/Actions.h"
 #include "consumption_tax/ProgramRow.h"
 #include "frame/conditions/ConditionCore.h"
 #include "frame/conditions/MonthChecks.h"
 #include "frame/conditions/OutputPathChecks.h"
 #include "frame/figures/FiscalMonths.h"
+#include "frame/run/Fault.h"
 #include "frame/settings/SettingsLine.h"
 
 namespace consumption_tax {
@@ -23,6 +28,11 @@ const char* const kTaxExemptRefusal =
     "消費税申告区分が免税のデータは、連携の対象として使用できません。\n\nアプリケーションを終了"
     "します。";
 const char* const kCancelNotice = "｢消費税｣の集計を中止します。";
+// Told when the settings keep the saved-return method for a return that no longer fits: the
+// dialog opens on the journal instead, and says so before the user goes on.
+const char* const kSavedMethodUnusable =
+    "前回選択された「連動元製品の[消費税申告書作成]で入力した値を使用する」は使用できません。\n%s"
+    "\n\n集計期間を指定して仕訳を集計します。集計条件を確認してください。";
 
 // The three choices are bytes; without a line they are the saved return's.
 const frame::ConditionField<Conditions> kConditionFields[6] = {
@@ -97,6 +107,7 @@ void ClConditionEntry::RegisterResource() {
                        "連動元製品の[消費税申告書作成]で入力した値を使用する(&P)", 13, 115, 193, 10,
                        kRadio | WS_TABSTOP},
             DialogItem{IDC_TOOLTIP_ANCHOR, WC_STATIC, "", 210, 114, 13, 14, SS_ICON},
+            DialogItem{IDC_METHOD_SAVED_WHY, WC_STATIC, "", 24, 125, 218, 8, kLabel},
             DialogItem{1004, WC_STATIC, "集計期間", 7, 141, 56, 12, kLabel | WS_GROUP},
             DialogItem{-1, WC_STATIC, "：", 65, 141, 9, 12, kColon},
             DialogItem{IDC_START_MONTH, WC_EDIT, "", 79, 141, 18, 12, kMonth},
@@ -209,6 +220,8 @@ BOOL ClConditionEntry::OnInitDialog() {
         method = 0;
         GetDlgItem(IDC_METHOD_JOURNAL)->EnableWindow(FALSE);
         GetDlgItem(IDC_METHOD_SAVED)->EnableWindow(FALSE);
+        SetDlgItemText(IDC_METHOD_SAVED_WHY, m_in.savedMisfitShown.c_str());
+        TellSavedMethodUnusable(opened == frame::Opened::Found && read.method == 1);
     }
 
     int niwariShown = m_nNiwari;
@@ -247,6 +260,22 @@ BOOL ClConditionEntry::OnInitDialog() {
                            : GetDlgItem(IDC_METHOD_JOURNAL)->IsWindowEnabled() ? IDC_METHOD_JOURNAL
                                                                                : IDC_START_MONTH));
     return FALSE;
+}
+
+void ClConditionEntry::TellSavedMethodUnusable(bool kept) {
+    // A script that clicks the grey radio learns why it is grey.
+    classlib::SetDisabledWhy(GetDlgItem(IDC_METHOD_SAVED)->GetSafeHwnd(),
+                             "the saved-return method cannot be chosen: " + m_in.savedMisfit);
+    if (!kept) return;
+    // The settings kept the method: the user is told before the journal is summed instead.
+    frame::Say("the saved-return method kept in the settings cannot be used: " + m_in.savedMisfit +
+               "; the journal entries of the months are summed instead");
+    std::string reason = m_in.savedMisfitShown;
+    if (reason.starts_with("※")) reason.erase(0, std::string_view("※").size());
+    reason += "\n（" + m_in.savedMisfit + "）";
+    std::vector<char> text(std::strlen(kSavedMethodUnusable) + reason.size() + 1);
+    std::snprintf(text.data(), text.size(), kSavedMethodUnusable, reason.c_str());
+    MessageBox(text.data(), kFormName, MB_ICONEXCLAMATION);
 }
 
 void ClConditionEntry::UpdateControls() {

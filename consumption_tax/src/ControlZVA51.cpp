@@ -220,7 +220,10 @@ ConditionInputs ClControlZVA51::DialogInputs(const StDATAINFO& data,
             period->GetAMonthByDate(saved.rangeLast, &in.savedEndMonth, 0);
         }
     }
-    in.savedUsable = saved.Fits(data, report.settings) ? 1 : 0;
+    const SavedReturn::MisfitText misfit = saved.Misfit(data, report.settings);
+    in.savedUsable = misfit.why.empty() ? 1 : 0;
+    in.savedMisfit = misfit.why;
+    in.savedMisfitShown = misfit.shown;
     for (int k = 0; k < 3; ++k) in.texts[k] = GetDisplayText(k + 2, &data, report.settings);
     in.taxationType = report.settings.taxationType;
     in.savedNiwari = saved.niwari;

@@ -299,7 +299,7 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
     Post({5, child, S(kBank, 256000)});
     Asset(1, 20240301, Y(100), 1);
     Asset(1, 20240302, Y(200), 2);
-    Asset(1, 20240303, Y(400), 3);
+    Asset(1, 20240303, Y(400), 1);
     WithEngine(1, 12, [&](ClAddTax& engine, StDATAINFO& data) {
         KanpuRow rows[kKojinRows];
         const StSHOHIZEIINFO settings = Settings();
@@ -325,6 +325,7 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
 
 struct KindCase {
     int businessKind;
+    int assetCategory;
     long long jigyoShiire, jigyoHitsuyou, fudousanHitsuyou, jigyoAsset, fudousanAsset;
 };
 
@@ -344,7 +345,7 @@ TEST_P(KanpuKojinKinds, BusinessKindWithoutDepartments) {
     Post({1, S(5110, 100), S(kBank, 100)});
     Post({2, S(6110, 300), S(kBank, 300)});
     Post({3, S(kBank, 1000), S(6110, 1000)});  // credits above debits: a negative amount
-    Asset(1, 20240501, Y(50), 2);
+    Asset(1, 20240501, Y(50), k.assetCategory);
     WithEngine(1, 12, [&](ClAddTax& engine, StDATAINFO& data) {
         KanpuRow rows[kKojinRows];
         const StSHOHIZEIINFO settings = Settings();
@@ -360,9 +361,9 @@ TEST_P(KanpuKojinKinds, BusinessKindWithoutDepartments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KanpuKojinKinds,
-                         ::testing::Values(KindCase{1, 100, -700, 0, 50, 0},
-                                           KindCase{2, 0, 0, -700, 0, 50},
-                                           KindCase{4, 100, -700, 0, 0, 50}));
+                         ::testing::Values(KindCase{1, 2, 100, -700, 0, 50, 0},
+                                           KindCase{2, 2, 0, 0, -700, 0, 50},
+                                           KindCase{4, 3, 100, -700, 0, 50, 0}));
 
 struct ShortYear {
     long start, end;

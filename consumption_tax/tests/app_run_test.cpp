@@ -358,14 +358,18 @@ TEST_F(ConsumptionTaxRun, NiwariTokureiFollowsThePeriodEnd) {
     // A fiscal year ending before 20231001 offers no 2割特例 (the books moved, lines and all).
     HomeWith(
         "UPDATE data_sets SET period_start = 20220101, period_end = 20221231 WHERE data_no = 4;"
-        "UPDATE journal_lines SET entry_date = entry_date - 20000 WHERE data_no = 4;");
+        "UPDATE journal_lines SET entry_date = entry_date - 20000 WHERE data_no = 4;"
+        "UPDATE fixed_assets SET acquisition_date = acquisition_date - 20000, service_date = "
+        "service_date - 20000 WHERE data_no = 4;");
     ChildOutcome run = Run("demo-general", {}, Execute("click 1039\n"));
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.transcript.back().find("1039"), std::string::npos) << run.transcript.back();
     // A year ending on 20231001 or later, with an end month that lies before it: refused.
     ExecSql(Home(),
             "UPDATE data_sets SET period_start = 20230101, period_end = 20231231 WHERE data_no = 4;"
-            "UPDATE journal_lines SET entry_date = entry_date + 10000 WHERE data_no = 4;");
+            "UPDATE journal_lines SET entry_date = entry_date + 10000 WHERE data_no = 4;"
+            "UPDATE fixed_assets SET acquisition_date = acquisition_date + 10000, service_date = "
+            "service_date + 10000 WHERE data_no = 4;");
     run = Run("demo-general", {},
               "set 1016 9\n" + Execute("click 1039\n") + "set 1016 12\nkey F12\n");
     EXPECT_EQ(run.status, 0) << run.stderrText;
@@ -510,6 +514,13 @@ TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
     ChildOutcome run = Run("demo-corp2", {}, "click 1031\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.transcript.back().find("1031"), std::string::npos);
+    // The script is told which value of the saved return does not fit.
+    EXPECT_NE(run.stderrText.find(
+                  "control 1031 is disabled: the saved-return method cannot be chosen: "
+                  "saved_tax_returns of the row data_no 6 holds the period 16843009 to 20250331 "
+                  "(bytes 9 and 13), not the data set's 20240401 to 20250331"),
+              std::string::npos)
+        << run.stderrText;
     // Longer than its record: refused before the dialog, no file.
     ExecSql(Home(), "UPDATE saved_tax_returns SET content = zeroblob(24577) WHERE data_no = 6;");
     run = Run("demo-corp2", {}, Execute());
@@ -521,6 +532,41 @@ TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
             U8(u8"消費税"), "exclamation", "ok",
             Cp(u8"XMLファイルの出力に失敗しました。\n\nアプリケーションを終了します。"), "ok")});
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
+}
+
+// The settings keep the saved-return method, and the return saved since fits the data set no more:
+// the user is told which value does not fit, in a box and on standard error, before the dialog
+// opens on the journal; only what the run then did is stored.
+TEST_F(ConsumptionTaxRun, AKeptSavedReturnMethodThatNoLongerFitsIsToldNotSwitchedSilently) {
+    HomeWith("");
+    ChildOutcome run = Run("demo-corp2", {}, "click 1031\n" + Execute());
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    ASSERT_EQ(SettingsValues(), "1/4/3/0/0/0/" + Drive(m_work / "out.xml"));
+    // The period's last day, 20250331, saved as 20250330.
+    ExecSql(Home(),
+            "UPDATE saved_tax_returns SET content = substr(content, 1, 13) || X'dafe3401' || "
+            "substr(content, 18) WHERE data_no = 6;");
+    run = Run("demo-corp2", {}, Execute() + "answer yes\n");
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    const std::string why =
+        "saved_tax_returns of the row data_no 6 holds the period 20240401 to 20250330 (bytes 9 "
+        "and 13), not the data set's 20240401 to 20250331";
+    ASSERT_FALSE(run.transcript.empty());
+    EXPECT_EQ(run.transcript[0],
+              Box("exclamation", "ok",
+                  (u8"前回選択された「連動元製品の[消費税申告書作成]で入力した値を使用する」は使用"
+                   u8"できません。\n保存された申告書の課税期間が会計期間と異なるため選択できませ"
+                   u8"ん。\n（" +
+                   std::u8string(why.begin(), why.end()) +
+                   u8"）\n\n集計期間を指定して仕訳を集計します。集計条件を確認してください。")
+                      .c_str(),
+                  "ok"));
+    EXPECT_NE(run.stderrText.find("Quorvin24ToQa51: the saved-return method kept in the settings "
+                                  "cannot be used: " +
+                                  why + "; the journal entries of the months are summed instead"),
+              std::string::npos)
+        << run.stderrText;
+    EXPECT_EQ(SettingsValues(), "0/4/3/0/0/0/" + Drive(m_work / "out.xml"));
 }
 
 // A selected data set the books do not hold has no saved return to read: the run goes on to

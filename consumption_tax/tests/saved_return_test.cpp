@@ -105,17 +105,22 @@ TEST_F(SavedReturnRead, FitsOnlyTheDataSetItWasSavedFor) {
         std::function<void(std::vector<BYTE>&)> change;
         const StSHOHIZEIINFO* settings;
         bool fits;
+        const char* why;  // what the reason names
     } cases[] = {
-        {"as saved", [](std::vector<BYTE>&) {}, &general, true},
+        {"as saved", [](std::vector<BYTE>&) {}, &general, true, ""},
         {"another period start", [](auto& b) { Put32(b, save::kPeriodStart, 20240402); }, &general,
-         false},
+         false,
+         "holds the period 20240402 to 20250331 (bytes 9 and 13), not the data set's "
+         "20240401 to 20250331"},
         {"another period end", [](auto& b) { Put32(b, save::kPeriodEnd, 20250330); }, &general,
-         false},
-        {"no interim closing", [](auto& b) { b[save::kInterim] = 1; }, &general, false},
+         false, "holds the period 20240401 to 20250330"},
+        {"no interim closing", [](auto& b) { b[save::kInterim] = 1; }, &general, false,
+         "holds the interim flag 1 (byte 39), not the data set's interim_closing 1 + 1"},
         {"saved under simplified taxation", [](auto& b) { b[save::kTaxationKind] = 2; }, &general,
-         false},
-        {"simplified both", [](auto& b) { b[save::kTaxationKind] = 2; }, &simplified, true},
-        {"another deduction method", [](auto& b) { b[save::kDeduction] = 2; }, &general, false},
+         false, "holds the taxation kind 2 (byte 3), not the 1 of the data set's taxation_type 2"},
+        {"simplified both", [](auto& b) { b[save::kTaxationKind] = 2; }, &simplified, true, ""},
+        {"another deduction method", [](auto& b) { b[save::kDeduction] = 2; }, &general, false,
+         "holds the deduction method 2 (byte 4), not the data set's deduction_method 0 + 1"},
     };
     const StDATAINFO data = Selected();
     for (const auto& c : cases) {
@@ -127,6 +132,15 @@ TEST_F(SavedReturnRead, FitsOnlyTheDataSetItWasSavedFor) {
         bytes[save::kDeduction] = 1;
         c.change(bytes);
         EXPECT_EQ(SavedReturn(bytes).Fits(data, *c.settings), c.fits) << c.what;
+        const std::string why = SavedReturn(bytes).Misfit(data, *c.settings).why;
+        if (c.fits) {
+            EXPECT_EQ(why, "") << c.what;
+        } else {
+            EXPECT_NE(why.find(std::string("saved_tax_returns of the row data_no ") +
+                               std::to_string(data.dataNo) + " " + c.why),
+                      std::string::npos)
+                << c.what << ": " << why;
+        }
     }
     // Nothing saved fits nothing, even a data set without a period.
     EXPECT_FALSE(SavedReturn().Fits(StDATAINFO{}, general));

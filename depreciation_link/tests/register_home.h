@@ -2,6 +2,7 @@
 // that each test fills, and the link connection opened on it.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -29,11 +30,13 @@ struct AssetRow {
     long long rate = 100;
     long long cost = Y(1000000);
     long long compression = 0;
-    long long opening = Y(800000);
+    // kDerived: the default, kept within the cost less the compression (the books refuse more).
+    static constexpr long long kDerived = -1;
+    long long opening = kDerived;
     long long base = Y(1000000);
-    long long closing = Y(700000);
+    long long closing = kDerived;
     long acquired = 20200401;
-    long service = 20200401;
+    long service = -1;  // -1: the day it was acquired
     int retirementKind = 0;
     long retired = 0;
     int ratio = 10000;
@@ -45,10 +48,10 @@ struct AssetRow {
     long long revisedCost = 0;
     int inherited = 0;
     long long inheritedValue = 0;
-    long long depreciation = Y(100000);
+    long long depreciation = kDerived;
     long long special = 0;
     long long increased = 0;
-    long long expense = Y(100000);
+    long long expense = kDerived;
 };
 
 class RegisterHome : public link_test::TestBooks {
@@ -70,7 +73,15 @@ INSERT INTO eras VALUES (18681023, '明治', 'M'), (19890108, '平成', 'H'),
 )SQL");
     }
 
-    void Add(const AssetRow& r) {
+    void Add(const AssetRow& given) {
+        AssetRow r = given;
+        const long long depreciable = r.cost - r.compression;
+        const auto within = [](long long value, long long most) { return std::min(value, most); };
+        if (r.opening == AssetRow::kDerived) r.opening = within(Y(800000), depreciable);
+        if (r.closing == AssetRow::kDerived) r.closing = within(Y(700000), depreciable);
+        if (r.depreciation == AssetRow::kDerived) r.depreciation = within(Y(100000), depreciable);
+        if (r.expense == AssetRow::kDerived)
+            r.expense = within(Y(100000), r.depreciation + r.special + r.increased);
         m_books.FixedAsset(2, {.assetNo = static_cast<int>(++m_assetNo),
                                .name = r.name,
                                .quantity = r.quantity,
@@ -85,7 +96,7 @@ INSERT INTO eras VALUES (18681023, '明治', 'M'), (19890108, '平成', 'H'),
                                .base = r.base,
                                .closing = r.closing,
                                .acquired = static_cast<int>(r.acquired),
-                               .service = static_cast<int>(r.service),
+                               .service = static_cast<int>(r.service < 0 ? r.acquired : r.service),
                                .retirementKind = r.retirementKind,
                                .retired = static_cast<int>(r.retired),
                                .ratio = r.ratio,

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -220,7 +219,6 @@ TEST_F(Sisan, AnInheritedValueCountsOnlyWhenServiceBeganInThePeriod) {
         {20231231, "250000", "相続により取得"},
         {20240101, "375000", "改定償却"},
         {20241231, "375000", "改定償却"},
-        {20250101, "250000", "相続により取得"},
     };
     for (const Case& c : cases) {
         Add({.method = 8,
@@ -317,15 +315,12 @@ TEST_F(Sisan, AValueThatCannotBeWrittenFailsTheConversion) {
          SisanFault::kLifeOutOfTable,
          SYOUKYAKUHOSYOUGAKU},
         {"rate 10.000", {.rate = 10000}, SisanFault::kTooWide, SYOUKYAKURITU},
-        // Months past 12 and a share below 0 never reach the link: the books refuse the asset.
+        // Months past 12, a share below 0, and special and increased depreciation beyond the
+        // cost never reach the link: the books refuse the asset.
         {"cost of a trillion yen",
          {.cost = Y(1000000000000)},
          SisanFault::kTooWide,
          SYUTOKUKINGAKU},
-        {"special and increased overflow",
-         {.special = LLONG_MAX, .increased = LLONG_MAX},
-         SisanFault::kOverflow,
-         WARIMASISYOUKYAKUHI},
         {"era year 100", {.acquired = 19680101}, SisanFault::kTooWide, SYUTOKUNENGETU_NEN},
         {"small-amount share",
          {.method = 7, .cost = Y(1000000000000), .acquired = 20240101},

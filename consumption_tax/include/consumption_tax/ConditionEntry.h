@@ -42,12 +42,15 @@ constexpr int IDC_PURCHASE_GROUP = 1036;
 constexpr int IDC_PURCHASE_TSUMIAGE = 1037;
 constexpr int IDC_PURCHASE_WARIMODOSHI = 1038;
 constexpr int IDC_NIWARI = 1039;
+// Beside the saved-return radio: why it cannot be chosen, while it cannot.
+constexpr int IDC_METHOD_SAVED_WHY = 1040;
 
 extern const char* const kFormName;
 extern const char* const kSettingsFile;
 extern const char* const kNiwariPeriodMessage;
 extern const char* const kTaxExemptRefusal;
 extern const char* const kCancelNotice;
+extern const char* const kSavedMethodUnusable;
 
 // The conditions of a run, as the dialog hands them to the run and the settings line keeps them.
 struct Conditions {
@@ -68,6 +71,10 @@ struct ConditionInputs {
     short savedStartMonth = 0;
     short savedEndMonth = 0;
     int savedUsable = 0;
+    // Why the saved return cannot be used (empty when it can): naming the value of
+    // `saved_tax_returns` that does not fit, and in the dialog's words.
+    std::string savedMisfit;
+    std::string savedMisfitShown;
     std::string texts[3];  // taxation, deduction label, deduction value
     short taxationType = 0;
     int savedNiwari = 0;
@@ -110,6 +117,9 @@ protected:
 
 private:
     void UpdateControls();
+    // Says why the saved-return method cannot be used: to a script that clicks its radio, and in
+    // a box and on standard error when the settings kept it (`kept`).
+    void TellSavedMethodUnusable(bool kept);
     // The execute checks of the months and the 2割特例: false keeps the dialog open.
     bool ChecksPass();
     // The choices the run reads, once every check passed.

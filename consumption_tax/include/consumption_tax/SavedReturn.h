@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "books/BkrTax.h"
@@ -43,7 +44,16 @@ public:
 
     // TRUE when the return was saved for this data set's period, interim closing, taxation and
     // deduction method, so that it may be written in place of the journal's sums.
-    bool Fits(const StDATAINFO& data, const StSHOHIZEIINFO& settings) const;
+    bool Fits(const StDATAINFO& data, const StSHOHIZEIINFO& settings) const {
+        return Misfit(data, settings).why.empty();
+    }
+    // The first value of the return that does not fit the data set: `why` names it for standard
+    // error (empty when the return fits), `shown` says it in the dialog's words.
+    struct MisfitText {
+        std::string why;
+        const char* shown = "";
+    };
+    MisfitText Misfit(const StDATAINFO& data, const StSHOHIZEIINFO& settings) const;
 
     // The fixed-point amount (ten-thousandths of a yen) at a byte offset.
     std::int64_t Amount(int offset) const;
@@ -66,6 +76,7 @@ public:
     std::int32_t rangeLast = 0;
 
 private:
+    bool m_stored = false;  // a return is saved at all
     std::vector<BYTE> m_bytes;  // always kSaveTaxInfoSize
 };
 

@@ -95,6 +95,11 @@ void Explain(std::string_view why) {
         told = "the books break a rule of the product: " + cp932::FromUtf8(broken);
         why = told;
     }
+    Say(why);
+    ++g_explained;
+}
+
+void Say(std::string_view why) {
     // A box's text breaks its lines; standard error keeps one line per reason.
     std::string oneLine;
     for (std::size_t i = 0; i < why.size(); ++i) {
@@ -107,7 +112,6 @@ void Explain(std::string_view why) {
     const std::string line =
         std::string(program_invocation_short_name) + ": " + ConsoleText(oneLine) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
-    ++g_explained;
 }
 
 int ExplainedCount() {

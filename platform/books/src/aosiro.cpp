@@ -217,6 +217,10 @@ long ClSaveAoSiro::Read(int part, BYTE** records, int count) {
     if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     const int state = books::TableState(session.Db(), "individual_saved_returns");
     if (state != SQLITE_ROW && state != SQLITE_DONE) return BKR_ERR_IO;
+    if (state == SQLITE_ROW &&
+        !books::TableKeepsRules(session.Db(), m_dataNo, "individual_saved_returns")) {
+        return BKR_ERR_IO;
+    }
 
     std::vector<BYTE*> made(count, nullptr);
     auto fail = [&made](long error) {

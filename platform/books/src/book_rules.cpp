@@ -42,6 +42,10 @@ constexpr TableKey kKeys[] = {
     {"asset_breakdowns",
      "'data_no ' || t.data_no || ', asset_no ' || t.asset_no || ', seq ' || t.seq",
      "t.asset_no, t.seq"},
+    {"saved_statements", "'data_no ' || t.data_no || ', kind ' || t.kind", "t.kind"},
+    {"individual_saved_returns",
+     "'data_no ' || t.data_no || ', part ' || t.part || ', record ' || t.record",
+     "t.part, t.record"},
     {"individual_statement_lines",
      "'data_no ' || t.data_no || ', form ' || t.form || ', statement ' || t.statement || ', "
      "part ' || t.part || ', line_no ' || t.line_no",
@@ -77,13 +81,24 @@ constexpr TableKey kKeys[] = {
     "t.form, t.business_kind, t.taxation_type, t.main_business_type, t.closing_day, " \
     "t.interim_closing, t.manufacturing_cost, t.companies_act, t.tax_inclusive, "     \
     "t.intro_month, t.period_start, t.period_end"
-// An asset's first value tells whether its kind is a row of the data set's asset kinds.
+// An asset's first value tells whether its kind is a row of the data set's asset kinds; its last
+// three are its data set's period_end, form and business_kind, which the register's reader reads
+// once.
 #define ASSET_VALUES                                                                           \
     "t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1), t.method, "  \
     "t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "              \
     "t.retirement_date, t.retirement_kind, t.income_category, t.business_ratio, t.sga_share, " \
-    "t.months, t.months_divisor, t.limit_entered, t.months_input"
+    "t.months, t.months_divisor, t.limit_entered, t.months_input, t.acquisition_cost, "        \
+    "t.compression_amount, t.opening_book_value, t.closing_book_value, "                       \
+    "t.accumulated_depreciation, t.year_depreciation, t.year_special, t.year_increased, "      \
+    "t.year_expense, (SELECT d.period_end FROM data_sets d WHERE d.data_no = ?1), (SELECT "    \
+    "d.form FROM data_sets d WHERE d.data_no = ?1), (SELECT d.business_kind FROM data_sets d " \
+    "WHERE d.data_no = ?1)"
 #define LINE_VALUES "t.form, t.statement, t.part, t.item_code"
+// The number after the first `Note=` of a saved text, as the statements read it.
+#define SAVED_NOTES                                                                          \
+    "(CASE WHEN instr(t.content, 'Note=') > 0 THEN CAST(substr(t.content, instr(t.content, " \
+    "'Note=') + 5) AS INTEGER) ELSE 0 END)"
 
 bool Within(std::int64_t v, std::int64_t low, std::int64_t high) {
     return v >= low && v <= high;
@@ -132,6 +147,18 @@ enum : int {
     kDivisor,
     kLimitEntered,
     kMonthsInput,
+    kCost,
+    kCompression,
+    kOpening,
+    kClosing,
+    kAccumulated,
+    kDepreciation,
+    kSpecial,
+    kIncreased,
+    kExpense,
+    kYearEnd,
+    kForm,
+    kBusinessKind,
     kCount
 };
 }
@@ -193,6 +220,69 @@ bool AssetSharesOutOfRange(const std::int64_t* v) {
 }
 bool AssetFlagsNotZeroOrOne(const std::int64_t* v) {
     return !(Within(v[fa::kLimitEntered], 0, 1) && Within(v[fa::kMonthsInput], 0, 1));
+}
+
+// The cost an asset's book values and depreciation are taken from: its acquisition cost less the
+// compression entry deducted from it.
+__int128 DepreciableCost(const std::int64_t* v) {
+    return static_cast<__int128>(v[fa::kCost]) - v[fa::kCompression];
+}
+bool AssetDatesOutOfOrder(const std::int64_t* v) {
+    const std::int64_t acquired = v[fa::kAcquired], service = v[fa::kService],
+                       retired = v[fa::kRetired];
+    // Dates that are no calendar dates break the rule of the dates themselves.
+    if (AssetDatesWrong(v)) return false;
+    return (service != 0 && service < acquired) || (retired != 0 && retired < acquired) ||
+           (retired != 0 && service != 0 && retired < service);
+}
+bool AssetDatesAfterTheYear(const std::int64_t* v) {
+    const std::int64_t end = v[fa::kYearEnd];
+    if (AssetDatesWrong(v) || !IsCalendarDate(end)) return false;
+    return v[fa::kAcquired] > end || v[fa::kService] > end || v[fa::kRetired] > end;
+}
+bool AssetDeductionsBeyondCost(const std::int64_t* v) {
+    return !(Within(v[fa::kCompression], 0, v[fa::kCost]) &&
+             Within(v[fa::kAccumulated], 0, v[fa::kCost]));
+}
+bool AssetBookValuesBeyondCost(const std::int64_t* v) {
+    const __int128 cost = DepreciableCost(v);
+    return v[fa::kOpening] < 0 || v[fa::kClosing] < 0 || v[fa::kOpening] > cost ||
+           v[fa::kClosing] > cost;
+}
+bool AssetYearFiguresBeyondCost(const std::int64_t* v) {
+    const std::int64_t dep = v[fa::kDepreciation], special = v[fa::kSpecial],
+                       increased = v[fa::kIncreased], expense = v[fa::kExpense];
+    if (dep < 0 || special < 0 || increased < 0 || expense < 0) return true;
+    const __int128 year = static_cast<__int128>(dep) + special + increased;
+    return year > DepreciableCost(v) || expense > year;
+}
+bool AssetRetiredWithBookValue(const std::int64_t* v) {
+    return (v[fa::kRetirement] == 4 || v[fa::kRetirement] == 5) && v[fa::kClosing] != 0;
+}
+bool ConstructionDepreciated(const std::int64_t* v) {
+    return v[fa::kKind] == 11 &&
+           (v[fa::kDepreciation] != 0 || v[fa::kSpecial] != 0 || v[fa::kIncreased] != 0 ||
+            v[fa::kExpense] != 0 || v[fa::kAccumulated] != 0);
+}
+// Whether an individual's business kind (1 to 6) has the income of an asset's category.
+bool KindHasIncome(std::int64_t kind, std::int64_t category) {
+    switch (category) {
+        case 1:
+            return kind == 1 || kind == 3 || kind == 4 || kind == 6;
+        case 2:
+            return kind == 2 || kind == 3 || kind == 5 || kind == 6;
+        case 3:
+            return kind == 4 || kind == 5 || kind == 6;
+        default:
+            return true;
+    }
+}
+bool AssetIncomeNotTheBusiness(const std::int64_t* v) {
+    // With one income (business kinds 1 and 2) the register takes every asset, whatever its
+    // category says.
+    const bool individual = v[fa::kForm] == 3 || v[fa::kForm] == 4;
+    return individual && Within(v[fa::kBusinessKind], 3, 6) &&
+           !KindHasIncome(v[fa::kBusinessKind], v[fa::kIncome]);
 }
 
 bool LinePlaceUnknown(const std::int64_t* v) {
@@ -467,6 +557,77 @@ constexpr BookRule kRules[] = {
      "'its limit_entered is ' || quote(t.limit_entered) || ', months_input ' || "
      "quote(t.months_input)",
      nullptr, &AssetFlagsNotZeroOrOne},
+    {"fixed_assets", "service_date, retirement_date",
+     "an asset is put into service and retired on or after the day it was acquired, and "
+     "retired on or after the day it was put into service (a date of 0: not yet)",
+     "the asset register, read once", nullptr,
+     "'its ' || CASE WHEN t.service_date <> 0 AND t.service_date < t.acquisition_date THEN "
+     "'service_date ' || t.service_date || ' lies before its acquisition_date ' || "
+     "t.acquisition_date WHEN t.retirement_date <> 0 AND t.retirement_date < "
+     "t.acquisition_date THEN 'retirement_date ' || t.retirement_date || ' lies before its "
+     "acquisition_date ' || t.acquisition_date ELSE 'retirement_date ' || t.retirement_date "
+     "|| ' lies before its service_date ' || t.service_date END",
+     nullptr, &AssetDatesOutOfOrder},
+    {"fixed_assets", "acquisition_date, service_date, retirement_date",
+     "an asset of the data set's register is acquired, put into service and retired on or "
+     "before the last day of the data set's year (`data_sets.period_end`)",
+     "the asset register, read once", nullptr,
+     "'its ' || CASE WHEN t.acquisition_date > (SELECT d.period_end FROM data_sets d WHERE "
+     "d.data_no = ?1) THEN 'acquisition_date ' || t.acquisition_date WHEN t.service_date > "
+     "(SELECT d.period_end FROM data_sets d WHERE d.data_no = ?1) THEN 'service_date ' || "
+     "t.service_date ELSE 'retirement_date ' || t.retirement_date END || ' lies after the "
+     "data set''s period_end ' || (SELECT d.period_end FROM data_sets d WHERE d.data_no = "
+     "?1)",
+     nullptr, &AssetDatesAfterTheYear},
+    {"fixed_assets", "compression_amount, accumulated_depreciation",
+     "an asset's compression amount and its accumulated depreciation each lie between 0 and "
+     "its acquisition cost",
+     "the asset register, read once", nullptr,
+     "'its acquisition_cost ' || t.acquisition_cost || ', compression_amount ' || "
+     "t.compression_amount || ', accumulated_depreciation ' || t.accumulated_depreciation",
+     nullptr, &AssetDeductionsBeyondCost},
+    {"fixed_assets", "opening_book_value, closing_book_value",
+     "an asset's book values at the start and the end of the year each lie between 0 and its "
+     "acquisition cost less its compression amount",
+     "the asset register, read once", nullptr,
+     "'its opening_book_value ' || t.opening_book_value || ', closing_book_value ' || "
+     "t.closing_book_value || ', acquisition_cost ' || t.acquisition_cost || ', "
+     "compression_amount ' || t.compression_amount",
+     nullptr, &AssetBookValuesBeyondCost},
+    {"fixed_assets", "year_depreciation, year_special, year_increased, year_expense",
+     "an asset's depreciation of the year (computed, special, increased) is 0 or more and "
+     "adds up to at most its acquisition cost less its compression amount, and the amount "
+     "taken into necessary expenses lies between 0 and that depreciation",
+     "the asset register, read once", nullptr,
+     "'its year_depreciation ' || t.year_depreciation || ', year_special ' || t.year_special "
+     "|| ', year_increased ' || t.year_increased || ', year_expense ' || t.year_expense || "
+     "', acquisition_cost ' || t.acquisition_cost || ', compression_amount ' || "
+     "t.compression_amount",
+     nullptr, &AssetYearFiguresBeyondCost},
+    {"fixed_assets", "closing_book_value, retirement_kind",
+     "an asset sold or removed (retirement_kind 4 or 5) holds no book value at the year's end",
+     "the asset register, read once", nullptr,
+     "'its closing_book_value is ' || t.closing_book_value || ' (retirement_kind ' || "
+     "t.retirement_kind || ')'",
+     nullptr, &AssetRetiredWithBookValue},
+    {"fixed_assets", "kind_code, year_depreciation, accumulated_depreciation",
+     "construction in progress (kind 11) is not depreciated: its depreciation of the year "
+     "(computed, special, increased), its expense and its accumulated depreciation are 0",
+     "the asset register, read once", nullptr,
+     "'its kind_code is 11 and its year_depreciation ' || t.year_depreciation || ', "
+     "year_special ' || t.year_special || ', year_increased ' || t.year_increased || ', "
+     "year_expense ' || t.year_expense || ', accumulated_depreciation ' || "
+     "t.accumulated_depreciation",
+     nullptr, &ConstructionDepreciated},
+    {"fixed_assets", "income_category",
+     "an individual's asset (form 3 or 4) in books of several incomes (business kind 3 to 6) "
+     "belongs to one of them: 1 general business to business kinds 3, 4 and 6, 2 real estate to "
+     "3, 5 and 6, 3 agriculture to 4, 5 and 6",
+     "the asset register, read once", nullptr,
+     "'its income_category is ' || t.income_category || ', in books of business_kind ' || "
+     "(SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1) || ' (form ' || (SELECT "
+     "d.form FROM data_sets d WHERE d.data_no = ?1) || ')'",
+     nullptr, &AssetIncomeNotTheBusiness},
     {"asset_kinds", "method",
      "a kind's method is 1 or 3 (declining balance), 2 (straight line) or 4 (lump sum)",
      "the asset-kind master, read once", "t.method NOT IN (1, 2, 3, 4)",
@@ -481,6 +642,52 @@ constexpr BookRule kRules[] = {
      "CASE WHEN NOT EXISTS (SELECT 1 FROM fixed_assets f WHERE f.data_no = ?1 AND f.asset_no = "
      "t.asset_no AND f.method = 4) THEN 'its asset_no is no lump-sum asset of the register' ELSE "
      "'its acquisition_date ' || quote(t.acquisition_date) || ' is no calendar date' END",
+     nullptr},
+    {"asset_breakdowns", "acquisition_cost",
+     "the breakdowns of a lump-sum asset each cost 0 or more and add up to at most the "
+     "asset's acquisition cost",
+     "the breakdowns of a lump-sum asset, read once", nullptr, nullptr,
+     "SELECT 'data_no ' || b.data_no || ', asset_no ' || b.asset_no, 'its breakdowns'' "
+     "acquisition_cost add up to ' || sum(b.acquisition_cost) || ' (the least ' || "
+     "min(b.acquisition_cost) || '), the asset''s acquisition_cost ' || f.acquisition_cost "
+     "FROM asset_breakdowns b JOIN fixed_assets f ON f.data_no = b.data_no AND f.asset_no = "
+     "b.asset_no WHERE b.data_no = ?1 GROUP BY b.asset_no HAVING sum(b.acquisition_cost) > "
+     "f.acquisition_cost OR min(b.acquisition_cost) < 0 ORDER BY b.asset_no"},
+    {"asset_breakdowns", "acquisition_date",
+     "a breakdown is acquired on or before the last day of the data set's year "
+     "(`data_sets.period_end`)",
+     "the breakdowns of a lump-sum asset, read once",
+     "link_is_date(t.acquisition_date) AND t.acquisition_date > (SELECT d.period_end FROM "
+     "data_sets d WHERE d.data_no = ?1)",
+     "'its acquisition_date ' || t.acquisition_date || ' lies after the data set''s "
+     "period_end ' || (SELECT d.period_end FROM data_sets d WHERE d.data_no = ?1)",
+     nullptr},
+    // The records saved with a data set.
+    {"saved_statements", "kind, content",
+     "saved statements whose general settings (kind 0) say notes exist (`Note=` above 0) "
+     "hold the notes settings (kind 100) and the notes text (kind 1000) beside them",
+     "the statements' saved texts, read once",
+     "t.kind = 0 AND " SAVED_NOTES " > 0 AND (NOT EXISTS (SELECT 1 FROM saved_statements s WHERE "
+     "s.data_no = ?1 AND s.kind = 100) OR NOT EXISTS (SELECT 1 FROM saved_statements s WHERE "
+     "s.data_no = ?1 AND s.kind = 1000))",
+     "'its content says Note=' || " SAVED_NOTES
+     " || ', but the data set holds no ' || CASE WHEN NOT "
+     "EXISTS (SELECT 1 FROM saved_statements s WHERE s.data_no = ?1 AND s.kind = 100) THEN "
+     "'notes settings (kind 100)' ELSE 'notes text (kind 1000)' END",
+     nullptr},
+    {"individual_saved_returns", "part",
+     "a saved return is an individual's (the data set's form 3 or 4), and holds a "
+     "real-estate part (1) only for a business kind with real-estate income (2, 3, 5, 6) and "
+     "an agriculture part (2) only for one with agriculture income (4, 5, 6)",
+     "the saved parts of the return, read once",
+     "(SELECT d.form FROM data_sets d WHERE d.data_no = ?1) NOT IN (3, 4) OR (SELECT "
+     "d.business_kind FROM data_sets d WHERE d.data_no = ?1) BETWEEN 1 AND 6 AND (t.part = 1 "
+     "AND (SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1) NOT IN (2, 3, 5, 6) "
+     "OR t.part = 2 AND (SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1) NOT "
+     "IN (4, 5, 6))",
+     "'its part is ' || t.part || ', in books of form ' || (SELECT d.form FROM data_sets d "
+     "WHERE d.data_no = ?1) || ', business_kind ' || (SELECT d.business_kind FROM data_sets "
+     "d WHERE d.data_no = ?1)",
      nullptr},
     // The individual's statements.
     {"individual_statement_lines", "form, statement, part",
@@ -512,6 +719,7 @@ constexpr BookRule kRules[] = {
 #undef UNCODED_FOUND
 #undef UNCODED
 #undef TAX_CLASS_KEPT
+#undef SAVED_NOTES
 
 // More lines than these tell a user nothing the first ones did not: the rest are counted.
 constexpr long kLinesShown = 20;
@@ -823,6 +1031,15 @@ bool RowTestRead::Kept() const {
 }
 
 AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_read(db, dataNo, "fixed_assets") {
+    // A data set that is not there, or holds no integer, holds its assets to no year or kind.
+    Stmt dataSet(db, "SELECT period_end, form, business_kind FROM data_sets WHERE data_no = ?1");
+    if (dataSet.Ok()) dataSet.Bind(1, dataNo);
+    const int found = dataSet.Ok() ? dataSet.Step() : SQLITE_ERROR;
+    for (int i = 0; i < 3; ++i) {
+        m_dataSet[i] = found == SQLITE_ROW ? TestedValue(dataSet.Value(i))
+                                           : std::numeric_limits<std::int64_t>::min();
+    }
+    if (found != SQLITE_ROW && found != SQLITE_DONE) m_read.Unread();
     Stmt kinds(db, "SELECT kind_code FROM asset_kinds WHERE data_no = ?1 ORDER BY kind_code");
     // Books made before the kinds' master hold no kinds to look an asset's up in; any other
     // failure leaves each rule to say why on its own.
@@ -843,10 +1060,17 @@ void AssetRulesRead::Take(const AssetRuleValues& a) {
     const bool kindKnown =
         !m_kindsKnown || std::binary_search(m_kinds.begin(), m_kinds.end(), a.kindCode);
     const std::int64_t values[] = {
-        kindKnown,        a.method,          a.usefulLife,    a.uniform,
-        a.kindCode,       a.acquisitionDate, a.serviceDate,   a.retirementDate,
-        a.retirementKind, a.incomeCategory,  a.businessRatio, a.sgaShare,
-        a.months,         a.monthsDivisor,   a.limitEntered,  a.monthsInput};
+        kindKnown,          a.method,           a.usefulLife,
+        a.uniform,          a.kindCode,         a.acquisitionDate,
+        a.serviceDate,      a.retirementDate,   a.retirementKind,
+        a.incomeCategory,   a.businessRatio,    a.sgaShare,
+        a.months,           a.monthsDivisor,    a.limitEntered,
+        a.monthsInput,      a.acquisitionCost,  a.compressionAmount,
+        a.openingBookValue, a.closingBookValue, a.accumulatedDepreciation,
+        a.yearDepreciation, a.yearSpecial,      a.yearIncreased,
+        a.yearExpense,      m_dataSet[0],       m_dataSet[1],
+        m_dataSet[2]};
+    static_assert(std::size(values) == fa::kCount);
     m_read.Take(values);
 }
 

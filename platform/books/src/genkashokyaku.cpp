@@ -146,10 +146,30 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
         StKOTEINENINFO y{};
         std::int64_t assetNo = 0;
         if (!ReadRow(s, m_dataNo, m, y, assetNo)) return BKR_ERR_FAILED;
-        rules.Take({m.method, m.usefulLife, m.uniform, m.kindCode, m.acquisitionDate,
-                    m.serviceDate, m.retirementDate, m.retirementKind, m.incomeCategory,
-                    m.businessRatio, m.sgaShare, m.months, m.monthsDivisor, m.limitEntered,
-                    m.monthsInput});
+        rules.Take({m.method,
+                    m.usefulLife,
+                    m.uniform,
+                    m.kindCode,
+                    m.acquisitionDate,
+                    m.serviceDate,
+                    m.retirementDate,
+                    m.retirementKind,
+                    m.incomeCategory,
+                    m.businessRatio,
+                    m.sgaShare,
+                    m.months,
+                    m.monthsDivisor,
+                    m.limitEntered,
+                    m.monthsInput,
+                    m.acquisitionCost,
+                    m.compressionAmount,
+                    m.openingBookValue,
+                    m.closingBookValue,
+                    m.accumulatedDepreciation,
+                    y.depreciation,
+                    y.specialDepreciation,
+                    y.increasedDepreciation,
+                    y.expenseAmount});
         if (conditions != nullptr) {
             std::optional<bool> ok =
                 books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {

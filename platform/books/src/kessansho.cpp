@@ -2,6 +2,7 @@
 #include <string>
 
 #include "books/BkrLedger.h"
+#include "books/BookRules.h"
 #include "session.h"
 #include "win/comalloc.h"
 #include "win/mbcs.h"
@@ -37,6 +38,7 @@ long ClSaveKessansho::GetDataType02(_SaveKessanshoDataType02_DataKind kind, unsi
     const int state = TableState(session.Db());
     if (state == SQLITE_DONE) return BKR_NO_RECORD;
     if (state != SQLITE_ROW) return BKR_ERR_IO;
+    if (!books::TableKeepsRules(session.Db(), m_dataNo, "saved_statements")) return BKR_ERR_IO;
     Stmt q(session.Db(), "SELECT content FROM saved_statements WHERE data_no = ?1 AND kind = ?2");
     if (!q.Ok()) return BKR_ERR_IO;
     q.Bind(1, m_dataNo).Bind(2, kind);

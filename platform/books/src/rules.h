@@ -88,10 +88,13 @@ struct AssetRuleValues {
     std::int64_t method, usefulLife, uniform, kindCode, acquisitionDate, serviceDate,
         retirementDate, retirementKind, incomeCategory, businessRatio, sgaShare, months,
         monthsDivisor, limitEntered, monthsInput;
+    std::int64_t acquisitionCost, compressionAmount, openingBookValue, closingBookValue,
+        accumulatedDepreciation, yearDepreciation, yearSpecial, yearIncreased, yearExpense;
 };
 
 // The register's reader hands each asset's values over as it reads them; the data set's asset
-// kinds are gathered once, to look each asset's kind up in.
+// kinds, and the data set's year end, form and business kind, are gathered once, to hold each
+// asset to.
 class AssetRulesRead {
 public:
     AssetRulesRead(sqlite3* db, long dataNo);
@@ -102,6 +105,8 @@ private:
     RowTestRead m_read;
     std::vector<std::int64_t> m_kinds;
     bool m_kindsKnown = true;
+    // period_end, form and business_kind of the data set, as its rules' statements read them.
+    std::int64_t m_dataSet[3];
 };
 
 // Whether the chart (in code order, as Session::Accounts gives it) has a row of `code`.

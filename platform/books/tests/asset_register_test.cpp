@@ -50,7 +50,7 @@ INSERT INTO fixed_assets(data_no, asset_no, code, kind_code, name, quantity, mem
     year_increased, year_expense)
   VALUES (7, 2, 'A-2', 3, '二番目', '', '', 0, 20240101, 20240101, 10000, 0, 0, 6, 4, 250, 0, 0,
           10000, 12, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0),
-         (7, 1, 'A-1', 10, '営業用の軽自動車', '1台', '社用車', 4, 20220615, 20220701,
+         (7, 1, 'A-1', 10, '営業用の軽自動車', '1台', '社用車', 3, 20220615, 20220701,
           15000000000, 1000000000, 9000000000, 8, 4, 500, 1, 950000, 8000, 9, 14000000000,
           6000000000, 20241130, 2, 1, 5000000000, 1, 7000000000, 3000000000, 100000000,
           20000000, 2400000000);
@@ -67,7 +67,7 @@ INSERT INTO fixed_assets(data_no, asset_no, code, kind_code, name, quantity, mem
     EXPECT_EQ(cp932::ToUtf8(a.name), reinterpret_cast<const char*>(u8"営業用の軽自動車"));
     EXPECT_EQ(cp932::ToUtf8(a.quantity), reinterpret_cast<const char*>(u8"1台"));
     EXPECT_EQ(cp932::ToUtf8(a.memo), reinterpret_cast<const char*>(u8"社用車"));
-    EXPECT_EQ(+a.retirementKind, 4);
+    EXPECT_EQ(+a.retirementKind, 3);
     EXPECT_EQ(+a.acquisitionDate, 20220615);
     EXPECT_EQ(+a.serviceDate, 20220701);
     EXPECT_EQ(+a.acquisitionCost, Y(1500000));

@@ -246,9 +246,16 @@ std::string CheckUsable(HWND top, int id, HWND* control) {
     if (!s) return "no control " + std::to_string(id);
     for (const WndState* p = s; p; p = p->topLevel ? nullptr : Model().Find(p->parent)) {
         if (!p->visible) return Describe(*s) + " is hidden";
-        if (!p->enabled) return Describe(*s) + " is disabled";
+        if (!p->enabled) {
+            return Describe(*s) + " is disabled" + (p->disabledWhy.empty() ? "" : ": ") +
+                   p->disabledWhy;
+        }
     }
     return {};
+}
+
+void SetDisabledWhy(HWND control, std::string why) {
+    if (WndState* s = Model().Find(control)) s->disabledWhy = std::move(why);
 }
 
 std::string Click(HWND control) {

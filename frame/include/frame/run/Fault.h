@@ -63,6 +63,9 @@ std::string TextInCharset(std::string_view cp932, const std::string& charset);
 // encoding: the message box says only that it failed. A text of several lines is joined into
 // one. A standard error nobody reads any more loses the line and nothing else.
 void Explain(std::string_view why);
+// Writes `why` on standard error as Explain does, as a remark of a run that goes on: it is no
+// reason of a failure.
+void Say(std::string_view why);
 // How many reasons this process has explained; the frame gives a run that failed without one
 // a reason of its own.
 int ExplainedCount();

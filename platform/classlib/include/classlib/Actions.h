@@ -15,6 +15,9 @@ namespace classlib {
 HWND FindControl(HWND top, int id);
 // Why a control cannot take an action ("control 1002 is disabled"), or empty.
 std::string CheckUsable(HWND top, int id, HWND* control);
+// What a disabled control adds to that answer ("control 1031 is disabled: WHY"), so that a script
+// acting on it learns why; empty says nothing more.
+void SetDisabledWhy(HWND control, std::string why);
 
 std::string Click(HWND control);
 // Replaces the text of an edit as typing over its whole text would: focus, select all, type.
