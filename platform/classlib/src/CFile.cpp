@@ -321,7 +321,12 @@ int NameHiddenFile(int fd, int folder, std::string& tempName, const std::string&
         }
         return err;
     }
-    err = GuardedRename(folder, tempName, name);
+    // Never over a file that stands under the name already: it is not this file's to replace.
+    if (!MayChange(folder, tempName) || !MayChange(folder, name)) {
+        err = EPERM;
+    } else if (::renameat2(folder, tempName.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+    }
     if (err != 0) ::unlinkat(folder, tempName.c_str(), 0);
     ErasePending(folder, tempName);
     tempName.clear();

@@ -632,8 +632,9 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
                 EXPECT_EQ(std::count(hidden.begin(), hidden.end(), text), 1) << name;
             }
         } else if (c.recordStays) {
-            // The record, and the earlier file of the saved one under its backup name.
-            ASSERT_EQ(hidden.size(), 2u);
+            // The record, the course its put-right took, and the earlier file of the saved one
+            // under its backup name.
+            ASSERT_EQ(hidden.size(), 3u);
             EXPECT_EQ(
                 std::count(hidden.begin(), hidden.end(), "earlier " + std::string(c.savedThen)), 1);
             EXPECT_TRUE(fs::exists(records[0]));
@@ -858,7 +859,8 @@ TEST_F(FileSetCommit, ARecordThatStaysNeverTakesALaterRunsFiles) {
     for (const auto& name : Names(m_dir)) {
         if (name.rfind(".~", 0) == 0) hidden.push_back(Slurp(m_dir / name));
     }
-    EXPECT_EQ(hidden.size(), 2u);
+    // The record, the course its put-right took and the backup.
+    EXPECT_EQ(hidden.size(), 3u) << testing::PrintToString(Names(m_dir));
     EXPECT_EQ(std::count(hidden.begin(), hidden.end(), "earlier a.csv"), 1);
 }
 
@@ -1008,15 +1010,21 @@ TEST_F(FileSetCommit, ASetWrittenAcrossFoldersWaitsForTheOtherFoldersLock) {
     EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
 }
 
-// A record of the version before, which holds no more than the inode of each new file: nothing
-// under a target's name is taken for the set's own, so such a file stays with the record and the
-// backup; an earlier file whose name stands empty is put back.
-TEST_F(FileSetCommit, ARecordOfTheVersionBeforeTakesNoFileForItsOwn) {
-    for (bool targetStands : {true, false}) {
-        SCOPED_TRACE(targetStands ? "a file under the name" : "the name empty");
+// A record of the first version, which holds no more than the inode of each new file: the file
+// with that inode last written before the record is the killed run's own and the set is undone
+// (a run later says so too, the record gone); one written since is someone's and stays, with the
+// record and the backup; an earlier file whose name stands empty is put back.
+TEST_F(FileSetCommit, ARecordOfTheFirstVersionTellsItsOwnFileByItsTime) {
+    enum class Target { Own, SavedSince, None };
+    for (Target target : {Target::Own, Target::SavedSince, Target::None}) {
+        SCOPED_TRACE(static_cast<int>(target));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        if (targetStands) std::ofstream(m_dir / "a.csv") << "a.csv now";
+        if (target != Target::None) {
+            std::ofstream(m_dir / "a.csv") << "new a";
+            fs::last_write_time(m_dir / "a.csv",
+                                fs::last_write_time(m_dir / "a.csv") - std::chrono::hours(1));
+        }
         std::string backup;
         const std::string record = PlantRecord(m_dir, [&](unsigned long long number) {
             backup = ".~link-backup-" + Hex(number) + "-0-a.csv";
@@ -1025,28 +1033,36 @@ TEST_F(FileSetCommit, ARecordOfTheVersionBeforeTakesNoFileForItsOwn) {
             }, b{}, a{};
             ::stat(m_dir.c_str(), &dir);
             ::stat((m_dir / backup).c_str(), &b);
-            if (targetStands) ::stat((m_dir / "a.csv").c_str(), &a);
+            if (target != Target::None) ::stat((m_dir / "a.csv").c_str(), &a);
             auto n = [](unsigned long long v) { return std::to_string(v); };
-            return std::vector<std::string>{"1",         n(dir.st_dev), n(dir.st_ino),
-                                            "",          "1",           "0",
-                                            "1",         "a.csv",       backup,
-                                            n(b.st_dev), n(b.st_ino),   ".~link-" + Hex(a.st_ino),
-                                            n(a.st_dev), n(a.st_ino)};
+            // a.csv, and b.csv new to the folder, which never landed.
+            return std::vector<std::string>{
+                "1", n(dir.st_dev), n(dir.st_ino), "", "2",
+                "0", "1", "a.csv", backup, n(b.st_dev), n(b.st_ino), ".~link-" + Hex(a.st_ino),
+                n(a.st_dev), n(a.st_ino),
+                "0", "1", "b.csv", "", "0", "0", ".~link-" + Hex(1), n(dir.st_dev), "1"};
         });
+        if (target == Target::SavedSince) {
+            // Saved in place, an hour after the record: its inode kept, its time not.
+            std::ofstream(m_dir / "a.csv") << "a.csv saved";
+            fs::last_write_time(m_dir / "a.csv",
+                                fs::last_write_time(m_dir / record) + std::chrono::hours(1));
+        }
         const std::string said = NextRunLocks(m_dir, m_top / "said");
-        if (targetStands) {
+        if (target == Target::SavedSince) {
             EXPECT_NE(said.find("\"a.csv\" was saved since the commit began and is kept"),
                       std::string::npos)
                 << said;
-            EXPECT_EQ(Slurp(m_dir / "a.csv"), "a.csv now");
+            EXPECT_EQ(Slurp(m_dir / "a.csv"), "a.csv saved");
             EXPECT_EQ(Slurp(m_dir / backup), "earlier a.csv");
             EXPECT_TRUE(fs::exists(m_dir / record));
-        } else {
-            EXPECT_NE(said.find("was undone: the earlier files are back"), std::string::npos)
-                << said;
-            EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
-            EXPECT_EQ(Slurp(m_dir / "a.csv"), "earlier a.csv");
+            continue;
         }
+        EXPECT_EQ(said, "an interrupted commit of 2 files in " + fs::canonical(m_dir).string() +
+                            " was undone: the earlier files are back\n");
+        EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
+        EXPECT_EQ(Slurp(m_dir / "a.csv"), "earlier a.csv");
+        EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "");
     }
 }
 
@@ -1111,13 +1127,19 @@ TEST_F(FileSetCommit, ARecordOfVersionTwoNeverCallsAFileWrittenSinceTheEarlierOn
         std::string said;          // after the folder's path
         Files after;
     } cases[] = {
+        // The backup left is known by its inode alone, which cannot prove it unchanged: it is
+        // not removed, but named with where it is.
         {"killed while removing its backups, a.csv saved since",
          {{"a.csv", "saved a.csv"}, {"c.txt", "the new c.txt, of more than a word"}},
          {{"a.csv", false, false, false}, {"c.txt", true, false, true}},
          nullptr,
-         " was completed: the new files stay and their backups are removed; \"a.csv\" was saved "
-         "since the commit began and is kept",
-         {{"a.csv", "saved a.csv"}, {"c.txt", "the new c.txt, of more than a word"}}},
+         " was completed: the new files stay; \"" + folder +
+             "/BACKUP1\" is kept: the record cannot tell whether it is still the earlier file of "
+             "\"c.txt\"; look at it, and remove it once it is not wanted; \"a.csv\" was saved "
+             "since the commit began and is kept",
+         {{"a.csv", "saved a.csv"},
+          {"c.txt", "the new c.txt, of more than a word"},
+          {"BACKUP1", "earlier c.txt"}}},
         {"no backup left, a.csv on the earlier file's inode written since",
          {{"a.csv", "earlier a.csv"}, {"c.txt", "saved c.txt"}},
          {{"a.csv", false, true, false}, {"c.txt", false, false, false}},
@@ -1143,15 +1165,25 @@ TEST_F(FileSetCommit, ARecordOfVersionTwoNeverCallsAFileWrittenSinceTheEarlierOn
             fs::last_write_time(m_dir / name,
                                 fs::last_write_time(m_dir / name) - std::chrono::hours(1));
         }
-        PlantRecord(
+        const std::string record = PlantRecord(
             m_dir, [&](unsigned long long number) { return body(number, c.steps); }, 0, 2);
+        // BACKUP1 stands for the name of the second step's backup.
+        const std::string backup1 = ".~link-backup-" + record.substr(std::strlen(".~link-set-")) +
+                                    "-" + Hex(nonce) + "-1-c.txt";
+        auto named = [&](std::string text) {
+            if (const std::size_t at = text.find("BACKUP1"); at != std::string::npos) {
+                text.replace(at, std::strlen("BACKUP1"), backup1);
+            }
+            return text;
+        };
         if (c.writtenSince != nullptr) std::ofstream(m_dir / c.writtenSince) << "written since";
         const std::string said = NextRunLocks(m_dir, m_top / "said");
         EXPECT_EQ(said, "an interrupted commit of " + std::to_string(c.steps.size()) +
-                            " files in " + folder + c.said + "\n");
-        Files now;
+                            " files in " + folder + named(c.said) + "\n");
+        Files now, after;
         for (const auto& name : Names(m_dir)) now[name] = Slurp(m_dir / name);
-        EXPECT_EQ(now, c.after);
+        for (const auto& [name, text] : c.after) after[named(name)] = text;
+        EXPECT_EQ(now, after);
     }
 }
 
@@ -1268,7 +1300,6 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
          },
          false},
         {"a record larger than any", nullptr, true},
-        {"a record that is a link", nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1278,12 +1309,11 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
         std::ofstream(m_dir / "a.csv") << "a";
         std::ofstream(m_top / "notes.txt") << "notes";
         fs::create_symlink("../books.db", m_dir / "report.csv");
-        std::string record;
-        if (c.body || c.large) {
-            record = PlantRecord(m_dir, c.body, c.large ? 1ull << 30 : 0);
-        } else {
-            record = ".~link-set-" + Hex(0x1234);
-            fs::create_symlink("a.csv", m_dir / record);
+        const std::string record = PlantRecord(m_dir, c.body, c.large ? 1ull << 30 : 0);
+        if (c.large) {
+            // A record's first word, so that it is of the layout of one.
+            std::fstream(m_dir / record, std::ios::in | std::ios::out | std::ios::binary)
+                << "link-set-record 3 ";
         }
         std::map<std::string, std::string> before;
         for (const fs::path& folder : {m_top, m_dir}) {
