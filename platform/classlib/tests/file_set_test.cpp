@@ -2099,11 +2099,14 @@ TEST_F(FileSetCommit, ARecordInACopiedFolderIsNamedOnceAndStandsInNoCommitsWay) 
     EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "");
     for (int run = 1; run <= 10; ++run) {
         SCOPED_TRACE(run);
-        // A folder of a user's under the name the next inode would give a record.
-        std::ofstream(m_top / "probe") << "";
-        const struct stat probe = Lstat(m_top / "probe");
-        fs::remove(m_top / "probe");
-        fs::create_directory(m_dir / (".~link-set-" + Hex(probe.st_ino)));
+        // Folders of a user's under the names the next inodes would give a record: files made
+        // and removed once the folders stand, so that their inodes are free.
+        for (int probe = 0; probe < 4; ++probe) {
+            const fs::path path = m_top / ("probe" + std::to_string(probe));
+            std::ofstream(path) << "";
+            fs::create_directory(m_dir / (".~link-set-" + Hex(Lstat(path).st_ino)));
+        }
+        for (int probe = 0; probe < 4; ++probe) fs::remove(m_top / ("probe" + std::to_string(probe)));
         EXPECT_TRUE(CommitAssetSet("later" + std::to_string(run)));
         EXPECT_EQ(Slurp(m_dir / "o.csv"), "later" + std::to_string(run) + " o.csv");
     }
