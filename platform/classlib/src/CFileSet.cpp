@@ -448,7 +448,7 @@ int WriteRecord(int folder, Record& record, const std::vector<std::size_t>& back
                 std::string& name) {
     std::vector<int> passed;
     int err = EEXIST;
-    for (int attempt = 0; attempt < 8 && err == EEXIST; ++attempt) {
+    for (int attempt = 0; attempt < 32 && err == EEXIST; ++attempt) {
         int fd = -1;
         err = WriteRecordOnce(folder, record, backedUp, name, fd);
         if (fd >= 0) passed.push_back(fd);

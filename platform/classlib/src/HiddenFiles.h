@@ -46,6 +46,8 @@ bool MayChange(int folder, const std::string& name);
 // A removal and a rename in the opened folder, each asking the write guard first for every name
 // it changes; 0, or why not (EPERM when the guard refuses).
 int GuardedRemove(int folder, const std::string& name);
-int GuardedRename(int folder, const std::string& from, const std::string& to);
+// A rename with `noReplace` fails (EEXIST) where something stands under `to`.
+int GuardedRename(int folder, const std::string& from, const std::string& to,
+                  bool noReplace = false);
 
 }  // namespace classlib::detail

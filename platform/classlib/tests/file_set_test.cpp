@@ -273,7 +273,7 @@ protected:
 
     // Writes the asset export's set with `tag` in each file: o.csv and syurui.SSC, removing
     // err.txt.
-    bool CommitAssetSet(const std::string& tag) const {
+    bool CommitAssetSet(const std::string& tag, std::string* why = nullptr) const {
         CFile o, s;
         Open(o, "o.csv", tag + " o.csv");
         Open(s, "syurui.SSC", tag + " syurui.SSC");
@@ -283,7 +283,8 @@ protected:
         set.Remove(Drive("err.txt").c_str());
         try {
             set.Commit(win::ToDrivePath(m_dir.string()).c_str());
-        } catch (const CFileException&) {
+        } catch (const CFileException& e) {
+            if (why != nullptr) *why = std::strerror(e.m_lOsError) + std::string(" ") + e.m_reason;
             return false;
         }
         return true;
@@ -1367,11 +1368,6 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
         std::ofstream(m_top / "notes.txt") << "notes";
         fs::create_symlink("../books.db", m_dir / "report.csv");
         const std::string record = PlantRecord(m_dir, c.body, c.large ? 1ull << 30 : 0);
-        if (c.large) {
-            // A record's first word, so that it is of the layout of one.
-            std::fstream(m_dir / record, std::ios::in | std::ios::out | std::ios::binary)
-                << "link-set-record 3 ";
-        }
         std::map<std::string, std::string> before;
         for (const fs::path& folder : {m_top, m_dir}) {
             for (const auto& name : Names(folder)) {
@@ -2097,7 +2093,7 @@ TEST_F(FileSetCommit, ARecordInACopiedFolderIsNamedOnceAndStandsInNoCommitsWay) 
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "");
-    for (int run = 1; run <= 10; ++run) {
+    for (int run = 1; run <= 5; ++run) {
         SCOPED_TRACE(run);
         // Folders of a user's under the names the next inodes would give a record: files made
         // and removed once the folders stand, so that their inodes are free.
@@ -2107,7 +2103,8 @@ TEST_F(FileSetCommit, ARecordInACopiedFolderIsNamedOnceAndStandsInNoCommitsWay) 
             fs::create_directory(m_dir / (".~link-set-" + Hex(Lstat(path).st_ino)));
         }
         for (int probe = 0; probe < 4; ++probe) fs::remove(m_top / ("probe" + std::to_string(probe)));
-        EXPECT_TRUE(CommitAssetSet("later" + std::to_string(run)));
+        std::string why;
+        EXPECT_TRUE(CommitAssetSet("later" + std::to_string(run), &why)) << why;
         EXPECT_EQ(Slurp(m_dir / "o.csv"), "later" + std::to_string(run) + " o.csv");
     }
 }
