@@ -1882,6 +1882,48 @@ TEST_F(FileSetCommit, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTr
     for (std::size_t i = 0; i < faults.size() && i < 20; ++i) ADD_FAILURE() << faults[i];
 }
 
+// A record as the build before wrote it for an earlier file too large for its digest (its status
+// alone recorded), killed after every rename: its backup cannot be proved the earlier file, so it
+// is not removed but named with where it is, and the set is completed.
+TEST_F(FileSetCommit, ABackupItsRecordHoldsNoDigestOfIsKeptAndNamed) {
+    for (const char* name : {"a.csv", "c.txt", "d.txt"}) {
+        std::ofstream(m_dir / name) << "earlier " << name;
+    }
+    const fs::path record =
+        KillCommitIn(m_dir, KillAt::AfterEveryStep, [&] { return CommitSet("new"); });
+    ASSERT_FALSE(record.empty());
+    // The record's fields, each its length, ':', its bytes and ','; a.csv's earlier file then
+    // marked as not digested, the record written again in place (its inode, and so its name,
+    // kept).
+    const std::string bytes = Slurp(record);
+    std::vector<std::string> fields;
+    for (std::size_t at = bytes.find('\n') + 1; at < bytes.size();) {
+        const std::size_t colon = bytes.find(':', at);
+        const std::size_t length = std::stoul(bytes.substr(at, colon - at));
+        fields.push_back(bytes.substr(colon + 1, length));
+        at = colon + 1 + length + 1;
+    }
+    // Six fields of the folder and the set, then eighteen of each step; the earlier file's
+    // digest is the last two of a step's.
+    ASSERT_EQ(fields.size(), 6u + 4 * 18);
+    ASSERT_EQ(fields[6 + 2], "a.csv");
+    const std::string backup = fields[6 + 3];
+    fields[6 + 16] = "0";
+    fields[6 + 17] = "0";
+    std::ofstream(record, std::ios::binary | std::ios::in | std::ios::trunc)
+        << classlib_test::RecordBytes(fields, 3);
+    const std::string folder = fs::canonical(m_dir).string();
+    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"),
+              "an interrupted commit of 4 files in " + folder +
+                  " was completed: the new files stay; \"" + folder + "/" + backup +
+                  "\" is kept: the record cannot tell whether it is still the earlier file of "
+                  "\"a.csv\"; look at it, and remove it once it is not wanted\n");
+    EXPECT_EQ(Contents(m_dir), (std::map<std::string, std::string>{{"a.csv", "new a"},
+                                                                   {"b.ssc", "new b"},
+                                                                   {"c.txt", "new c"},
+                                                                   {backup, "earlier a.csv"}}));
+}
+
 // An export killed once its CSV had landed, whose next run is ended just before it gives the CSV
 // its earlier file back (the kinds file and the error list put back already): by SIGKILL, and the
 // runs after go on undoing the set, never completing it; or by SIGTERM, which waits for the end of
@@ -2120,8 +2162,9 @@ TEST_F(FileSetCommit, AUsersFilesNamedLikeOursAreNeitherMovedNorNamed) {
     // A file of the user's under a record's name, named for its own inode as a record is.
     std::ofstream(m_dir / "notes") << "notes of a user's";
     fs::rename(m_dir / "notes", m_dir / (".~link-set-" + Hex(Lstat(m_dir / "notes").st_ino)));
-    fs::create_directory(m_dir / (".~link-backup-" + number + "-0-a.csv"));
-    std::ofstream(m_dir / (".~link-backup-" + other + "-notes")) << "a user's";
+    // Under backups' names of numbers no record here has.
+    fs::create_directory(m_dir / (".~link-backup-" + Hex(0x9abc) + "-0-a.csv"));
+    std::ofstream(m_dir / (".~link-backup-" + Hex(0xdef0) + "-notes")) << "a user's";
     const auto before = Contents(m_dir);
     for (int run = 0; run < 2; ++run) EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "");
     EXPECT_TRUE(CommitSet("new"));
