@@ -41,9 +41,10 @@ constexpr char kRecordMagic[] = "link-set-record";
 constexpr char kCourseMagic[] = "link-set-right";
 // Version 3 tells each earlier file as the commit set it aside, as version 2 began to tell the
 // set's new files (by more than their inode) and named backups so that no later record takes
-// their names. Records of versions 2 and 1 are still read: an earlier file they name is known by
-// its inode alone, and no file a record of version 1 names as new is ever taken for the set's
-// own, since nothing in it can prove so.
+// their names. Records of versions 2 and 1 are still read as they were written: an earlier file
+// they name is known by its inode alone, so its backup is never removed, and a file a record of
+// version 1 names as new is the set's own only with its inode and a time of the last write no
+// later than the record's.
 constexpr unsigned long long kRecordVersion = 3;
 constexpr unsigned long long kSecondRecordVersion = 2;
 constexpr unsigned long long kFirstRecordVersion = 1;
@@ -185,18 +186,16 @@ std::optional<WrittenFile> WrittenFileOf(int fd, const WrittenFile* expected = n
 }
 
 // The earlier target `name` in `folder`, standing as `st`, as a commit records what it sets
-// aside: a regular file by its bytes whatever its size, a link by the path it holds (a record of
-// version 2 took a digest a byte at a time), anything else by its status alone.
-WrittenFile EarlierFileOf(int folder, const std::string& name, const struct stat& st,
-                          bool bytewise = false) {
+// aside: a regular file by its bytes whatever its size, a link by the path it holds, anything
+// else by its status alone.
+WrittenFile EarlierFileOf(int folder, const std::string& name, const struct stat& st) {
     WrittenFile file = StatusOf(st);
-    file.bytewise = bytewise;
     if (S_ISLNK(st.st_mode)) {
         std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
         const ssize_t n = ::readlinkat(folder, name.c_str(), text.data(), text.size());
         if (n >= 0 && static_cast<unsigned long long>(n) == file.size) {
             text.resize(static_cast<std::size_t>(n));
-            file.digest = bytewise ? Checksum(text) : WordDigest(text, kChecksumStart);
+            file.digest = WordDigest(text, kChecksumStart);
             file.digested = true;
         }
         return file;
@@ -207,7 +206,7 @@ WrittenFile EarlierFileOf(int folder, const std::string& name, const struct stat
     if (fd < 0) return file;
     struct stat opened {};
     if (::fstat(fd, &opened) == 0 && SameStatus(opened, file)) {
-        if (const auto digest = DigestOf(fd, file.size, bytewise)) {
+        if (const auto digest = DigestOf(fd, file.size, false)) {
             file.digest = *digest;
             file.digested = true;
         }
@@ -640,8 +639,7 @@ Earlier EarlierState(int folder, const std::string& name, const WrittenFile& ear
     const auto st = Standing(folder, name);
     if (!st || !SameStatus(*st, earlier)) return Earlier::IsNot;
     if (!earlier.digested) return Earlier::CannotTell;
-    return EarlierFileOf(folder, name, *st, earlier.bytewise) == earlier ? Earlier::Is
-                                                                         : Earlier::IsNot;
+    return EarlierFileOf(folder, name, *st) == earlier ? Earlier::Is : Earlier::IsNot;
 }
 
 std::string Why(const std::string& what, int err) {
