@@ -11,8 +11,8 @@
 // record removed either way, as a database rolls back a hot journal when it is next opened. The
 // put-right decides which way once, and writes that down beside the record before it changes
 // anything, with a line for each file it finishes: a later run goes on that way from where it
-// stopped, never judging the set again from what a put-right ended midway left. Every
-// step and its undo act on the folders opened for the set, on names the set made or was given, each
+// stopped, never judging the set again from what a put-right ended midway left. Every step and
+// its undo act on the folders opened for the set, on names the set made or was given, each
 // rename and removal asking the write guard; a symbolic link the set replaces or removes is kept
 // and put back as the link itself. A record found in a folder may have been left by anyone: it is
 // read only up to the size a commit writes, and trusted only when every name in it is one its own
@@ -23,9 +23,10 @@
 // as recorded, which a save in place or a new file given a freed inode does not keep; an earlier
 // file is removed only when its digest proves it the one set aside; what it says of each file is
 // what it found, never an earlier file called back that is not the very one set aside. Only a
-// regular file that begins as a record is taken for one. A record stays until every backup it names is gone, and a backup goes only with its
-// record; a record that stays is judged once per run, and a backup whose record is not beside it
-// (removed by hand) is never removed, but named once per run.
+// regular file that begins as a record is taken for one. A record stays until every backup it
+// names is gone (or left, and named, as one it cannot prove the earlier file), and a backup goes
+// only with its record; a record that stays is judged once per run, and a backup whose record is
+// not beside it (removed by hand) is never removed, but named once per run.
 #pragma once
 
 #include <string>
