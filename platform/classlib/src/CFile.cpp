@@ -223,11 +223,10 @@ int NameTempFile(int fd, int folder, std::string& name) {
     // in it). It is given the name of its own inode, where the sweep takes it as it takes any
     // killed run's, and this file its name.
     struct stat there {};
-    if (err == EEXIST &&
-        ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (err == EEXIST && ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(there.st_mode) && there.st_ino != st.st_ino &&
-        classlib::detail::GuardedRename(folder, name, classlib::detail::HiddenName("", there.st_ino),
-                                        true) == 0 &&
+        classlib::detail::GuardedRename(
+            folder, name, classlib::detail::HiddenName("", there.st_ino), true) == 0 &&
         ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return 0;
     }
@@ -365,8 +364,8 @@ int GuardedRemove(int folder, const std::string& name) {
 
 int GuardedRename(int folder, const std::string& from, const std::string& to, bool noReplace) {
     if (!MayChange(folder, from) || !MayChange(folder, to)) return EPERM;
-    return ::renameat2(folder, from.c_str(), folder, to.c_str(), noReplace ? RENAME_NOREPLACE : 0) ==
-                   0
+    return ::renameat2(folder, from.c_str(), folder, to.c_str(),
+                       noReplace ? RENAME_NOREPLACE : 0) == 0
                ? 0
                : errno;
 }

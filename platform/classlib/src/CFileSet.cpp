@@ -712,7 +712,8 @@ CourseFound ReadCourse(int folder, unsigned long long number, unsigned long long
     std::size_t at = bytes.find('\n');
     bool found = false;
     for (Way way : {Way::Undo, Way::Complete}) {
-        if (at != std::string::npos && bytes.compare(0, at + 1, CourseHead(recordDigest, way)) == 0) {
+        if (at != std::string::npos &&
+            bytes.compare(0, at + 1, CourseHead(recordDigest, way)) == 0) {
             course.way = way;
             found = true;
         }
@@ -733,7 +734,9 @@ CourseFound ReadCourse(int folder, unsigned long long number, unsigned long long
         course.done[index] = true;
     }
     // A line cut short by a kill is dropped, so the next line starts whole.
-    if (at < bytes.size() && ::ftruncate(fd, static_cast<off_t>(at)) != 0) return CourseFound::NotOurs;
+    if (at < bytes.size() && ::ftruncate(fd, static_cast<off_t>(at)) != 0) {
+        return CourseFound::NotOurs;
+    }
     course.fd = ::dup(fd);
     return course.fd >= 0 ? CourseFound::Found : CourseFound::NotOurs;
 }
@@ -794,7 +797,8 @@ HeldFile FirstVersionOwnFile(int folder, const std::string& name, const WrittenF
     }
     const struct timespec& at = st.st_mtim;
     const struct timespec& recorded = recordFile.st_mtim;
-    if (at.tv_sec > recorded.tv_sec || (at.tv_sec == recorded.tv_sec && at.tv_nsec > recorded.tv_nsec)) {
+    if (at.tv_sec > recorded.tv_sec ||
+        (at.tv_sec == recorded.tv_sec && at.tv_nsec > recorded.tv_nsec)) {
         return {};
     }
     if (unlocked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) return {};
@@ -892,9 +896,10 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
     if (found == CourseFound::NotOurs) {
         stays.push_back(at(course.name) + " stands where its put-right is written, and is not its");
     } else if (found == CourseFound::None) {
-        const Way way = FirstWay(folder, record, [&](const std::string& name, const RecordedStep& s) {
-            return ownFile(name, s, false);
-        });
+        const Way way =
+            FirstWay(folder, record, [&](const std::string& name, const RecordedStep& s) {
+                return ownFile(name, s, false);
+            });
         if (int err = WriteCourse(folder, digest, record.steps.size(), way, course); err != 0) {
             stays.push_back(Why("its put-right cannot be written down first", err));
         }
@@ -916,7 +921,7 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         if (!course.done[i]) {
             const auto backup = Standing(folder, s->backup);
             const auto now = Standing(folder, s->name);
-            // Until its rename a target and its backup are one file, the backup a second name of it.
+            // Until its rename a target and its backup are one file, the backup its second name.
             const bool secondName = backup && Is(now, backup->st_dev, backup->st_ino);
             if (backup && !secondName && earlierIn(s->backup, *s, true) != Earlier::Is) {
                 stays.push_back(at(s->backup) + " is not the earlier file of " + Shown(s->name) +
@@ -942,7 +947,8 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                     kept.push_back(at(s->backup) +
                                    " is kept: the record cannot tell whether it is still the "
                                    "earlier file of " +
-                                   Shown(s->name) + "; look at it, and remove it once it is not wanted");
+                                   Shown(s->name) +
+                                   "; look at it, and remove it once it is not wanted");
                 }
                 if (err != 0) {
                     stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
@@ -955,13 +961,15 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                         err = GuardedRemove(folder, s->name);
                     }
                     if (err != 0) {
-                        stays.push_back(Why("the new file " + at(s->name) + " cannot be removed", err));
+                        stays.push_back(
+                            Why("the new file " + at(s->name) + " cannot be removed", err));
                         continue;
                     }
                 } else if (secondName) {
                     // No copy set aside apart from the file under the name: its second name goes.
                     if (err = GuardedRemove(folder, s->backup); err != 0) {
-                        stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
+                        stays.push_back(
+                            Why("the backup " + at(s->backup) + " cannot be removed", err));
                         continue;
                     }
                 } else if (backup) {
@@ -1004,7 +1012,9 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
             continue;
         }
         if (s->backup.empty()) {
-            if (now) kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
+            if (now) {
+                kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
+            }
             continue;
         }
         const Earlier earlier = !now        ? Earlier::IsNot
@@ -1439,9 +1449,10 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         if (file < 0) continue;
         struct stat st {};
         char head[sizeof kCourseMagic] = {};
-        const bool ours = ::fstat(file, &st) == 0 && S_ISREG(st.st_mode) &&
-                          ::pread(file, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
-                          OfLayout(std::string_view(head, sizeof head), kCourseMagic);
+        const bool ours =
+            ::fstat(file, &st) == 0 && S_ISREG(st.st_mode) &&
+            ::pread(file, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+            OfLayout(std::string_view(head, sizeof head), kCourseMagic);
         ::close(file);
         if (ours) GuardedRemove(folder, name);
     }

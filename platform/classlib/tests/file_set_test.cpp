@@ -1777,8 +1777,8 @@ TEST_F(FileSetCommit, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTr
                 if (link && save != Save::None) continue;
                 bool rightKilled = true;
                 for (int p = 1; rightKilled; ++p) {
-                    const std::string pair = std::string(link ? "link, " : "") + "commit killed at " +
-                                             std::to_string(c) + ", save " +
+                    const std::string pair = std::string(link ? "link, " : "") +
+                                             "commit killed at " + std::to_string(c) + ", save " +
                                              std::to_string(static_cast<int>(save)) +
                                              ", put-right killed at " + std::to_string(p);
                     fs::remove_all(m_dir);
@@ -1833,7 +1833,8 @@ TEST_F(FileSetCommit, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTr
                         for (std::string line, why; std::getline(lines, line);) {
                             if (!TrueOf(line, now, folder, set, why)) {
                                 ++falseLines;
-                                faults.push_back(pair + ", run " + std::to_string(run) + ": " + why);
+                                faults.push_back(pair + ", run " + std::to_string(run) + ": " +
+                                                 why);
                             }
                         }
                     }
@@ -2144,7 +2145,8 @@ TEST_F(FileSetCommit, ARecordInACopiedFolderIsNamedOnceAndStandsInNoCommitsWay) 
             std::ofstream(path) << "";
             fs::create_directory(m_dir / (".~link-set-" + Hex(Lstat(path).st_ino)));
         }
-        for (int probe = 0; probe < 4; ++probe) fs::remove(m_top / ("probe" + std::to_string(probe)));
+        for (int probe = 0; probe < 4; ++probe)
+            fs::remove(m_top / ("probe" + std::to_string(probe)));
         std::string why;
         EXPECT_TRUE(CommitAssetSet("later" + std::to_string(run), &why)) << why;
         EXPECT_EQ(Slurp(m_dir / "o.csv"), "later" + std::to_string(run) + " o.csv");
