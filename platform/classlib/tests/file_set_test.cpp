@@ -1759,6 +1759,7 @@ bool TrueOf(const std::string& line, const std::map<std::string, std::string>& n
 // is a regular file, or a link.
 TEST_F(FileSetCommit, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTrue) {
     enum class Save { None, InPlace, Renamed };
+    constexpr int kWorkers = 4;
     int pairs = 0, lost = 0, falseLines = 0, torn = 0;
     std::vector<std::string> faults;
     g_noSyncs = true;
@@ -1769,109 +1770,156 @@ TEST_F(FileSetCommit, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTr
                        {"err.txt", link ? "-> elsewhere" : "earlier err.txt"}};
         set.written = {{"o.csv", "new o.csv"}, {"syurui.SSC", "new syurui.SSC"}};
         auto commit = [&] { CommitAssetSet("new"); };
-        const std::string folder = fs::canonical(m_dir).string();
+        // Each kill point of the commit is swept by a process of its own in a folder of its own,
+        // a few at a time, which leaves its tally in a file there.
         bool commitKilled = true;
-        for (int c = 1; commitKilled; ++c) {
-            for (Save save : {Save::None, Save::InPlace, Save::Renamed}) {
-                // The link is the error list, which no user saves.
-                if (link && save != Save::None) continue;
-                bool rightKilled = true;
-                for (int p = 1; rightKilled; ++p) {
-                    const std::string pair = std::string(link ? "link, " : "") +
-                                             "commit killed at " + std::to_string(c) + ", save " +
-                                             std::to_string(static_cast<int>(save)) +
-                                             ", put-right killed at " + std::to_string(p);
-                    fs::remove_all(m_dir);
+        for (int first = 1; commitKilled; first += kWorkers) {
+            std::vector<std::pair<pid_t, fs::path>> workers;
+            for (int c = first; c < first + kWorkers; ++c) {
+                const fs::path top = m_top / ("sweep" + std::to_string(c));
+                const pid_t worker = fork();
+                if (worker == 0) {
+                    m_dir = top / "out";
                     fs::create_directories(m_dir);
-                    PlaceEarlierSet(m_dir, link);
-                    const pid_t child = fork();
-                    if (child == 0) {
-                        g_killAfterChanges = c;
-                        g_changes = 0;
-                        commit();
-                        _exit(0);
-                    }
-                    int status = 0;
-                    waitpid(child, &status, 0);
-                    commitKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-                    if (!commitKilled) break;
-                    ++pairs;
-                    // Whether the earlier file to be saved over is kept apart from the file the
-                    // save lands in.
-                    const fs::path saved = m_dir / set.saved;
-                    bool earlierApart = false;
-                    {
-                        struct stat target {};
-                        const bool stands = lstat(saved.c_str(), &target) == 0;
-                        for (const auto& name : Names(m_dir)) {
-                            struct stat st {};
-                            lstat((m_dir / name).c_str(), &st);
-                            if (Content(m_dir / name) == set.earlier.at(set.saved) &&
-                                (save != Save::InPlace || !stands || st.st_ino != target.st_ino) &&
-                                (save != Save::Renamed || name != set.saved)) {
-                                earlierApart = true;
+                    const std::string folder = fs::canonical(m_dir).string();
+                    std::vector<std::string> faults;
+                    int pairs = 0, lost = 0, falseLines = 0, torn = 0;
+                    bool commitKilled = true;
+                    for (Save save : {Save::None, Save::InPlace, Save::Renamed}) {
+                        // The link is the error list, which no user saves.
+                        if (link && save != Save::None) continue;
+                        bool rightKilled = true;
+                        for (int p = 1; rightKilled; ++p) {
+                            const std::string pair = std::string(link ? "link, " : "") +
+                                                     "commit killed at " + std::to_string(c) +
+                                                     ", save " +
+                                                     std::to_string(static_cast<int>(save)) +
+                                                     ", put-right killed at " + std::to_string(p);
+                            fs::remove_all(m_dir);
+                            fs::create_directories(m_dir);
+                            PlaceEarlierSet(m_dir, link);
+                            const pid_t child = fork();
+                            if (child == 0) {
+                                g_killAfterChanges = c;
+                                g_changes = 0;
+                                commit();
+                                _exit(0);
+                            }
+                            int status = 0;
+                            waitpid(child, &status, 0);
+                            commitKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                            if (!commitKilled) break;
+                            ++pairs;
+                            // Whether the earlier file to be saved over is kept apart from the file
+                            // the save lands in.
+                            const fs::path saved = m_dir / set.saved;
+                            bool earlierApart = false;
+                            {
+                                struct stat target {};
+                                const bool stands = lstat(saved.c_str(), &target) == 0;
+                                for (const auto& name : Names(m_dir)) {
+                                    struct stat st {};
+                                    lstat((m_dir / name).c_str(), &st);
+                                    if (Content(m_dir / name) == set.earlier.at(set.saved) &&
+                                        (save != Save::InPlace || !stands ||
+                                         st.st_ino != target.st_ino) &&
+                                        (save != Save::Renamed || name != set.saved)) {
+                                        earlierApart = true;
+                                    }
+                                }
+                                if (save == Save::None) earlierApart = true;
+                            }
+                            if (save == Save::InPlace) {
+                                std::ofstream(saved) << set.savedText;
+                            } else if (save == Save::Renamed) {
+                                std::ofstream(top / "saving") << set.savedText;
+                                RenameFolder(top / "saving", saved);
+                            }
+                            for (int run = 1; run <= 3; ++run) {
+                                // Where no hidden file is left a later run has nothing to read.
+                                bool hidden = false;
+                                for (const auto& name : Names(m_dir))
+                                    hidden |= name.rfind(".~", 0) == 0;
+                                if (run == 3 && !hidden) break;
+                                const auto [killed, said] =
+                                    LockInAChild(m_dir, top / "said", run == 1 ? p : 0);
+                                if (run == 1) rightKilled = killed;
+                                const auto now = Contents(m_dir);
+                                std::istringstream lines(said);
+                                for (std::string line, why; std::getline(lines, line);) {
+                                    if (!TrueOf(line, now, folder, set, why)) {
+                                        ++falseLines;
+                                        faults.push_back(pair + ", run " + std::to_string(run) +
+                                                         ": " + why);
+                                    }
+                                }
+                            }
+                            const auto now = Contents(m_dir);
+                            auto holds = [&](const std::string& name, const std::string& text) {
+                                return now.count(name) != 0 && now.at(name) == text;
+                            };
+                            const bool savedHere =
+                                save != Save::None && holds(set.saved, set.savedText);
+                            const bool completed =
+                                holds("o.csv", "new o.csv") && !now.count("err.txt") &&
+                                (holds("syurui.SSC", "new syurui.SSC") || savedHere);
+                            bool undone = true;
+                            for (const auto& [name, text] : set.earlier) {
+                                if (!holds(name, text) && !(name == set.saved && savedHere))
+                                    undone = false;
+                            }
+                            for (const auto& [name, text] : set.earlier) {
+                                bool somewhere = false;
+                                for (const auto& [held, bytes] : now) somewhere |= bytes == text;
+                                if (!completed && !somewhere &&
+                                    (name != set.saved || earlierApart)) {
+                                    ++lost;
+                                    faults.push_back(pair + ": the earlier " + name + " is lost");
+                                }
+                            }
+                            bool saveKept = save == Save::None;
+                            for (const auto& [held, bytes] : now)
+                                saveKept |= bytes == set.savedText;
+                            if (!saveKept) {
+                                ++lost;
+                                faults.push_back(pair + ": the save is lost");
+                            }
+                            bool recordStands = false;
+                            for (const auto& [name, bytes] : now) {
+                                recordStands |= name.rfind(".~link-set-", 0) == 0;
+                            }
+                            if (!recordStands && !completed && !undone) {
+                                ++torn;
+                                faults.push_back(pair + ": the set is torn, with no record");
                             }
                         }
-                        if (save == Save::None) earlierApart = true;
                     }
-                    if (save == Save::InPlace) {
-                        std::ofstream(saved) << set.savedText;
-                    } else if (save == Save::Renamed) {
-                        std::ofstream(m_top / "saving") << set.savedText;
-                        RenameFolder(m_top / "saving", saved);
-                    }
-                    for (int run = 1; run <= 3; ++run) {
-                        // Where no hidden file is left a later run has nothing to read.
-                        bool hidden = false;
-                        for (const auto& name : Names(m_dir)) hidden |= name.rfind(".~", 0) == 0;
-                        if (run == 3 && !hidden) break;
-                        const auto [killed, said] =
-                            LockInAChild(m_dir, m_top / "said", run == 1 ? p : 0);
-                        if (run == 1) rightKilled = killed;
-                        const auto now = Contents(m_dir);
-                        std::istringstream lines(said);
-                        for (std::string line, why; std::getline(lines, line);) {
-                            if (!TrueOf(line, now, folder, set, why)) {
-                                ++falseLines;
-                                faults.push_back(pair + ", run " + std::to_string(run) + ": " +
-                                                 why);
-                            }
-                        }
-                    }
-                    const auto now = Contents(m_dir);
-                    auto holds = [&](const std::string& name, const std::string& text) {
-                        return now.count(name) != 0 && now.at(name) == text;
-                    };
-                    const bool savedHere = save != Save::None && holds(set.saved, set.savedText);
-                    const bool completed = holds("o.csv", "new o.csv") && !now.count("err.txt") &&
-                                           (holds("syurui.SSC", "new syurui.SSC") || savedHere);
-                    bool undone = true;
-                    for (const auto& [name, text] : set.earlier) {
-                        if (!holds(name, text) && !(name == set.saved && savedHere)) undone = false;
-                    }
-                    for (const auto& [name, text] : set.earlier) {
-                        bool somewhere = false;
-                        for (const auto& [held, bytes] : now) somewhere |= bytes == text;
-                        if (!completed && !somewhere && (name != set.saved || earlierApart)) {
-                            ++lost;
-                            faults.push_back(pair + ": the earlier " + name + " is lost");
-                        }
-                    }
-                    bool saveKept = save == Save::None;
-                    for (const auto& [held, bytes] : now) saveKept |= bytes == set.savedText;
-                    if (!saveKept) {
-                        ++lost;
-                        faults.push_back(pair + ": the save is lost");
-                    }
-                    bool recordStands = false;
-                    for (const auto& [name, bytes] : now) {
-                        recordStands |= name.rfind(".~link-set-", 0) == 0;
-                    }
-                    if (!recordStands && !completed && !undone) {
-                        ++torn;
-                        faults.push_back(pair + ": the set is torn, with no record");
-                    }
+                    std::ofstream tally(top / "tally");
+                    tally << commitKilled << ' ' << pairs << ' ' << lost << ' ' << falseLines << ' '
+                          << torn << '\n';
+                    for (const std::string& fault : faults) tally << fault << '\n';
+                    tally.close();
+                    _exit(0);
                 }
+                workers.emplace_back(worker, top);
+            }
+            for (const auto& [worker, top] : workers) {
+                int status = -1;
+                waitpid(worker, &status, 0);
+                std::ifstream tally(top / "tally");
+                int killed = 0, n[4] = {};
+                if (!(tally >> killed >> n[0] >> n[1] >> n[2] >> n[3])) {
+                    ADD_FAILURE() << "no tally from " << top << ": " << status;
+                }
+                pairs += n[0];
+                lost += n[1];
+                falseLines += n[2];
+                torn += n[3];
+                commitKilled = commitKilled && killed != 0;
+                std::string line;
+                std::getline(tally, line);
+                while (std::getline(tally, line)) faults.push_back(line);
+                fs::remove_all(top);
             }
         }
     }
