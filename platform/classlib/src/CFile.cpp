@@ -217,7 +217,19 @@ int NameTempFile(int fd, int folder, std::string& name) {
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     AddPending(folder, name);
     if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-    const int err = errno;
+    int err = errno;
+    // What stands under the name of this file's inode is no run's temporary file, whose name is
+    // its own inode's: it is a copy of one (a folder copied or restored with a killed run's file
+    // in it). It is given the name of its own inode, where the sweep takes it as it takes any
+    // killed run's, and this file its name.
+    struct stat there {};
+    if (err == EEXIST && ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(there.st_mode) && there.st_ino != st.st_ino &&
+        classlib::detail::GuardedRename(
+            folder, name, classlib::detail::HiddenName("", there.st_ino), true) == 0 &&
+        ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
     ErasePending(folder, name);
     name.clear();
     return err;
@@ -321,7 +333,8 @@ int NameHiddenFile(int fd, int folder, std::string& tempName, const std::string&
         }
         return err;
     }
-    err = GuardedRename(folder, tempName, name);
+    // Never over a file that stands under the name already: it is not this file's to replace.
+    err = GuardedRename(folder, tempName, name, true);
     if (err != 0) ::unlinkat(folder, tempName.c_str(), 0);
     ErasePending(folder, tempName);
     tempName.clear();
@@ -349,9 +362,12 @@ int GuardedRemove(int folder, const std::string& name) {
     return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
-int GuardedRename(int folder, const std::string& from, const std::string& to) {
+int GuardedRename(int folder, const std::string& from, const std::string& to, bool noReplace) {
     if (!MayChange(folder, from) || !MayChange(folder, to)) return EPERM;
-    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+    return ::renameat2(folder, from.c_str(), folder, to.c_str(),
+                       noReplace ? RENAME_NOREPLACE : 0) == 0
+               ? 0
+               : errno;
 }
 
 }  // namespace classlib::detail

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,23 +36,21 @@ using classlib::detail::WrittenFile;
 constexpr char kRecordKind[] = "set";
 constexpr char kBackupKind[] = "backup";
 constexpr char kAsideKind[] = "aside";
+constexpr char kCourseKind[] = "right";
 constexpr char kRecordMagic[] = "link-set-record";
+constexpr char kCourseMagic[] = "link-set-right";
 // Version 3 tells each earlier file as the commit set it aside, as version 2 began to tell the
 // set's new files (by more than their inode) and named backups so that no later record takes
-// their names. Records of versions 2 and 1 are still read: an earlier file they name is known by
-// its inode alone, and no file a record of version 1 names as new is ever taken for the set's
-// own, since nothing in it can prove so.
+// their names. Records of versions 2 and 1 are still read as they were written: an earlier file
+// they name is known by its inode alone, so its backup is never removed, and a file a record of
+// version 1 names as new is the set's own only with its inode and a time of the last write no
+// later than the record's.
 constexpr unsigned long long kRecordVersion = 3;
 constexpr unsigned long long kSecondRecordVersion = 2;
 constexpr unsigned long long kFirstRecordVersion = 1;
 // No commit writes a larger record, so none larger is read: a name is at most NAME_MAX bytes, and
 // a set is a few files.
 constexpr std::size_t kRecordLimit = 1 << 20;
-// An earlier file up to this size is read for its digest under the folder's lock; a larger one is
-// told by its inode, size and time of the last write, which a save or a new file does not keep
-// either.
-constexpr unsigned long long kEarlierDigestLimit = 16ull << 20;
-
 // What a commit records before its first backup: the folders it works in (the first the locked
 // one, which holds the record, the others by path: a file of the set written through a link into
 // another folder) and, for each target, the earlier file and its backup, and the new file with
@@ -187,11 +186,21 @@ std::optional<WrittenFile> WrittenFileOf(int fd, const WrittenFile* expected = n
 }
 
 // The earlier target `name` in `folder`, standing as `st`, as a commit records what it sets
-// aside: a regular file small enough by its bytes too, anything else (a link the set removes, a
-// file it cannot read) by its status alone.
+// aside: a regular file by its bytes whatever its size, a link by the path it holds, anything
+// else by its status alone.
 WrittenFile EarlierFileOf(int folder, const std::string& name, const struct stat& st) {
     WrittenFile file = StatusOf(st);
-    if (!S_ISREG(st.st_mode) || file.size > kEarlierDigestLimit) return file;
+    if (S_ISLNK(st.st_mode)) {
+        std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t n = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+        if (n >= 0 && static_cast<unsigned long long>(n) == file.size) {
+            text.resize(static_cast<std::size_t>(n));
+            file.digest = WordDigest(text, kChecksumStart);
+            file.digested = true;
+        }
+        return file;
+    }
+    if (!S_ISREG(st.st_mode)) return file;
     const int fd =
         ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return file;
@@ -353,8 +362,9 @@ std::optional<Record> Decode(std::string_view bytes) {
             s.written.mtimeSec = in.Number();
             s.written.mtimeNsec = in.Number();
             s.written.digest = in.Number();
+            // A removal step wrote no new file, so it holds no digest of one.
             s.written.digested = s.replaces;
-            s.written.bytewise = !earlierIdentity;
+            s.written.bytewise = s.replaces && !earlierIdentity;
         }
         if (earlierIdentity) {
             s.earlier.size = in.Number();
@@ -386,11 +396,11 @@ bool Is(const std::optional<struct stat>& st, unsigned long long dev, unsigned l
 // Writes `record` into `folder` under its record name, durably: a file with no name until it is
 // whole and synced, then named, then the folder synced. The record's number (its inode) names
 // its backups, so it is taken before the record is written; 0 or why it failed.
-int WriteRecord(int folder, Record& record, const std::vector<std::size_t>& backedUp,
-                std::string& name) {
+int WriteRecordOnce(int folder, Record& record, const std::vector<std::size_t>& backedUp,
+                    std::string& name, int& fd) {
     std::string temp;
     int err = 0;
-    const int fd = classlib::detail::OpenNewHiddenFile(folder, temp, err);
+    fd = classlib::detail::OpenNewHiddenFile(folder, temp, err);
     if (fd < 0) return err;
     struct stat st {};
     if (::fstat(fd, &st) != 0) err = errno;
@@ -422,12 +432,27 @@ int WriteRecord(int folder, Record& record, const std::vector<std::size_t>& back
         if (err != 0) name.clear();
     }
     classlib::detail::DropHiddenFile(folder, temp);
-    ::close(fd);
     if (err == 0 && ::fsync(folder) != 0) {
         err = errno;
         ::unlinkat(folder, name.c_str(), 0);
         name.clear();
     }
+    return err;
+}
+
+// As above; a name taken already (by a user's file or folder, or a record of a copied folder that
+// could not be set aside) is passed by for the name of another file, the one refused held open
+// meanwhile so that its inode is not given again.
+int WriteRecord(int folder, Record& record, const std::vector<std::size_t>& backedUp,
+                std::string& name) {
+    std::vector<int> passed;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 32 && err == EEXIST; ++attempt) {
+        int fd = -1;
+        err = WriteRecordOnce(folder, record, backedUp, name, fd);
+        if (fd >= 0) passed.push_back(fd);
+    }
+    for (int fd : passed) ::close(fd);
     return err;
 }
 
@@ -452,7 +477,7 @@ bool ReadRecordBytes(int fd, std::string& bytes, int& err) {
 
 // Whether `name` is one of the file layer's own hidden names, which no commit targets.
 bool IsHiddenName(const std::string& name) {
-    for (const char* kind : {"", "new", kRecordKind, kAsideKind}) {
+    for (const char* kind : {"", "new", kRecordKind, kAsideKind, kCourseKind}) {
         if (HiddenDigits(kind, name.c_str())) return true;
     }
     // A backup's name: its kind's head, whatever digits and rest follow.
@@ -484,6 +509,19 @@ std::string FolderOfStep(const Record& record, unsigned long long index,
     return index <= record.others.size() ? record.others[index - 1].path : "(a folder it names)";
 }
 
+// Where the record says each earlier file of its set is kept, for a person to look: each clause
+// after a "; ".
+std::string WhereKept(const Record& record, const std::string& folderPath) {
+    std::string kept;
+    for (const RecordedStep& s : record.steps) {
+        if (s.backup.empty()) continue;
+        const std::string in = FolderOfStep(record, s.folder, folderPath);
+        kept += "; the earlier file of " + Shown(in + "/" + s.name) + " is kept as " +
+                Shown(in + "/" + s.backup);
+    }
+    return kept;
+}
+
 // Why the record `number` that stands in `folder` is not one a commit of this folder writes, or
 // empty when it is: written for this folder, its names the ones its commit makes, its targets
 // names the commit could have written.
@@ -496,14 +534,7 @@ std::string Untrusted(int folder, const std::string& folderPath, unsigned long l
     if (record.otherFolders) {
         // A folder named by path is one anyone can name, so nothing is put back there; the
         // person who looks is told where each earlier file is kept.
-        std::string why = "it names a folder besides its own";
-        for (const RecordedStep& s : record.steps) {
-            if (s.backup.empty()) continue;
-            const std::string in = FolderOfStep(record, s.folder, folderPath);
-            why += "; the earlier file of " + Shown(in + "/" + s.name) + " is kept as " +
-                   Shown(in + "/" + s.backup);
-        }
-        return why;
+        return "it names a folder besides its own" + WhereKept(record, folderPath);
     }
     std::set<std::string> targets;
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
@@ -586,75 +617,221 @@ HeldFile OwnFile(int folder, const std::string& name, const WrittenFile& written
     return held;
 }
 
-// Whether the file under `name` is the earlier file a commit recorded as `earlier` before it set
-// it aside; a link or a file too large to read is told by its status alone.
-bool IsEarlierFile(int folder, const std::string& name, const WrittenFile& earlier) {
-    if (earlier.digested) {
-        struct stat st {};
-        return static_cast<bool>(FileAsRecorded(folder, name, earlier, st));
-    }
+// Whether this run has not yet named the backup `name` (inode `ino`) in `folder`; from now on it
+// has.
+bool FirstTelling(int folder, const std::string& name, ino_t ino) {
+    static std::mutex mutex;
+    static std::set<std::tuple<dev_t, ino_t, std::string, ino_t>> told;
+    struct stat here {};
+    if (::fstat(folder, &here) != 0) return true;
+    std::lock_guard lock(mutex);
+    return told.emplace(here.st_dev, here.st_ino, name, ino).second;
+}
+
+// What the put-right can tell of a file against the earlier file its commit set aside.
+enum class Earlier { Is, IsNot, CannotTell };
+
+// Whether what stands under `name` is the earlier file recorded as `earlier`: by its bytes, or a
+// link by the path it holds, where the record holds their digest; where it does not (a record
+// written before every earlier file was digested), a file of the same status cannot be told from
+// one saved over it that kept its size and time.
+Earlier EarlierState(int folder, const std::string& name, const WrittenFile& earlier) {
     const auto st = Standing(folder, name);
-    return st && SameStatus(*st, earlier);
+    if (!st || !SameStatus(*st, earlier)) return Earlier::IsNot;
+    if (!earlier.digested) return Earlier::CannotTell;
+    return EarlierFileOf(folder, name, *st) == earlier ? Earlier::Is : Earlier::IsNot;
 }
 
 std::string Why(const std::string& what, int err) {
     return what + ": " + std::strerror(err);
 }
 
-// What the put-right can tell of a file against the earlier file its commit set aside.
-enum class Earlier { Is, IsNot, CannotTell };
+// Which way a put-right takes a set: back to its earlier files, or on to its new ones.
+enum class Way { Undo = 1, Complete = 2 };
 
-// Puts one interrupted commit right from its record, which stands as `recordFile`; false when it
-// could not be, the record and what it names then staying for the next holder of the lock. A file
-// under a set's name that the commit cannot be proved to have written is someone's, and stays; an
-// earlier file is said to be back only when it is the very file the commit set aside. Says on
-// standard error what it did, where, and what a person should look at.
-bool PutRight(int folder, const std::string& folderPath, const std::string& recordName,
-              const Record& record, const struct stat& recordFile) {
-    auto at = [&](const std::string& name) { return Shown(folderPath + "/" + name); };
-    // A record of the first version cannot tell its new files from any other, so owns none.
-    auto ownFile = [&](const std::string& name, const RecordedStep& s, bool unlocked) {
-        if (record.version == kFirstRecordVersion || !s.replaces) return HeldFile{};
-        return OwnFile(folder, name, s.written, recordFile.st_uid, unlocked);
-    };
-    // Whether the file under `name` is the earlier file of `s`. A record before version 3 holds
-    // its inode alone: a backup with it is the earlier file, since only the commit makes that
-    // name, but a file under the target's name with it may have been saved in place since, or
-    // made anew on the inode the commit freed, unless it was last written before the record.
-    auto earlierIn = [&](const std::string& name, const RecordedStep& s, bool backup) {
-        const auto st = Standing(folder, name);
-        if (!Is(st, s.earlier.dev, s.earlier.ino)) return Earlier::IsNot;
-        if (record.version == kRecordVersion) {
-            return IsEarlierFile(folder, name, s.earlier) ? Earlier::Is : Earlier::IsNot;
+// A put-right's course, kept beside the record it puts right: the way it takes the set, written
+// durably before it changes anything, then a line for each step it has finished. A run that finds
+// it goes on that way from where the last one stopped, and never judges the set again from what
+// that run left; each line is checked, so a line cut short by a kill counts as not written.
+struct Course {
+    Way way = Way::Undo;
+    std::vector<bool> done;
+    int fd = -1;  // open to add lines to
+    std::string name;
+    Course() = default;
+    Course(const Course&) = delete;
+    Course& operator=(const Course&) = delete;
+    ~Course() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string CheckedLine(const std::string& text) {
+    char sum[24];
+    std::snprintf(sum, sizeof sum, " %016llx\n", Checksum(text));
+    return text + sum;
+}
+
+// The course's first line: the record it belongs to (by the digest of its bytes) and its way.
+std::string CourseHead(unsigned long long recordDigest, Way way) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s 1 %016llx %d", kCourseMagic, recordDigest,
+                  static_cast<int>(way));
+    return CheckedLine(text);
+}
+
+std::string CourseStep(std::size_t index) {
+    return CheckedLine("done " + std::to_string(index));
+}
+
+// Whether `bytes` begin as a file of the layout whose first word is `magic`.
+bool OfLayout(std::string_view bytes, const char* magic) {
+    const std::string head = std::string(magic) + " ";
+    return bytes.substr(0, head.size()) == head;
+}
+
+enum class CourseFound { None, Found, NotOurs };
+
+// Reads the course of the record whose bytes digest to `recordDigest` (owner `owner`) into
+// `course`. NotOurs when something else stands under its name: a course of ours left for a record
+// since removed (whose number a new record has), which goes, or anything else, which stays.
+CourseFound ReadCourse(int folder, unsigned long long number, unsigned long long recordDigest,
+                       std::size_t steps, uid_t owner, Course& course) {
+    course.name = HiddenName(kCourseKind, number);
+    const int fd = ::openat(folder, course.name.c_str(),
+                            O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? CourseFound::None : CourseFound::NotOurs;
+    HeldFile held(fd);
+    struct stat st {};
+    std::string bytes;
+    int err = 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_uid != owner && st.st_uid != ::geteuid()) || !ReadRecordBytes(fd, bytes, err)) {
+        return CourseFound::NotOurs;
+    }
+    std::size_t at = bytes.find('\n');
+    bool found = false;
+    for (Way way : {Way::Undo, Way::Complete}) {
+        if (at != std::string::npos &&
+            bytes.compare(0, at + 1, CourseHead(recordDigest, way)) == 0) {
+            course.way = way;
+            found = true;
         }
-        const struct timespec& written = st->st_mtim;
-        const struct timespec& recorded = recordFile.st_mtim;
-        const bool before =
-            written.tv_sec < recorded.tv_sec ||
-            (written.tv_sec == recorded.tv_sec && written.tv_nsec < recorded.tv_nsec);
-        return backup || before ? Earlier::Is : Earlier::CannotTell;
-    };
+    }
+    if (!found) {
+        if (OfLayout(bytes, kCourseMagic)) GuardedRemove(folder, course.name);
+        return CourseFound::NotOurs;
+    }
+    course.done.assign(steps, false);
+    ++at;
+    for (std::size_t end; (end = bytes.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = bytes.substr(at, end + 1 - at);
+        unsigned long long index = steps;
+        if (std::sscanf(line.c_str(), "done %llu ", &index) != 1 || index >= steps ||
+            line != CourseStep(index)) {
+            break;
+        }
+        course.done[index] = true;
+    }
+    // A line cut short by a kill is dropped, so the next line starts whole.
+    if (at < bytes.size() && ::ftruncate(fd, static_cast<off_t>(at)) != 0) {
+        return CourseFound::NotOurs;
+    }
+    course.fd = ::dup(fd);
+    return course.fd >= 0 ? CourseFound::Found : CourseFound::NotOurs;
+}
+
+// Writes the course of a put-right that takes its set `way` beside the record, durably, before
+// anything is changed: 0 or why not.
+int WriteCourse(int folder, unsigned long long recordDigest, std::size_t steps, Way way,
+                Course& course) {
+    std::string temp;
+    int err = 0;
+    const int fd = classlib::detail::OpenNewHiddenFile(folder, temp, err);
+    if (fd < 0) return err;
+    const std::string head = CourseHead(recordDigest, way);
+    if (::write(fd, head.data(), head.size()) != static_cast<ssize_t>(head.size())) {
+        err = errno != 0 ? errno : EIO;
+    }
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0) err = classlib::detail::NameHiddenFile(fd, folder, temp, course.name);
+    classlib::detail::DropHiddenFile(folder, temp);
+    if (err == 0 && ::fsync(folder) != 0) err = errno;
+    if (err != 0) {
+        ::close(fd);
+        return err;
+    }
+    course.way = way;
+    course.done.assign(steps, false);
+    course.fd = fd;
+    return 0;
+}
+
+// Adds to the course that step `index` is finished. A line that does not land is no harm: every
+// step done twice comes to the same end.
+void MarkDone(Course& course, std::size_t index) {
+    course.done[index] = true;
+    const std::string line = CourseStep(index);
+    const off_t end = ::lseek(course.fd, 0, SEEK_END);
+    if (end < 0 || ::pwrite(course.fd, line.data(), line.size(), end) !=
+                       static_cast<ssize_t>(line.size())) {
+        return;
+    }
+    ::fsync(course.fd);
+}
+
+// The new file under `name` of a record of the first version, which holds its inode alone: the
+// file with that inode and owner when it was last written before the record was, as the commit
+// wrote its files before its record, and no save made since the kill was.
+HeldFile FirstVersionOwnFile(int folder, const std::string& name, const WrittenFile& written,
+                             const struct stat& recordFile, bool unlocked) {
+    if (name.empty()) return {};
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    HeldFile held(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !Is(st, written.dev, written.ino) ||
+        st.st_uid != recordFile.st_uid) {
+        return {};
+    }
+    const struct timespec& at = st.st_mtim;
+    const struct timespec& recorded = recordFile.st_mtim;
+    if (at.tv_sec > recorded.tv_sec ||
+        (at.tv_sec == recorded.tv_sec && at.tv_nsec > recorded.tv_nsec)) {
+        return {};
+    }
+    if (unlocked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) return {};
+    return held;
+}
+
+// Which way a set is taken when no put-right has begun on it: complete when the new set stands
+// whole, or when the commit was seen removing its backups; else undone.
+Way FirstWay(int folder, const Record& record,
+             const std::function<HeldFile(const std::string&, const RecordedStep&)>& ownFile) {
     // The new set stands whole when every new file is under its target's name and every removed
     // target is gone: the commit only had its backups left to remove.
     bool landed = true;
     for (const RecordedStep& s : record.steps) {
-        if (s.replaces ? !ownFile(s.name, s, false)
-                       : (!s.backup.empty() && Standing(folder, s.name))) {
+        if (s.replaces ? !ownFile(s.name, s) : (!s.backup.empty() && Standing(folder, s.name))) {
             landed = false;
         }
     }
+    if (landed) return Way::Complete;
     // Backups are all made, in the set's order, before the first rename, and removed in that order
     // after the last: a backup gone while a later one stands, or while a new file of the set is in
     // place, was removed by the commit, which had then renamed every new file in; unless a rename
     // is seen not made (a target still one file with its backup, or a new file still under its
-    // temporary name). A record of the first version is not trusted with that order.
+    // temporary name). No put-right has changed anything yet: it writes its course first. A record
+    // of the first version is not trusted with that order.
+    if (record.version == kFirstRecordVersion) return Way::Undo;
     bool newInPlace = false;
     bool backupGone = false;
     bool backupRemoved = false;
     bool renameLeft = false;
     for (const RecordedStep& s : record.steps) {
-        if (ownFile(s.name, s, false)) newInPlace = true;
-        if (ownFile(s.temp, s, false)) renameLeft = true;
+        if (ownFile(s.name, s)) newInPlace = true;
+        if (ownFile(s.temp, s)) renameLeft = true;
         if (s.backup.empty()) continue;
         const auto backup = Standing(folder, s.backup);
         if (!backup) {
@@ -664,79 +841,185 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         if (backupGone) backupRemoved = true;
         if (Is(Standing(folder, s.name), backup->st_dev, backup->st_ino)) renameLeft = true;
     }
-    const bool complete = landed || (record.version != kFirstRecordVersion && !renameLeft &&
-                                     (backupRemoved || (backupGone && newInPlace)));
-    std::vector<std::string> stays;  // what keeps the record, each with what to look at
-    std::vector<std::string> kept;   // files left as they are, each with why
-    bool everyEarlierBack = true;    // undone, each earlier file under its name as set aside
-    for (auto s = record.steps.rbegin(); s != record.steps.rend(); ++s) {
-        const auto backup = Standing(folder, s->backup);
-        const auto now = Standing(folder, s->name);
-        // Until its rename a target and its backup are one file, the backup a second name of it.
-        const bool secondName = backup && Is(now, backup->st_dev, backup->st_ino);
-        const bool backupIsEarlier =
-            backup && !secondName && earlierIn(s->backup, *s, true) == Earlier::Is;
-        if (backup && !secondName && !backupIsEarlier) {
-            stays.push_back(at(s->backup) + " is not the earlier file of " + Shown(s->name) +
-                            " the record names; look at it, and remove it if it is no one's");
-            continue;
+    return !renameLeft && (backupRemoved || (backupGone && newInPlace)) ? Way::Complete
+                                                                        : Way::Undo;
+}
+
+// Puts one interrupted commit right from its record, which stands as `recordFile` and reads as
+// `recordBytes`; false when it could not be, the record, its course and what they name then
+// staying for the next holder of the lock. The way is decided once, by the first run, and
+// written down before anything changes. A file under a set's name that the commit cannot be
+// proved to have written is someone's, and stays; an earlier file is removed only when its bytes
+// prove it the very file set aside, and said to be back only when it is that file.
+bool PutRight(int folder, const std::string& folderPath, const std::string& recordName,
+              unsigned long long number, const Record& record, const struct stat& recordFile,
+              const std::string& recordBytes) {
+    auto at = [&](const std::string& name) { return Shown(folderPath + "/" + name); };
+    auto ownFile = [&](const std::string& name, const RecordedStep& s, bool unlocked) {
+        if (!s.replaces) return HeldFile{};
+        if (record.version == kFirstRecordVersion) {
+            return FirstVersionOwnFile(folder, name, s.written, recordFile, unlocked);
         }
-        if (complete) {
-            if (backup) {
-                if (int err = GuardedRemove(folder, s->backup); err != 0) {
+        return OwnFile(folder, name, s.written, recordFile.st_uid, unlocked);
+    };
+    // Whether the file under `name` is the earlier file of `s`, to move it or to say it is back.
+    // A record before version 3 holds its inode alone: a backup with it is the earlier file, since
+    // only the commit makes that name, but a file under the target's name with it may have been
+    // saved in place since, or made anew on the inode the commit freed, unless it was last written
+    // before the record.
+    auto earlierIn = [&](const std::string& name, const RecordedStep& s, bool backup) {
+        if (record.version == kRecordVersion) {
+            return EarlierState(folder, name, s.earlier) == Earlier::IsNot ? Earlier::IsNot
+                                                                           : Earlier::Is;
+        }
+        const auto st = Standing(folder, name);
+        if (!Is(st, s.earlier.dev, s.earlier.ino)) return Earlier::IsNot;
+        const struct timespec& written = st->st_mtim;
+        const struct timespec& recorded = recordFile.st_mtim;
+        const bool before =
+            written.tv_sec < recorded.tv_sec ||
+            (written.tv_sec == recorded.tv_sec && written.tv_nsec < recorded.tv_nsec);
+        return backup || before ? Earlier::Is : Earlier::CannotTell;
+    };
+    // Whether the earlier file of `s` under `name` may be removed: its bytes prove it the file set
+    // aside.
+    auto provablyEarlier = [&](const std::string& name, const RecordedStep& s) {
+        return record.version == kRecordVersion &&
+               EarlierState(folder, name, s.earlier) == Earlier::Is;
+    };
+
+    const unsigned long long digest = Checksum(recordBytes);
+    Course course;
+    std::vector<std::string> stays;  // what keeps the record, each with what to look at
+    const CourseFound found =
+        ReadCourse(folder, number, digest, record.steps.size(), recordFile.st_uid, course);
+    if (found == CourseFound::NotOurs) {
+        stays.push_back(at(course.name) + " stands where its put-right is written, and is not its");
+    } else if (found == CourseFound::None) {
+        const Way way =
+            FirstWay(folder, record, [&](const std::string& name, const RecordedStep& s) {
+                return ownFile(name, s, false);
+            });
+        if (int err = WriteCourse(folder, digest, record.steps.size(), way, course); err != 0) {
+            stays.push_back(Why("its put-right cannot be written down first", err));
+        }
+    }
+    const bool complete = course.way == Way::Complete;
+    std::vector<std::string> kept;  // files left as they are, each with why
+    bool everyEarlierBack = true;   // undone, each earlier file under its name as set aside
+    bool everyBackupGone = true;    // completed, each backup removed
+    // Nothing is changed unless the course is written down.
+    const bool mayAct = stays.empty();
+    for (std::size_t i = record.steps.size(); mayAct && i-- > 0;) {
+        const RecordedStep* s = &record.steps[i];
+        // The killed run's temporary file, never a living run's that has come by its name (one
+        // that held it when the step was done may have let it go since).
+        if (!complete) {
+            if (const HeldFile temp = ownFile(s->temp, *s, true)) GuardedRemove(folder, s->temp);
+        }
+        bool movedBack = false;  // the backup, the earlier file, given its name by this run
+        if (!course.done[i]) {
+            const auto backup = Standing(folder, s->backup);
+            const auto now = Standing(folder, s->name);
+            // Until its rename a target and its backup are one file, the backup its second name.
+            const bool secondName = backup && Is(now, backup->st_dev, backup->st_ino);
+            if (backup && !secondName && earlierIn(s->backup, *s, true) != Earlier::Is) {
+                stays.push_back(at(s->backup) + " is not the earlier file of " + Shown(s->name) +
+                                " the record names; look at it, and remove it if it is no one's");
+                continue;
+            }
+            int err = 0;
+            if (complete) {
+                // A target the set removes that the commit had not come to yet goes now, its
+                // backup still a name of it.
+                if (secondName && !s->replaces) err = GuardedRemove(folder, s->name);
+                if (err != 0) {
+                    stays.push_back(Why(Shown(s->name) + " cannot be removed", err));
+                    continue;
+                }
+                if (backup && (secondName && s->replaces)) {
+                    err = GuardedRemove(folder, s->backup);
+                } else if (backup && provablyEarlier(s->backup, *s)) {
+                    err = GuardedRemove(folder, s->backup);
+                } else if (backup) {
+                    everyBackupGone = false;
+                    FirstTelling(folder, s->backup, backup->st_ino);
+                    kept.push_back(at(s->backup) +
+                                   " is kept: the record cannot tell whether it is still the "
+                                   "earlier file of " +
+                                   Shown(s->name) +
+                                   "; look at it, and remove it once it is not wanted");
+                }
+                if (err != 0) {
                     stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
+                    continue;
+                }
+            } else {
+                if (s->backup.empty()) {
+                    // Only the set's own new file goes, never one that came after it.
+                    if (const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{}) {
+                        err = GuardedRemove(folder, s->name);
+                    }
+                    if (err != 0) {
+                        stays.push_back(
+                            Why("the new file " + at(s->name) + " cannot be removed", err));
+                        continue;
+                    }
+                } else if (secondName) {
+                    // No copy set aside apart from the file under the name: its second name goes.
+                    if (err = GuardedRemove(folder, s->backup); err != 0) {
+                        stays.push_back(
+                            Why("the backup " + at(s->backup) + " cannot be removed", err));
+                        continue;
+                    }
+                } else if (backup) {
+                    const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{};
+                    if (now && !held) {
+                        // A file saved there since the killed run is the user's, and stays.
+                        stays.push_back(Shown(s->name) +
+                                        " was saved since the commit began and is kept; its "
+                                        "earlier file is kept as " +
+                                        at(s->backup));
+                        continue;
+                    }
+                    if (err = GuardedRename(folder, s->backup, s->name); err != 0) {
+                        stays.push_back(Why(Shown(s->name) +
+                                                " cannot be given back its earlier file, kept as " +
+                                                at(s->backup),
+                                            err));
+                        continue;
+                    }
+                    movedBack = true;
                 }
             }
+            ::fsync(folder);
+            MarkDone(course, i);
+        }
+        // What stands under the name now, said as it is.
+        const auto now = Standing(folder, s->name);
+        if (complete) {
             // The commit had put every new file in place and removed every target it removes:
             // anything else under a name came there since.
-            if (now && !ownFile(s->name, *s, false)) {
+            if (now && s->replaces && !ownFile(s->name, *s, false) &&
+                earlierIn(s->name, *s, false) == Earlier::Is) {
+                kept.push_back(Shown(s->name) + " keeps its earlier file, the new one never having "
+                                                "taken its name");
+            } else if (now && !ownFile(s->name, *s, false)) {
                 kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
             } else if (!now && s->replaces) {
                 kept.push_back(Shown(s->name) + " was removed since the commit began");
             }
             continue;
         }
-        // The killed run's temporary file, never a living run's that has come by its name.
-        if (const HeldFile temp = ownFile(s->temp, *s, true)) {
-            GuardedRemove(folder, s->temp);
-        }
         if (s->backup.empty()) {
-            // Only the set's own new file goes, never one that came after it.
-            if (!now) continue;
-            if (const HeldFile held = ownFile(s->name, *s, false)) {
-                if (int err = GuardedRemove(folder, s->name); err != 0) {
-                    stays.push_back(Why("the new file " + at(s->name) + " cannot be removed", err));
-                }
-            } else {
+            if (now) {
                 kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
             }
             continue;
         }
-        if (backupIsEarlier) {
-            const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{};
-            if (now && !held) {
-                // A file saved there since the killed run is the user's, and stays.
-                stays.push_back(Shown(s->name) +
-                                " was saved since the commit began and is kept; its earlier file "
-                                "is kept as " +
-                                at(s->backup));
-            } else if (int err = GuardedRename(folder, s->backup, s->name); err != 0) {
-                stays.push_back(Why(Shown(s->name) +
-                                        " cannot be given back its earlier file, kept as " +
-                                        at(s->backup),
-                                    err));
-            }
-            continue;
-        }
-        // No copy set aside apart from the file under the name: a backup that is a second name of
-        // it goes, and the file is told by what stands.
-        if (secondName) {
-            if (int err = GuardedRemove(folder, s->backup); err != 0) {
-                stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
-                continue;
-            }
-        }
-        const Earlier earlier = now ? earlierIn(s->name, *s, false) : Earlier::IsNot;
+        const Earlier earlier = !now        ? Earlier::IsNot
+                                : movedBack ? earlierIn(s->name, *s, true)
+                                            : earlierIn(s->name, *s, false);
         if (earlier == Earlier::Is) continue;
         everyEarlierBack = false;
         if (!now) {
@@ -756,8 +1039,12 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
     }
     ::fsync(folder);
     if (stays.empty()) {
+        // The record first: a course left without it is known for no record's, and goes.
         if (int err = GuardedRemove(folder, recordName); err != 0) {
             stays.push_back(Why("the record cannot be removed", err));
+        } else {
+            ::fsync(folder);
+            GuardedRemove(folder, course.name);
         }
         ::fsync(folder);
     }
@@ -769,7 +1056,8 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         said += "; its record " + recordName +
                 " stays, with every backup it names, for the next run writing into the folder";
     } else if (complete) {
-        said += " was completed: the new files stay and their backups are removed";
+        said += everyBackupGone ? " was completed: the new files stay and their backups are removed"
+                                : " was completed: the new files stay";
     } else if (everyEarlierBack) {
         said += " was undone: the earlier files are back";
     } else {
@@ -793,31 +1081,54 @@ bool JudgedBefore(const struct stat& st) {
                 .second;
 }
 
+// Whether `name` is a backup's name as a commit makes it: its kind's head and its record's
+// number, "-", the record's random number and "-" (from version 2), the target's place in the set
+// in digits, and "-" and the target's name where it fits.
+bool IsBackupName(const std::string& name) {
+    const std::size_t numbered = HiddenName(kBackupKind, 0).size();
+    if (name.size() <= numbered || name[numbered] != '-' ||
+        !HiddenDigits(kBackupKind, name.substr(0, numbered).c_str())) {
+        return false;
+    }
+    std::string_view rest = std::string_view(name).substr(numbered + 1);
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    auto digits = [](std::string_view text) {
+        std::size_t n = 0;
+        while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+        return n;
+    };
+    auto placeAndName = [&](std::string_view text) {
+        const std::size_t n = digits(text);
+        return n > 0 && (n == text.size() || (text[n] == '-' && n + 1 < text.size()));
+    };
+    if (rest.size() > 17 && rest[16] == '-' &&
+        std::all_of(rest.begin(), rest.begin() + 16, hex) && placeAndName(rest.substr(17))) {
+        return true;
+    }
+    return placeAndName(rest);
+}
+
 // Tells, once per run, of the backups in `folder` (its names `names`) whose record is not beside
 // them: removed by hand, or kept in another folder by a set written across folders. Each may be
 // the only copy of an earlier file, so nothing removes it; a person is told where it lies.
 void TellBackupsWithoutRecord(int folder, const std::string& folderPath,
                               const std::vector<std::string>& names) {
-    static std::mutex mutex;
-    static std::set<std::tuple<dev_t, ino_t, std::string, ino_t>> told;
     struct stat here {};
     if (::fstat(folder, &here) != 0) return;
-    // A backup's name is its kind's head and its record's number, then "-" and more.
     const std::size_t numbered = HiddenName(kBackupKind, 0).size();
     std::string list;
     for (const std::string& name : names) {
-        if (name.size() <= numbered || name[numbered] != '-') continue;
+        if (!IsBackupName(name)) continue;
         const auto number = HiddenDigits(kBackupKind, name.substr(0, numbered).c_str());
         if (!number || Standing(folder, HiddenName(kRecordKind, *number)) ||
             Standing(folder, HiddenName(kAsideKind, *number))) {
             continue;
         }
+        // A backup is a second name of the earlier file, or link, the set replaced or removed: a
+        // folder or anything else of the name is a user's.
         const auto st = Standing(folder, name);
-        if (!st) continue;
-        {
-            std::lock_guard lock(mutex);
-            if (!told.emplace(here.st_dev, here.st_ino, name, st->st_ino).second) continue;
-        }
+        if (!st || !(S_ISREG(st->st_mode) || S_ISLNK(st->st_mode))) continue;
+        if (!FirstTelling(folder, name, st->st_ino)) continue;
         list += (list.empty() ? "" : ", ") + Shown(folderPath + "/" + name);
     }
     if (list.empty()) return;
@@ -1030,9 +1341,10 @@ void CFileSet::Commit(LPCSTR folder) {
     for (const Step& step : m_steps) {
         if (step.backup.empty()) continue;
         // Until its rename the target and its backup were one file: one saved in place meanwhile
-        // holds the save under the backup's name alone, and stays.
+        // holds the save under the backup's name alone, and stays. Its bytes tell, since a save
+        // may keep the size and the time of the last write.
         if (const auto kept = Standing(step.folder, step.backup);
-            kept && !SameStatus(*kept, step.earlier)) {
+            kept && !(EarlierFileOf(step.folder, step.backup, *kept) == step.earlier)) {
             const std::string in = classlib::detail::OpenedPath(step.folder);
             std::fprintf(stderr,
                          "%s was written to while the new one took its place; what it held then "
@@ -1052,47 +1364,71 @@ void CFileSet::Commit(LPCSTR folder) {
 }
 
 void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderPath) {
+    // A put-right ended midway leaves its set as torn as the commit did, so it is carried through
+    // with the ending signals held, as the commit is.
+    EndingSignalsHeld held;
     std::vector<std::pair<std::string, unsigned long long>> records;
     const std::vector<std::string> names = NamesIn(folder);
     for (const std::string& name : names) {
         if (auto number = HiddenDigits(kRecordKind, name.c_str()))
             records.emplace_back(name, *number);
     }
-    // Whatever stands under a record's name may have been left by anyone: it is read only when
-    // it can be a record of this folder, and trusted only once every name in it is its own.
+    // Whatever stands under a record's name may have been left by anyone: only a regular file that
+    // begins as a record is one, it is read only when it can be a record of this folder, and
+    // trusted only once every name in it is its own. A folder, a link or a file of a user's under
+    // such a name is not ours, and is neither touched nor named.
     for (const auto& [name, number] : records) {
         const int file = ::openat(folder, name.c_str(),
                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (file < 0) {
-            if (errno == ELOOP) SetAside(folder, folderPath, name, number, "it is a link");
+            struct stat st {};
+            if ((errno == EACCES || errno == EPERM) &&
+                ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode) && !JudgedBefore(st)) {
+                std::fprintf(stderr,
+                             "the commit record %s in %s cannot be read by this run: %s; nothing "
+                             "it names is touched, and it stays for a run of its owner's (user "
+                             "%u) writing into the folder to put right\n",
+                             name.c_str(), folderPath.c_str(), std::strerror(EACCES),
+                             static_cast<unsigned>(st.st_uid));
+            }
             continue;
         }
         struct stat st {};
-        // Only a file named for its own inode is a record of ours; one judged before in this run
-        // and still the same stays as it was judged.
-        if (::fstat(file, &st) != 0 ||
-            (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_ino) != number) ||
-            JudgedBefore(st)) {
+        // One judged before in this run and still the same stays as it was judged.
+        if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode) || JudgedBefore(st)) {
             ::close(file);
             continue;
         }
         std::string bytes;
         int err = 0;
-        const bool read = S_ISREG(st.st_mode) &&
-                          static_cast<unsigned long long>(st.st_size) <= kRecordLimit &&
-                          ReadRecordBytes(file, bytes, err);
+        const bool read = ReadRecordBytes(file, bytes, err);
         ::close(file);
+        if (err == 0 && !OfLayout(bytes, kRecordMagic)) continue;
         if (!read) {
             SetAside(folder, folderPath, name, number,
-                     !S_ISREG(st.st_mode) ? "it is not a file"
-                     : err != 0           ? std::string("it cannot be read: ") + std::strerror(err)
-                                          : "it is larger than any record a commit writes");
+                     err != 0 ? std::string("it cannot be read: ") + std::strerror(err)
+                              : "it is larger than any record a commit writes");
             continue;
         }
-        if (const std::optional<Record> record = Decode(bytes)) {
+        const std::optional<Record> record = Decode(bytes);
+        // A record is named for its own inode; one that is not the file it was written as was
+        // copied (the folder copied or restored since), and its names are not this folder's.
+        if (static_cast<unsigned long long>(st.st_ino) != number) {
+            SetAside(folder, folderPath, name, number,
+                     "it is a copy of a record, the folder having been copied or restored since "
+                     "it was written" +
+                         (record ? WhereKept(*record, folderPath) +
+                                       (WhereKept(*record, folderPath).empty()
+                                            ? ""
+                                            : "; look at each, and remove it once it is not wanted")
+                                 : std::string()));
+            continue;
+        }
+        if (record) {
             const std::string why = Untrusted(folder, folderPath, number, *record);
             if (why.empty()) {
-                PutRight(folder, folderPath, name, *record, st);
+                PutRight(folder, folderPath, name, number, *record, st, bytes);
             } else {
                 SetAside(folder, folderPath, name, number, why);
             }
@@ -1102,6 +1438,23 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         // damaged since, or never written by a commit. Its backups may be the only copies of
         // earlier files, so they stay where they are with it.
         SetAside(folder, folderPath, name, number, "it does not read as a whole record");
+    }
+    // A put-right's course whose record is gone was left by a run ended between removing the one
+    // and the other: it names nothing any more.
+    for (const std::string& name : names) {
+        const auto number = HiddenDigits(kCourseKind, name.c_str());
+        if (!number || Standing(folder, HiddenName(kRecordKind, *number))) continue;
+        const int file = ::openat(folder, name.c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (file < 0) continue;
+        struct stat st {};
+        char head[sizeof kCourseMagic] = {};
+        const bool ours =
+            ::fstat(file, &st) == 0 && S_ISREG(st.st_mode) &&
+            ::pread(file, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+            OfLayout(std::string_view(head, sizeof head), kCourseMagic);
+        ::close(file);
+        if (ours) GuardedRemove(folder, name);
     }
     TellBackupsWithoutRecord(folder, folderPath, names);
 }

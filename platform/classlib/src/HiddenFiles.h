@@ -13,7 +13,8 @@ namespace classlib::detail {
 // The kinds of hidden names: "" a temporary file (the digits its own inode), "new" a name of
 // passage (random digits), "set" a set's record (its own inode), "backup" a backup of a target
 // (the digits its record's inode, followed by "-" and more), "aside" a record the put-right
-// would not trust, set aside where no run reads it (its inode).
+// would not trust, set aside where no run reads it (its inode), "right" a put-right's course
+// beside the record it puts right (the record's digits).
 std::string HiddenName(const std::string& kind, unsigned long long digits);
 // The digits of `name` when it is a hidden name of `kind` with nothing after them; else nothing.
 std::optional<unsigned long long> HiddenDigits(const std::string& kind, const char* name);
@@ -23,7 +24,7 @@ std::optional<unsigned long long> HiddenDigits(const std::string& kind, const ch
 // that the ending signals remove. The descriptor, or -1 with `err` set.
 int OpenNewHiddenFile(int folder, std::string& tempName, int& err);
 // Gives the file `fd`, written and durable, the name `name` in `folder` and answers 0, or why
-// not; a temporary name it had is gone either way.
+// not (EEXIST when something stands under it); a temporary name it had is gone either way.
 int NameHiddenFile(int fd, int folder, std::string& tempName, const std::string& name);
 
 // Removes the temporary name `tempName` of a file given up, if it has one.
@@ -45,6 +46,8 @@ bool MayChange(int folder, const std::string& name);
 // A removal and a rename in the opened folder, each asking the write guard first for every name
 // it changes; 0, or why not (EPERM when the guard refuses).
 int GuardedRemove(int folder, const std::string& name);
-int GuardedRename(int folder, const std::string& from, const std::string& to);
+// A rename with `noReplace` fails (EEXIST) where something stands under `to`.
+int GuardedRename(int folder, const std::string& from, const std::string& to,
+                  bool noReplace = false);
 
 }  // namespace classlib::detail

@@ -43,7 +43,7 @@ inline std::string RecordBytes(const std::vector<std::string>& fields, int versi
 
 // Leaves a record of `version` in `folder` named for its own inode, as a commit names its record;
 // its body is made from that number (a backup's name holds it) or, with `size`, it is a sparse
-// file of that size. Answers its name.
+// file of that size that begins as a record does. Answers its name.
 inline std::string PlantRecord(
     const std::filesystem::path& folder,
     const std::function<std::vector<std::string>(unsigned long long)>& body,
@@ -53,6 +53,7 @@ inline std::string PlantRecord(
     struct stat st {};
     ::stat(temp.c_str(), &st);
     if (size > 0) {
+        std::ofstream(temp, std::ios::binary) << "link-set-record " << version << " ";
         std::filesystem::resize_file(temp, size);
     } else {
         std::ofstream(temp, std::ios::binary) << RecordBytes(body(st.st_ino), version);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -84,8 +85,18 @@ struct Sync {
 std::mutex g_syncsMutex;
 std::vector<Sync> g_syncs;
 
+// The sweep's kill points: the process kills itself once it has made this many changes to files
+// (a name given, changed or removed, or bytes written at a place in a file); 0: never.
+std::atomic<int> g_killAfterChanges{0};
+std::atomic<int> g_changes{0};
+std::atomic<bool> g_noSyncs{false};
+void Changed() {
+    if (g_killAfterChanges != 0 && ++g_changes == g_killAfterChanges) kill(getpid(), SIGKILL);
+}
+
 int Watched(int result) {
     if (result != 0) return result;
+    Changed();
     const int n = ++g_renames;
     if (n == 1 && g_killAt == KillAt::AfterRename1) kill(getpid(), SIGKILL);
     if (n == 2 && g_killAt == KillAt::AfterRename2) kill(getpid(), SIGKILL);
@@ -126,7 +137,32 @@ extern "C" int fsync(int fd) {
         std::lock_guard<std::mutex> guard(g_syncsMutex);
         g_syncs.push_back({S_ISDIR(st.st_mode), st.st_ino, g_renames.load()});
     }
-    return real(fd);
+    // A kill of the process loses nothing a sync would keep, so the sweep spares the disk.
+    return g_noSyncs ? 0 : real(fd);
+}
+
+thread_local std::function<void()> t_onBusyFolder;
+
+// A folder's lock found held by another: the test's hook is told, then the lock is tried again.
+extern "C" int flock(int fd, int operation) {
+    using Fn = int (*)(int, int);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "flock"));
+    const int result = real(fd, operation);
+    struct stat st {};
+    if (result != 0 && errno == EWOULDBLOCK && t_onBusyFolder && ::fstat(fd, &st) == 0 &&
+        S_ISDIR(st.st_mode)) {
+        t_onBusyFolder();
+        errno = EWOULDBLOCK;
+    }
+    return result;
+}
+
+extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
+    using Fn = ssize_t (*)(int, const void*, size_t, off_t);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pwrite"));
+    const ssize_t result = real(fd, bytes, count, at);
+    if (result > 0) Changed();
+    return result;
 }
 
 extern "C" int rename(const char* from, const char* to) {
@@ -161,6 +197,7 @@ extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, 
     using Fn = int (*)(int, const char*, int, const char*, int);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "linkat"));
     const int result = real(fromDir, from, toDir, to, flags);
+    if (result == 0) Changed();
     if (result == 0 && g_killAt == KillAt::AfterFirstBackupMade && IsBackupName(to)) {
         kill(getpid(), SIGKILL);
     }
@@ -171,6 +208,7 @@ extern "C" int unlinkat(int dir, const char* name, int flags) {
     using Fn = int (*)(int, const char*, int);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "unlinkat"));
     const int result = real(dir, name, flags);
+    if (result == 0) Changed();
     if (result == 0 && g_killAt == KillAt::AfterFirstBackupRemoved && IsBackupName(name)) {
         kill(getpid(), SIGKILL);
     }
@@ -203,6 +241,7 @@ protected:
     void TearDown() override {
         t_beforeRename = nullptr;
         t_afterFirstRename = nullptr;
+        t_onBusyFolder = nullptr;
         fs::remove_all(m_top);
     }
 
@@ -227,6 +266,25 @@ protected:
         try {
             set.Commit(win::ToDrivePath(m_dir.string()).c_str());
         } catch (const CFileException&) {
+            return false;
+        }
+        return true;
+    }
+
+    // Writes the asset export's set with `tag` in each file: o.csv and syurui.SSC, removing
+    // err.txt.
+    bool CommitAssetSet(const std::string& tag, std::string* why = nullptr) const {
+        CFile o, s;
+        Open(o, "o.csv", tag + " o.csv");
+        Open(s, "syurui.SSC", tag + " syurui.SSC");
+        CFileSet set;
+        set.Replace(o);
+        set.Replace(s);
+        set.Remove(Drive("err.txt").c_str());
+        try {
+            set.Commit(win::ToDrivePath(m_dir.string()).c_str());
+        } catch (const CFileException& e) {
+            if (why != nullptr) *why = std::strerror(e.m_lOsError) + std::string(" ") + e.m_reason;
             return false;
         }
         return true;
@@ -632,8 +690,9 @@ TEST_F(FileSetCommit, ACommitKilledMidwayIsPutRightByTheNextHolderOfTheLock) {
                 EXPECT_EQ(std::count(hidden.begin(), hidden.end(), text), 1) << name;
             }
         } else if (c.recordStays) {
-            // The record, and the earlier file of the saved one under its backup name.
-            ASSERT_EQ(hidden.size(), 2u);
+            // The record, the course its put-right took, and the earlier file of the saved one
+            // under its backup name.
+            ASSERT_EQ(hidden.size(), 3u);
             EXPECT_EQ(
                 std::count(hidden.begin(), hidden.end(), "earlier " + std::string(c.savedThen)), 1);
             EXPECT_TRUE(fs::exists(records[0]));
@@ -858,7 +917,8 @@ TEST_F(FileSetCommit, ARecordThatStaysNeverTakesALaterRunsFiles) {
     for (const auto& name : Names(m_dir)) {
         if (name.rfind(".~", 0) == 0) hidden.push_back(Slurp(m_dir / name));
     }
-    EXPECT_EQ(hidden.size(), 2u);
+    // The record, the course its put-right took and the backup.
+    EXPECT_EQ(hidden.size(), 3u) << testing::PrintToString(Names(m_dir));
     EXPECT_EQ(std::count(hidden.begin(), hidden.end(), "earlier a.csv"), 1);
 }
 
@@ -1008,15 +1068,21 @@ TEST_F(FileSetCommit, ASetWrittenAcrossFoldersWaitsForTheOtherFoldersLock) {
     EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
 }
 
-// A record of the version before, which holds no more than the inode of each new file: nothing
-// under a target's name is taken for the set's own, so such a file stays with the record and the
-// backup; an earlier file whose name stands empty is put back.
-TEST_F(FileSetCommit, ARecordOfTheVersionBeforeTakesNoFileForItsOwn) {
-    for (bool targetStands : {true, false}) {
-        SCOPED_TRACE(targetStands ? "a file under the name" : "the name empty");
+// A record of the first version, which holds no more than the inode of each new file: the file
+// with that inode last written before the record is the killed run's own and the set is undone
+// (a run later says so too, the record gone); one written since is someone's and stays, with the
+// record and the backup; an earlier file whose name stands empty is put back.
+TEST_F(FileSetCommit, ARecordOfTheFirstVersionTellsItsOwnFileByItsTime) {
+    enum class Target { Own, SavedSince, None };
+    for (Target target : {Target::Own, Target::SavedSince, Target::None}) {
+        SCOPED_TRACE(static_cast<int>(target));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        if (targetStands) std::ofstream(m_dir / "a.csv") << "a.csv now";
+        if (target != Target::None) {
+            std::ofstream(m_dir / "a.csv") << "new a";
+            fs::last_write_time(m_dir / "a.csv",
+                                fs::last_write_time(m_dir / "a.csv") - std::chrono::hours(1));
+        }
         std::string backup;
         const std::string record = PlantRecord(m_dir, [&](unsigned long long number) {
             backup = ".~link-backup-" + Hex(number) + "-0-a.csv";
@@ -1025,28 +1091,36 @@ TEST_F(FileSetCommit, ARecordOfTheVersionBeforeTakesNoFileForItsOwn) {
             }, b{}, a{};
             ::stat(m_dir.c_str(), &dir);
             ::stat((m_dir / backup).c_str(), &b);
-            if (targetStands) ::stat((m_dir / "a.csv").c_str(), &a);
+            if (target != Target::None) ::stat((m_dir / "a.csv").c_str(), &a);
             auto n = [](unsigned long long v) { return std::to_string(v); };
-            return std::vector<std::string>{"1",         n(dir.st_dev), n(dir.st_ino),
-                                            "",          "1",           "0",
-                                            "1",         "a.csv",       backup,
-                                            n(b.st_dev), n(b.st_ino),   ".~link-" + Hex(a.st_ino),
-                                            n(a.st_dev), n(a.st_ino)};
+            // a.csv, and b.csv new to the folder, which never landed.
+            return std::vector<std::string>{
+                "1", n(dir.st_dev), n(dir.st_ino), "", "2",
+                "0", "1", "a.csv", backup, n(b.st_dev), n(b.st_ino), ".~link-" + Hex(a.st_ino),
+                n(a.st_dev), n(a.st_ino),
+                "0", "1", "b.csv", "", "0", "0", ".~link-" + Hex(1), n(dir.st_dev), "1"};
         });
+        if (target == Target::SavedSince) {
+            // Saved in place, an hour after the record: its inode kept, its time not.
+            std::ofstream(m_dir / "a.csv") << "a.csv saved";
+            fs::last_write_time(m_dir / "a.csv",
+                                fs::last_write_time(m_dir / record) + std::chrono::hours(1));
+        }
         const std::string said = NextRunLocks(m_dir, m_top / "said");
-        if (targetStands) {
+        if (target == Target::SavedSince) {
             EXPECT_NE(said.find("\"a.csv\" was saved since the commit began and is kept"),
                       std::string::npos)
                 << said;
-            EXPECT_EQ(Slurp(m_dir / "a.csv"), "a.csv now");
+            EXPECT_EQ(Slurp(m_dir / "a.csv"), "a.csv saved");
             EXPECT_EQ(Slurp(m_dir / backup), "earlier a.csv");
             EXPECT_TRUE(fs::exists(m_dir / record));
-        } else {
-            EXPECT_NE(said.find("was undone: the earlier files are back"), std::string::npos)
-                << said;
-            EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
-            EXPECT_EQ(Slurp(m_dir / "a.csv"), "earlier a.csv");
+            continue;
         }
+        EXPECT_EQ(said, "an interrupted commit of 2 files in " + fs::canonical(m_dir).string() +
+                            " was undone: the earlier files are back\n");
+        EXPECT_EQ(Names(m_dir), std::vector<std::string>{"a.csv"});
+        EXPECT_EQ(Slurp(m_dir / "a.csv"), "earlier a.csv");
+        EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "");
     }
 }
 
@@ -1111,13 +1185,19 @@ TEST_F(FileSetCommit, ARecordOfVersionTwoNeverCallsAFileWrittenSinceTheEarlierOn
         std::string said;          // after the folder's path
         Files after;
     } cases[] = {
+        // The backup left is known by its inode alone, which cannot prove it unchanged: it is
+        // not removed, but named with where it is.
         {"killed while removing its backups, a.csv saved since",
          {{"a.csv", "saved a.csv"}, {"c.txt", "the new c.txt, of more than a word"}},
          {{"a.csv", false, false, false}, {"c.txt", true, false, true}},
          nullptr,
-         " was completed: the new files stay and their backups are removed; \"a.csv\" was saved "
-         "since the commit began and is kept",
-         {{"a.csv", "saved a.csv"}, {"c.txt", "the new c.txt, of more than a word"}}},
+         " was completed: the new files stay; \"" + folder +
+             "/BACKUP1\" is kept: the record cannot tell whether it is still the earlier file of "
+             "\"c.txt\"; look at it, and remove it once it is not wanted; \"a.csv\" was saved "
+             "since the commit began and is kept",
+         {{"a.csv", "saved a.csv"},
+          {"c.txt", "the new c.txt, of more than a word"},
+          {"BACKUP1", "earlier c.txt"}}},
         {"no backup left, a.csv on the earlier file's inode written since",
          {{"a.csv", "earlier a.csv"}, {"c.txt", "saved c.txt"}},
          {{"a.csv", false, true, false}, {"c.txt", false, false, false}},
@@ -1143,15 +1223,25 @@ TEST_F(FileSetCommit, ARecordOfVersionTwoNeverCallsAFileWrittenSinceTheEarlierOn
             fs::last_write_time(m_dir / name,
                                 fs::last_write_time(m_dir / name) - std::chrono::hours(1));
         }
-        PlantRecord(
+        const std::string record = PlantRecord(
             m_dir, [&](unsigned long long number) { return body(number, c.steps); }, 0, 2);
+        // BACKUP1 stands for the name of the second step's backup.
+        const std::string backup1 = ".~link-backup-" + record.substr(std::strlen(".~link-set-")) +
+                                    "-" + Hex(nonce) + "-1-c.txt";
+        auto named = [&](std::string text) {
+            if (const std::size_t at = text.find("BACKUP1"); at != std::string::npos) {
+                text.replace(at, std::strlen("BACKUP1"), backup1);
+            }
+            return text;
+        };
         if (c.writtenSince != nullptr) std::ofstream(m_dir / c.writtenSince) << "written since";
         const std::string said = NextRunLocks(m_dir, m_top / "said");
         EXPECT_EQ(said, "an interrupted commit of " + std::to_string(c.steps.size()) +
-                            " files in " + folder + c.said + "\n");
-        Files now;
+                            " files in " + folder + named(c.said) + "\n");
+        Files now, after;
         for (const auto& name : Names(m_dir)) now[name] = Slurp(m_dir / name);
-        EXPECT_EQ(now, c.after);
+        for (const auto& [name, text] : c.after) after[named(name)] = text;
+        EXPECT_EQ(now, after);
     }
 }
 
@@ -1268,7 +1358,6 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
          },
          false},
         {"a record larger than any", nullptr, true},
-        {"a record that is a link", nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1278,13 +1367,7 @@ TEST_F(FileSetCommit, ARecordPlantedInTheFolderTouchesNothingItNames) {
         std::ofstream(m_dir / "a.csv") << "a";
         std::ofstream(m_top / "notes.txt") << "notes";
         fs::create_symlink("../books.db", m_dir / "report.csv");
-        std::string record;
-        if (c.body || c.large) {
-            record = PlantRecord(m_dir, c.body, c.large ? 1ull << 30 : 0);
-        } else {
-            record = ".~link-set-" + Hex(0x1234);
-            fs::create_symlink("a.csv", m_dir / record);
-        }
+        const std::string record = PlantRecord(m_dir, c.body, c.large ? 1ull << 30 : 0);
         std::map<std::string, std::string> before;
         for (const fs::path& folder : {m_top, m_dir}) {
             for (const auto& name : Names(folder)) {
@@ -1489,6 +1572,722 @@ TEST_F(FileSetCommit, TheSweepTakesAKilledRunsNamesOfPassageAndNothingElse) {
     std::vector<std::string> expected = kept;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(m_dir), expected);
+}
+
+// The asset export's earlier set, its error list a file or a link.
+void PlaceEarlierSet(const fs::path& folder, bool linkedErrors) {
+    std::ofstream(folder / "o.csv") << "earlier o.csv";
+    std::ofstream(folder / "syurui.SSC") << "earlier syurui.SSC";
+    if (linkedErrors) {
+        fs::create_symlink("elsewhere", folder / "err.txt");
+    } else {
+        std::ofstream(folder / "err.txt") << "earlier err.txt";
+    }
+}
+
+// What a file is, to compare: a regular file's bytes, a link's "-> " and the path it holds.
+std::string Content(const fs::path& path) {
+    if (fs::is_symlink(fs::symlink_status(path))) return "-> " + fs::read_symlink(path).string();
+    return Slurp(path);
+}
+
+// Every name in the folder and what it holds.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& name : Names(folder)) contents[name] = Content(folder / name);
+    return contents;
+}
+
+// A run in a process of its own that takes the folder's lock (and so puts it right) and lets it
+// go, killed once it has made `killAfter` changes to files (0: never): whether it was killed, and
+// what it said on standard error.
+std::pair<bool, std::string> LockInAChild(const fs::path& folder, const fs::path& said,
+                                          int killAfter) {
+    const pid_t run = fork();
+    if (run == 0) {
+        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+        g_changes = 0;
+        g_killAfterChanges = killAfter;
+        { FolderLock lock(folder.string(), 5000, 60000); }
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(run, &status, 0);
+    const std::string text = Slurp(said);
+    fs::remove(said);
+    return {WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, text};
+}
+
+// The set of the sweep, as the asset export writes one: two files replaced and a third (an error
+// list, here a regular file or a link) removed.
+struct SweepSet {
+    std::map<std::string, std::string> earlier, written;
+    std::string removed = "err.txt";
+    std::string saved = "syurui.SSC";  // the file a user saves between the kill and the next run
+    std::string savedText = "saved syurui.SSC";
+};
+
+// Whether `line`, said by a run, is true of the folder as it holds `now` (names in `folder`) after
+// that run; `why` says where not.
+bool TrueOf(const std::string& line, const std::map<std::string, std::string>& now,
+            const std::string& folder, const SweepSet& set, std::string& why) {
+    auto has = [&](const std::string& name) { return now.count(name) != 0; };
+    auto holds = [&](const std::string& name, const std::string& text) {
+        return has(name) && now.at(name) == text;
+    };
+    auto anywhere = [&](const std::string& text) {
+        for (const auto& [name, held] : now) {
+            if (held == text) return true;
+        }
+        return false;
+    };
+    auto wrong = [&](const std::string& what) {
+        why = what + " in: " + line;
+        return false;
+    };
+    // A name as the line quotes it: a target alone or a path in the folder.
+    auto unquote = [&](std::string text) {
+        if (text.size() >= 2 && text.front() == '"') text = text.substr(1, text.find('"', 1) - 1);
+        if (text.rfind(folder + "/", 0) == 0) text = text.substr(folder.size() + 1);
+        return text;
+    };
+    const std::string head = "an interrupted commit of 3 files in " + folder + " ";
+    if (line.rfind(folder + " holds backups of earlier files", 0) == 0) {
+        const std::size_t from = line.find("them: ") + 6;
+        const std::string list = line.substr(from, line.find("; nothing removes them") - from);
+        for (std::size_t at = list.find('"'); at != std::string::npos;
+             at = list.find('"', list.find('"', at + 1) + 1)) {
+            const std::string name = unquote(list.substr(at));
+            if (!has(name)) return wrong(name + " is not there");
+        }
+        return true;
+    }
+    if (line.rfind(head, 0) != 0) return wrong("a line of another kind");
+    std::vector<std::string> clauses;
+    const std::string rest = line.substr(head.size());
+    for (std::size_t from = 0;;) {
+        const std::size_t to = rest.find("; ", from);
+        clauses.push_back(rest.substr(from, to - from));
+        if (to == std::string::npos) break;
+        from = to + 2;
+    }
+    std::set<std::string> named;  // the targets a clause speaks of
+    std::set<std::string> keptAs;  // hidden names a clause says an earlier file is kept under
+    for (std::size_t i = 1; i < clauses.size(); ++i) {
+        const std::string& c = clauses[i];
+        const std::string name = unquote(c);
+        auto says = [&](const char* text) { return c.find(text) != std::string::npos; };
+        if (c.rfind("its earlier file is kept as ", 0) == 0) {
+            const std::string kept = unquote(c.substr(std::strlen("its earlier file is kept as ")));
+            bool earlier = false;
+            for (const auto& [target, text] : set.earlier) earlier |= holds(kept, text);
+            if (!earlier) return wrong(kept + " is no earlier file");
+            keptAs.insert(kept);
+        } else if (c.rfind("its record ", 0) == 0) {
+            const std::string record = c.substr(11, c.find(' ', 11) - 11);
+            if (!has(record)) return wrong("the record is gone");
+        } else if (says(" was saved since the commit began and is kept")) {
+            named.insert(name);
+            if (!has(name) || holds(name, set.earlier.at(name)) ||
+                (set.written.count(name) && holds(name, set.written.at(name)))) {
+                return wrong(name + " was not saved since");
+            }
+        } else if (says(" was removed since the commit began")) {
+            named.insert(name);
+            if (has(name)) return wrong(name + " is there");
+        } else if (says(" is gone, and no copy of its earlier file is left")) {
+            named.insert(name);
+            if (has(name) || anywhere(set.earlier.at(name))) return wrong(name + " is not lost");
+        } else if (says(" is neither its earlier file nor the new one")) {
+            named.insert(name);
+            if (!has(name) || holds(name, set.earlier.at(name)) ||
+                (set.written.count(name) && holds(name, set.written.at(name))) ||
+                anywhere(set.earlier.at(name))) {
+                return wrong(name + " is one of them, or its earlier file is left");
+            }
+        } else if (says(" keeps its earlier file, the new one never having")) {
+            named.insert(name);
+            if (!holds(name, set.earlier.at(name))) return wrong(name + " is not its earlier file");
+        } else if (says(" keeps the new file, its backup ")) {
+            named.insert(name);
+            if (!set.written.count(name) || !holds(name, set.written.at(name))) {
+                return wrong(name + " is not the new file");
+            }
+        } else if (says(" is not the earlier file of ")) {
+            const std::size_t of = c.find(" is not the earlier file of ") + 28;
+            const std::string target = unquote(c.substr(of));
+            named.insert(target);
+            if (!has(name) || holds(name, set.earlier.at(target))) {
+                return wrong(name + " is the earlier file");
+            }
+        } else {
+            return wrong("a clause the sweep does not expect: " + c);
+        }
+    }
+    const std::string& way = clauses[0];
+    const bool undone = way == "was undone: the earlier files are back" ||
+                        way == "was put right as far as it can be: every earlier file of it not "
+                               "named here is back";
+    const bool completed = way.rfind("was completed: the new files stay", 0) == 0;
+    if (!undone && !completed && way != "cannot be put right whole") {
+        return wrong("a way the sweep does not expect");
+    }
+    for (const auto& [name, text] : set.earlier) {
+        if (named.count(name)) continue;
+        if (undone && !holds(name, text)) return wrong(name + " is not back");
+        if (completed && name == set.removed && has(name)) return wrong(name + " is there");
+        if (completed && name != set.removed && !holds(name, set.written.at(name))) {
+            return wrong(name + " is not the new file");
+        }
+    }
+    if (undone || way == "was completed: the new files stay and their backups are removed") {
+        for (const auto& [name, text] : now) {
+            if (name.rfind(".~link-", 0) == 0 && !keptAs.count(name)) {
+                return wrong(name + " is left");
+            }
+        }
+    }
+    return true;
+}
+
+// Every kill point of a commit of an asset export's set against every kill point of the put-right
+// the next run makes, with a user's save of a file of the set between them (none, in place, or a
+// file renamed over it as editors save), and two more runs after: no earlier file is lost unless
+// the set was completed, no save is lost, every line a run says is true of the folder as that run
+// leaves it, and a folder whose record is gone holds one set or the other. The earlier error list
+// is a regular file, or a link.
+TEST_F(FileSetCommit, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTrue) {
+    enum class Save { None, InPlace, Renamed };
+    constexpr int kWorkers = 4;
+    int pairs = 0, lost = 0, falseLines = 0, torn = 0;
+    std::vector<std::string> faults;
+    g_noSyncs = true;
+    for (bool link : {false, true}) {
+        SweepSet set;
+        set.earlier = {{"o.csv", "earlier o.csv"},
+                       {"syurui.SSC", "earlier syurui.SSC"},
+                       {"err.txt", link ? "-> elsewhere" : "earlier err.txt"}};
+        set.written = {{"o.csv", "new o.csv"}, {"syurui.SSC", "new syurui.SSC"}};
+        auto commit = [&] { CommitAssetSet("new"); };
+        // Each kill point of the commit is swept by a process of its own in a folder of its own,
+        // a few at a time, which leaves its tally in a file there.
+        bool commitKilled = true;
+        for (int first = 1; commitKilled; first += kWorkers) {
+            std::vector<std::pair<pid_t, fs::path>> workers;
+            for (int c = first; c < first + kWorkers; ++c) {
+                const fs::path top = m_top / ("sweep" + std::to_string(c));
+                const pid_t worker = fork();
+                if (worker == 0) {
+                    m_dir = top / "out";
+                    fs::create_directories(m_dir);
+                    const std::string folder = fs::canonical(m_dir).string();
+                    std::vector<std::string> faults;
+                    int pairs = 0, lost = 0, falseLines = 0, torn = 0;
+                    bool commitKilled = true;
+                    for (Save save : {Save::None, Save::InPlace, Save::Renamed}) {
+                        // The link is the error list, which no user saves.
+                        if (link && save != Save::None) continue;
+                        bool rightKilled = true;
+                        for (int p = 1; rightKilled; ++p) {
+                            const std::string pair = std::string(link ? "link, " : "") +
+                                                     "commit killed at " + std::to_string(c) +
+                                                     ", save " +
+                                                     std::to_string(static_cast<int>(save)) +
+                                                     ", put-right killed at " + std::to_string(p);
+                            fs::remove_all(m_dir);
+                            fs::create_directories(m_dir);
+                            PlaceEarlierSet(m_dir, link);
+                            const pid_t child = fork();
+                            if (child == 0) {
+                                g_killAfterChanges = c;
+                                g_changes = 0;
+                                commit();
+                                _exit(0);
+                            }
+                            int status = 0;
+                            waitpid(child, &status, 0);
+                            commitKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                            if (!commitKilled) break;
+                            ++pairs;
+                            // Whether the earlier file to be saved over is kept apart from the file
+                            // the save lands in.
+                            const fs::path saved = m_dir / set.saved;
+                            bool earlierApart = false;
+                            {
+                                struct stat target {};
+                                const bool stands = lstat(saved.c_str(), &target) == 0;
+                                for (const auto& name : Names(m_dir)) {
+                                    struct stat st {};
+                                    lstat((m_dir / name).c_str(), &st);
+                                    if (Content(m_dir / name) == set.earlier.at(set.saved) &&
+                                        (save != Save::InPlace || !stands ||
+                                         st.st_ino != target.st_ino) &&
+                                        (save != Save::Renamed || name != set.saved)) {
+                                        earlierApart = true;
+                                    }
+                                }
+                                if (save == Save::None) earlierApart = true;
+                            }
+                            if (save == Save::InPlace) {
+                                std::ofstream(saved) << set.savedText;
+                            } else if (save == Save::Renamed) {
+                                std::ofstream(top / "saving") << set.savedText;
+                                RenameFolder(top / "saving", saved);
+                            }
+                            for (int run = 1; run <= 3; ++run) {
+                                // Where no hidden file is left a later run has nothing to read.
+                                bool hidden = false;
+                                for (const auto& name : Names(m_dir))
+                                    hidden |= name.rfind(".~", 0) == 0;
+                                if (run == 3 && !hidden) break;
+                                const auto [killed, said] =
+                                    LockInAChild(m_dir, top / "said", run == 1 ? p : 0);
+                                if (run == 1) rightKilled = killed;
+                                const auto now = Contents(m_dir);
+                                std::istringstream lines(said);
+                                for (std::string line, why; std::getline(lines, line);) {
+                                    if (!TrueOf(line, now, folder, set, why)) {
+                                        ++falseLines;
+                                        faults.push_back(pair + ", run " + std::to_string(run) +
+                                                         ": " + why);
+                                    }
+                                }
+                            }
+                            const auto now = Contents(m_dir);
+                            auto holds = [&](const std::string& name, const std::string& text) {
+                                return now.count(name) != 0 && now.at(name) == text;
+                            };
+                            const bool savedHere =
+                                save != Save::None && holds(set.saved, set.savedText);
+                            const bool completed =
+                                holds("o.csv", "new o.csv") && !now.count("err.txt") &&
+                                (holds("syurui.SSC", "new syurui.SSC") || savedHere);
+                            bool undone = true;
+                            for (const auto& [name, text] : set.earlier) {
+                                if (!holds(name, text) && !(name == set.saved && savedHere))
+                                    undone = false;
+                            }
+                            for (const auto& [name, text] : set.earlier) {
+                                bool somewhere = false;
+                                for (const auto& [held, bytes] : now) somewhere |= bytes == text;
+                                if (!completed && !somewhere &&
+                                    (name != set.saved || earlierApart)) {
+                                    ++lost;
+                                    faults.push_back(pair + ": the earlier " + name + " is lost");
+                                }
+                            }
+                            bool saveKept = save == Save::None;
+                            for (const auto& [held, bytes] : now)
+                                saveKept |= bytes == set.savedText;
+                            if (!saveKept) {
+                                ++lost;
+                                faults.push_back(pair + ": the save is lost");
+                            }
+                            bool recordStands = false;
+                            for (const auto& [name, bytes] : now) {
+                                recordStands |= name.rfind(".~link-set-", 0) == 0;
+                            }
+                            if (!recordStands && !completed && !undone) {
+                                ++torn;
+                                faults.push_back(pair + ": the set is torn, with no record");
+                            }
+                        }
+                    }
+                    std::ofstream tally(top / "tally");
+                    tally << commitKilled << ' ' << pairs << ' ' << lost << ' ' << falseLines << ' '
+                          << torn << '\n';
+                    for (const std::string& fault : faults) tally << fault << '\n';
+                    tally.close();
+                    _exit(0);
+                }
+                workers.emplace_back(worker, top);
+            }
+            for (const auto& [worker, top] : workers) {
+                int status = -1;
+                waitpid(worker, &status, 0);
+                std::ifstream tally(top / "tally");
+                int killed = 0, n[4] = {};
+                if (!(tally >> killed >> n[0] >> n[1] >> n[2] >> n[3])) {
+                    ADD_FAILURE() << "no tally from " << top << ": " << status;
+                }
+                pairs += n[0];
+                lost += n[1];
+                falseLines += n[2];
+                torn += n[3];
+                commitKilled = commitKilled && killed != 0;
+                std::string line;
+                std::getline(tally, line);
+                while (std::getline(tally, line)) faults.push_back(line);
+                fs::remove_all(top);
+            }
+        }
+    }
+    g_noSyncs = false;
+    std::printf("put-right sweep: %d pairs tried, %d files lost, %d false lines, %d torn sets\n",
+                pairs, lost, falseLines, torn);
+    EXPECT_GT(pairs, 100);
+    EXPECT_EQ(lost + falseLines + torn, 0);
+    for (std::size_t i = 0; i < faults.size() && i < 20; ++i) ADD_FAILURE() << faults[i];
+}
+
+// A record as the build before wrote it for an earlier file too large for its digest (its status
+// alone recorded), killed after every rename: its backup cannot be proved the earlier file, so it
+// is not removed but named with where it is, and the set is completed.
+TEST_F(FileSetCommit, ABackupItsRecordHoldsNoDigestOfIsKeptAndNamed) {
+    for (const char* name : {"a.csv", "c.txt", "d.txt"}) {
+        std::ofstream(m_dir / name) << "earlier " << name;
+    }
+    const fs::path record =
+        KillCommitIn(m_dir, KillAt::AfterEveryStep, [&] { return CommitSet("new"); });
+    ASSERT_FALSE(record.empty());
+    // The record's fields, each its length, ':', its bytes and ','; a.csv's earlier file then
+    // marked as not digested, the record written again in place (its inode, and so its name,
+    // kept).
+    const std::string bytes = Slurp(record);
+    std::vector<std::string> fields;
+    for (std::size_t at = bytes.find('\n') + 1; at < bytes.size();) {
+        const std::size_t colon = bytes.find(':', at);
+        const std::size_t length = std::stoul(bytes.substr(at, colon - at));
+        fields.push_back(bytes.substr(colon + 1, length));
+        at = colon + 1 + length + 1;
+    }
+    // Six fields of the folder and the set, then eighteen of each step; the earlier file's
+    // digest is the last two of a step's.
+    ASSERT_EQ(fields.size(), 6u + 4 * 18);
+    ASSERT_EQ(fields[6 + 2], "a.csv");
+    const std::string backup = fields[6 + 3];
+    fields[6 + 16] = "0";
+    fields[6 + 17] = "0";
+    std::ofstream(record, std::ios::binary | std::ios::in | std::ios::trunc)
+        << classlib_test::RecordBytes(fields, 3);
+    const std::string folder = fs::canonical(m_dir).string();
+    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"),
+              "an interrupted commit of 4 files in " + folder +
+                  " was completed: the new files stay; \"" + folder + "/" + backup +
+                  "\" is kept: the record cannot tell whether it is still the earlier file of "
+                  "\"a.csv\"; look at it, and remove it once it is not wanted\n");
+    EXPECT_EQ(Contents(m_dir), (std::map<std::string, std::string>{{"a.csv", "new a"},
+                                                                   {"b.ssc", "new b"},
+                                                                   {"c.txt", "new c"},
+                                                                   {backup, "earlier a.csv"}}));
+}
+
+// An export killed once its CSV had landed, whose next run is ended just before it gives the CSV
+// its earlier file back (the kinds file and the error list put back already): by SIGKILL, and the
+// runs after go on undoing the set, never completing it; or by SIGTERM, which waits for the end of
+// the put-right as it waits for the end of a commit. Either way the earlier set is back whole, its
+// error list a file or a link.
+TEST_F(FileSetCommit, APutRightEndedMidwayIsCarriedOnTheWayItBegan) {
+    for (bool linkedErrors : {false, true}) {
+        for (int sig : {SIGKILL, SIGTERM}) {
+            SCOPED_TRACE(std::string(linkedErrors ? "a linked error list, " : "") + strsignal(sig));
+            fs::remove_all(m_dir);
+            fs::create_directories(m_dir);
+            PlaceEarlierSet(m_dir, linkedErrors);
+            const auto earlier = Contents(m_dir);
+            ASSERT_FALSE(KillCommitIn(m_dir, KillAt::AfterRename1, [&] {
+                             return CommitAssetSet("new");
+                         }).empty());
+            const pid_t run = fork();
+            if (run == 0) {
+                const int err = open((m_top / "said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (err < 0 || dup2(err, 2) != 2) _exit(126);
+                g_killAt = KillAt::Never;
+                t_beforeRename = [&] {
+                    if (Content(m_dir / "syurui.SSC") == "earlier syurui.SSC") raise(sig);
+                };
+                { FolderLock lock(m_dir.string(), 5000, 60000); }
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(run, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            const std::string first = Slurp(m_top / "said");
+            fs::remove(m_top / "said");
+            const std::string undone = "an interrupted commit of 3 files in " +
+                                       fs::canonical(m_dir).string() +
+                                       " was undone: the earlier files are back\n";
+            if (sig == SIGTERM) {
+                EXPECT_EQ(first, undone);
+                EXPECT_EQ(Contents(m_dir), earlier);
+            }
+            const std::string second = NextRunLocks(m_dir, m_top / "said");
+            EXPECT_EQ(second, sig == SIGKILL ? undone : "");
+            EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "");
+            EXPECT_EQ(Contents(m_dir), earlier);
+        }
+    }
+}
+
+// An export killed once its CSV had landed, and the kinds file then saved by its user as editors
+// save (a new file renamed over it): every run after puts back what it can, keeps the save and
+// the earlier kinds file's backup, and says so; none takes the set for completed.
+TEST_F(FileSetCommit, AKindsFileSavedByRenameAfterAKillKeepsItsEarlierFileThroughEveryRun) {
+    PlaceEarlierSet(m_dir, false);
+    const fs::path record =
+        KillCommitIn(m_dir, KillAt::AfterRename1, [&] { return CommitAssetSet("new"); });
+    ASSERT_FALSE(record.empty());
+    std::ofstream(m_top / "saving") << "saved syurui.SSC";
+    RenameFolder(m_top / "saving", m_dir / "syurui.SSC");
+    const std::string folder = fs::canonical(m_dir).string();
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const std::string said = NextRunLocks(m_dir, m_top / "said");
+        EXPECT_EQ(said.rfind("an interrupted commit of 3 files in " + folder +
+                                 " cannot be put right whole; \"syurui.SSC\" was saved since the "
+                                 "commit began and is kept; its earlier file is kept as \"" +
+                                 folder + "/.~link-backup-",
+                             0),
+                  0u)
+            << said;
+        EXPECT_NE(said.find("its record " + record.filename().string() + " stays"),
+                  std::string::npos)
+            << said;
+        const auto now = Contents(m_dir);
+        EXPECT_EQ(Slurp(m_dir / "o.csv"), "earlier o.csv");
+        EXPECT_EQ(Slurp(m_dir / "err.txt"), "earlier err.txt");
+        EXPECT_EQ(Slurp(m_dir / "syurui.SSC"), "saved syurui.SSC");
+        int backups = 0;
+        for (const auto& [name, text] : now) {
+            backups += name.rfind(".~link-backup-", 0) == 0 && text == "earlier syurui.SSC";
+        }
+        EXPECT_EQ(backups, 1) << "the earlier syurui.SSC is gone";
+    }
+}
+
+// A record of version 2 whose set removes a file (an export with no errors removes its error
+// list), killed before its first rename: it is read as written, a removal step and all, and the
+// set is undone.
+TEST_F(FileSetCommit, ARecordOfVersionTwoThatRemovesAFileIsPutRight) {
+    std::ofstream(m_dir / "a.csv") << "earlier a.csv";
+    std::ofstream(m_dir / "err.txt") << "earlier err.txt";
+    std::ofstream(m_dir / "new a") << "new a.csv";
+    const struct stat made = Lstat(m_dir / "new a");
+    const std::string temp = ".~link-" + Hex(made.st_ino);
+    fs::rename(m_dir / "new a", m_dir / temp);
+    auto n = [](unsigned long long v) { return std::to_string(v); };
+    const unsigned long long nonce = 0x0123456789abcdefull;
+    PlantRecord(
+        m_dir,
+        [&](unsigned long long number) {
+            const struct stat dir = Lstat(m_dir), a = Lstat(m_dir / "a.csv"),
+                              err = Lstat(m_dir / "err.txt"), written = Lstat(m_dir / temp);
+            const std::string head = ".~link-backup-" + Hex(number) + "-" + Hex(nonce) + "-";
+            fs::create_hard_link(m_dir / "a.csv", m_dir / (head + "0-a.csv"));
+            fs::create_hard_link(m_dir / "err.txt", m_dir / (head + "1-err.txt"));
+            // clang-format off
+            return std::vector<std::string>{
+                "1", n(dir.st_dev), n(dir.st_ino), "", n(nonce), "2",
+                "0", "1", "a.csv", head + "0-a.csv", n(a.st_dev), n(a.st_ino), temp,
+                n(written.st_dev), n(written.st_ino), n(written.st_size),
+                n(written.st_mtim.tv_sec), n(written.st_mtim.tv_nsec), n(Digest("new a.csv")),
+                "0", "0", "err.txt", head + "1-err.txt", n(err.st_dev), n(err.st_ino), "",
+                "0", "0", "0", "0", "0", "0"};
+            // clang-format on
+        },
+        0, 2);
+    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"),
+              "an interrupted commit of 2 files in " + fs::canonical(m_dir).string() +
+                  " was undone: the earlier files are back\n");
+    EXPECT_EQ(Contents(m_dir), (std::map<std::string, std::string>{
+                                   {"a.csv", "earlier a.csv"}, {"err.txt", "earlier err.txt"}}));
+}
+
+// A file of the set saved in place while the set lands (after its backup was made, before the new
+// file took its name), to as many bytes with its time of the last write set back, whatever its
+// size: the save, under the backup's name alone, is told by its bytes and kept, whether the commit
+// ends (and says so) or is killed after its renames (and the next run keeps the record for it).
+TEST_F(FileSetCommit, ASaveThatKeepsSizeAndTimeAsTheSetLandsIsKeptWhateverItsSize) {
+    for (unsigned long long size : {20ull << 10, (16ull << 20) + 8}) {
+        for (bool killed : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (killed ? ", killed after its renames" : ""));
+            fs::remove_all(m_dir);
+            fs::create_directories(m_dir);
+            {
+                std::ofstream(m_dir / "a.csv") << "earlier";
+                fs::resize_file(m_dir / "a.csv", size);
+            }
+            bool saved = false;
+            t_beforeRename = [&] {
+                if (saved) return;
+                saved = true;
+                const fs::path a = m_dir / "a.csv";
+                const struct stat before = Lstat(a);
+                std::fstream(a, std::ios::in | std::ios::out | std::ios::binary) << "SAVED!!";
+                const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                utimensat(AT_FDCWD, a.c_str(), times, 0);
+            };
+            std::string said;
+            if (killed) {
+                ASSERT_FALSE(KillCommitIn(m_dir, KillAt::AfterEveryStep, [&] {
+                                 return CommitSet("new");
+                             }).empty());
+                said = NextRunLocks(m_dir, m_top / "said");
+                EXPECT_NE(said.find("is not the earlier file of \"a.csv\" the record names"),
+                          std::string::npos)
+                    << said;
+            } else {
+                testing::internal::CaptureStderr();
+                EXPECT_TRUE(CommitSet("new"));
+                said = testing::internal::GetCapturedStderr();
+                EXPECT_NE(said.find("/a.csv\" was written to while the new one took its place"),
+                          std::string::npos)
+                    << said;
+            }
+            t_beforeRename = nullptr;
+            int kept = 0;
+            for (const auto& name : Names(m_dir)) {
+                if (name.rfind(".~link-backup-", 0) == 0) {
+                    kept += Slurp(m_dir / name).rfind("SAVED!!", 0) == 0;
+                }
+            }
+            EXPECT_EQ(kept, 1) << "the save is gone: " << said;
+            EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
+        }
+    }
+}
+
+// A folder copied (or restored from a copy) with a killed commit's record and backups in it: in
+// the copy every inode is new, so the record is not the file it was written as. The next run
+// sets it aside and names it once, with where each earlier file is kept; no later run names it
+// again, and later commits there land, though a user's folder stands under the name their record
+// is likely to get.
+TEST_F(FileSetCommit, ARecordInACopiedFolderIsNamedOnceAndStandsInNoCommitsWay) {
+    PlaceEarlierSet(m_dir, false);
+    ASSERT_FALSE(
+        KillCommitIn(m_dir, KillAt::AfterRename1, [&] { return CommitAssetSet("new"); })
+            .empty());
+    const fs::path copy = m_top / "copy";
+    fs::copy(m_dir, copy, fs::copy_options::recursive);
+    fs::remove_all(m_dir);
+    RenameFolder(copy, m_dir);
+    std::string record;
+    for (const auto& name : Names(m_dir)) {
+        if (name.rfind(".~link-set-", 0) == 0) record = name;
+    }
+    ASSERT_FALSE(record.empty());
+    const std::string folder = fs::canonical(m_dir).string();
+    const std::string said = NextRunLocks(m_dir, m_top / "said");
+    EXPECT_EQ(said.rfind("the commit record " + record + " in " + folder +
+                             " is not one a commit of this folder writes: it is a copy of a "
+                             "record, the folder having been copied or restored since it was "
+                             "written; the earlier file of \"" +
+                             folder + "/o.csv\" is kept as \"" + folder + "/.~link-backup-",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("; look at each, and remove it once it is not wanted; nothing it names is "
+                        "touched, and it is set aside as .~link-aside-" +
+                        record.substr(std::strlen(".~link-set-")) + "\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "");
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(run);
+        // Folders of a user's under the names the next inodes would give a record: files made
+        // and removed once the folders stand, so that their inodes are free.
+        for (int probe = 0; probe < 4; ++probe) {
+            const fs::path path = m_top / ("probe" + std::to_string(probe));
+            std::ofstream(path) << "";
+            fs::create_directory(m_dir / (".~link-set-" + Hex(Lstat(path).st_ino)));
+        }
+        for (int probe = 0; probe < 4; ++probe)
+            fs::remove(m_top / ("probe" + std::to_string(probe)));
+        std::string why;
+        EXPECT_TRUE(CommitAssetSet("later" + std::to_string(run), &why)) << why;
+        EXPECT_EQ(Slurp(m_dir / "o.csv"), "later" + std::to_string(run) + " o.csv");
+    }
+}
+
+// Names of the file layer's own on what is not its own: a user's folder, link or file of another
+// layout under a record's name, a folder or a file of another layout under a backup's: the runs
+// move none of them and name none.
+TEST_F(FileSetCommit, AUsersFilesNamedLikeOursAreNeitherMovedNorNamed) {
+    const std::string number = Hex(0x1234), other = Hex(0x5678);
+    fs::create_directory(m_dir / (".~link-set-" + number));
+    fs::create_symlink("a.csv", m_dir / (".~link-set-" + other));
+    std::ofstream(m_dir / "a.csv") << "a";
+    // A file of the user's under a record's name, named for its own inode as a record is.
+    std::ofstream(m_dir / "notes") << "notes of a user's";
+    fs::rename(m_dir / "notes", m_dir / (".~link-set-" + Hex(Lstat(m_dir / "notes").st_ino)));
+    // Under backups' names of numbers no record here has.
+    fs::create_directory(m_dir / (".~link-backup-" + Hex(0x9abc) + "-0-a.csv"));
+    std::ofstream(m_dir / (".~link-backup-" + Hex(0xdef0) + "-notes")) << "a user's";
+    const auto before = Contents(m_dir);
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "");
+    EXPECT_TRUE(CommitSet("new"));
+    auto after = Contents(m_dir);
+    for (const char* name : {"a.csv", "b.ssc", "c.txt"}) after.erase(name);
+    auto expected = before;
+    expected.erase("a.csv");
+    EXPECT_EQ(after, expected);
+}
+
+// A record this run cannot read (another user's, kept from this one): nothing it names is touched,
+// and it is named once per run, with its owner, for whoever may read it.
+TEST_F(FileSetCommit, ARecordThisRunCannotReadIsNamedOncePerRun) {
+    std::ofstream(m_dir / "a.csv") << "earlier a.csv";
+    const fs::path record =
+        KillCommitIn(m_dir, KillAt::BeforeFirstRename, [&] { return CommitSet("new"); });
+    ASSERT_FALSE(record.empty());
+    fs::permissions(record, fs::perms::none);
+    const auto before = Contents(m_dir);
+    const pid_t run = fork();
+    if (run == 0) {
+        const int err = open((m_top / "said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+        // A run that may not read every file, as a user other than the owner is.
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2] = {};
+        if (syscall(SYS_capget, &header, caps) != 0) _exit(125);
+        caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (syscall(SYS_capset, &header, caps) != 0) _exit(125);
+        { FolderLock lock(m_dir.string(), 5000, 60000); }
+        { FolderLock again(m_dir.string(), 5000, 60000); }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(run, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string said = Slurp(m_top / "said");
+    fs::remove(m_top / "said");
+    fs::permissions(record, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(said, "the commit record " + record.filename().string() + " in " +
+                        fs::canonical(m_dir).string() +
+                        " cannot be read by this run: Permission denied; nothing it names is "
+                        "touched, and it stays for a run of its owner's (user " +
+                        std::to_string(geteuid()) + ") writing into the folder to put right\n");
+    fs::permissions(record, fs::perms::none);
+    EXPECT_EQ(Contents(m_dir).size(), before.size());
+    fs::permissions(record, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A single file committed while another run holds its folder's lock waits for it, as a set's
+// commit waits, and lands once the holder lets go.
+TEST_F(FileSetCommit, ASingleFileWaitsForTheLockAnotherRunLetsGo) {
+    std::ofstream(m_dir / "a.csv") << "earlier a.csv";
+    LockHolder holder(m_dir);
+    ASSERT_TRUE(holder.Held());
+    CFile file;
+    Open(file, "a.csv", "new a");
+    // The holder ends once the commit has found the lock held.
+    bool waited = false;
+    t_onBusyFolder = [&] {
+        waited = true;
+        holder.End();
+    };
+    bool committed = true;
+    try {
+        file.Commit();
+    } catch (const CFileException&) {
+        committed = false;
+    }
+    t_onBusyFolder = nullptr;
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
 }
 
 // Run only by the tests above, in a process of its own: a write begun in the folder, which puts it

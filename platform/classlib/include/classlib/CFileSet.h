@@ -8,8 +8,11 @@
 // found and wrote them; a run killed during the commit leaves that record, and whoever next takes
 // the folder's lock puts the set right from it: the earlier set back whole, or the new one kept
 // once every file of it had landed (the commit then only removing its backups), the backups and the
-// record removed either way, as a database rolls back a hot journal when it is next opened. Every
-// step and its undo act on the folders opened for the set, on names the set made or was given, each
+// record removed either way, as a database rolls back a hot journal when it is next opened. The
+// put-right decides which way once, and writes that down beside the record before it changes
+// anything, with a line for each file it finishes: a later run goes on that way from where it
+// stopped, never judging the set again from what a put-right ended midway left. Every step and
+// its undo act on the folders opened for the set, on names the set made or was given, each
 // rename and removal asking the write guard; a symbolic link the set replaces or removes is kept
 // and put back as the link itself. A record found in a folder may have been left by anyone: it is
 // read only up to the size a commit writes, and trusted only when every name in it is one its own
@@ -17,11 +20,13 @@
 // replaced; any other is set aside where no run reads it, and named. The put-right never removes or
 // replaces a file that came under a set's name after the killed run: the set's own new files, and
 // the earlier files it set aside, are told by their inode, size, time of the last write and digest
-// as recorded, which a save in place or a new file given a freed inode does not keep; what it says
-// of each file is what it found, never an earlier file called back that is not the very one set
-// aside. A record stays until every backup it names is gone, and a backup goes only with its
-// record; a record that stays is judged once per run, and a backup whose record is not beside it
-// (removed by hand) is never removed, but named once per run.
+// as recorded, which a save in place or a new file given a freed inode does not keep; an earlier
+// file is removed only when its digest proves it the one set aside; what it says of each file is
+// what it found, never an earlier file called back that is not the very one set aside. Only a
+// regular file that begins as a record is taken for one. A record stays until every backup it
+// names is gone (or left, and named, as one it cannot prove the earlier file), and a backup goes
+// only with its record; a record that stays is judged once per run, and a backup whose record is
+// not beside it (removed by hand) is never removed, but named once per run.
 #pragma once
 
 #include <string>
@@ -41,7 +46,7 @@ struct WrittenFile {
     unsigned long long mtimeSec = 0;
     unsigned long long mtimeNsec = 0;
     unsigned long long digest = 0;
-    bool digested = false;  // false: told by its status alone (too large to read, or a link)
+    bool digested = false;  // false: told by its status alone (not readable, or so recorded before)
     bool bytewise = false;  // a digest of a record of version 2, taken a byte at a time
     bool operator==(const WrittenFile&) const = default;
 };
