@@ -26,9 +26,16 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
         {"Quorvin24ToQm56_U", "demo-corp",
          "UPDATE accounts SET hidden = 1 WHERE data_no = 1 AND code = 1130000",
          "books: accounts of the row data_no 1, code 1130000 breaks a rule of the books: an "
-         "account or sub-account the books use (a journal line or an opening balance names it, "
-         "or one of its sub-accounts, whose amounts it holds) is not hidden; it is hidden "
-         "(hidden 1) and its sub-account 1130001 is used"},
+         "account or sub-account the books use (a journal line, an opening balance or the data "
+         "set as its provisional tax account names it, or one of its sub-accounts, whose amounts "
+         "it holds) is not hidden; it is hidden (hidden 1) and its sub-account 1130001 is used"},
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "UPDATE accounts SET hidden = 1 WHERE data_no = 1 AND code = 1190000",
+         "books: accounts of the row data_no 1, code 1190000 breaks a rule of the books: an "
+         "account or sub-account the books use (a journal line, an opening balance or the data "
+         "set as its provisional tax account names it, or one of its sub-accounts, whose amounts "
+         "it holds) is not hidden; it is hidden (hidden 1) and the data set names it its "
+         "provisional tax account"},
         {"Quorvin24ToQf54", "demo-corp",
          "INSERT INTO accounts(data_no, code, formal_name, kind, side, class_code) VALUES (1, "
          "1260001, 'x', 1, 1, 0)",
@@ -73,6 +80,13 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
         {"Quorvin24ToQa51", "demo-white",
          "UPDATE data_sets SET period_end = 20241130 WHERE data_no = 3",
          "its period runs from 20240101 to 20241130 (form 4)"},
+        // A department's level is its depth below the top.
+        {"Quorvin24ToQa51", "demo-general",
+         "UPDATE departments SET parent_code = 3 - code WHERE data_no = 4",
+         "books: departments of the row data_no 4, code 1 breaks a rule of the books: a "
+         "department's parents lead up to a department at the top (parent_code 0), never back "
+         "to itself: its level is its depth below the top; its parent_code 2 leads back to it "
+         "through 1 other department"},
         // The statement lines: the data set's form and incomes, one line per item, every line
         // up to the income.
         {"Quorvin24ToQb52", "demo-blue",

@@ -190,15 +190,16 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "that names an account"},
         {"Quorvin24ToQf54", "demo-corp",
          "INSERT INTO opening_balances(data_no, code, dept_code, debit_amount, credit_amount) "
-         "VALUES (1, 8110000, 0, 10000, 0), (1, 2110000, 0, 0, 10000)",
+         "VALUES (1, 8110000, 0, 10000, 0), (1, 2120000, 0, 0, 10000)",
          "books: opening_balances of the row data_no 1, code 8110000, dept_code 0 breaks a rule "
          "of the books: only a balance-sheet account (class_code with bit 0x80000000) carries an "
          "opening balance"},
         {"Quorvin24ToQm56_U", "demo-corp",
          "UPDATE accounts SET hidden = 1 WHERE data_no = 1 AND code = 1110000",
          "books: accounts of the row data_no 1, code 1110000 breaks a rule of the books: an "
-         "account or sub-account the books use (a journal line or an opening balance names it) "
-         "is not hidden"},
+         "account or sub-account the books use (a journal line, an opening balance or the data "
+         "set as its provisional tax account names it, or one of its sub-accounts, whose amounts "
+         "it holds) is not hidden; it is hidden (hidden 1) and has an opening balance"},
         // Values of a fixed set: tax classes, rates and business types of a side, the data set's.
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE journal_lines SET credit_tax_class = 99 WHERE data_no = 1 AND txn_no = 2",

@@ -284,24 +284,32 @@ constexpr BookRule kRules[] = {
      "account of it holds an amount: without it a statement would miss that line's total",
      "the account totals, once the sums are known", OWN_CHECK},
     {"accounts", "hidden",
-     "an account or sub-account the books use (a journal line or an opening balance names it, "
-     "or one of its sub-accounts, whose amounts it holds) is not hidden",
+     "an account or sub-account the books use (a journal line, an opening balance or the data "
+     "set as its provisional tax account names it, or one of its sub-accounts, whose amounts it "
+     "holds) is not hidden",
      "the accounts of the data set, read once",
      "t.hidden <> 0 AND (EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND "
      "j.debit_code BETWEEN t.code AND " USED_LAST ") OR EXISTS (SELECT 1 FROM journal_lines j "
      "WHERE j.data_no = ?1 AND j.credit_code BETWEEN t.code AND " USED_LAST ") OR EXISTS "
      "(SELECT 1 FROM opening_balances o WHERE o.data_no = ?1 AND o.code BETWEEN t.code "
-     "AND " USED_LAST "))",
+     "AND " USED_LAST ") OR EXISTS (SELECT 1 FROM data_sets d WHERE d.data_no = ?1 AND "
+     "(d.tax_paid_code BETWEEN t.code AND " USED_LAST " OR d.tax_received_code BETWEEN t.code "
+     "AND " USED_LAST ")))",
      "'it is hidden (hidden ' || t.hidden || ') and ' || CASE WHEN EXISTS (SELECT 1 FROM "
      "opening_balances o WHERE o.data_no = ?1 AND o.code = t.code) THEN 'has an opening "
      "balance' WHEN EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND j.debit_code "
      "= t.code) OR EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND j.credit_code "
-     "= t.code) THEN 'journal lines name it' ELSE 'its sub-account ' || (SELECT min(c) FROM "
+     "= t.code) THEN 'journal lines name it' WHEN EXISTS (SELECT 1 FROM data_sets d WHERE "
+     "d.data_no = ?1 AND t.code IN (d.tax_paid_code, d.tax_received_code)) THEN 'the data set "
+     "names it its provisional tax account' ELSE 'its sub-account ' || (SELECT min(c) FROM "
      "(SELECT min(j.debit_code) AS c FROM journal_lines j WHERE j.data_no = ?1 AND j.debit_code "
      "BETWEEN t.code + 1 AND " USED_LAST " UNION ALL SELECT min(j.credit_code) FROM journal_lines "
      "j WHERE j.data_no = ?1 AND j.credit_code BETWEEN t.code + 1 AND " USED_LAST " UNION ALL "
      "SELECT min(o.code) FROM opening_balances o WHERE o.data_no = ?1 AND o.code BETWEEN t.code "
-     "+ 1 AND " USED_LAST ")) || ' is used' END",
+     "+ 1 AND " USED_LAST " UNION ALL SELECT d.tax_paid_code FROM data_sets d WHERE d.data_no = "
+     "?1 AND d.tax_paid_code BETWEEN t.code + 1 AND " USED_LAST " UNION ALL SELECT "
+     "d.tax_received_code FROM data_sets d WHERE d.data_no = ?1 AND d.tax_received_code BETWEEN "
+     "t.code + 1 AND " USED_LAST ")) || ' is used' END",
      nullptr},
     {"accounts", "kind, code",
      "an account's kind is 0 (an account) or 2 (a group or total line) for a code without a "
@@ -511,6 +519,18 @@ constexpr BookRule kRules[] = {
      "t.parent_code <> 0 AND (t.parent_code = t.code OR NOT EXISTS (SELECT 1 FROM departments d "
      "WHERE d.data_no = ?1 AND d.code = t.parent_code))",
      "'its parent_code ' || quote(t.parent_code) || ' is no other department'", nullptr},
+    {"departments", "code, parent_code",
+     "a department's parents lead up to a department at the top (parent_code 0), never back to "
+     "itself: its level is its depth below the top",
+     "the departments, read once", nullptr, nullptr,
+     "WITH RECURSIVE up(code, at, steps) AS (SELECT code, parent_code, 1 FROM departments WHERE "
+     "data_no = ?1 AND parent_code <> 0 UNION ALL SELECT u.code, d.parent_code, u.steps + 1 FROM "
+     "up u JOIN departments d ON d.data_no = ?1 AND d.code = u.at WHERE u.at <> u.code AND "
+     "d.parent_code <> 0 AND u.steps <= (SELECT count(*) FROM departments WHERE data_no = ?1)) "
+     "SELECT 'data_no ' || ?1 || ', code ' || code, 'its parent_code ' || (SELECT d.parent_code "
+     "FROM departments d WHERE d.data_no = ?1 AND d.code = up.code) || ' leads back to it "
+     "through ' || (max(steps) - 1) || ' other department' || CASE max(steps) WHEN 2 THEN '' "
+     "ELSE 's' END FROM up WHERE at = code GROUP BY code ORDER BY code"},
     {"departments", "kind",
      "a department's kind is 0 (ordinary), 1 (stands for other departments) or 2 (calculation)",
      "the departments, read once", "t.kind NOT IN (0, 1, 2)", "'its kind is ' || quote(t.kind)",

@@ -169,11 +169,11 @@ std::string ClassText(std::uint32_t classCode) {
 }  // namespace
 
 bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
-    // The chart is in code order: the first record of a class is the one a statement takes.
-    std::vector<std::pair<std::uint32_t, std::int64_t>> firstAccount;
+    // The chart is in code order, and a statement takes the first record of a class for its line.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> accountsBefore;
     for (const StKAMOKUINFO& row : chart) {
         const std::int64_t code = std::int64_t{row.code};
-        if (row.kind == 0) firstAccount.emplace_back(std::uint32_t{row.classCode}, code);
+        if (row.kind == 0) accountsBefore.emplace_back(std::uint32_t{row.classCode}, code);
         if (row.kind != 2) continue;
         const TotalLineDef* def = FindTotalLine(row.classCode);
         if (def != nullptr && row.side != def->side) {
@@ -184,9 +184,9 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
             return false;
         }
         const auto before =
-            std::find_if(firstAccount.begin(), firstAccount.end(),
+            std::find_if(accountsBefore.begin(), accountsBefore.end(),
                          [&](const auto& a) { return a.first == std::uint32_t{row.classCode}; });
-        if (before != firstAccount.end()) {
+        if (before != accountsBefore.end()) {
             StateBroken("accounts", DataKey(dataNo) + ", code " + std::to_string(code),
                         "the group or total line of class " + ClassText(row.classCode) +
                             " stands after the account " + std::to_string(before->second) +

@@ -116,9 +116,11 @@ void StateNotInChart(sqlite3* db, long dataNo, std::int64_t code);
 bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& chart,
                     const std::vector<std::int64_t>& codes);
 
-// Whether every account of the chart that stands at the very class of a group or total line of
-// the product's hierarchy has that line in the chart beside it; false with the first such
-// account stated. Without the line a statement would take the account for it.
+// Whether every group or total line of the chart stands ahead of the accounts of its very class
+// and, where the product's hierarchy has it, on the hierarchy's side, and every account that
+// stands at the very class of a line of the hierarchy has that line in the chart beside it; false
+// with the first fault stated. Otherwise a statement would take the account for the line, or
+// turn the line's total the wrong way.
 bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart);
 
 // Whether a corporation's chart (`form` of its data set) holds every group or total line of the
