@@ -115,6 +115,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // A fifth of the accounts and sub-accounts are sub-accounts, two under each of the first
+    // accounts; hierarchy lines come after all accounts.
+    const long subs = accounts / 5 / 2 * 2;
+    const long mains = accounts - subs;
+    // The provisional tax account: the first account of the tax class past those with
+    // sub-accounts, which hold only their sub-accounts' amounts.
+    long taxAccount = subs / 2;
+    while (kLeaves[taxAccount % std::size(kLeaves)].classCode != books::cls::kTaxPaid) ++taxAccount;
+
     BookWriter w;
     std::string error;
     if (!w.Create(options.home, &error)) {
@@ -129,15 +138,11 @@ int main(int argc, char** argv) {
                .manufacturingCost = 1,
                .interimClosing = 1,
                .companiesAct = 1,
-               .taxPaidCode = 1000 * 10000});
+               .taxPaidCode = static_cast<int>(1000 + taxAccount) * 10000});
     std::string login = books::CurrentUserName(&error);
     w.User("bench", "", no, no);
     if (!login.empty() && login != "bench") w.User(login, "", no, no);
 
-    // A fifth of the accounts and sub-accounts are sub-accounts, two under each of the first
-    // accounts; hierarchy lines come after all accounts.
-    const long subs = accounts / 5 / 2 * 2;
-    const long mains = accounts - subs;
     std::vector<int> postable;
     // Only balance-sheet accounts are brought forward into a year.
     std::vector<int> broughtForward;
