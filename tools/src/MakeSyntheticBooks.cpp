@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     }
 
     // A fifth of the accounts and sub-accounts are sub-accounts, two under each of the first
-    // accounts; hierarchy lines come after all accounts.
+    // accounts; hierarchy lines come before all accounts, as a statement takes the first record
+    // of a class for its line.
     const long subs = accounts / 5 / 2 * 2;
     const long mains = accounts - subs;
     // The provisional tax account: the first account of the tax class past those with
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
             if (leaf.classCode & books::cls::kBalanceSheet) broughtForward.push_back(code);
         }
     }
-    int lineNo = 9000;
+    int lineNo = 100;
     for (const books::TotalLineDef& line : books::TotalLines()) {
         w.Line(no, lineNo++ * 10000, ++seq, line.classCode);
     }
