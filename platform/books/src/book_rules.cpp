@@ -70,10 +70,10 @@ constexpr TableKey kKeys[] = {
 
 // The last code an account's row stands for: a sub-account its own, an account its sub-accounts'.
 #define USED_LAST "t.code + CASE WHEN t.code % 10000 = 0 THEN 9999 ELSE 0 END"
-// The class of the account a provisional tax code falls under, and whether it is none of the
-// balance sheet's (an account the chart lacks is named by the chart's own rule).
-#define TAX_ACCOUNT_CLASS(side)                                                          \
-    "(SELECT a.class_code FROM accounts a WHERE a.data_no = ?1 AND a.code = t.tax_" side \
+// The class of the account a provisional tax code of the data set `t` falls under, and whether
+// it is none of the balance sheet's (an account the chart lacks is named by the chart's own rule).
+#define TAX_ACCOUNT_CLASS(side)                                                                 \
+    "(SELECT a.class_code FROM accounts a WHERE a.data_no = t.data_no AND a.code = t.tax_" side \
     "_code / 10000 * 10000)"
 #define TAX_ACCOUNT_OFF_SHEET(side) \
     "(t.tax_" side "_code <> 0 AND " TAX_ACCOUNT_CLASS(side) " & 2147483648 = 0)"
@@ -85,17 +85,19 @@ constexpr TableKey kKeys[] = {
 #define DATA_SET_VALUES                                                               \
     "t.form, t.business_kind, t.taxation_type, t.main_business_type, t.closing_day, " \
     "t.interim_closing, t.manufacturing_cost, t.companies_act, t.tax_inclusive, "     \
-    "t.intro_month, t.period_start, t.period_end, t.tax_paid_code, t.tax_received_code"
+    "t.intro_month, t.period_start, t.period_end, t.tax_paid_code, "                  \
+    "t.tax_received_code, " TAX_ACCOUNT_CLASS("paid") ", " TAX_ACCOUNT_CLASS("received")
 // An asset's first value tells whether its kind is a row of the data set's asset kinds.
 #define ASSET_VALUES                                                                           \
     "t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1), t.method, "  \
     "t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "              \
     "t.retirement_date, t.retirement_kind, t.income_category, t.business_ratio, t.sga_share, " \
     "t.months, t.months_divisor, t.limit_entered, t.months_input"
-// A statement line's last values are its data set's form and business kind.
+// A statement line's last values are its data set's (bound as ?1) form and business kind, looked
+// up once for all the lines.
 #define LINE_VALUES                                                                              \
     "t.form, t.statement, t.part, t.item_code, (SELECT d.form FROM data_sets d WHERE d.data_no " \
-    "= t.data_no), (SELECT d.business_kind FROM data_sets d WHERE d.data_no = t.data_no)"
+    "= ?1), (SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1)"
 
 bool Within(std::int64_t v, std::int64_t low, std::int64_t high) {
     return v >= low && v <= high;
@@ -125,6 +127,8 @@ enum : int {
     kEnd,
     kTaxPaid,
     kTaxReceived,
+    kTaxPaidClass,
+    kTaxReceivedClass,
     kCount
 };
 }
@@ -188,6 +192,15 @@ bool Individual(const std::int64_t* v) {
 }
 bool TaxAccountsOne(const std::int64_t* v) {
     return v[ds::kTaxPaid] != 0 && v[ds::kTaxPaid] == v[ds::kTaxReceived];
+}
+// A provisional tax account of the chart outside the balance sheet; one the chart lacks (its class
+// no integer) is named by the chart's own rule.
+bool TaxAccountOffSheet(const std::int64_t* v) {
+    const auto off = [&](int code, int classCode) {
+        return v[code] != 0 && v[classCode] != std::numeric_limits<std::int64_t>::min() &&
+               (v[classCode] & 0x80000000) == 0;
+    };
+    return off(ds::kTaxPaid, ds::kTaxPaidClass) || off(ds::kTaxReceived, ds::kTaxReceivedClass);
 }
 bool IndividualUnderCompaniesAct(const std::int64_t* v) {
     return Individual(v) && v[ds::kAct] != 0;
@@ -408,8 +421,7 @@ constexpr BookRule kRules[] = {
     {"data_sets", "tax_paid_code, tax_received_code",
      "a provisional tax account (other than 0) is a balance-sheet account (class_code with bit "
      "0x80000000): the tax it collects is a balance carried, never an expense or income",
-     "the data set, read once",
-     TAX_ACCOUNT_OFF_SHEET("paid") " OR " TAX_ACCOUNT_OFF_SHEET("received"),
+     "the data set, read once", nullptr,
      "'its ' || CASE WHEN " TAX_ACCOUNT_OFF_SHEET(
          "paid") " THEN 'tax_paid_code ' || "
                  "t.tax_paid_code || ' is of class ' || printf('0x%08X', " TAX_ACCOUNT_CLASS(
@@ -418,7 +430,7 @@ constexpr BookRule kRules[] = {
                              "printf('0x%08X', " TAX_ACCOUNT_CLASS(
                                  "received") ") END || ', no "
                                              "balance-sheet account'",
-     nullptr},
+     nullptr, &TaxAccountOffSheet},
     // The lines.
     {"journal_lines", "entry_date, month_pos",
      "a line's entry_date is a calendar date within the accounting month its month_pos names "
@@ -626,7 +638,7 @@ constexpr BookRule kRules[] = {
      "business_kind ' || quote((SELECT d.business_kind FROM data_sets d WHERE d.data_no = "
      "t.data_no))",
      nullptr, &LineOfAnotherForm},
-    {"individual_statement_lines", "item_code",
+    {"individual_statement_lines", "form, statement, part, item_code",
      "no two lines of one statement part have one item code (0, a total, aside): the return "
      "takes the first line of a code; line 1 of the blue business and agricultural profit and "
      "loss is the sales (101) whatever it holds",
@@ -660,7 +672,6 @@ constexpr BookRule kRules[] = {
 
 #undef OWN_CHECK
 #undef TAX_ACCOUNT_OFF_SHEET
-#undef TAX_ACCOUNT_CLASS
 #undef USED_LAST
 #undef OPENING_CLASS
 #undef NO_DEPARTMENT
@@ -704,6 +715,7 @@ constexpr RowTest kRowTests[] = {
 #undef LINE_VALUES
 #undef ASSET_VALUES
 #undef DATA_SET_VALUES
+#undef TAX_ACCOUNT_CLASS
 constexpr int kMostValues = fa::kCount;
 static_assert([] {
     for (const RowTest& test : kRowTests) {

@@ -67,6 +67,9 @@ public:
     // The values could not be read (books made before a column the rules name): each rule then
     // asks for itself what it can.
     void Unread() { m_unread = true; }
+    // A rule over rows together that the reader tested itself as it read them: only where a row
+    // broke it does the rule's statement run, to name the rows.
+    void Tell(const BookRule& rule, bool broken) { m_tested.push_back({&rule, broken}); }
     bool Kept() const;
 
 private:
