@@ -11,7 +11,7 @@ namespace {
 
 // Accounts 1234 (with sub-account 1), 1110 and 1350 (the account that takes no department), a
 // total line 9990, and a department tree 1 > 20 > 21 beside the calculation department 30, the
-// department 40 that stands for others and a broken pair 50 <-> 51.
+// department 40 that stands for others and 50 under 51, a top of its own.
 constexpr const char8_t* kMasters =
     u8R"SQL(
 INSERT INTO accounts(data_no, code, formal_name, name, kind, side, class_code) VALUES
@@ -22,7 +22,7 @@ INSERT INTO accounts(data_no, code, formal_name, name, kind, side, class_code) V
   (2, 99900000, '合計', '合計', 2, 1, 2155872256);
 INSERT INTO departments(data_no, code, name, parent_code, kind) VALUES
   (2, 1, '本社', 0, 0), (2, 20, '営業部', 1, 0), (2, 21, '営業一課', 20, 0),
-  (2, 30, '集計', 0, 2), (2, 40, '共通', 0, 1), (2, 50, '甲', 51, 0), (2, 51, '乙', 50, 0);
+  (2, 30, '集計', 0, 2), (2, 40, '共通', 0, 1), (2, 50, '甲', 51, 0), (2, 51, '乙', 0, 0);
 INSERT INTO department_calc_refs VALUES (2, 30, 0, 20, 1), (2, 30, 1, 40, -1);
 )SQL";
 
@@ -147,7 +147,7 @@ TEST_F(BkrUtyMasters, DepartmentRules) {
         {30, 21, 0},
         {99, 21, 0},
         {1, 99, 0},
-        // The parents of 50 and 51 run in a circle: the climb still ends.
+        // 50 stands under 51, a top of another tree than 1's.
         {1, 50, 0},
         {51, 50, 1},
     };

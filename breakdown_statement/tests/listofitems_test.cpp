@@ -155,7 +155,7 @@ INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) VALUES
 INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,
     debit_amount, credit_code, credit_amount) VALUES
   (1, 1, 1, 20240405, 1, 1110000, 500000, 4010000, 500000),
-  (1, 2, 1, 20240510, 2, 1120000, 30000, 1110000, 30000),
+  (1, 2, 1, 20240510, 2, 1120001, 30000, 1110000, 30000),
   (1, 3, 1, 20250331, 18, 1120001, 70000, 4010000, 70000);
 )SQL";
 
@@ -243,9 +243,9 @@ TEST_F(CollectorBooks, WalksTheBooksInOrder) {
     std::vector<std::pair<long, long long>> got;
     for (const auto& item : m_items) got.emplace_back(item->code, item->balance);
     // The hidden sub-account is left out; the account's own and total records stay, each with
-    // the 3 booked to the account itself besides its sub-account's 207.
+    // its sub-account's 210.
     const std::vector<std::pair<long, long long>> expected = {
-        {1110000, Y(100 + 50 - 3)}, {1120000, Y(200 + 3 + 7)}, {1120001, Y(200 + 7)},
+        {1110000, Y(100 + 50 - 3)}, {1120000, Y(200 + 3 + 7)}, {1120001, Y(200 + 3 + 7)},
         {1120000, Y(200 + 3 + 7)},  {3010000, Y(300)},         {4010000, Y(50 + 7)},
     };
     EXPECT_EQ(got, expected);

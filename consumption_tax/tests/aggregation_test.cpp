@@ -179,7 +179,7 @@ TEST_P(KanpuHojin, ClassTotalsOrdinaryRecordsJournalAndAssets) {
     Account(5110,
             books::cls::kPurchases);  // an ordinary record of that class: only through the total
     Account(5200, books::cls::kLaborCost);     // labour cost: ordinary records count
-    Account(5210, books::cls::kLaborCost, 2);  // its summary record does not
+    Account(5190, books::cls::kLaborCost, 2);  // its summary record does not
     Account(6100, books::cls::kSellingAdmin, 2);
     Account(6110, 0x40882040);
     Account(6120, books::cls::kSellingAdmin);

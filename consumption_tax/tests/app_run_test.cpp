@@ -278,14 +278,13 @@ TEST_F(ConsumptionTaxRun, BusinessTypeSixUnderSimplifiedTaxation) {
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
     EXPECT_TRUE(SettingsLines().empty());
 
-    // A year from 20150401 on: no warning, and no import-class message either. Month position
-    // p is now the p-th month from April 2015.
+    // A year from 20150401 on (an individual's is a calendar year): no warning, and no
+    // import-class message either.
     ExecSql(Home(),
-            "UPDATE data_sets SET period_start = 20150401, period_end = 20160331 WHERE data_no = 5;"
-            "UPDATE journal_lines SET debit_tax_class = 31, entry_date = (2015 + (month_pos + 2) "
-            "/ 12) * 10000 + ((month_pos + 2) % 12 + 1) * 100 + entry_date % 100 "
+            "UPDATE data_sets SET period_start = 20160101, period_end = 20161231 WHERE data_no = 5;"
+            "UPDATE journal_lines SET debit_tax_class = 31, entry_date = entry_date + 20000 "
             "WHERE data_no = 5;");
-    run = Run("demo-simple", {}, "set 1014 4\nset 1016 3\n" + Execute());
+    run = Run("demo-simple", {}, "set 1014 1\nset 1016 12\n" + Execute());
     EXPECT_EQ(run.status, 0) << run.stderrText;
     EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
 }

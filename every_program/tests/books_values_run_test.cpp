@@ -77,11 +77,12 @@ TEST_F(BooksRunFaults, AValueThatDoesNotFitEndsTheRunWithItsReason) {
     }
 }
 
-// Books the product itself would never have held, each made by one statement on the demo books:
-// the run refuses them with the row and the rule that is broken, and writes nothing.
+// Books the product itself would never have held: the run refuses them with the row and the rule
+// that is broken, and writes nothing.
 using every_program::BrokenBooks;
+class BooksRunRules : public every_program::BrokenBooksRun {};
 
-TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRule) {
+TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRule) {
     constexpr const char* kLedger = "set 1016 4\nset 1000 3\nclick 1019\ncheck 1021 1\nkey F12\n";
     const BrokenBooks cases[] = {
         {"Quorvin24ToQf54", "demo-corp",
@@ -189,15 +190,16 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "that names an account"},
         {"Quorvin24ToQf54", "demo-corp",
          "INSERT INTO opening_balances(data_no, code, dept_code, debit_amount, credit_amount) "
-         "VALUES (1, 8110000, 0, 10000, 0), (1, 2110000, 0, 0, 10000)",
+         "VALUES (1, 8110000, 0, 10000, 0), (1, 2120000, 0, 0, 10000)",
          "books: opening_balances of the row data_no 1, code 8110000, dept_code 0 breaks a rule "
          "of the books: only a balance-sheet account (class_code with bit 0x80000000) carries an "
          "opening balance"},
         {"Quorvin24ToQm56_U", "demo-corp",
          "UPDATE accounts SET hidden = 1 WHERE data_no = 1 AND code = 1110000",
          "books: accounts of the row data_no 1, code 1110000 breaks a rule of the books: an "
-         "account or sub-account the books use (a journal line or an opening balance names it) "
-         "is not hidden"},
+         "account or sub-account the books use (a journal line, an opening balance or the data "
+         "set as its provisional tax account names it, or one of its sub-accounts, whose amounts "
+         "it holds) is not hidden; it is hidden (hidden 1) and has an opening balance"},
         // Values of a fixed set: tax classes, rates and business types of a side, the data set's.
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE journal_lines SET credit_tax_class = 99 WHERE data_no = 1 AND txn_no = 2",
@@ -386,10 +388,7 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "(selected_data_no) is not in data_sets",
          "set 1007 PATH\nclick 1005\n"},
     };
-    for (const BrokenBooks& c : cases) {
-        every_program::ExpectBooksRefused(
-            c, HomeWith(std::string("PRAGMA ignore_check_constraints = ON; ") + c.sql), m_work);
-    }
+    ExpectRefused(cases);
 }
 
 TEST_F(BooksRunFaults, WalBooksInAFolderNoOneMayWriteSayWhy) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,8 @@ inline void ExpectBooksRefused(const BrokenBooks& c, const std::filesystem::path
         script.replace(at, 4, path);
         args.clear();
     }
-    const link_test::ChildOutcome run = link_test::RunProgram(link_test::BinDir() / c.program,
-                                                              home, c.user, work, args, script, {});
+    const link_test::ChildOutcome run = link_test::RunProgram(link_test::BinDir() / c.program, home,
+                                                              c.user, work, args, script, {});
     EXPECT_EQ(run.status, c.status) << run.stderrText;
     EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
     EXPECT_FALSE(fs::exists(out));
@@ -66,5 +67,17 @@ inline void ExpectBooksRefused(const BrokenBooks& c, const std::filesystem::path
     }
     EXPECT_EQ(lines, 1u) << run.stderrText;
 }
+
+// A run test over cases of books the product could never have held, each made from the demo
+// books with their checks off, as a user's own tools would.
+class BrokenBooksRun : public link_test::DemoHomeRun {
+protected:
+    void ExpectRefused(std::span<const BrokenBooks> cases) {
+        for (const BrokenBooks& c : cases) {
+            ExpectBooksRefused(
+                c, HomeWith(std::string("PRAGMA ignore_check_constraints = ON; ") + c.sql), m_work);
+        }
+    }
+};
 
 }  // namespace every_program

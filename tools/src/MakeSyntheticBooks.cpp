@@ -115,6 +115,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // A fifth of the accounts and sub-accounts are sub-accounts, two under each of the first
+    // accounts; hierarchy lines come before all accounts, as a statement takes the first record
+    // of a class for its line.
+    const long subs = accounts / 5 / 2 * 2;
+    const long mains = accounts - subs;
+    // The provisional tax account: the first account of the tax class past those with
+    // sub-accounts, which hold only their sub-accounts' amounts.
+    long taxAccount = subs / 2;
+    while (kLeaves[taxAccount % std::size(kLeaves)].classCode != books::cls::kTaxPaid) ++taxAccount;
+
     BookWriter w;
     std::string error;
     if (!w.Create(options.home, &error)) {
@@ -129,15 +139,11 @@ int main(int argc, char** argv) {
                .manufacturingCost = 1,
                .interimClosing = 1,
                .companiesAct = 1,
-               .taxPaidCode = 1000 * 10000});
+               .taxPaidCode = static_cast<int>(1000 + taxAccount) * 10000});
     std::string login = books::CurrentUserName(&error);
     w.User("bench", "", no, no);
     if (!login.empty() && login != "bench") w.User(login, "", no, no);
 
-    // A fifth of the accounts and sub-accounts are sub-accounts, two under each of the first
-    // accounts; hierarchy lines come after all accounts.
-    const long subs = accounts / 5 / 2 * 2;
-    const long mains = accounts - subs;
     std::vector<int> postable;
     // Only balance-sheet accounts are brought forward into a year.
     std::vector<int> broughtForward;
@@ -159,7 +165,7 @@ int main(int argc, char** argv) {
             if (leaf.classCode & books::cls::kBalanceSheet) broughtForward.push_back(code);
         }
     }
-    int lineNo = 9000;
+    int lineNo = 100;
     for (const books::TotalLineDef& line : books::TotalLines()) {
         w.Line(no, lineNo++ * 10000, ++seq, line.classCode);
     }

@@ -1,7 +1,10 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <set>
 
 #include "books/BookRules.h"
 #include "books/BkrAoSiro.h"
@@ -66,6 +69,46 @@ bool CreateAoSiroTables(sqlite3* db, std::string* error) {
 
 }  // namespace books
 
+namespace {
+
+// The statement lines' rules over lines together, tested as the lines pass in their order (form,
+// statement, part, line_no): no item code twice in a part, and a blue profit and loss that reaches
+// the line of its income. Values of another type are named by the rules of their row.
+class LinesTogether {
+public:
+    void Take(const books::Stmt& s) {
+        std::int64_t v[8];
+        for (int i : {0, 1, 2, 3, 7}) {
+            if (s.Type(i) != SQLITE_INTEGER) return;
+            v[i] = sqlite3_value_int64(s.Value(i));
+        }
+        const std::int64_t statement = v[0], part = v[1], lineNo = v[2], form = v[7];
+        const bool blueProfitAndLoss = form == 3 && part == 0 && statement >= 0 && statement <= 2;
+        // Line 1 of the blue business and agricultural profit and loss is the sales.
+        const std::int64_t code = blueProfitAndLoss && statement != 1 && lineNo == 1 ? 101 : v[3];
+        if (code != 0 && !m_codes.insert({form, statement, part, code}).second) m_twice = true;
+        if (blueProfitAndLoss) m_last[statement] = std::max(m_last[statement], lineNo);
+    }
+    void Tell(books::RowTestRead& rules) const {
+        constexpr std::int64_t kIncomeLine[] = {43, 21, 46};
+        bool short_ = false;
+        for (int statement = 0; statement < 3; ++statement) {
+            short_ =
+                short_ || (m_last[statement] > 0 && m_last[statement] < kIncomeLine[statement]);
+        }
+        rules.Tell(books::RuleOf("individual_statement_lines", "form, statement, part, item_code"),
+                   m_twice);
+        rules.Tell(books::RuleOf("individual_statement_lines", "line_no"), short_);
+    }
+
+private:
+    std::set<std::array<std::int64_t, 4>> m_codes;
+    bool m_twice = false;
+    std::int64_t m_last[3] = {0, 0, 0};
+};
+
+}  // namespace
+
 long ClRuleAoSiroBase::Load() {
     for (auto& statement : m_lines) {
         for (auto& part : statement) part.clear();
@@ -96,9 +139,11 @@ long ClRuleAoSiroBase::Load() {
     // The return takes a profit-and-loss line by its number: each statement's are numbered
     // from 1 without a gap.
     std::int64_t expected[3] = {1, 1, 1};
+    LinesTogether together;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         rules.Take(s, 8);
+        together.Take(s);
         if (s.Type(7) != SQLITE_INTEGER || sqlite3_value_int64(s.Value(7)) != m_form) continue;
         const std::int64_t statement = s.Get<std::int64_t>(0);
         const std::int64_t part = s.Get<std::int64_t>(1);
@@ -134,6 +179,7 @@ long ClRuleAoSiroBase::Load() {
         line.record.amount = amount.value_or(0);
         m_lines[statement][part].push_back(line);
     }
+    together.Tell(rules);
     if (rc != SQLITE_DONE || !rules.Kept()) {
         for (auto& statement : m_lines) {
             for (auto& part : statement) part.clear();

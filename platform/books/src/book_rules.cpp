@@ -72,6 +72,15 @@ constexpr TableKey kKeys[] = {
     "(SELECT a.class_code FROM accounts a WHERE a.data_no = ?1 AND a.code = t.code / " \
     "10000 * 10000)"
 
+// The last code an account's row stands for: a sub-account its own, an account its sub-accounts'.
+#define USED_LAST "t.code + CASE WHEN t.code % 10000 = 0 THEN 9999 ELSE 0 END"
+// The class of the account a provisional tax code of the data set `t` falls under, and whether
+// it is none of the balance sheet's (an account the chart lacks is named by the chart's own rule).
+#define TAX_ACCOUNT_CLASS(side)                                                                 \
+    "(SELECT a.class_code FROM accounts a WHERE a.data_no = t.data_no AND a.code = t.tax_" side \
+    "_code / 10000 * 10000)"
+#define TAX_ACCOUNT_OFF_SHEET(side) \
+    "(t.tax_" side "_code <> 0 AND " TAX_ACCOUNT_CLASS(side) " & 2147483648 = 0)"
 // A rule checked by a reader of its own: the rule's words only.
 #define OWN_CHECK nullptr, nullptr, nullptr
 // The rules over one row of the data set, the register and the statement lines are tested in
@@ -80,7 +89,8 @@ constexpr TableKey kKeys[] = {
 #define DATA_SET_VALUES                                                               \
     "t.form, t.business_kind, t.taxation_type, t.main_business_type, t.closing_day, " \
     "t.interim_closing, t.manufacturing_cost, t.companies_act, t.tax_inclusive, "     \
-    "t.intro_month, t.period_start, t.period_end"
+    "t.intro_month, t.period_start, t.period_end, t.tax_paid_code, "                  \
+    "t.tax_received_code, " TAX_ACCOUNT_CLASS("paid") ", " TAX_ACCOUNT_CLASS("received")
 // An asset's first value tells whether its kind is a row of the data set's asset kinds; its last
 // three are its data set's period_end, form and business_kind, which the register's reader reads
 // once.
@@ -94,7 +104,11 @@ constexpr TableKey kKeys[] = {
     "t.year_expense, (SELECT d.period_end FROM data_sets d WHERE d.data_no = ?1), (SELECT "    \
     "d.form FROM data_sets d WHERE d.data_no = ?1), (SELECT d.business_kind FROM data_sets d " \
     "WHERE d.data_no = ?1)"
-#define LINE_VALUES "t.form, t.statement, t.part, t.item_code"
+// A statement line's last values are its data set's (bound as ?1) form and business kind, looked
+// up once for all the lines.
+#define LINE_VALUES                                                                              \
+    "t.form, t.statement, t.part, t.item_code, (SELECT d.form FROM data_sets d WHERE d.data_no " \
+    "= ?1), (SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1)"
 // The number after the first `Note=` of a saved text, as the statements read it.
 #define SAVED_NOTES                                                                          \
     "(CASE WHEN instr(t.content, 'Note=') > 0 THEN CAST(substr(t.content, instr(t.content, " \
@@ -126,6 +140,10 @@ enum : int {
     kIntro,
     kStart,
     kEnd,
+    kTaxPaid,
+    kTaxReceived,
+    kTaxPaidClass,
+    kTaxReceivedClass,
     kCount
 };
 }
@@ -163,7 +181,7 @@ enum : int {
 };
 }
 namespace sl {
-enum : int { kForm, kStatement, kPart, kItem, kCount };
+enum : int { kForm, kStatement, kPart, kItem, kSetForm, kSetKind, kCount };
 }
 
 bool FormUnknown(const std::int64_t* v) {
@@ -194,6 +212,29 @@ bool PeriodNotDates(const std::int64_t* v) {
 bool PeriodReversedOrLong(const std::int64_t* v) {
     return IsCalendarDate(v[ds::kStart]) && IsCalendarDate(v[ds::kEnd]) &&
            (v[ds::kEnd] < v[ds::kStart] || v[ds::kEnd] >= YearAfter(v[ds::kStart]));
+}
+
+bool Individual(const std::int64_t* v) {
+    return v[ds::kForm] == 3 || v[ds::kForm] == 4;
+}
+bool TaxAccountsOne(const std::int64_t* v) {
+    return v[ds::kTaxPaid] != 0 && v[ds::kTaxPaid] == v[ds::kTaxReceived];
+}
+// A provisional tax account of the chart outside the balance sheet; one the chart lacks (its class
+// no integer) is named by the chart's own rule.
+bool TaxAccountOffSheet(const std::int64_t* v) {
+    const auto off = [&](int code, int classCode) {
+        return v[code] != 0 && v[classCode] != std::numeric_limits<std::int64_t>::min() &&
+               (v[classCode] & 0x80000000) == 0;
+    };
+    return off(ds::kTaxPaid, ds::kTaxPaidClass) || off(ds::kTaxReceived, ds::kTaxReceivedClass);
+}
+bool IndividualUnderCompaniesAct(const std::int64_t* v) {
+    return Individual(v) && v[ds::kAct] != 0;
+}
+bool IndividualYearNotCalendar(const std::int64_t* v) {
+    return Individual(v) &&
+           !(v[ds::kStart] % 10000 == 101 && v[ds::kEnd] == v[ds::kStart] / 10000 * 10000 + 1231);
 }
 
 bool AssetKindUnknown(const std::int64_t* v) {
@@ -264,25 +305,22 @@ bool ConstructionDepreciated(const std::int64_t* v) {
            (v[fa::kDepreciation] != 0 || v[fa::kSpecial] != 0 || v[fa::kIncreased] != 0 ||
             v[fa::kExpense] != 0 || v[fa::kAccumulated] != 0);
 }
-// Whether an individual's business kind (1 to 6) has the income of an asset's category.
-bool KindHasIncome(std::int64_t kind, std::int64_t category) {
-    switch (category) {
-        case 1:
-            return kind == 1 || kind == 3 || kind == 4 || kind == 6;
-        case 2:
-            return kind == 2 || kind == 3 || kind == 5 || kind == 6;
-        case 3:
-            return kind == 4 || kind == 5 || kind == 6;
-        default:
-            return true;
-    }
+// Whether the business kinds of an individual's data set (1 business, 2 real estate, 3 both, 4
+// business and agriculture, 5 real estate and agriculture, 6 all three) hold a statement's
+// income: 0 business, 1 real estate, 2 agriculture.
+bool KindHasIncome(std::int64_t kind, std::int64_t statement) {
+    constexpr bool kHas[3][7] = {{false, true, false, true, true, false, true},
+                                 {false, false, true, true, false, true, true},
+                                 {false, false, false, false, true, true, true}};
+    return Within(statement, 0, 2) && Within(kind, 0, 6) && kHas[statement][kind];
 }
 bool AssetIncomeNotTheBusiness(const std::int64_t* v) {
     // With one income (business kinds 1 and 2) the register takes every asset, whatever its
     // category says.
     const bool individual = v[fa::kForm] == 3 || v[fa::kForm] == 4;
-    return individual && Within(v[fa::kBusinessKind], 3, 6) &&
-           !KindHasIncome(v[fa::kBusinessKind], v[fa::kIncome]);
+    // An asset's category 1 to 3 is the income of statement 0 to 2; another is no category.
+    return individual && Within(v[fa::kBusinessKind], 3, 6) && Within(v[fa::kIncome], 1, 3) &&
+           !KindHasIncome(v[fa::kBusinessKind], v[fa::kIncome] - 1);
 }
 
 bool LinePlaceUnknown(const std::int64_t* v) {
@@ -298,12 +336,16 @@ bool LineItemUnknown(const std::int64_t* v) {
     return !Within(v[sl::kItem], kFirst[part], kLast[part]);
 }
 
+bool LineOfAnotherForm(const std::int64_t* v) {
+    return v[sl::kForm] != v[sl::kSetForm] || !KindHasIncome(v[sl::kSetKind], v[sl::kStatement]);
+}
+
 constexpr BookRule kRules[] = {
     // The chart.
     {"journal_lines", "debit_code, credit_code",
      "the account a side of a line names (a code other than 0) is an account or sub-account of "
-     "the chart (`accounts` of the data set), not a group or total line, and a sub-account's "
-     "account is in the chart",
+     "the chart (`accounts` of the data set), not a group or total line nor an account that has "
+     "sub-accounts (they take its postings), and a sub-account's account is in the chart",
      "the account totals, the journal questions", OWN_CHECK},
     {"opening_balances", "code",
      "the account an opening balance names is one of the chart, as above", "the account totals",
@@ -320,21 +362,45 @@ constexpr BookRule kRules[] = {
      "hierarchy has that line (kind 2, the same class) in the chart beside it: without it a "
      "statement would take the account for that line",
      "the account totals", OWN_CHECK},
+    {"accounts", "code, class_code",
+     "a group or total line's code is below the code of every account (kind 0) of its very "
+     "class: the statements take the first record of a class for the line",
+     "the account totals", OWN_CHECK},
+    {"accounts", "side",
+     "a group or total line of the hierarchy has the hierarchy's side (1 debit, 2 credit): its "
+     "side turns its members' debits and credits into its total",
+     "the account totals", OWN_CHECK},
     {"accounts", "kind",
      "a corporation's chart holds every group or total line of the hierarchy under which an "
      "account of it holds an amount: without it a statement would miss that line's total",
      "the account totals, once the sums are known", OWN_CHECK},
     {"accounts", "hidden",
-     "an account or sub-account the books use (a journal line or an opening balance names it) "
-     "is not hidden",
+     "an account or sub-account the books use (a journal line, an opening balance or the data "
+     "set as its provisional tax account names it, or one of its sub-accounts, whose amounts it "
+     "holds) is not hidden",
      "the accounts of the data set, read once",
      "t.hidden <> 0 AND (EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND "
-     "j.debit_code = t.code) OR EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND "
-     "j.credit_code = t.code) OR EXISTS (SELECT 1 FROM opening_balances o WHERE o.data_no = ?1 "
-     "AND o.code = t.code))",
+     "j.debit_code BETWEEN t.code AND " USED_LAST ") OR EXISTS (SELECT 1 FROM journal_lines j "
+     "WHERE j.data_no = ?1 AND j.credit_code BETWEEN t.code AND " USED_LAST ") OR EXISTS "
+     "(SELECT 1 FROM opening_balances o WHERE o.data_no = ?1 AND o.code BETWEEN t.code "
+     "AND " USED_LAST ") OR EXISTS (SELECT 1 FROM data_sets d WHERE d.data_no = ?1 AND "
+     "(d.tax_paid_code BETWEEN t.code AND " USED_LAST " OR d.tax_received_code BETWEEN t.code "
+     "AND " USED_LAST ")))",
      "'it is hidden (hidden ' || t.hidden || ') and ' || CASE WHEN EXISTS (SELECT 1 FROM "
      "opening_balances o WHERE o.data_no = ?1 AND o.code = t.code) THEN 'has an opening "
-     "balance' ELSE 'journal lines name it' END",
+     "balance' WHEN EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND j.debit_code "
+     "= t.code) OR EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND j.credit_code "
+     "= t.code) THEN 'journal lines name it' WHEN EXISTS (SELECT 1 FROM data_sets d WHERE "
+     "d.data_no = ?1 AND t.code IN (d.tax_paid_code, d.tax_received_code)) THEN 'the data set "
+     "names it its provisional tax account' ELSE 'its sub-account ' || (SELECT min(c) FROM "
+     "(SELECT min(j.debit_code) AS c FROM journal_lines j WHERE j.data_no = ?1 AND j.debit_code "
+     "BETWEEN t.code + 1 AND " USED_LAST " UNION ALL SELECT min(j.credit_code) FROM journal_lines "
+     "j WHERE j.data_no = ?1 AND j.credit_code BETWEEN t.code + 1 AND " USED_LAST " UNION ALL "
+     "SELECT min(o.code) FROM opening_balances o WHERE o.data_no = ?1 AND o.code BETWEEN t.code "
+     "+ 1 AND " USED_LAST " UNION ALL SELECT d.tax_paid_code FROM data_sets d WHERE d.data_no = "
+     "?1 AND d.tax_paid_code BETWEEN t.code + 1 AND " USED_LAST " UNION ALL SELECT "
+     "d.tax_received_code FROM data_sets d WHERE d.data_no = ?1 AND d.tax_received_code BETWEEN "
+     "t.code + 1 AND " USED_LAST ")) || ' is used' END",
      nullptr},
     {"accounts", "kind, code",
      "an account's kind is 0 (an account) or 2 (a group or total line) for a code without a "
@@ -351,6 +417,16 @@ constexpr BookRule kRules[] = {
      "'its side is ' || quote(t.side) || CASE WHEN t.side IN (1, 2) THEN ', its account''s ' || "
      "(SELECT a.side FROM accounts a WHERE a.data_no = ?1 AND a.code = t.code / 10000 * 10000) "
      "ELSE '' END",
+     nullptr},
+    {"accounts", "code",
+     "a sub-account's account (its code without the sub-account part) is an account (kind 0) of "
+     "the chart",
+     "the accounts of the data set, read once",
+     "t.code % 10000 <> 0 AND NOT EXISTS (SELECT 1 FROM accounts a WHERE a.data_no = ?1 AND "
+     "a.code = t.code / 10000 * 10000 AND a.kind = 0)",
+     "'its account ' || (t.code / 10000 * 10000) || CASE WHEN EXISTS (SELECT 1 FROM accounts a "
+     "WHERE a.data_no = ?1 AND a.code = t.code / 10000 * 10000) THEN ' is a group or total line' "
+     "ELSE ' is not in the chart' END",
      nullptr},
     {"accounts", "hidden", "an account's hidden flag is 0 or 1 (an account the books do not use)",
      "the accounts of the data set, read once", "t.hidden NOT IN (0, 1)",
@@ -402,6 +478,37 @@ constexpr BookRule kRules[] = {
      "the data set, read once", nullptr,
      "'its period runs from ' || t.period_start || ' to ' || t.period_end", nullptr,
      &PeriodReversedOrLong},
+    {"data_sets", "period_start, period_end",
+     "an individual's year (form 3 or 4) is a calendar year, 1 January to 31 December",
+     "the data set, read once", nullptr,
+     "'its period runs from ' || t.period_start || ' to ' || t.period_end || ' (form ' || "
+     "t.form || ')'",
+     nullptr, &IndividualYearNotCalendar},
+    {"data_sets", "companies_act",
+     "only a corporation's books (form 0 or 1) are kept in the Companies-Act form "
+     "(companies_act 1)",
+     "the data set, read once", nullptr,
+     "'its companies_act is ' || t.companies_act || ' (form ' || t.form || ')'", nullptr,
+     &IndividualUnderCompaniesAct},
+    {"data_sets", "tax_paid_code, tax_received_code",
+     "the provisional tax accounts are two accounts: tax_paid_code and tax_received_code are "
+     "one code only when both are 0 (none)",
+     "the data set, read once", nullptr,
+     "'its tax_paid_code and tax_received_code are both ' || t.tax_paid_code", nullptr,
+     &TaxAccountsOne},
+    {"data_sets", "tax_paid_code, tax_received_code",
+     "a provisional tax account (other than 0) is a balance-sheet account (class_code with bit "
+     "0x80000000): the tax it collects is a balance carried, never an expense or income",
+     "the data set, read once", nullptr,
+     "'its ' || CASE WHEN " TAX_ACCOUNT_OFF_SHEET(
+         "paid") " THEN 'tax_paid_code ' || "
+                 "t.tax_paid_code || ' is of class ' || printf('0x%08X', " TAX_ACCOUNT_CLASS(
+                     "paid") ") ELSE 'tax_received_code ' || t.tax_received_code || ' is of class "
+                             "' || "
+                             "printf('0x%08X', " TAX_ACCOUNT_CLASS(
+                                 "received") ") END || ', no "
+                                             "balance-sheet account'",
+     nullptr, &TaxAccountOffSheet},
     // The lines.
     {"journal_lines", "entry_date, month_pos",
      "a line's entry_date is a calendar date within the accounting month its month_pos names "
@@ -502,6 +609,18 @@ constexpr BookRule kRules[] = {
      "t.parent_code <> 0 AND (t.parent_code = t.code OR NOT EXISTS (SELECT 1 FROM departments d "
      "WHERE d.data_no = ?1 AND d.code = t.parent_code))",
      "'its parent_code ' || quote(t.parent_code) || ' is no other department'", nullptr},
+    {"departments", "code, parent_code",
+     "a department's parents lead up to a department at the top (parent_code 0), never back to "
+     "itself: its level is its depth below the top",
+     "the departments, read once", nullptr, nullptr,
+     "WITH RECURSIVE up(code, at, steps) AS (SELECT code, parent_code, 1 FROM departments WHERE "
+     "data_no = ?1 AND parent_code <> 0 UNION ALL SELECT u.code, d.parent_code, u.steps + 1 FROM "
+     "up u JOIN departments d ON d.data_no = ?1 AND d.code = u.at WHERE u.at <> u.code AND "
+     "d.parent_code <> 0 AND u.steps <= (SELECT count(*) FROM departments WHERE data_no = ?1)) "
+     "SELECT 'data_no ' || ?1 || ', code ' || code, 'its parent_code ' || (SELECT d.parent_code "
+     "FROM departments d WHERE d.data_no = ?1 AND d.code = up.code) || ' leads back to it "
+     "through ' || (max(steps) - 1) || ' other department' || CASE max(steps) WHEN 2 THEN '' "
+     "ELSE 's' END FROM up WHERE at = code GROUP BY code ORDER BY code"},
     {"departments", "kind",
      "a department's kind is 0 (ordinary), 1 (stands for other departments) or 2 (calculation)",
      "the departments, read once", "t.kind NOT IN (0, 1, 2)", "'its kind is ' || quote(t.kind)",
@@ -704,16 +823,51 @@ constexpr BookRule kRules[] = {
      "(manufacturing cost), 1 to 37 (the white form)",
      "`ClRuleAo` / `ClRuleSiro`, read once", nullptr, "'its item_code is ' || quote(t.item_code)",
      nullptr, &LineItemUnknown},
+    {"individual_statement_lines", "form, statement",
+     "a statement line is of its data set's form (`data_sets`.form 3 or 4) and of an income its "
+     "business kind holds: statement 0 business (business_kind 1, 3, 4 or 6), 1 real estate (2, "
+     "3, 5 or 6), 2 agriculture (4, 5 or 6)",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
+     "'its form is ' || quote(t.form) || ', statement ' || quote(t.statement) || '; its data "
+     "set''s form ' || quote((SELECT d.form FROM data_sets d WHERE d.data_no = t.data_no)) || ', "
+     "business_kind ' || quote((SELECT d.business_kind FROM data_sets d WHERE d.data_no = "
+     "t.data_no))",
+     nullptr, &LineOfAnotherForm},
+    {"individual_statement_lines", "form, statement, part, item_code",
+     "no two lines of one statement part have one item code (0, a total, aside): the return "
+     "takes the first line of a code; line 1 of the blue business and agricultural profit and "
+     "loss is the sales (101) whatever it holds",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr, nullptr,
+     "SELECT 'data_no ' || data_no || ', form ' || form || ', statement ' || statement || ', "
+     "part ' || part || ', line_no ' || line_no, 'its item_code ' || code || ' is line ' || "
+     "first || '''s too' FROM (SELECT data_no, form, statement, part, line_no, code, "
+     "min(line_no) OVER (PARTITION BY form, statement, part, code) AS first FROM (SELECT "
+     "data_no, form, statement, part, line_no, CASE WHEN form = 3 AND statement IN (0, 2) AND "
+     "part = 0 AND line_no = 1 THEN 101 ELSE item_code END AS code FROM "
+     "individual_statement_lines WHERE data_no = ?1)) WHERE code <> 0 AND line_no <> first "
+     "ORDER BY form, statement, part, line_no"},
     // Statements, eras and rate days.
     {"individual_statement_lines", "line_no",
      "the profit-and-loss lines (part 0) of a statement are numbered 1, 2, 3 ... without a gap",
      "`ClRuleAo` / `ClRuleSiro`, where the walk reaches the line after the gap", OWN_CHECK},
+    {"individual_statement_lines", "line_no",
+     "a blue-form profit and loss reaches the line of its income before the blue-form "
+     "deduction: 43 lines at least (statement 0), 21 (statement 1), 46 (statement 2)",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr, nullptr,
+     "SELECT 'data_no ' || data_no || ', form 3, statement ' || statement || ', part 0, line_no "
+     "' || max(line_no), 'its profit and loss ends at line ' || max(line_no) || ', before line "
+     "' || CASE statement WHEN 0 THEN 43 WHEN 1 THEN 21 ELSE 46 END FROM "
+     "individual_statement_lines WHERE data_no = ?1 AND form = 3 AND part = 0 AND statement IN "
+     "(0, 1, 2) GROUP BY statement HAVING max(line_no) < CASE statement WHEN 0 THEN 43 WHEN 1 "
+     "THEN 21 ELSE 46 END ORDER BY statement"},
     {"eras", "start_date", "the table holds the eras", "the era set (`ClSetGengo`)", OWN_CHECK},
     {"tax_rate_days", "start_date", "the table holds the days the consumption-tax rates start on",
      "`ClSetShohizei::GetTaxRateDay`", OWN_CHECK},
 };
 
 #undef OWN_CHECK
+#undef TAX_ACCOUNT_OFF_SHEET
+#undef USED_LAST
 #undef OPENING_CLASS
 #undef NO_DEPARTMENT
 #undef UNCODED_FOUND
@@ -760,6 +914,7 @@ constexpr RowTest kRowTests[] = {
 #undef LINE_VALUES
 #undef ASSET_VALUES
 #undef DATA_SET_VALUES
+#undef TAX_ACCOUNT_CLASS
 constexpr int kMostValues = fa::kCount;
 static_assert([] {
     for (const RowTest& test : kRowTests) {

@@ -125,6 +125,19 @@ bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& c
                             ", which is no account of the chart");
             return false;
         }
+        // An account with sub-accounts holds their amounts; its own postings go to them.
+        if (code == accountCode) {
+            const auto next = std::upper_bound(
+                chart.begin(), chart.end(), code,
+                [](std::int64_t c, const StKAMOKUINFO& a) { return c < std::int64_t{a.code}; });
+            if (next != chart.end() && std::int64_t{next->code} / 10000 * 10000 == code) {
+                StateNaming(db, dataNo, code,
+                            "is an account with sub-accounts (" +
+                                std::to_string(std::int64_t{next->code}) +
+                                " the first), which takes postings only through them");
+                return false;
+            }
+        }
         if (account->classCode == 0) {
             StateBroken("accounts", DataKey(dataNo) + ", code " + std::to_string(accountCode),
                         "the account has postings but no classification (class_code 0), so no "
@@ -156,6 +169,31 @@ std::string ClassText(std::uint32_t classCode) {
 }  // namespace
 
 bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
+    // The chart is in code order, and a statement takes the first record of a class for its line.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> accountsBefore;
+    for (const StKAMOKUINFO& row : chart) {
+        const std::int64_t code = std::int64_t{row.code};
+        if (row.kind == 0) accountsBefore.emplace_back(std::uint32_t{row.classCode}, code);
+        if (row.kind != 2) continue;
+        const TotalLineDef* def = FindTotalLine(row.classCode);
+        if (def != nullptr && row.side != def->side) {
+            StateBroken("accounts", DataKey(dataNo) + ", code " + std::to_string(code),
+                        "the group or total line of class " + ClassText(row.classCode) +
+                            " has side " + std::to_string(int{row.side}) +
+                            ", where the hierarchy gives it side " + std::to_string(def->side));
+            return false;
+        }
+        const auto before =
+            std::find_if(accountsBefore.begin(), accountsBefore.end(),
+                         [&](const auto& a) { return a.first == std::uint32_t{row.classCode}; });
+        if (before != accountsBefore.end()) {
+            StateBroken("accounts", DataKey(dataNo) + ", code " + std::to_string(code),
+                        "the group or total line of class " + ClassText(row.classCode) +
+                            " stands after the account " + std::to_string(before->second) +
+                            " of its very class: a statement would take the account for the line");
+            return false;
+        }
+    }
     const std::vector<std::uint32_t> lined = LinedClasses(chart);
     for (const StKAMOKUINFO& account : chart) {
         if (account.kind != 0 || FindTotalLine(account.classCode) == nullptr ||

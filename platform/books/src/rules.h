@@ -46,8 +46,6 @@ std::string LineDateRule(std::int64_t date, int pos, std::int64_t first, std::in
 // `rule`. StateBroken states it.
 std::string BrokenReason(std::string_view table, std::string_view row, std::string_view rule);
 void StateBroken(std::string_view table, std::string_view row, std::string_view rule);
-// Starts a new run of the books (their closing): no rule broken, every rule to be held again.
-void ForgetRuleChecks();
 
 struct RowTest;
 
@@ -67,6 +65,9 @@ public:
     // The values could not be read (books made before a column the rules name): each rule then
     // asks for itself what it can.
     void Unread() { m_unread = true; }
+    // A rule over rows together that the reader tested itself as it read them: only where a row
+    // broke it does the rule's statement run, to name the rows.
+    void Tell(const BookRule& rule, bool broken) { m_tested.push_back({&rule, broken}); }
     bool Kept() const;
 
 private:
@@ -121,9 +122,11 @@ void StateNotInChart(sqlite3* db, long dataNo, std::int64_t code);
 bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& chart,
                     const std::vector<std::int64_t>& codes);
 
-// Whether every account of the chart that stands at the very class of a group or total line of
-// the product's hierarchy has that line in the chart beside it; false with the first such
-// account stated. Without the line a statement would take the account for it.
+// Whether every group or total line of the chart stands ahead of the accounts of its very class
+// and, where the product's hierarchy has it, on the hierarchy's side, and every account that
+// stands at the very class of a line of the hierarchy has that line in the chart beside it; false
+// with the first fault stated. Otherwise a statement would take the account for the line, or
+// turn the line's total the wrong way.
 bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart);
 
 // Whether a corporation's chart (`form` of its data set) holds every group or total line of the

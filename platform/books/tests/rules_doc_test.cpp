@@ -92,8 +92,12 @@ TEST_F(BooksHome, TheDataSetIsHeldToEachRuleOfItsRowOnEachSideOfItsBoundaries) {
         const char* named;  // what the refusal names; nullptr where the row keeps every rule
     } cases[] = {
         {"form = 1", nullptr},
-        {"form = 3, business_kind = 1", nullptr},
-        {"form = 4, business_kind = 6", nullptr},
+        {"form = 3, business_kind = 1, companies_act = 0, period_start = 20240101, "
+         "period_end = 20241231",
+         nullptr},
+        {"form = 4, business_kind = 6, companies_act = 0, period_start = 20240101, "
+         "period_end = 20241231",
+         nullptr},
         {"form = 2", "its form is 2"},
         {"form = 5, business_kind = 1", "its form is 5"},
         {"business_kind = 6", nullptr},
@@ -140,17 +144,21 @@ TEST_F(BooksHome, TheDataSetIsHeldToEachRuleOfItsRowOnEachSideOfItsBoundaries) {
             EXPECT_EQ(said, "");
         }
         ClBkrConnect::Inst()->Terminate();
-        Exec("UPDATE data_sets SET form = 0, business_kind = 0, taxation_type = 2, "
-             "main_business_type = 0, closing_day = 31, interim_closing = 1, "
-             "manufacturing_cost = 0, companies_act = 1, tax_inclusive = 0, intro_month = 0 "
-             "WHERE data_no = 7");
+        Exec(
+            "UPDATE data_sets SET form = 0, business_kind = 0, taxation_type = 2, "
+            "main_business_type = 0, closing_day = 31, interim_closing = 1, "
+            "manufacturing_cost = 0, companies_act = 1, tax_inclusive = 0, intro_month = 0, "
+            "period_start = 20240401, period_end = 20250331 WHERE data_no = 7");
     }
 }
 
 // Each rule of a statement line on each side of its boundaries: the statement's reader refuses
-// the lines of the data set where one breaks a rule, whichever form's statement it reads.
+// the lines of the data set where one breaks a rule, whichever form's statement it reads. The data
+// set is an individual's of every income, of the line's form.
 TEST_F(BooksHome, AStatementLineIsHeldToEachRuleOfItsRowOnEachSideOfItsBoundaries) {
-    Exec("UPDATE data_sets SET form = 3, business_kind = 1 WHERE data_no = 7");
+    Exec(
+        "UPDATE data_sets SET business_kind = 6, companies_act = 0, period_start = 20240101, "
+        "period_end = 20241231 WHERE data_no = 7");
     const struct {
         int form, statement, part, item;
         const char* named;  // what the refusal names; nullptr where the line keeps every rule
@@ -187,10 +195,20 @@ TEST_F(BooksHome, AStatementLineIsHeldToEachRuleOfItsRowOnEachSideOfItsBoundarie
         SCOPED_TRACE(line);
         // The product's own checks keep such lines out; the books it could never hold are the
         // point here.
-        Exec("PRAGMA ignore_check_constraints = ON; DELETE FROM individual_statement_lines; "
+        Exec("UPDATE data_sets SET form = " + std::to_string(c.form == 4 ? 4 : 3) +
+             " WHERE data_no = 7; PRAGMA ignore_check_constraints = ON; DELETE FROM "
+             "individual_statement_lines; "
              "INSERT INTO individual_statement_lines(data_no, form, statement, part, item_code, "
              "line_no) VALUES (7, " +
              line + ", 1)");
+        // A blue profit and loss holds its lines up to the income (totals here).
+        if (c.form == 3 && c.part == 0 && c.statement >= 0 && c.statement <= 2) {
+            Exec(
+                "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 46) "
+                "INSERT INTO individual_statement_lines(data_no, form, statement, part, "
+                "line_no) SELECT 7, 3, " +
+                std::to_string(c.statement) + ", 0, i FROM n");
+        }
         testing::internal::CaptureStderr();
         OpenSelected();
         ClRuleAo statement;
@@ -200,10 +218,10 @@ TEST_F(BooksHome, AStatementLineIsHeldToEachRuleOfItsRowOnEachSideOfItsBoundarie
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(read == 0, c.named == nullptr) << said;
         if (c.named != nullptr) {
-            EXPECT_NE(said.find("individual_statement_lines of the row data_no 7, form " +
-                                std::to_string(c.form) + ", statement " +
-                                std::to_string(c.statement)),
-                      std::string::npos)
+            EXPECT_NE(
+                said.find("individual_statement_lines of the row data_no 7, form " +
+                          std::to_string(c.form) + ", statement " + std::to_string(c.statement)),
+                std::string::npos)
                 << said;
             EXPECT_NE(said.find(c.named), std::string::npos) << said;
         }

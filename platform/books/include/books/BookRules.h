@@ -61,6 +61,10 @@ bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule,
 // statement of theirs ask it there instead (RowRuleRead).
 bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table);
 
+// Starts a new run of the books (their closing does it): no rule broken, every rule to be held
+// again.
+void ForgetRuleChecks();
+
 // The first rule the books were found to break in this run, as stated on standard error
 // (without "books: "); empty while none was. A run that stops on it names no other cause.
 const std::string& FirstBrokenRule();
