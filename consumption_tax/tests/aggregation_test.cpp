@@ -461,7 +461,9 @@ TEST_F(Aggregation, ForwardJournalWalkAnswersAsTheOrdinaryOne) {
     TotalLine(5100, books::cls::kPurchases);
     Account(5110, books::cls::kPurchases);
     for (int i = 0; i < 30; ++i) {
-        Post({i % 12 + 1, S(5110, 100 + i, i % 3 == 0 ? 24 : 21), S(kBank, 100 + i)});
+        const bool taxable = i % 3 != 0;
+        Post({i % 12 + 1, S(5110, 100 + i, taxable ? 21 : 24, 0, taxable ? 10 : 0),
+              S(kBank, 100 + i)});
     }
     StDATAINFO data = Connect();
     StFINDINFO window[4];

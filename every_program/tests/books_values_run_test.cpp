@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "broken_books_run.h"
 #include "link_test/AppSupport.h"
 
 namespace {
@@ -20,7 +21,7 @@ using link_test::DemoHomeRun;
 
 // Books in WAL mode need their -wal and -shm files beside them even to be read: in a folder the
 // program may not write, the reason says so, with the folder and the system's why.
-class BooksRunFaults : public DemoHomeRun {
+class BooksRunFaults : public link_test::BrokenBooksRun {
 protected:
     // A run of `program` as `user` on `home` writing `out.xml` of the work folder.
     ChildOutcome RunOn(const char* program, const fs::path& home, const char* user,
@@ -77,17 +78,8 @@ TEST_F(BooksRunFaults, AValueThatDoesNotFitEndsTheRunWithItsReason) {
 }
 
 // Books the product itself would never have held, each made by one statement on the demo books:
-// the run refuses them with the row and the rule that is broken, and writes nothing. `input`
-// drives the conditions dialog where the row is read only by a choice (the ledger); `status` is
-// the run's result when it is not 2.
-struct BrokenBooks {
-    const char* program;
-    const char* user;
-    const char* sql;
-    const char* reason;
-    const char* input = "key F12\n";
-    int status = 2;
-};
+// the run refuses them with the row and the rule that is broken, and writes nothing.
+using link_test::BrokenBooks;
 
 TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRule) {
     constexpr const char* kLedger = "set 1016 4\nset 1000 3\nclick 1019\ncheck 1021 1\nkey F12\n";
@@ -394,38 +386,7 @@ TEST_F(BooksRunFaults, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheR
          "(selected_data_no) is not in data_sets",
          "set 1007 PATH\nclick 1005\n"},
     };
-    for (const BrokenBooks& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + ": " + c.sql);
-        fs::remove(m_work / "out.xml");
-        const fs::path home =
-            HomeWith(std::string("PRAGMA ignore_check_constraints = ON; ") + c.sql);
-        // A program started without the caller is given the path in its dialog.
-        std::string script = c.input;
-        std::vector<std::string> args = {"12345,1025,7," + Path("out.xml")};
-        if (const auto at = script.find("PATH"); at != std::string::npos) {
-            script.replace(at, 4, Path("out.xml"));
-            args.clear();
-        }
-        const ChildOutcome run = link_test::RunProgram(link_test::BinDir() / c.program, home,
-                                                       c.user, m_work, args, script, {});
-        EXPECT_EQ(run.status, c.status) << run.stderrText;
-        EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
-        EXPECT_FALSE(fs::exists(m_work / "out.xml"));
-        // The rule is the last word: the program's own line names it, no other cause.
-        const std::string reason = c.reason;
-        if (reason.find("breaks a rule of the books") != std::string::npos) {
-            const std::string own = std::string(c.program) + ": the books break a rule of the "
-                                    "product: " + reason.substr(reason.find(' ') + 1);
-            EXPECT_NE(run.stderrText.find(own), std::string::npos) << run.stderrText;
-            std::size_t lines = 0;
-            for (std::size_t at = run.stderrText.find(std::string(c.program) + ": ");
-                 at != std::string::npos;
-                 at = run.stderrText.find(std::string(c.program) + ": ", at + 1)) {
-                ++lines;
-            }
-            EXPECT_EQ(lines, 1u) << run.stderrText;
-        }
-    }
+    for (const BrokenBooks& c : cases) ExpectRefused(c);
 }
 
 TEST_F(BooksRunFaults, WalBooksInAFolderNoOneMayWriteSayWhy) {

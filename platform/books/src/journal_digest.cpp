@@ -149,7 +149,7 @@ constexpr const char* kDigestSql =
     "SELECT 1 FROM journal_lines {index} WHERE data_no = ?1 AND link_journal_line(txn_no, "
     "line_no, month_pos, debit_code, debit_amount, debit_tax, debit_tax_class, debit_tax_rate, "
     "debit_business_type, credit_code, credit_amount, credit_tax, credit_tax_class, "
-    "credit_tax_rate, credit_business_type, data_no, ?2){order}";
+    "credit_tax_rate, credit_business_type, entry_date, compound_code, data_no, ?2){order}";
 constexpr const char* kBuilderType = "books::JournalBuilder";
 enum Arg {
     kTxn,
@@ -158,7 +158,9 @@ enum Arg {
     kDebitCode,
     kSideArgs = kDebitCode,  // code, amount, tax, class, rate, type per side
     kCreditCode = kDebitCode + 6,
-    kDataNo = kCreditCode + 6,
+    kDate = kCreditCode + 6,
+    kCompound,
+    kDataNo,
     kBuilder,
     kArgs
 };
@@ -191,12 +193,13 @@ public:
             }
         }
         if (rc != SQLITE_DONE || m_failed || m_outOfOrder) return false;
-        EndEntry(INT64_MIN);
+        EndEntry(INT64_MIN, true);
         if (!m_openEntries.empty()) m_broken |= kUnbalanced;
         m_digest.brokenRules = m_broken;
         if (!m_marks) return true;
         const std::uint32_t before = m_digest.badColumns;
         if (!m_marks->Finish(&m_digest.badColumns)) return false;
+        if (m_marks->PassedBy()) m_digest.brokenRules |= kMarkOfNoLine;
         // The marks that fail are named by the first mark the merge met that does not fit.
         if (m_digest.badColumns != before && !m_marks->Why().empty()) {
             m_digest.reasons.emplace_back(m_digest.badColumns & ~before, m_marks->Why());
@@ -300,7 +303,8 @@ private:
                 "debit_code",       "debit_amount",    "debit_tax",
                 "debit_tax_class",  "debit_tax_rate",  "debit_business_type",
                 "credit_code",      "credit_amount",   "credit_tax",
-                "credit_tax_class", "credit_tax_rate", "credit_business_type"};
+                "credit_tax_class", "credit_tax_rate", "credit_business_type",
+                "entry_date",       "compound_code"};
             m_digest.reasons.emplace_back(
                 column, MisfitReason("journal_lines", kNames[arg],
                                      JournalLineKey(m_dataNo, args[kTxn], args[kLine]), args[arg],
@@ -372,6 +376,21 @@ private:
                 return;
             }
         }
+        // The lines of an entry share its date, month position and compound code; the code
+        // tells how many of them name an account on each side.
+        const std::int64_t date = Value(args, kDate, kColDate);
+        const std::int64_t compound = ByteValue(args, kCompound, kColCompound);
+        if (m_entryLines++ == 0) {
+            m_entryDate = date;
+            m_entryMonth = month;
+            m_entryCompound = compound;
+        } else if (((date ^ m_entryDate) | (month ^ m_entryMonth)) != 0) [[unlikely]] {
+            m_broken |= kEntryApart;
+        } else if (compound != m_entryCompound) [[unlikely]] {
+            m_broken |= kEntryCompound;
+        }
+        m_entrySides[0] += code[0] != 0;
+        m_entrySides[1] += code[1] != 0;
         std::int64_t type[2], cls[2];
         for (int side = 0; side < 2; ++side) {
             const int s = kSideArgs + side * 6;
@@ -391,6 +410,10 @@ private:
                 m_broken |= kRate;
             if (type[side] > 6) [[unlikely]]
                 m_broken |= kBusinessType;
+            if (tax != 0 && TaxClassBearsNoTax(cls[side])) [[unlikely]]
+                m_broken |= kTaxOnNoClass;
+            if (amount >= 0 ? (tax < 0 || tax > amount) : (tax > 0 || tax < amount)) [[unlikely]]
+                m_broken |= kTaxBeyondAmount;
             if (__builtin_add_overflow(m_entryBalance, side == 0 ? amount : -amount,
                                        &m_entryBalance)) [[unlikely]]
                 m_broken |= kUnbalanced;
@@ -475,20 +498,32 @@ private:
 
     // The entry whose lines are being read and its debits less its credits so far; an entry
     // whose lines are not stored together keeps what it has so far in m_openEntries.
-    void EndEntry(std::int64_t next) {
+    // Of the other rules of an entry only those of entries stored together are held here: an
+    // entry met again after another leaves them to their statements.
+    void EndEntry(std::int64_t next, bool last = false) {
         if (m_entryBalance != 0) {
             std::int64_t& open = m_openEntries[m_entryTxn];
             if (__builtin_add_overflow(open, m_entryBalance, &open)) m_broken |= kUnbalanced;
             if (open == 0) m_openEntries.erase(m_entryTxn);
         }
+        if (m_entryLines != 0 &&
+            !CompoundAgrees(m_entryCompound, m_entrySides[0], m_entrySides[1])) [[unlikely]] {
+            m_broken |= kEntryCompound;
+        }
+        if (!last && next < m_entryTxn) [[unlikely]]
+            m_broken |= kEntryApart | kEntryCompound;
         m_entryTxn = next;
         m_entryBalance = 0;
+        m_entryLines = 0;
+        m_entrySides[0] = m_entrySides[1] = 0;
     }
 
     sqlite3* m_db;
     long m_dataNo;
     bool m_keyOrder;
     std::int64_t m_entryTxn = INT64_MIN, m_entryBalance = 0;
+    std::int64_t m_entryDate = 0, m_entryMonth = 0, m_entryCompound = 0, m_entryLines = 0;
+    std::int64_t m_entrySides[2] = {};
     std::unordered_map<std::int64_t, std::int64_t> m_openEntries;
     std::uint32_t m_broken = 0;
     JournalDigest m_digest;
@@ -516,7 +551,11 @@ private:
 }  // namespace
 
 bool TaxMarksMerge::Start(sqlite3* db, long dataNo) {
-    if (!TableKeepsRules(db, dataNo, "journal_tax_marks")) return false;
+    // The marks' other rules, which tie them to their lines' classes and dates, are held by the
+    // journal read, whose sums tell where a mark may break them.
+    if (!RuleKept(db, dataNo, RuleOf("journal_tax_marks", "debit_reduced, credit_reduced"))) {
+        return false;
+    }
     m_q = std::make_unique<Stmt>(
         db,
         "SELECT txn_no, line_no, debit_reduced, debit_no_invoice, credit_reduced, "
@@ -569,6 +608,7 @@ TaxMarksMerge::Result TaxMarksMerge::Find(std::int64_t txn, std::int64_t lineNo,
     m_lastTxn = txn;
     m_lastLine = lineNo;
     while (m_left && std::tie(m_txn, m_line) < std::tie(txn, lineNo)) {
+        m_passedBy = true;
         if (!Next()) return kUnreadable;
     }
     const bool found = m_left && m_txn == txn && m_line == lineNo;
@@ -579,6 +619,7 @@ TaxMarksMerge::Result TaxMarksMerge::Find(std::int64_t txn, std::int64_t lineNo,
 }
 
 bool TaxMarksMerge::Finish(std::uint32_t* wrongTyped) {
+    if (m_left) m_passedBy = true;
     while (m_left && m_badKeys == 0) {
         if (!Next()) return false;
     }
@@ -642,6 +683,79 @@ std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo) {
 
 namespace books {
 
+namespace {
+
+// The first day of each rate the books know (`tax_rate_days`), by the rate in percent; none for
+// books without the table, whose own rule speaks for it where it is read.
+std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> RateDays(sqlite3* db) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> days;
+    const std::optional<bool> table = HasTable(db, "tax_rate_days");
+    if (!table) return std::nullopt;
+    if (!*table) return days;
+    Stmt q(db, "SELECT rate, min(start_date) FROM tax_rate_days GROUP BY rate");
+    if (!q.Ok()) return std::nullopt;
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        if (q.Type(0) == SQLITE_INTEGER && q.Type(1) == SQLITE_INTEGER) {
+            days.emplace_back(sqlite3_value_int64(q.Value(0)), sqlite3_value_int64(q.Value(1)));
+        }
+    }
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return days;
+}
+
+}  // namespace
+
+// The rules of a side's class, rate and marks against each other and against the line's date,
+// held over the sums of the read: each sum stands for sides of one month position, class, rate
+// and marks. Where a sum may hold a side that breaks a rule (a month that begins before a rate or
+// a mark it holds), the rule's statement decides, and names the rows.
+bool SidesKeepRules(sqlite3* db, long dataNo, const JournalDigest& read) {
+    constexpr std::uint32_t kSideColumns =
+        kColMonth | BothSides(kColClass | kColRate | kColMarks);
+    if ((read.badColumns & kSideColumns) != 0) return true;
+    bool unsummedRate = false, rateEarly = false, markOffPurchase = false, markEarly = false;
+    std::optional<DataSetYear> year;
+    std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> rateDays;
+    for (const JournalSideGroup& g : read.sides) {
+        if (ReturnSumsClass(g.taxClass) && g.rate != 3 && g.rate != 5 && g.rate != 8 &&
+            g.rate != 10) {
+            unsummedRate = true;
+        }
+        if (g.noInvoice != 0 && !TaxablePurchaseClass(g.taxClass)) markOffPurchase = true;
+        if (g.rate == 0 && g.reduced == 0 && g.noInvoice == 0) continue;
+        // The days are read only for books that hold a rate or a mark.
+        if (!year && !(year = ReadDataSetYear(db, dataNo))) return false;
+        if (!rateDays && !(rateDays = RateDays(db))) return false;
+        const std::int64_t first = year->days.first[g.month];
+        for (const auto& [rate, day] : *rateDays) {
+            if (rate == g.rate && first < day) rateEarly = true;
+        }
+        if ((g.reduced != 0 && first < MarkFirstDay(0)) ||
+            (g.noInvoice != 0 && first < MarkFirstDay(1))) {
+            markEarly = true;
+        }
+    }
+    const struct {
+        bool found;
+        const char* table;
+        const char* columns;
+    } kSideRules[] = {
+        {unsummedRate, "journal_lines",
+         "debit_tax_class, debit_tax_rate, credit_tax_class, credit_tax_rate"},
+        {rateEarly, "journal_lines", "entry_date, debit_tax_rate, credit_tax_rate"},
+        {markOffPurchase, "journal_tax_marks", "debit_no_invoice, credit_no_invoice"},
+        {markEarly, "journal_tax_marks",
+         "debit_reduced, debit_no_invoice, credit_reduced, credit_no_invoice"},
+        {(read.brokenRules & kMarkOfNoLine) != 0, "journal_tax_marks", "txn_no, line_no"},
+    };
+    bool kept = true;
+    for (const auto& [found, table, columns] : kSideRules) {
+        if (!RuleKept(db, dataNo, RuleOf(table, columns), [&] { return !found; })) kept = false;
+    }
+    return kept;
+}
+
 const JournalDigest* Session::Journal(long dataNo) {
     if (m_db == nullptr || dataNo == 0) return nullptr;
     if (m_journalNo == dataNo && m_journal) return m_journal.get();
@@ -674,6 +788,11 @@ const JournalDigest* Session::Journal(long dataNo) {
         {kRate, BothSides(kColRate), "debit_tax_rate, credit_tax_rate"},
         {kBusinessType, BothSides(kColType), "debit_business_type, credit_business_type"},
         {kUnbalanced, BothSides(kColAmount) | kColKey, "debit_amount, credit_amount"},
+        {kTaxOnNoClass, BothSides(kColTax | kColClass), "debit_tax, credit_tax"},
+        {kTaxBeyondAmount, BothSides(kColAmount | kColTax),
+         "debit_amount, debit_tax, credit_amount, credit_tax"},
+        {kEntryApart, kColKey | kColMonth | kColDate, "txn_no, entry_date, month_pos"},
+        {kEntryCompound, BothSides(kColCode) | kColKey | kColCompound, "compound_code"},
     };
     bool kept = true;
     for (const auto& [bit, reads, columns] : kLineRules) {
@@ -683,6 +802,7 @@ const JournalDigest* Session::Journal(long dataNo) {
             kept = false;
         }
     }
+    if (!SidesKeepRules(m_db, dataNo, *read)) kept = false;
     if (!kept) return nullptr;
     m_journal = std::make_shared<const JournalDigest>(std::move(*read));
     m_journalNo = dataNo;

@@ -122,12 +122,15 @@ TEST_F(FullWidthReads, AValueOutOfItsColumnsRangeFailsTheReadsThatTakeIt) {
         {"UPDATE journal_lines SET month_pos = 13 WHERE txn_no = 5", false, true},
         {"UPDATE journal_lines SET month_pos = 14 WHERE txn_no = 5", false, true},
         {"UPDATE journal_lines SET month_pos = 19 WHERE txn_no = 5", false, true},
-        {"UPDATE journal_tax_marks SET debit_no_invoice = 2", true, false},
+        {"UPDATE journal_lines SET debit_tax_class = 21, debit_tax_rate = 10 WHERE txn_no = 5; "
+         "UPDATE journal_tax_marks SET debit_no_invoice = 2",
+         true, false},
         {"UPDATE journal_tax_marks SET debit_no_invoice = 3", false, false},
         {"UPDATE journal_tax_marks SET credit_no_invoice = -1", false, false},
         {"UPDATE journal_tax_marks SET credit_reduced = 1", true, false},
         {"UPDATE journal_tax_marks SET credit_reduced = 2", false, false},
-        {"UPDATE journal_lines SET debit_tax_class = 48 WHERE txn_no = 5", true, false},
+        {"UPDATE journal_lines SET debit_tax_class = 48, debit_tax_rate = 10 WHERE txn_no = 5",
+         true, false},
         {"UPDATE journal_lines SET debit_tax_class = 256 WHERE txn_no = 5", false, false},
         {"UPDATE journal_lines SET credit_tax_rate = -1 WHERE txn_no = 5", false, false},
     };
