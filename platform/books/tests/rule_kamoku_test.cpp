@@ -354,3 +354,28 @@ TEST_F(RuleKamoku, ALineDatedOutsideTheMonthOfItsPositionIsRefused) {
         }
     }
 }
+
+// The account totals hold each month position's debits against its credits, the closings' too:
+// an entry out of balance is refused wherever it stands, by the entry that breaks the rule.
+TEST_F(RuleKamoku, AnEntryWhoseDebitsAndCreditsDifferIsRefusedAtEveryPosition) {
+    // The fixture's entries 5 (position 3), 3 (15, the interim closing) and 4 (18, the year-end
+    // closing).
+    for (const int txn : {5, 3, 4}) {
+        SCOPED_TRACE("txn_no " + std::to_string(txn));
+        ClBkrConnect::Inst()->Terminate();
+        TearDown();
+        SetUp();
+        Exec("UPDATE journal_lines SET credit_amount = credit_amount + 10000 WHERE txn_no = " +
+             std::to_string(txn));
+        ClRuleKamoku rule;
+        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+        ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), BKR_ERR_IO);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("journal_lines of the row data_no 7, txn_no " + std::to_string(txn) +
+                            " breaks a rule of the books: the debits and the credits of an entry"),
+                  std::string::npos)
+            << said;
+    }
+}
