@@ -21,6 +21,18 @@ TEST_F(JournalAgreements, BooksWhoseJournalContradictsItselfAreRefusedWithTheRow
          "books: a tax stands only on a side whose tax class bears one: a side of class 0 (none), "
          "11 to 14 (exempt and non-taxable sales), 17, 18 (their returns) or 24 (non-taxable "
          "purchases) holds no tax; its debit_tax 900000000 on a side of debit_tax_class 0"},
+        // The statements take the tax out of the amounts of its side's account.
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET debit_tax = 900000000 WHERE data_no = 1 AND txn_no = 12 AND "
+         "line_no = 1",
+         "books: journal_lines of the row data_no 1, txn_no 12, line_no 1 breaks a rule of the "
+         "books: a tax stands only on a side whose tax class bears one"},
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "UPDATE journal_lines SET debit_tax = 6700000 WHERE data_no = 1 AND txn_no = 253 AND "
+         "line_no = 2",
+         "books: journal_lines of the row data_no 1, txn_no 253, line_no 2 breaks a rule of the "
+         "books: a side's tax is part of its amount: 0, or of the amount's sign and no larger "
+         "than it; its debit_tax 6700000 on a debit_amount of 6600000"},
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE journal_lines SET credit_tax = 2300000000 WHERE data_no = 1 AND txn_no = 2",
          "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
@@ -54,6 +66,12 @@ TEST_F(JournalAgreements, BooksWhoseJournalContradictsItselfAreRefusedWithTheRow
          "txn_no = 2; INSERT INTO journal_tax_marks(data_no, txn_no, line_no, debit_no_invoice) "
          "VALUES (7, 2, 1, 1)",
          "its debit_no_invoice 1 on a line dated 20170408, before 20231001"},
+        {"Quorvin24ToQa51", "demo-corp",
+         "INSERT INTO journal_tax_marks(data_no, txn_no, line_no, debit_reduced) VALUES (1, 7, 2, "
+         "1)",
+         "books: journal_tax_marks of the row data_no 1, txn_no 7, line_no 2 breaks a rule of the "
+         "books: a row of marks belongs to a line of the journal: the line of its data_no, txn_no "
+         "and line_no, which it marks; no line of journal_lines has its txn_no and line_no"},
         {"Quorvin24ToQa51", "demo-corp2",
          "INSERT OR REPLACE INTO journal_tax_marks VALUES (6, 1, 1, 0, 0, 0, 1)",
          "books: journal_tax_marks of the row data_no 6, txn_no 1, line_no 1 breaks a rule of the "

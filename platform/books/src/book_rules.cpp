@@ -302,7 +302,7 @@ constexpr BookRule kRules[] = {
      "a tax stands only on a side whose tax class bears one: a side of class 0 (none), 11 to 14 "
      "(exempt and non-taxable sales), 17, 18 (their returns) or 24 (non-taxable purchases) holds "
      "no tax",
-     "the journal questions",
+     "the account totals, the general ledger, the journal questions",
      TAX_FREE("debit") " OR " TAX_FREE("credit"),
      "'its ' || CASE WHEN " TAX_FREE("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a side "
      "of debit_tax_class ' || t.debit_tax_class ELSE 'credit_tax ' || t.credit_tax || ' on a side "
@@ -310,7 +310,7 @@ constexpr BookRule kRules[] = {
      nullptr},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax",
      "a side's tax is part of its amount: 0, or of the amount's sign and no larger than it",
-     "the journal questions",
+     "the account totals, the general ledger, the journal questions",
      TAX_BEYOND("debit") " OR " TAX_BEYOND("credit"),
      "'its ' || CASE WHEN " TAX_BEYOND("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a "
      "debit_amount of ' || t.debit_amount ELSE 'credit_tax ' || t.credit_tax || ' on a "

@@ -198,6 +198,8 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     // A line dated outside the month its position names would be counted in the totals but
     // left out of a ledger whose days miss it.
     if (!books::JournalDatesKeepMonths(db, m_dataNo)) return BKR_ERR_IO;
+    // Each line's amount is shown without its tax, the tax beside it.
+    if (!books::LineTaxesKeepRules(db, m_dataNo)) return BKR_ERR_IO;
     walk->BindAll(walk->lines);
     walk->lines.Rows("data_no " + std::to_string(m_dataNo), {0, 1}, "journal_lines");
     m_walk = std::move(walk);

@@ -329,6 +329,9 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         return BKR_ERR_IO;
     }
 
+    // The amounts without tax leave each line's tax with the provisional tax accounts; a tax of
+    // another type was named by the sums.
+    if (!books::LineTaxesKeepRules(db, m_dataNo)) return BKR_ERR_IO;
     const std::vector<StKAMOKUINFO>* master = session.Accounts(m_dataNo);
     if (master == nullptr) return BKR_ERR_IO;
     const std::vector<StKAMOKUINFO>& accounts = *master;

@@ -383,6 +383,34 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
     return r == 0;
 }
 
+bool LineTaxesKeepRules(sqlite3* db, long dataNo) {
+    std::optional<bool> broken;
+    // Asked once for both rules: the books' own index, where they hold it as the schema makes
+    // it, else a pass over the lines. A look-up that cannot run leaves the rules' statements to
+    // say so.
+    const auto mayBeKept = [&] {
+        if (!broken) {
+            Stmt index(db,
+                       "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = "
+                       "'journal_lines_tax_faults'");
+            const bool indexed = index.Step() == SQLITE_ROW && index.Type(0) == SQLITE_TEXT &&
+                                 index.Text(0) == kLineTaxFaultsIndex;
+            const std::string sql = std::string("SELECT 1 FROM journal_lines ") +
+                                    (indexed ? "INDEXED BY journal_lines_tax_faults" : "") +
+                                    " WHERE data_no = ?1 AND (" + kLineTaxFaults + ") LIMIT 1";
+            Stmt q(db, sql.c_str());
+            broken = !q.Ok() || q.Bind(1, dataNo).Step() != SQLITE_DONE;
+        }
+        return !*broken;
+    };
+    const bool classes = RuleKept(db, dataNo, RuleOf("journal_lines", "debit_tax, credit_tax"),
+                                  mayBeKept);
+    const bool amounts = RuleKept(
+        db, dataNo, RuleOf("journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax"),
+        mayBeKept);
+    return classes && amounts;
+}
+
 void StateWrongTypedLine(sqlite3* db, long dataNo, const char* side, const char* column,
                          sqlite3_value* code, sqlite3_value* month) {
     // The column names are the reader's own constants, never outside input.

@@ -55,6 +55,17 @@ constexpr bool CompoundAgrees(std::int64_t code, std::int64_t debits, std::int64
     return (c >> 4 == 2) == (debits >= 2) && ((c & 0xf) == 2) == (credits >= 2);
 }
 
+// The condition under which a journal line's tax breaks a rule of its side (a tax on a class
+// that bears none, as TaxClassBearsNoTax, or outside its amount), and the statement of the
+// schema that makes the index of such lines.
+extern const char* const kLineTaxFaults;
+extern const char* const kLineTaxFaultsIndex;
+
+// Whether every journal line's tax keeps its class and its amount; false with the rows that
+// break a rule stated. The index of such lines answers by a seek; books made without it are read
+// through once.
+bool LineTaxesKeepRules(sqlite3* db, long dataNo);
+
 // The month positions the books use: 1 to 12, 15 the interim closing, 18 the year-end closing.
 inline constexpr int kEveryMonthPosition[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
 

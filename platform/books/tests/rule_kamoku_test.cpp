@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/BkrTax.h"
 #include "books/SetAccess.h"
 #include "books_fixture.h"
 
@@ -377,5 +380,57 @@ TEST_F(RuleKamoku, AnEntryWhoseDebitsAndCreditsDifferIsRefusedAtEveryPosition) {
                             " breaks a rule of the books: the debits and the credits of an entry"),
                   std::string::npos)
             << said;
+    }
+}
+
+// The account totals, which read no tax classes, hold each line's tax to its class and amount by
+// the index of the lines that break them, or by a pass over the lines where the books lack it;
+// for every tax class they answer as the journal read does.
+TEST_F(RuleKamoku, ALineWhoseTaxItsSideCannotBearIsRefusedAsTheJournalReadRefusesIt) {
+    constexpr int kNoTax[] = {0, 11, 12, 13, 14, 17, 18, 24};
+    std::vector<std::pair<std::string, bool>> cases;  // SET clause of entry 2, refused
+    for (int c = 10; c <= 48; ++c) {
+        cases.emplace_back("debit_tax_class = " + std::to_string(c),
+                           std::find(std::begin(kNoTax), std::end(kNoTax), c) != std::end(kNoTax));
+    }
+    cases.emplace_back("debit_tax_class = 0, debit_tax_rate = 0", true);
+    cases.emplace_back("debit_tax = 3300000", false);
+    cases.emplace_back("debit_tax = 3300001", true);
+    cases.emplace_back("debit_tax = -1", true);
+    for (const bool indexed : {true, false}) {
+        if (!indexed) Exec("DROP INDEX journal_lines_tax_faults");
+        for (const auto& [set, refused] : cases) {
+            SCOPED_TRACE(std::string(indexed ? "indexed: " : "no index: ") + set);
+            ClBkrConnect::Inst()->Terminate();
+            Exec("UPDATE journal_lines SET debit_tax_class = 21, debit_tax_rate = 10, debit_tax = "
+                 "300000 WHERE txn_no = 2; UPDATE journal_lines SET " + set +
+                 " WHERE txn_no = 2");
+            ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+            m_data = books::GetSet<ClSetData>();
+            ClRuleKamoku rule;
+            rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+            ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+            ::testing::internal::CaptureStderr();
+            const long totals = rule.MoveReady(1, 0, 0, m_year, nullptr, 0);
+            std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(totals, refused ? BKR_ERR_IO : 0) << said;
+            EXPECT_EQ(said.find("data_no 7, txn_no 2, line_no 1 breaks a rule of the books: ") !=
+                          std::string::npos,
+                      refused)
+                << said;
+            // The journal read of a run of its own.
+            ClBkrConnect::Inst()->Terminate();
+            ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+            m_data = books::GetSet<ClSetData>();
+            ClRuleShohizeiShinkoku tax;
+            tax.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+            ASSERT_EQ(tax.SetCurDataID(m_data->GetSelectedInfo()), 0);
+            StTAXREPORTRATEINFO rates[15] = {};
+            StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+            ::testing::internal::CaptureStderr();
+            const long sums = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
+            said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(sums, refused ? BKR_ERR_IO : 0) << said;
+        }
     }
 }
