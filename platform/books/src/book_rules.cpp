@@ -234,7 +234,9 @@ constexpr BookRule kRules[] = {
      "every reader by month position", OWN_CHECK},
     {"journal_lines", "txn_no, entry_date, month_pos",
      "the lines of an entry (one txn_no) share its date and its month position",
-     "the journal questions (each entry)", nullptr, nullptr,
+     "the journal's forward walk (each entry), the account totals (the entries of a month "
+     "whose debits and credits differ)",
+     nullptr, nullptr,
      "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines are dated ' || "
      "min(entry_date) || CASE WHEN min(entry_date) IS NOT max(entry_date) THEN ' to ' || "
      "max(entry_date) ELSE '' END || ' at month_pos ' || min(month_pos) || CASE WHEN "
@@ -245,7 +247,7 @@ constexpr BookRule kRules[] = {
      "every line of an entry carries the entry's compound code, which tells the lines that name "
      "an account on each side: 0x11 (or 0) at most one on each side, 0x12 several credit lines, "
      "0x21 several debit lines, 0x22 several on both sides",
-     "the journal questions (each entry)", nullptr, nullptr,
+     "the journal's forward walk (each entry)", nullptr, nullptr,
      "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines carry compound_code ' || "
      "group_concat(DISTINCT printf('0x%02X', compound_code)) || ', and ' || sum(debit_code <> "
      "0) || ' of them name a debit account, ' || sum(credit_code <> 0) || ' a credit account' "
@@ -302,7 +304,7 @@ constexpr BookRule kRules[] = {
      "a tax stands only on a side whose tax class bears one: a side of class 0 (none), 11 to 14 "
      "(exempt and non-taxable sales), 17, 18 (their returns) or 24 (non-taxable purchases) holds "
      "no tax",
-     "the account totals, the general ledger, the journal questions",
+     "the account totals, the general ledger, the journal questions and walks",
      TAX_FREE("debit") " OR " TAX_FREE("credit"),
      "'its ' || CASE WHEN " TAX_FREE("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a side "
      "of debit_tax_class ' || t.debit_tax_class ELSE 'credit_tax ' || t.credit_tax || ' on a side "
@@ -310,7 +312,7 @@ constexpr BookRule kRules[] = {
      nullptr},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax",
      "a side's tax is part of its amount: 0, or of the amount's sign and no larger than it",
-     "the account totals, the general ledger, the journal questions",
+     "the account totals, the general ledger, the journal questions and walks",
      TAX_BEYOND("debit") " OR " TAX_BEYOND("credit"),
      "'its ' || CASE WHEN " TAX_BEYOND("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a "
      "debit_amount of ' || t.debit_amount ELSE 'credit_tax ' || t.credit_tax || ' on a "

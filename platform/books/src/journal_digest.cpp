@@ -149,7 +149,7 @@ constexpr const char* kDigestSql =
     "SELECT 1 FROM journal_lines {index} WHERE data_no = ?1 AND link_journal_line(txn_no, "
     "line_no, month_pos, debit_code, debit_amount, debit_tax, debit_tax_class, debit_tax_rate, "
     "debit_business_type, credit_code, credit_amount, credit_tax, credit_tax_class, "
-    "credit_tax_rate, credit_business_type, entry_date, compound_code, data_no, ?2){order}";
+    "credit_tax_rate, credit_business_type, data_no, ?2){order}";
 constexpr const char* kBuilderType = "books::JournalBuilder";
 enum Arg {
     kTxn,
@@ -158,9 +158,7 @@ enum Arg {
     kDebitCode,
     kSideArgs = kDebitCode,  // code, amount, tax, class, rate, type per side
     kCreditCode = kDebitCode + 6,
-    kDate = kCreditCode + 6,
-    kCompound,
-    kDataNo,
+    kDataNo = kCreditCode + 6,
     kBuilder,
     kArgs
 };
@@ -193,7 +191,7 @@ public:
             }
         }
         if (rc != SQLITE_DONE || m_failed || m_outOfOrder) return false;
-        EndEntry(INT64_MIN, true);
+        EndEntry(INT64_MIN);
         if (!m_openEntries.empty()) m_broken |= kUnbalanced;
         m_digest.brokenRules = m_broken;
         if (!m_marks) return true;
@@ -303,8 +301,7 @@ private:
                 "debit_code",       "debit_amount",    "debit_tax",
                 "debit_tax_class",  "debit_tax_rate",  "debit_business_type",
                 "credit_code",      "credit_amount",   "credit_tax",
-                "credit_tax_class", "credit_tax_rate", "credit_business_type",
-                "entry_date",       "compound_code"};
+                "credit_tax_class", "credit_tax_rate", "credit_business_type"};
             m_digest.reasons.emplace_back(
                 column, MisfitReason("journal_lines", kNames[arg],
                                      JournalLineKey(m_dataNo, args[kTxn], args[kLine]), args[arg],
@@ -376,21 +373,6 @@ private:
                 return;
             }
         }
-        // The lines of an entry share its date, month position and compound code; the code
-        // tells how many of them name an account on each side.
-        const std::int64_t date = Value(args, kDate, kColDate);
-        const std::int64_t compound = ByteValue(args, kCompound, kColCompound);
-        if (m_entryLines++ == 0) {
-            m_entryDate = date;
-            m_entryMonth = month;
-            m_entryCompound = compound;
-        } else if (((date ^ m_entryDate) | (month ^ m_entryMonth)) != 0) [[unlikely]] {
-            m_broken |= kEntryApart;
-        } else if (compound != m_entryCompound) [[unlikely]] {
-            m_broken |= kEntryCompound;
-        }
-        m_entrySides[0] += code[0] != 0;
-        m_entrySides[1] += code[1] != 0;
         std::int64_t type[2], cls[2];
         for (int side = 0; side < 2; ++side) {
             const int s = kSideArgs + side * 6;
@@ -410,10 +392,6 @@ private:
                 m_broken |= kRate;
             if (type[side] > 6) [[unlikely]]
                 m_broken |= kBusinessType;
-            if (tax != 0 && TaxClassBearsNoTax(cls[side])) [[unlikely]]
-                m_broken |= kTaxOnNoClass;
-            if (amount >= 0 ? (tax < 0 || tax > amount) : (tax > 0 || tax < amount)) [[unlikely]]
-                m_broken |= kTaxBeyondAmount;
             if (__builtin_add_overflow(m_entryBalance, side == 0 ? amount : -amount,
                                        &m_entryBalance)) [[unlikely]]
                 m_broken |= kUnbalanced;
@@ -498,32 +476,20 @@ private:
 
     // The entry whose lines are being read and its debits less its credits so far; an entry
     // whose lines are not stored together keeps what it has so far in m_openEntries.
-    // Of the other rules of an entry only those of entries stored together are held here: an
-    // entry met again after another leaves them to their statements.
-    void EndEntry(std::int64_t next, bool last = false) {
+    void EndEntry(std::int64_t next) {
         if (m_entryBalance != 0) {
             std::int64_t& open = m_openEntries[m_entryTxn];
             if (__builtin_add_overflow(open, m_entryBalance, &open)) m_broken |= kUnbalanced;
             if (open == 0) m_openEntries.erase(m_entryTxn);
         }
-        if (m_entryLines != 0 &&
-            !CompoundAgrees(m_entryCompound, m_entrySides[0], m_entrySides[1])) [[unlikely]] {
-            m_broken |= kEntryCompound;
-        }
-        if (!last && next < m_entryTxn) [[unlikely]]
-            m_broken |= kEntryApart | kEntryCompound;
         m_entryTxn = next;
         m_entryBalance = 0;
-        m_entryLines = 0;
-        m_entrySides[0] = m_entrySides[1] = 0;
     }
 
     sqlite3* m_db;
     long m_dataNo;
     bool m_keyOrder;
     std::int64_t m_entryTxn = INT64_MIN, m_entryBalance = 0;
-    std::int64_t m_entryDate = 0, m_entryMonth = 0, m_entryCompound = 0, m_entryLines = 0;
-    std::int64_t m_entrySides[2] = {};
     std::unordered_map<std::int64_t, std::int64_t> m_openEntries;
     std::uint32_t m_broken = 0;
     JournalDigest m_digest;
@@ -788,11 +754,6 @@ const JournalDigest* Session::Journal(long dataNo) {
         {kRate, BothSides(kColRate), "debit_tax_rate, credit_tax_rate"},
         {kBusinessType, BothSides(kColType), "debit_business_type, credit_business_type"},
         {kUnbalanced, BothSides(kColAmount) | kColKey, "debit_amount, credit_amount"},
-        {kTaxOnNoClass, BothSides(kColTax | kColClass), "debit_tax, credit_tax"},
-        {kTaxBeyondAmount, BothSides(kColAmount | kColTax),
-         "debit_amount, debit_tax, credit_amount, credit_tax"},
-        {kEntryApart, kColKey | kColMonth | kColDate, "txn_no, entry_date, month_pos"},
-        {kEntryCompound, BothSides(kColCode) | kColKey | kColCompound, "compound_code"},
     };
     bool kept = true;
     for (const auto& [bit, reads, columns] : kLineRules) {
@@ -801,6 +762,11 @@ const JournalDigest* Session::Journal(long dataNo) {
         if (!RuleKept(m_db, dataNo, RuleOf("journal_lines", columns), [&] { return !found; })) {
             kept = false;
         }
+    }
+    // Each line's tax against its class and amount, by the seek the account totals make.
+    if ((read->badColumns & BothSides(kColAmount | kColTax | kColClass)) == 0 &&
+        !LineTaxesKeepRules(m_db, dataNo)) {
+        kept = false;
     }
     if (!SidesKeepRules(m_db, dataNo, *read)) kept = false;
     if (!kept) return nullptr;

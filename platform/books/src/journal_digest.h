@@ -30,8 +30,6 @@ constexpr std::uint32_t kColRate = 1u << 6;
 constexpr std::uint32_t kColType = 1u << 7;
 constexpr std::uint32_t kColMarks = 1u << 8;
 constexpr int kCreditShift = 7;
-constexpr std::uint32_t kColDate = 1u << 16;
-constexpr std::uint32_t kColCompound = 1u << 17;
 constexpr std::uint32_t BothSides(std::uint32_t columns) {
     return columns | (columns << kCreditShift);
 }
@@ -69,11 +67,7 @@ constexpr std::uint32_t kTaxClass = 1u << 1;
 constexpr std::uint32_t kRate = 1u << 2;
 constexpr std::uint32_t kBusinessType = 1u << 3;
 constexpr std::uint32_t kUnbalanced = 1u << 4;
-constexpr std::uint32_t kTaxOnNoClass = 1u << 5;
-constexpr std::uint32_t kTaxBeyondAmount = 1u << 6;
-constexpr std::uint32_t kEntryApart = 1u << 7;     // lines of an entry on two dates or months
-constexpr std::uint32_t kEntryCompound = 1u << 8;  // a compound code the entry's lines disown
-constexpr std::uint32_t kMarkOfNoLine = 1u << 9;
+constexpr std::uint32_t kMarkOfNoLine = 1u << 5;
 
 struct JournalDigest {
     std::uint32_t badColumns = 0;

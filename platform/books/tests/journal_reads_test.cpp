@@ -85,7 +85,7 @@ protected:
         }
         Exec(
             "INSERT INTO journal_tax_marks(data_no, txn_no, line_no, credit_reduced) "
-            "VALUES (7, 2, 1, 1), (7, 9, 1, 1);");
+            "VALUES (7, 2, 1, 1);");
         OpenSelected();
     }
 };
@@ -228,6 +228,7 @@ TEST_F(BooksHome, TheJournalReadHoldsTheSidesAndEntriesToTheirAgreements) {
     const struct {
         const char* sql;
         const char* refused;  // what the reason says; NULL: the books are read
+        bool walked = false;  // held by the walk of the lines, which reads their dates and codes
     } cases[] = {
         // A tax on a class that bears none, and a tax against its amount.
         {"UPDATE journal_lines SET debit_tax = 10000 WHERE txn_no = 5",
@@ -314,39 +315,46 @@ TEST_F(BooksHome, TheJournalReadHoldsTheSidesAndEntriesToTheirAgreements) {
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240615, 3, "
          "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
          "txn_no = 5",
-         nullptr},
+         nullptr,
+         true},
         {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240616, 3, "
          "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
          "txn_no = 5",
          "txn_no 5 breaks a rule of the books: the lines of an entry (one txn_no) share its date "
-         "and its month position; its lines are dated 20240615 to 20240616 at month_pos 3"},
+         "and its month position; its lines are dated 20240615 to 20240616 at month_pos 3",
+         true},
         {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240615, 3, "
          "4310000, 10000, 1110000, 10000, 33); UPDATE journal_lines SET compound_code = 33 WHERE "
          "txn_no = 5",
          "txn_no 5 breaks a rule of the books: every line of an entry carries the entry's "
-         "compound code"},
+         "compound code",
+         true},
         {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240615, 3, "
          "4310000, 10000, 1110000, 10000, 34)",
          "txn_no 5 breaks a rule of the books: every line of an entry carries the entry's "
-         "compound code"},
+         "compound code",
+         true},
         {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 1, 2, 20240410, 1, "
          "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
          "txn_no = 1",
-         nullptr},
+         nullptr,
+         true},
         {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 1, 2, 20240411, 1, "
          "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
          "txn_no = 1",
-         "txn_no 1 breaks a rule of the books: the lines of an entry (one txn_no) share its date"},
+         "txn_no 1 breaks a rule of the books: the lines of an entry (one txn_no) share its date",
+         true},
         {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
          "debit_amount, credit_code, credit_amount) VALUES (7, 1, 2, 20240410, 1, 4310000, 10000, "
          "1110000, 10000)",
          "txn_no 1 breaks a rule of the books: every line of an entry carries the entry's "
-         "compound code"},
+         "compound code",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -356,20 +364,34 @@ TEST_F(BooksHome, TheJournalReadHoldsTheSidesAndEntriesToTheirAgreements) {
         const std::string sql = c.sql;
         // The dated cases work on the one purchase, in a year of their own.
         Exec((sql.find("period_start") != std::string::npos ? std::string(kOneLine) : "") + sql);
-        OpenSelected();
-        ClRuleShohizeiShinkoku tax;
-        Bind(tax);
-        StTAXREPORTRATEINFO rates[15] = {};
-        StTAXREPORTBUSINESSTYPEINFO types[30] = {};
-        testing::internal::CaptureStderr();
-        const long rc = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
-        const std::string said = testing::internal::GetCapturedStderr();
-        if (c.refused == nullptr) {
-            EXPECT_EQ(rc, 0) << said;
-            EXPECT_EQ(said, "");
-        } else {
-            EXPECT_EQ(rc, BKR_ERR_IO);
-            EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+        for (const bool walk : {false, true}) {
+            if (c.refused != nullptr && walk != c.walked) continue;
+            OpenSelected();
+            testing::internal::CaptureStderr();
+            long rc = 0;
+            if (walk) {
+                ClRuleShiwake lines;
+                Bind(lines);
+                rc = lines.MoveReady(nullptr, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
+                StSWKTINFO line{};
+                while (rc == 0) rc = lines.MoveNext(&line);
+                if (rc == BKR_NO_RECORD) rc = 0;
+            } else {
+                ClRuleShohizeiShinkoku tax;
+                Bind(tax);
+                StTAXREPORTRATEINFO rates[15] = {};
+                StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+                rc = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
+            }
+            const std::string said = testing::internal::GetCapturedStderr();
+            if (c.refused == nullptr) {
+                EXPECT_EQ(rc, 0) << said;
+                EXPECT_EQ(said, "");
+            } else {
+                EXPECT_EQ(rc, BKR_ERR_IO);
+                EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+            }
+            ClBkrConnect::Inst()->Terminate();
         }
     }
 }

@@ -434,3 +434,23 @@ TEST_F(RuleKamoku, ALineWhoseTaxItsSideCannotBearIsRefusedAsTheJournalReadRefuse
         }
     }
 }
+
+// An entry whose lines stand in two months agrees with itself yet leaves each of those months
+// out of balance: the account totals, which see only the months, name the entry by that rule.
+TEST_F(RuleKamoku, AnEntrySplitOverTwoMonthsIsRefusedByItsLines) {
+    Exec("UPDATE journal_lines SET credit_amount = 90000, compound_code = 18 WHERE txn_no = 5; "
+         "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, credit_code, "
+         "credit_amount, compound_code) VALUES (7, 5, 2, 20240715, 4, 1110000, 10000, 18)");
+    ClRuleKamoku rule;
+    rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), BKR_ERR_IO);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("journal_lines of the row data_no 7, txn_no 5 breaks a rule of the books: "
+                        "the lines of an entry (one txn_no) share its date and its month "
+                        "position; its lines are dated 20240615 to 20240715 at month_pos 3 to 4"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("the debits and the credits of an entry"), std::string::npos) << said;
+}
