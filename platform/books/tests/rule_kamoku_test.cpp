@@ -454,3 +454,30 @@ TEST_F(RuleKamoku, AnEntrySplitOverTwoMonthsIsRefusedByItsLines) {
         << said;
     EXPECT_EQ(said.find("the debits and the credits of an entry"), std::string::npos) << said;
 }
+
+// Two entries of one month out of balance by the same amount in opposite directions keep the
+// month in balance: the account totals pass them, and the journal read of the same run, which
+// sees each entry, still refuses them.
+TEST_F(RuleKamoku, WhatTheAccountTotalsSeePartlyIsLeftToTheReadersThatSeeItWhole) {
+    Exec("UPDATE journal_lines SET credit_amount = credit_amount + 10000 WHERE txn_no = 2; "
+         "UPDATE journal_lines SET credit_amount = credit_amount - 10000 WHERE txn_no = 1; "
+         "UPDATE journal_lines SET entry_date = 20240510, month_pos = 2 WHERE txn_no = 1");
+    ClRuleKamoku rule;
+    rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ClRuleShohizeiShinkoku tax;
+    tax.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    ASSERT_EQ(tax.SetCurDataID(m_data->GetSelectedInfo()), 0);
+    StTAXREPORTRATEINFO rates[15] = {};
+    StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tax.SumTax(1, nullptr, rates, types, 0, 0, 0), BKR_ERR_IO);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("journal_lines of the row data_no 7, txn_no 1 breaks a rule of the books: "
+                        "the debits and the credits of an entry"),
+              std::string::npos)
+        << said;
+}
