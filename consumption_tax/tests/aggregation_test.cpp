@@ -196,7 +196,7 @@ TEST_P(KanpuHojin, ClassTotalsOrdinaryRecordsJournalAndAssets) {
     Post({6, S(kBank, 2000), S(6110, 2000, 24)});
     Post({7, S(7110, 5000), S(kBank, 5000)});
     Post({8, S(8110, 4400, 30, 400, 10), S(kBank, 4400)});
-    Post({9, S(9110, 3300, 21, 300, 10), S(6110, 3300, 24, 0, 10)});  // both sides listed
+    Post({9, S(9110, 3300, 21, 300, 10), S(6110, 3300, 24, 0, 10)});    // both sides listed
     Post({18, S(5200, 1000), S(kBank, 1000)});                          // year-end closing
     Post({2, S(kBank, 8000), S(6120, 8000)});  // a credit movement of the selling class
     Asset(1, 20240401, Y(500000));

@@ -46,9 +46,9 @@ protected:
         // The rule is the last word: the program's own line names it, no other cause.
         const std::string reason = c.reason;
         if (reason.find("breaks a rule of the books") != std::string::npos) {
-            const std::string own = std::string(c.program) +
-                                    ": the books break a rule of the product: " +
-                                    reason.substr(reason.find(' ') + 1);
+            const std::string own =
+                std::string(c.program) +
+                ": the books break a rule of the product: " + reason.substr(reason.find(' ') + 1);
             EXPECT_NE(run.stderrText.find(own), std::string::npos) << run.stderrText;
             std::size_t lines = 0;
             for (std::size_t at = run.stderrText.find(std::string(c.program) + ": ");

@@ -203,8 +203,8 @@ int main(int argc, char** argv) {
         }
         // An entry of two lines names an account on both sides of each: several on both.
         const int compound = n / 2 * 2 + 1 < lines ? 0x22 : 0;
-        w.Journal(no, static_cast<int>(n / 2 + 1), static_cast<int>(n % 2 + 1), date, pos, d, c,
-                  "", compound);
+        w.Journal(no, static_cast<int>(n / 2 + 1), static_cast<int>(n % 2 + 1), date, pos, d, c, "",
+                  compound);
         if (w.Failed()) break;
     }
     if (options.assets > 0) {

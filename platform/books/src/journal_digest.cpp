@@ -677,8 +677,7 @@ std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> RateDays(sqlit
 // and marks. Where a sum may hold a side that breaks a rule (a month that begins before a rate or
 // a mark it holds), the rule's statement decides, and names the rows.
 bool SidesKeepRules(sqlite3* db, long dataNo, const JournalDigest& read) {
-    constexpr std::uint32_t kSideColumns =
-        kColMonth | BothSides(kColClass | kColRate | kColMarks);
+    constexpr std::uint32_t kSideColumns = kColMonth | BothSides(kColClass | kColRate | kColMarks);
     if ((read.badColumns & kSideColumns) != 0) return true;
     bool unsummedRate = false, rateEarly = false, markOffPurchase = false, markEarly = false;
     std::optional<DataSetYear> year;

@@ -180,8 +180,8 @@ bool EntriesAgree(sqlite3* db, long dataNo, const std::unordered_map<std::int32_
     }
     const bool balanced =
         books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "debit_amount, credit_amount"));
-    const bool together =
-        books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"));
+    const bool together = books::RuleKept(
+        db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"));
     return balanced && together;
 }
 

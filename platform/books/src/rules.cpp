@@ -403,8 +403,8 @@ bool LineTaxesKeepRules(sqlite3* db, long dataNo) {
         }
         return !*broken;
     };
-    const bool classes = RuleKept(db, dataNo, RuleOf("journal_lines", "debit_tax, credit_tax"),
-                                  mayBeKept);
+    const bool classes =
+        RuleKept(db, dataNo, RuleOf("journal_lines", "debit_tax, credit_tax"), mayBeKept);
     const bool amounts = RuleKept(
         db, dataNo, RuleOf("journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax"),
         mayBeKept);

@@ -266,9 +266,8 @@ class EntryAgreements {
 public:
     void Take(const LineFacts& line, sqlite3_value* date, sqlite3_value* compound) {
         // A value of another type is no date or code of the product's: the statements decide.
-        const std::int64_t d = sqlite3_value_type(date) == SQLITE_INTEGER
-                                   ? sqlite3_value_int64(date)
-                                   : kInt64Min;
+        const std::int64_t d =
+            sqlite3_value_type(date) == SQLITE_INTEGER ? sqlite3_value_int64(date) : kInt64Min;
         const std::int64_t c = sqlite3_value_type(compound) == SQLITE_INTEGER
                                    ? sqlite3_value_int64(compound)
                                    : kInt64Min;
@@ -294,11 +293,12 @@ public:
     bool Kept(long dataNo) {
         Close(false);
         sqlite3* db = Session::Get().Db();
-        const bool dates =
-            books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"),
-                            [&] { return !m_apart && !m_unknown; });
-        const bool codes = books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "compound_code"),
-                                           [&] { return !m_disowned && !m_unknown; });
+        const bool dates = books::RuleKept(
+            db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"),
+            [&] { return !m_apart && !m_unknown; });
+        const bool codes =
+            books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "compound_code"),
+                            [&] { return !m_disowned && !m_unknown; });
         return dates && codes;
     }
 

@@ -315,8 +315,7 @@ TEST_F(BooksHome, TheJournalReadHoldsTheSidesAndEntriesToTheirAgreements) {
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240615, 3, "
          "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
          "txn_no = 5",
-         nullptr,
-         true},
+         nullptr, true},
         {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240616, 3, "
          "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
@@ -341,8 +340,7 @@ TEST_F(BooksHome, TheJournalReadHoldsTheSidesAndEntriesToTheirAgreements) {
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 1, 2, 20240410, 1, "
          "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
          "txn_no = 1",
-         nullptr,
-         true},
+         nullptr, true},
         {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
          "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 1, 2, 20240411, 1, "
          "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "

@@ -402,9 +402,10 @@ TEST_F(RuleKamoku, ALineWhoseTaxItsSideCannotBearIsRefusedAsTheJournalReadRefuse
         for (const auto& [set, refused] : cases) {
             SCOPED_TRACE(std::string(indexed ? "indexed: " : "no index: ") + set);
             ClBkrConnect::Inst()->Terminate();
-            Exec("UPDATE journal_lines SET debit_tax_class = 21, debit_tax_rate = 10, debit_tax = "
-                 "300000 WHERE txn_no = 2; UPDATE journal_lines SET " + set +
-                 " WHERE txn_no = 2");
+            Exec(
+                "UPDATE journal_lines SET debit_tax_class = 21, debit_tax_rate = 10, debit_tax = "
+                "300000 WHERE txn_no = 2; UPDATE journal_lines SET " +
+                set + " WHERE txn_no = 2");
             ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
             m_data = books::GetSet<ClSetData>();
             ClRuleKamoku rule;
@@ -438,9 +439,10 @@ TEST_F(RuleKamoku, ALineWhoseTaxItsSideCannotBearIsRefusedAsTheJournalReadRefuse
 // An entry whose lines stand in two months agrees with itself yet leaves each of those months
 // out of balance: the account totals, which see only the months, name the entry by that rule.
 TEST_F(RuleKamoku, AnEntrySplitOverTwoMonthsIsRefusedByItsLines) {
-    Exec("UPDATE journal_lines SET credit_amount = 90000, compound_code = 18 WHERE txn_no = 5; "
-         "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, credit_code, "
-         "credit_amount, compound_code) VALUES (7, 5, 2, 20240715, 4, 1110000, 10000, 18)");
+    Exec(
+        "UPDATE journal_lines SET credit_amount = 90000, compound_code = 18 WHERE txn_no = 5; "
+        "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, credit_code, "
+        "credit_amount, compound_code) VALUES (7, 5, 2, 20240715, 4, 1110000, 10000, 18)");
     ClRuleKamoku rule;
     rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
     ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
@@ -459,9 +461,10 @@ TEST_F(RuleKamoku, AnEntrySplitOverTwoMonthsIsRefusedByItsLines) {
 // month in balance: the account totals pass them, and the journal read of the same run, which
 // sees each entry, still refuses them.
 TEST_F(RuleKamoku, WhatTheAccountTotalsSeePartlyIsLeftToTheReadersThatSeeItWhole) {
-    Exec("UPDATE journal_lines SET credit_amount = credit_amount + 10000 WHERE txn_no = 2; "
-         "UPDATE journal_lines SET credit_amount = credit_amount - 10000 WHERE txn_no = 1; "
-         "UPDATE journal_lines SET entry_date = 20240510, month_pos = 2 WHERE txn_no = 1");
+    Exec(
+        "UPDATE journal_lines SET credit_amount = credit_amount + 10000 WHERE txn_no = 2; "
+        "UPDATE journal_lines SET credit_amount = credit_amount - 10000 WHERE txn_no = 1; "
+        "UPDATE journal_lines SET entry_date = 20240510, month_pos = 2 WHERE txn_no = 1");
     ClRuleKamoku rule;
     rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
     ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
