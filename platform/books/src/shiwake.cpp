@@ -265,27 +265,22 @@ bool OnlyMonthsAndClasses(const StFINDINFO* list, int depth = 0) {
 class EntryAgreements {
 public:
     void Take(const LineFacts& line, sqlite3_value* date, sqlite3_value* compound) {
-        // A value of another type is no date or code of the product's: the statements decide.
-        const std::int64_t d =
-            sqlite3_value_type(date) == SQLITE_INTEGER ? sqlite3_value_int64(date) : kInt64Min;
-        const std::int64_t c = sqlite3_value_type(compound) == SQLITE_INTEGER
-                                   ? sqlite3_value_int64(compound)
-                                   : kInt64Min;
+        // The dates were held to their months before the walk, so each is a number; a code of
+        // another type reads as one, which the rule's statement then names.
+        const std::int64_t d = sqlite3_value_int64(date), c = sqlite3_value_int64(compound);
         if (line.txn != m_txn || m_lines == 0) [[unlikely]] {
             Close(line.txn < m_txn);
             m_txn = line.txn;
             m_date = d;
             m_month = line.month;
             m_compound = c;
-        } else if (((d ^ m_date) | (line.month ^ m_month)) != 0) [[unlikely]] {
-            m_apart = true;
-        } else if (c != m_compound) [[unlikely]] {
-            m_disowned = true;
+        } else if (((d ^ m_date) | (line.month ^ m_month) | (c ^ m_compound)) != 0) [[unlikely]] {
+            m_apart |= d != m_date || line.month != m_month;
+            m_disowned |= c != m_compound;
         }
         ++m_lines;
         m_debits += line.debitCode != 0;
         m_credits += line.creditCode != 0;
-        m_unknown |= d == kInt64Min || c == kInt64Min;
     }
 
     // Whether the entries passed keep the rules, once the walk has passed every line; false with
@@ -295,10 +290,10 @@ public:
         sqlite3* db = Session::Get().Db();
         const bool dates = books::RuleKept(
             db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"),
-            [&] { return !m_apart && !m_unknown; });
+            [&] { return !m_apart; });
         const bool codes =
             books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "compound_code"),
-                            [&] { return !m_disowned && !m_unknown; });
+                            [&] { return !m_disowned; });
         return dates && codes;
     }
 
@@ -314,7 +309,7 @@ private:
 
     std::int64_t m_txn = kInt64Min, m_date = 0, m_month = 0, m_compound = 0;
     std::int64_t m_lines = 0, m_debits = 0, m_credits = 0;
-    bool m_apart = false, m_disowned = false, m_unknown = false;
+    bool m_apart = false, m_disowned = false;
 };
 
 // The arguments of the forward walk's line function: the 20 values of kColumns, the line's
