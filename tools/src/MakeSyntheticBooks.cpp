@@ -178,15 +178,11 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<std::int64_t> yen(1000, 1000000);
     std::uniform_int_distribution<int> dept(1, static_cast<int>(departments));
     std::uniform_int_distribution<int> day(1, 28);
-    // Two lines to an entry, both dated on its day and at its month position.
-    int pos = 0, date = 0;
     for (long n = 0; n < lines; ++n) {
-        if (n % 2 == 0) {
-            const int r = percent(rng);
-            pos = r == 0 ? 15 : r == 1 ? 18 : static_cast<int>(n / 2 % 12) + 1;
-            const int month = ((pos > 12 ? (pos == 15 ? 6 : 12) : pos) + 2) % 12 + 1;
-            date = (month >= 4 ? 2024 : 2025) * 10000 + month * 100 + day(rng);
-        }
+        int r = percent(rng);
+        int pos = r == 0 ? 15 : r == 1 ? 18 : static_cast<int>(n % 12) + 1;
+        int month = ((pos > 12 ? (pos == 15 ? 6 : 12) : pos) + 2) % 12 + 1;
+        int date = (month >= 4 ? 2024 : 2025) * 10000 + month * 100 + day(rng);
         JournalSide d, c;
         d.code = postable[pick(rng)];
         c.code = postable[pick(rng)];
@@ -201,10 +197,8 @@ int main(int argc, char** argv) {
             c.rate = 10;
             c.taxClass = 10;
         }
-        // An entry of two lines names an account on both sides of each: several on both.
-        const int compound = n / 2 * 2 + 1 < lines ? 0x22 : 0;
-        w.Journal(no, static_cast<int>(n / 2 + 1), static_cast<int>(n % 2 + 1), date, pos, d, c, "",
-                  compound);
+        // An entry of one line, on its own date and month position.
+        w.Journal(no, static_cast<int>(n + 1), 1, date, pos, d, c, "");
         if (w.Failed()) break;
     }
     if (options.assets > 0) {

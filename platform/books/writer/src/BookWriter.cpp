@@ -208,17 +208,16 @@ void BookWriter::Opening(int dataNo, int code, std::int64_t debit, std::int64_t 
 }
 
 void BookWriter::Journal(int dataNo, int txn, int line, int date, int monthPos,
-                         const JournalSide& d, const JournalSide& c, std::string_view description,
-                         int compound) {
+                         const JournalSide& d, const JournalSide& c, std::string_view description) {
     if (m_journal == nullptr &&
         sqlite3_prepare_v2(m_db,
                            "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date,"
                            " month_pos, debit_code, debit_dept, debit_amount, debit_tax,"
                            " debit_tax_class, debit_tax_rate, debit_business_type, credit_code,"
                            " credit_dept, credit_amount, credit_tax, credit_tax_class,"
-                           " credit_tax_rate, credit_business_type, description, compound_code)"
+                           " credit_tax_rate, credit_business_type, description)"
                            " VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,"
-                           "?17,?18,?19,?20,?21)",
+                           "?17,?18,?19,?20)",
                            -1, &m_journal, nullptr) != SQLITE_OK) {
         if (m_error.empty()) m_error = sqlite3_errmsg(m_db);
         return;
@@ -231,7 +230,6 @@ void BookWriter::Journal(int dataNo, int txn, int line, int date, int monthPos,
     for (int i = 0; i < 19; ++i) sqlite3_bind_int64(s, i + 1, values[i]);
     sqlite3_bind_text(s, 20, description.data(), static_cast<int>(description.size()),
                       SQLITE_TRANSIENT);
-    sqlite3_bind_int64(s, 21, compound);
     Check(sqlite3_step(s), s);
     if (d.reduced != 0 || d.noInvoice != 0 || c.reduced != 0 || c.noInvoice != 0) {
         Statement m(m_db,

@@ -149,9 +149,8 @@ public:
     void Department(int dataNo, int code, std::string_view name, int parent, int kind,
                     int incomeCategory);
     void Opening(int dataNo, int code, std::int64_t debit, std::int64_t credit);
-    // `compound` is the entry's compound code (see Compound), which every line of it carries.
     void Journal(int dataNo, int txn, int line, int date, int monthPos, const JournalSide& debit,
-                 const JournalSide& credit, std::string_view description, int compound = 0);
+                 const JournalSide& credit, std::string_view description);
     // Marks every line of a transaction with the entry's compound code (0x12 several credit
     // lines, 0x21 several debit lines, 0x22 several on both sides).
     void Compound(int dataNo, int txn, int code);
