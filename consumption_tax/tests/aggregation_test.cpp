@@ -191,12 +191,12 @@ TEST_P(KanpuHojin, ClassTotalsOrdinaryRecordsJournalAndAssets) {
     Post({1, S(5110, 110000, 21, 10000, 10), S(kBank, 110000)});
     Post({2, S(5110, 50000, 24), S(kBank, 50000)});
     Post({3, S(5200, 300000), S(kBank, 300000)});
-    Post({4, S(6110, 7000, 22), S(6120, 7000, 22)});
-    Post({5, S(6120, 9900, 24, 900, 10), S(kBank, 9900)});
+    Post({4, S(6110, 7000, 22, 0, 10), S(6120, 7000, 22, 0, 10)});
+    Post({5, S(6120, 9900, 24, 0, 10), S(kBank, 9900)});  // non-taxable: no tax in it
     Post({6, S(kBank, 2000), S(6110, 2000, 24)});
     Post({7, S(7110, 5000), S(kBank, 5000)});
     Post({8, S(8110, 4400, 30, 400, 10), S(kBank, 4400)});
-    Post({9, S(9110, 3300, 21, 300, 10), S(6110, 3300, 24, 300, 10)});  // both sides listed
+    Post({9, S(9110, 3300, 21, 300, 10), S(6110, 3300, 24, 0, 10)});    // both sides listed
     Post({18, S(5200, 1000), S(kBank, 1000)});                          // year-end closing
     Post({2, S(kBank, 8000), S(6120, 8000)});  // a credit movement of the selling class
     Asset(1, 20240401, Y(500000));
@@ -462,7 +462,9 @@ TEST_F(Aggregation, ForwardJournalWalkAnswersAsTheOrdinaryOne) {
     TotalLine(5100, books::cls::kPurchases);
     Account(5110, books::cls::kPurchases);
     for (int i = 0; i < 30; ++i) {
-        Post({i % 12 + 1, S(5110, 100 + i, i % 3 == 0 ? 24 : 21), S(kBank, 100 + i)});
+        const bool taxable = i % 3 != 0;
+        Post({i % 12 + 1, S(5110, 100 + i, taxable ? 21 : 24, 0, taxable ? 10 : 0),
+              S(kBank, 100 + i)});
     }
     StDATAINFO data = Connect();
     StFINDINFO window[4];

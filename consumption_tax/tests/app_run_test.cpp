@@ -261,10 +261,15 @@ TEST_F(ConsumptionTaxRun, AFileThatCannotBeOpenedIsTheFailureWithoutAQuestion) {
 
 TEST_F(ConsumptionTaxRun, BusinessTypeSixUnderSimplifiedTaxation) {
     // The simplified individual's books moved, lines and all, to a year that began before
-    // 20150401.
+    // 20150401, taxed at the rates of their days (5 % until 20140331, then 8 %) and with no
+    // reduced rate beside them.
     HomeWith(
         "UPDATE data_sets SET period_start = 20140101, period_end = 20141231 WHERE data_no = 5;"
-        "UPDATE journal_lines SET entry_date = entry_date - 100000 WHERE data_no = 5;"
+        "UPDATE journal_lines SET entry_date = entry_date - 100000, debit_tax_rate = CASE WHEN "
+        "debit_tax_rate = 0 THEN 0 WHEN entry_date < 20240401 THEN 5 ELSE 8 END, credit_tax_rate "
+        "= CASE WHEN credit_tax_rate = 0 THEN 0 WHEN entry_date < 20240401 THEN 5 ELSE 8 END "
+        "WHERE data_no = 5;"
+        "DELETE FROM journal_tax_marks WHERE data_no = 5;"
         "UPDATE journal_lines SET credit_business_type = 6 WHERE data_no = 5 AND txn_no = 4;");
     ChildOutcome run = Run("demo-simple", {}, Execute());
     EXPECT_EQ(run.status, 1);

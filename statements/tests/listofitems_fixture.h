@@ -70,6 +70,9 @@ INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit
   (2, 1, 1, 20240501, 2, 1110000, 500000, 0, 4010000, 500000, 0, ''),
   (2, 2, 1, 20240930, 15, 4310000, 50000, 0, 1110000, 50000, 0, ''),
   (2, 3, 1, 20240930, 18, 4310000, 70000, 0, 1110000, 70000, 0, '');
+-- The taxed sides: a taxable sale and a taxable purchase at 10 %.
+UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 10 WHERE data_no = 1 AND txn_no = 1;
+UPDATE journal_lines SET debit_tax_class = 21, debit_tax_rate = 10 WHERE data_no = 1 AND txn_no = 2;
 )SQL";
 
 class CollectorBooks : public link_test::TestBooks {

@@ -203,8 +203,8 @@ int main(int argc, char** argv) {
             c.rate = 10;
             c.taxClass = 10;
         }
-        w.Journal(no, static_cast<int>(n / 2 + 1), static_cast<int>(n % 2 + 1), date, pos, d, c,
-                  "");
+        // An entry of one line, on its own date and month position.
+        w.Journal(no, static_cast<int>(n + 1), 1, date, pos, d, c, "");
         if (w.Failed()) break;
     }
     if (options.assets > 0) {

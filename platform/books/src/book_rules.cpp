@@ -81,6 +81,27 @@ constexpr TableKey kKeys[] = {
     "_code / 10000 * 10000)"
 #define TAX_ACCOUNT_OFF_SHEET(side) \
     "(t.tax_" side "_code <> 0 AND " TAX_ACCOUNT_CLASS(side) " & 2147483648 = 0)"
+// A side's tax on a class that bears none, and a tax outside its amount.
+#define TAX_FREE(side) \
+    "(t." side "_tax <> 0 AND link_class_bears_no_tax(t." side "_tax_class))"
+#define TAX_BEYOND(side)                                                                    \
+    "(NOT t." side "_tax BETWEEN min(t." side "_amount, 0) AND max(t." side "_amount, 0))"
+// A side of a class the return sums at a rate it does not.
+#define UNSUMMED_RATE(side) \
+    "(link_return_sums_class(t." side "_tax_class) AND t." side "_tax_rate NOT IN (3, 5, 8, 10))"
+// The first day of a side's rate, and a side dated before it.
+#define RATE_DAY(side) \
+    "(SELECT min(r.start_date) FROM tax_rate_days r WHERE r.rate = t." side "_tax_rate)"
+#define RATE_TOO_EARLY(side) "(t." side "_tax_rate <> 0 AND t.entry_date < " RATE_DAY(side) ")"
+// A no-invoice mark of a side that is no taxable purchase; a mark of a line dated before the
+// mark began (`kind` 0 the reduced rate, 1 no invoice).
+#define NO_INVOICE_OFF(side) \
+    "(m." side "_no_invoice <> 0 AND NOT link_taxable_purchase(j." side "_tax_class))"
+#define MARK_TOO_EARLY(side, mark, kind) \
+    "(m." side "_" mark " <> 0 AND j.entry_date < link_mark_day(" #kind "))"
+#define MARK_DATED(kind) \
+    "' on a line dated ' || j.entry_date || ', before ' || link_mark_day(" #kind ")"
+
 // A rule checked by a reader of its own: the rule's words only.
 #define OWN_CHECK nullptr, nullptr, nullptr
 // The rules over one row of the data set, the register and the statement lines are tested in
@@ -520,6 +541,33 @@ constexpr BookRule kRules[] = {
      "a line stands at month position 15 (the interim closing) only in books that close an "
      "interim (interim_closing 1)",
      "every reader by month position", OWN_CHECK},
+    {"journal_lines", "month_pos",
+     "a line's month_pos names a month of the data set's year: a year of fewer than twelve "
+     "months has no position past its last month (a year of six months no 7 to 12), and one of "
+     "fewer than six no 15",
+     "every reader by month position", OWN_CHECK},
+    {"journal_lines", "txn_no, entry_date, month_pos",
+     "the lines of an entry (one txn_no) share its date and its month position",
+     "the journal's forward walk (each entry), the account totals (the entries of a month "
+     "whose debits and credits differ)",
+     nullptr, nullptr,
+     "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines are dated ' || "
+     "min(entry_date) || CASE WHEN min(entry_date) IS NOT max(entry_date) THEN ' to ' || "
+     "max(entry_date) ELSE '' END || ' at month_pos ' || min(month_pos) || CASE WHEN "
+     "min(month_pos) IS NOT max(month_pos) THEN ' to ' || max(month_pos) ELSE '' END FROM "
+     "journal_lines WHERE data_no = ?1 GROUP BY txn_no HAVING min(entry_date) IS NOT "
+     "max(entry_date) OR min(month_pos) IS NOT max(month_pos) ORDER BY txn_no"},
+    {"journal_lines", "compound_code",
+     "every line of an entry carries the entry's compound code, which tells the lines that name "
+     "an account on each side: 0x11 (or 0) at most one on each side, 0x12 several credit lines, "
+     "0x21 several debit lines, 0x22 several on both sides",
+     "the journal's forward walk (each entry)", nullptr, nullptr,
+     "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines carry compound_code ' || "
+     "group_concat(DISTINCT printf('0x%02X', compound_code)) || ', and ' || sum(debit_code <> "
+     "0) || ' of them name a debit account, ' || sum(credit_code <> 0) || ' a credit account' "
+     "FROM journal_lines WHERE data_no = ?1 GROUP BY txn_no HAVING min(compound_code) IS NOT "
+     "max(compound_code) OR NOT link_compound_agrees(min(compound_code), sum(debit_code <> 0), "
+     "sum(credit_code <> 0)) ORDER BY txn_no"},
     {"journal_lines", "debit_amount, credit_amount",
      "the debits and the credits of an entry (the lines of one txn_no) add up to the same amount",
      "the account totals (each month position's debits against its credits, then the entries of "
@@ -566,6 +614,44 @@ constexpr BookRule kRules[] = {
                                                         "|| quote(t.credit_dept) END || ' is no "
                                                         "department'",
      nullptr},
+    {"journal_lines", "debit_tax, credit_tax",
+     "a tax stands only on a side whose tax class bears one: a side of class 0 (none), 11 to 14 "
+     "(exempt and non-taxable sales), 17, 18 (their returns) or 24 (non-taxable purchases) holds "
+     "no tax",
+     "the account totals, the general ledger, the journal questions and walks",
+     TAX_FREE("debit") " OR " TAX_FREE("credit"),
+     "'its ' || CASE WHEN " TAX_FREE("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a side "
+     "of debit_tax_class ' || t.debit_tax_class ELSE 'credit_tax ' || t.credit_tax || ' on a side "
+     "of credit_tax_class ' || t.credit_tax_class END",
+     nullptr},
+    {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax",
+     "a side's tax is part of its amount: 0, or of the amount's sign and no larger than it",
+     "the account totals, the general ledger, the journal questions and walks",
+     TAX_BEYOND("debit") " OR " TAX_BEYOND("credit"),
+     "'its ' || CASE WHEN " TAX_BEYOND("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a "
+     "debit_amount of ' || t.debit_amount ELSE 'credit_tax ' || t.credit_tax || ' on a "
+     "credit_amount of ' || t.credit_amount END",
+     nullptr},
+    {"journal_lines", "debit_tax_class, debit_tax_rate, credit_tax_class, credit_tax_rate",
+     "a side of a class the return sums (10 to 14, 16 to 23, 25 to 27, 41 to 48) has a rate the "
+     "return sums, 3, 5, 8 or 10: at another it would leave the return",
+     "the journal questions",
+     UNSUMMED_RATE("debit") " OR " UNSUMMED_RATE("credit"),
+     "'its ' || CASE WHEN " UNSUMMED_RATE("debit") " THEN 'debit_tax_rate is ' || "
+     "quote(t.debit_tax_rate) || ' on a side of debit_tax_class ' || t.debit_tax_class ELSE "
+     "'credit_tax_rate is ' || quote(t.credit_tax_rate) || ' on a side of credit_tax_class ' || "
+     "t.credit_tax_class END",
+     nullptr},
+    {"journal_lines", "entry_date, debit_tax_rate, credit_tax_rate",
+     "a side's rate is one in force on the line's date: from the first day `tax_rate_days` gives "
+     "it (3 % from 19890401, 5 % from 19970401, 8 % from 20140401, 10 % from 20191001)",
+     "the journal questions",
+     RATE_TOO_EARLY("debit") " OR " RATE_TOO_EARLY("credit"),
+     "'its ' || CASE WHEN " RATE_TOO_EARLY("debit") " THEN 'debit_tax_rate ' || t.debit_tax_rate "
+     "|| ' on a line dated ' || t.entry_date || ', before ' || " RATE_DAY("debit") " ELSE "
+     "'credit_tax_rate ' || t.credit_tax_rate || ' on a line dated ' || t.entry_date || ', before "
+     "' || " RATE_DAY("credit") " END",
+     nullptr},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax, month_pos",
      "an amount, code or month position the account totals sum is an integer (NULL counts as 0)",
      "the account totals' sums", OWN_CHECK},
@@ -585,6 +671,39 @@ constexpr BookRule kRules[] = {
      "(m.debit_reduced = 1 OR m.debit_no_invoice IN (1, 2)) AND j.debit_code = 0 OR "
      "(m.credit_reduced = 1 OR m.credit_no_invoice IN (1, 2)) AND j.credit_code = 0) ORDER BY "
      "m.txn_no, m.line_no"},
+    {"journal_tax_marks", "txn_no, line_no",
+     "a row of marks belongs to a line of the journal: the line of its data_no, txn_no and "
+     "line_no, which it marks",
+     "the journal questions", nullptr, nullptr,
+     "SELECT 'data_no ' || m.data_no || ', txn_no ' || m.txn_no || ', line_no ' || m.line_no, "
+     "'no line of journal_lines has its txn_no and line_no' FROM journal_tax_marks m WHERE "
+     "m.data_no = ?1 AND NOT EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = m.data_no "
+     "AND j.txn_no = m.txn_no AND j.line_no = m.line_no) ORDER BY m.txn_no, m.line_no"},
+    {"journal_tax_marks", "debit_no_invoice, credit_no_invoice",
+     "a no-invoice mark belongs to a purchase: it stands on a side of a taxable purchase (tax "
+     "class 21 to 29, not 24)",
+     "the journal questions", nullptr, nullptr,
+     "SELECT 'data_no ' || m.data_no || ', txn_no ' || m.txn_no || ', line_no ' || m.line_no, "
+     "CASE WHEN " NO_INVOICE_OFF("debit") " THEN 'its debit_no_invoice is ' || m.debit_no_invoice "
+     "|| ' on a debit side of debit_tax_class ' || j.debit_tax_class ELSE 'its credit_no_invoice "
+     "is ' || m.credit_no_invoice || ' on a credit side of credit_tax_class ' || "
+     "j.credit_tax_class END FROM journal_tax_marks m JOIN journal_lines j ON j.data_no = "
+     "m.data_no AND j.txn_no = m.txn_no AND j.line_no = m.line_no WHERE m.data_no = ?1 AND (" NO_INVOICE_OFF(
+         "debit") " OR " NO_INVOICE_OFF("credit") ") ORDER BY m.txn_no, m.line_no"},
+    {"journal_tax_marks", "debit_reduced, debit_no_invoice, credit_reduced, credit_no_invoice",
+     "a mark stands on a line dated on or after the day it began: the reduced rate on 20191001, "
+     "a purchase without an invoice (1 or 2) on 20231001",
+     "the journal questions", nullptr, nullptr,
+     "SELECT 'data_no ' || m.data_no || ', txn_no ' || m.txn_no || ', line_no ' || m.line_no, "
+     "'its ' || CASE WHEN " MARK_TOO_EARLY("debit", "reduced", 0) " THEN 'debit_reduced 1' || "
+     MARK_DATED(0) " WHEN " MARK_TOO_EARLY("debit", "no_invoice", 1) " THEN 'debit_no_invoice ' "
+     "|| m.debit_no_invoice || " MARK_DATED(1) " WHEN " MARK_TOO_EARLY("credit", "reduced", 0)
+     " THEN 'credit_reduced 1' || " MARK_DATED(0) " ELSE 'credit_no_invoice ' || "
+     "m.credit_no_invoice || " MARK_DATED(1) " END FROM journal_tax_marks m JOIN "
+     "journal_lines j ON j.data_no = m.data_no AND j.txn_no = m.txn_no AND j.line_no = m.line_no "
+     "WHERE m.data_no = ?1 AND (" MARK_TOO_EARLY("debit", "reduced", 0) " OR " MARK_TOO_EARLY(
+         "debit", "no_invoice", 1) " OR " MARK_TOO_EARLY("credit", "reduced", 0) " OR "
+     MARK_TOO_EARLY("credit", "no_invoice", 1) ") ORDER BY m.txn_no, m.line_no"},
     // Opening balances and departments.
     {"opening_balances", "debit_amount, credit_amount",
      "the opening balances' debits and credits add up to the same amount", "the account totals",
@@ -865,6 +984,14 @@ constexpr BookRule kRules[] = {
      "`ClSetShohizei::GetTaxRateDay`", OWN_CHECK},
 };
 
+#undef MARK_DATED
+#undef MARK_TOO_EARLY
+#undef NO_INVOICE_OFF
+#undef RATE_TOO_EARLY
+#undef RATE_DAY
+#undef UNSUMMED_RATE
+#undef TAX_BEYOND
+#undef TAX_FREE
 #undef OWN_CHECK
 #undef TAX_ACCOUNT_OFF_SHEET
 #undef USED_LAST
@@ -885,6 +1012,26 @@ std::set<std::pair<long, const BookRule*>> g_held;
 // The rules a data set was found to break in this run, and by how many rows: a reader that asks
 // again is answered without stating the rows again, so each row is named and counted once.
 std::map<std::pair<long, const BookRule*>, long> g_broken;
+
+// link_class_bears_no_tax(CLASS) and its kin: what the rules of a side know of its tax class.
+template <bool (*Test)(std::int64_t)>
+void ClassTest(sqlite3_context* context, int, sqlite3_value** args) {
+    sqlite3_result_int(context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
+                                    Test(sqlite3_value_int64(args[0])));
+}
+
+// link_mark_day(KIND): the day the marks of a kind began (0 the reduced rate, 1 no invoice).
+void MarkDay(sqlite3_context* context, int, sqlite3_value** args) {
+    sqlite3_result_int64(context, MarkFirstDay(static_cast<int>(sqlite3_value_int64(args[0]))));
+}
+
+// link_compound_agrees(CODE, DEBIT LINES, CREDIT LINES).
+void CompoundAgreesFunction(sqlite3_context* context, int, sqlite3_value** args) {
+    sqlite3_result_int(context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
+                                    CompoundAgrees(sqlite3_value_int64(args[0]),
+                                                   sqlite3_value_int64(args[1]),
+                                                   sqlite3_value_int64(args[2])));
+}
 
 void IsDate(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_int(context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
@@ -1010,7 +1157,12 @@ const TableKey& KeyOf(std::string_view table) {
 // The functions the rules' statements call, on the connection they run on.
 bool RegisterRuleFunctions(sqlite3* db) {
     return RegisterFunction(db, "link_is_date", 1, &IsDate) &&
-           RegisterFunction(db, "link_row_breaks", -1, &RowBreaksFunction);
+           RegisterFunction(db, "link_row_breaks", -1, &RowBreaksFunction) &&
+           RegisterFunction(db, "link_class_bears_no_tax", 1, &ClassTest<&TaxClassBearsNoTax>) &&
+           RegisterFunction(db, "link_return_sums_class", 1, &ClassTest<&ReturnSumsClass>) &&
+           RegisterFunction(db, "link_taxable_purchase", 1, &ClassTest<&TaxablePurchaseClass>) &&
+           RegisterFunction(db, "link_mark_day", 1, &MarkDay) &&
+           RegisterFunction(db, "link_compound_agrees", 3, &CompoundAgreesFunction);
 }
 
 // Whether the data set was held to `rule` in this run already, and kept it.

@@ -197,6 +197,7 @@ public:
         if (!m_marks) return true;
         const std::uint32_t before = m_digest.badColumns;
         if (!m_marks->Finish(&m_digest.badColumns)) return false;
+        if (m_marks->PassedBy()) m_digest.brokenRules |= kMarkOfNoLine;
         // The marks that fail are named by the first mark the merge met that does not fit.
         if (m_digest.badColumns != before && !m_marks->Why().empty()) {
             m_digest.reasons.emplace_back(m_digest.badColumns & ~before, m_marks->Why());
@@ -516,7 +517,11 @@ private:
 }  // namespace
 
 bool TaxMarksMerge::Start(sqlite3* db, long dataNo) {
-    if (!TableKeepsRules(db, dataNo, "journal_tax_marks")) return false;
+    // The marks' other rules, which tie them to their lines' classes and dates, are held by the
+    // journal read, whose sums tell where a mark may break them.
+    if (!RuleKept(db, dataNo, RuleOf("journal_tax_marks", "debit_reduced, credit_reduced"))) {
+        return false;
+    }
     m_q = std::make_unique<Stmt>(
         db,
         "SELECT txn_no, line_no, debit_reduced, debit_no_invoice, credit_reduced, "
@@ -569,6 +574,7 @@ TaxMarksMerge::Result TaxMarksMerge::Find(std::int64_t txn, std::int64_t lineNo,
     m_lastTxn = txn;
     m_lastLine = lineNo;
     while (m_left && std::tie(m_txn, m_line) < std::tie(txn, lineNo)) {
+        m_passedBy = true;
         if (!Next()) return kUnreadable;
     }
     const bool found = m_left && m_txn == txn && m_line == lineNo;
@@ -579,6 +585,7 @@ TaxMarksMerge::Result TaxMarksMerge::Find(std::int64_t txn, std::int64_t lineNo,
 }
 
 bool TaxMarksMerge::Finish(std::uint32_t* wrongTyped) {
+    if (m_left) m_passedBy = true;
     while (m_left && m_badKeys == 0) {
         if (!Next()) return false;
     }
@@ -642,6 +649,78 @@ std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo) {
 
 namespace books {
 
+namespace {
+
+// The first day of each rate the books know (`tax_rate_days`), by the rate in percent; none for
+// books without the table, whose own rule speaks for it where it is read.
+std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> RateDays(sqlite3* db) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> days;
+    const std::optional<bool> table = HasTable(db, "tax_rate_days");
+    if (!table) return std::nullopt;
+    if (!*table) return days;
+    Stmt q(db, "SELECT rate, min(start_date) FROM tax_rate_days GROUP BY rate");
+    if (!q.Ok()) return std::nullopt;
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        if (q.Type(0) == SQLITE_INTEGER && q.Type(1) == SQLITE_INTEGER) {
+            days.emplace_back(sqlite3_value_int64(q.Value(0)), sqlite3_value_int64(q.Value(1)));
+        }
+    }
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return days;
+}
+
+}  // namespace
+
+// The rules of a side's class, rate and marks against each other and against the line's date,
+// held over the sums of the read: each sum stands for sides of one month position, class, rate
+// and marks. Where a sum may hold a side that breaks a rule (a month that begins before a rate or
+// a mark it holds), the rule's statement decides, and names the rows.
+bool SidesKeepRules(sqlite3* db, long dataNo, const JournalDigest& read) {
+    constexpr std::uint32_t kSideColumns = kColMonth | BothSides(kColClass | kColRate | kColMarks);
+    if ((read.badColumns & kSideColumns) != 0) return true;
+    bool unsummedRate = false, rateEarly = false, markOffPurchase = false, markEarly = false;
+    std::optional<DataSetYear> year;
+    std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> rateDays;
+    for (const JournalSideGroup& g : read.sides) {
+        if (ReturnSumsClass(g.taxClass) && g.rate != 3 && g.rate != 5 && g.rate != 8 &&
+            g.rate != 10) {
+            unsummedRate = true;
+        }
+        if (g.noInvoice != 0 && !TaxablePurchaseClass(g.taxClass)) markOffPurchase = true;
+        if (g.rate == 0 && g.reduced == 0 && g.noInvoice == 0) continue;
+        // The days are read only for books that hold a rate or a mark.
+        if (!year && !(year = ReadDataSetYear(db, dataNo))) return false;
+        if (!rateDays && !(rateDays = RateDays(db))) return false;
+        const std::int64_t first = year->days.first[g.month];
+        for (const auto& [rate, day] : *rateDays) {
+            if (rate == g.rate && first < day) rateEarly = true;
+        }
+        if ((g.reduced != 0 && first < MarkFirstDay(0)) ||
+            (g.noInvoice != 0 && first < MarkFirstDay(1))) {
+            markEarly = true;
+        }
+    }
+    const struct {
+        bool found;
+        const char* table;
+        const char* columns;
+    } kSideRules[] = {
+        {unsummedRate, "journal_lines",
+         "debit_tax_class, debit_tax_rate, credit_tax_class, credit_tax_rate"},
+        {rateEarly, "journal_lines", "entry_date, debit_tax_rate, credit_tax_rate"},
+        {markOffPurchase, "journal_tax_marks", "debit_no_invoice, credit_no_invoice"},
+        {markEarly, "journal_tax_marks",
+         "debit_reduced, debit_no_invoice, credit_reduced, credit_no_invoice"},
+        {(read.brokenRules & kMarkOfNoLine) != 0, "journal_tax_marks", "txn_no, line_no"},
+    };
+    bool kept = true;
+    for (const auto& [found, table, columns] : kSideRules) {
+        if (!RuleKept(db, dataNo, RuleOf(table, columns), [&] { return !found; })) kept = false;
+    }
+    return kept;
+}
+
 const JournalDigest* Session::Journal(long dataNo) {
     if (m_db == nullptr || dataNo == 0) return nullptr;
     if (m_journalNo == dataNo && m_journal) return m_journal.get();
@@ -683,6 +762,12 @@ const JournalDigest* Session::Journal(long dataNo) {
             kept = false;
         }
     }
+    // Each line's tax against its class and amount, by the seek the account totals make.
+    if ((read->badColumns & BothSides(kColAmount | kColTax | kColClass)) == 0 &&
+        !LineTaxesKeepRules(m_db, dataNo)) {
+        kept = false;
+    }
+    if (!SidesKeepRules(m_db, dataNo, *read)) kept = false;
     if (!kept) return nullptr;
     m_journal = std::make_shared<const JournalDigest>(std::move(*read));
     m_journalNo = dataNo;

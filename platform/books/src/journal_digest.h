@@ -67,6 +67,7 @@ constexpr std::uint32_t kTaxClass = 1u << 1;
 constexpr std::uint32_t kRate = 1u << 2;
 constexpr std::uint32_t kBusinessType = 1u << 3;
 constexpr std::uint32_t kUnbalanced = 1u << 4;
+constexpr std::uint32_t kMarkOfNoLine = 1u << 5;
 
 struct JournalDigest {
     std::uint32_t badColumns = 0;
@@ -103,6 +104,8 @@ public:
     bool Finish(std::uint32_t* wrongTyped);
     // Why the first mark read that does not fit fails, empty while none was met.
     const std::string& Why() const { return m_why; }
+    // Whether the merge passed by a mark whose line it was never asked for: a mark of no line.
+    bool PassedBy() const { return m_passedBy; }
 
 private:
     bool Next();
@@ -113,6 +116,7 @@ private:
     std::uint32_t m_wrongTyped = 0;
     std::uint32_t m_badKeys = 0;
     std::int64_t m_lastTxn = INT64_MIN, m_lastLine = INT64_MIN;
+    bool m_passedBy = false;
     long m_dataNo = 0;
     std::string m_why;
 };
@@ -123,6 +127,10 @@ std::string JournalLineKey(long dataNo, sqlite3_value* txn, sqlite3_value* line)
 
 // Whether no column of `reads` holds a value that does not fit; false with the reasons stated.
 bool ReadsFit(const JournalDigest& journal, std::uint32_t reads);
+
+// Whether the sides the read summed keep the rules of their class, rate and marks, against each
+// other and against the days each rate and mark began; false with the rows that break one stated.
+bool SidesKeepRules(sqlite3* db, long dataNo, const JournalDigest& read);
 
 // Reads the journal lines of `dataNo` in storage order, their tax marks by a merge; nullopt
 // when the books cannot be read.

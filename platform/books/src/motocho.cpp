@@ -131,10 +131,10 @@ struct ClRuleMotocho::Walk {
 namespace {
 
 // States why the date of the ledger's line is refused.
-void StateBadDate(long dataNo, const Stmt& q, std::int64_t date, int pos, std::int64_t first,
-                  std::int64_t last) {
+void StateBadDate(long dataNo, const Stmt& q, std::int64_t date, int pos,
+                  const books::PositionDays& days) {
     books::StateBroken("journal_lines", books::JournalLineKey(dataNo, q.Value(0), q.Value(1)),
-                       books::LineDateRule(date, pos, first, last));
+                       books::LineDateRule(date, pos, days));
 }
 
 }  // namespace
@@ -198,6 +198,8 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     // A line dated outside the month its position names would be counted in the totals but
     // left out of a ledger whose days miss it.
     if (!books::JournalDatesKeepMonths(db, m_dataNo)) return BKR_ERR_IO;
+    // Each line's amount is shown without its tax, the tax beside it.
+    if (!books::LineTaxesKeepRules(db, m_dataNo)) return BKR_ERR_IO;
     walk->BindAll(walk->lines);
     walk->lines.Rows("data_no " + std::to_string(m_dataNo), {0, 1}, "journal_lines");
     m_walk = std::move(walk);
@@ -298,7 +300,7 @@ long ClRuleMotocho::MoveNext(StMOTOCHOINFO* out) {
     const std::int64_t date = s.date;
     const int pos = s.monthPos >= 0 && s.monthPos <= 18 ? s.monthPos : 0;
     if (!books::IsCalendarDate(date) || date < w.days.first[pos] || date > w.days.last[pos]) {
-        StateBadDate(m_dataNo, q, date, pos, w.days.first[pos], w.days.last[pos]);
+        StateBadDate(m_dataNo, q, date, pos, w.days);
         w.failed = true;
         return BKR_ERR_IO;
     }

@@ -147,38 +147,42 @@ bool Contains(std::uint32_t classCode, std::uint32_t mask) {
     return (classCode & mask) == mask;
 }
 
-// Whether the lines of the data set keep the entries' rules, told from the sums of the grouped
-// queries and a seek: no side without an account holds an amount, and the debits of each month
-// position agree with its credits. Only once a month does not agree are its entries looked up,
-// to name the ones that break the rule (an entry agrees with itself in every month it spans
-// when its lines share its month, as the product's do).
+// Whether the lines of the data set keep the entries' rules as far as the sums of the grouped
+// queries and a seek tell: no side without an account holds an amount, and the debits of each
+// month position agree with its credits. They tell only part of each rule (an entry out of
+// balance shows only through its month), so a rule is asked by its statement where they find it
+// may be broken, and otherwise left to the readers that see it whole. A month that does not agree
+// holds an entry out of balance, or the lines of an entry that stand in two months: both are
+// looked up.
 bool EntriesAgree(sqlite3* db, long dataNo, const std::unordered_map<std::int32_t, Sums>& byCode) {
-    const books::BookRule& uncoded = books::RuleOf("journal_lines", "debit_code, credit_code");
-    if (!books::RuleKept(db, dataNo, uncoded, [&] {
-            for (const char* sql :
-                 {"SELECT 1 FROM journal_lines WHERE data_no = ?1 AND debit_code = 0 AND "
-                  "(debit_amount <> 0 OR debit_tax <> 0) LIMIT 1",
-                  "SELECT 1 FROM journal_lines WHERE data_no = ?1 AND credit_code = 0 AND "
-                  "(credit_amount <> 0 OR credit_tax <> 0) LIMIT 1"}) {
-                Stmt q(db, sql);
-                const int rc = q.Bind(1, dataNo).Step();
-                if (rc != SQLITE_DONE) return false;
-            }
-            return true;
-        })) {
+    bool uncoded = false;
+    for (const char* sql :
+         {"SELECT 1 FROM journal_lines WHERE data_no = ?1 AND debit_code = 0 AND "
+          "(debit_amount <> 0 OR debit_tax <> 0) LIMIT 1",
+          "SELECT 1 FROM journal_lines WHERE data_no = ?1 AND credit_code = 0 AND "
+          "(credit_amount <> 0 OR credit_tax <> 0) LIMIT 1"}) {
+        Stmt q(db, sql);
+        // A seek that cannot run leaves the rule's statement to say why.
+        if (q.Bind(1, dataNo).Step() != SQLITE_DONE) uncoded = true;
+    }
+    if (uncoded &&
+        !books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "debit_code, credit_code"))) {
         return false;
     }
-    return books::RuleKept(
-        db, dataNo, books::RuleOf("journal_lines", "debit_amount, credit_amount"), [&] {
-            __int128 balance[kSlots] = {};
-            for (const auto& [code, s] : byCode) {
-                for (int slot = 1; slot < kSlots; ++slot) {
-                    balance[slot] += static_cast<__int128>(s.debitIncl[slot]) - s.creditIncl[slot];
-                }
-            }
-            return std::all_of(std::begin(balance), std::end(balance),
-                               [](__int128 b) { return b == 0; });
-        });
+    __int128 balance[kSlots] = {};
+    for (const auto& [code, s] : byCode) {
+        for (int slot = 1; slot < kSlots; ++slot) {
+            balance[slot] += static_cast<__int128>(s.debitIncl[slot]) - s.creditIncl[slot];
+        }
+    }
+    if (std::all_of(std::begin(balance), std::end(balance), [](__int128 b) { return b == 0; })) {
+        return true;
+    }
+    const bool balanced =
+        books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "debit_amount, credit_amount"));
+    const bool together = books::RuleKept(
+        db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"));
+    return balanced && together;
 }
 
 // Whether the opening balances keep their rules; their debits are held against their credits
@@ -329,6 +333,9 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         return BKR_ERR_IO;
     }
 
+    // The amounts without tax leave each line's tax with the provisional tax accounts; a tax of
+    // another type was named by the sums.
+    if (!books::LineTaxesKeepRules(db, m_dataNo)) return BKR_ERR_IO;
     const std::vector<StKAMOKUINFO>* master = session.Accounts(m_dataNo);
     if (master == nullptr) return BKR_ERR_IO;
     const std::vector<StKAMOKUINFO>& accounts = *master;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "books/BkrTax.h"
 #include "books/BookRules.h"
 #include "books/Vocabulary.h"
 #include "books/home.h"
@@ -45,6 +46,10 @@ void StateBroken(std::string_view table, std::string_view row, std::string_view 
     const std::string reason = BrokenReason(table, row, rule);
     NoteBrokenRule(reason);
     StateReason(reason);
+}
+
+bool ReturnSumsClass(std::int64_t c) {
+    return c >= 0 && c <= 255 && FindTaxClass(static_cast<int>(c)) != nullptr;
 }
 
 bool InChart(const std::vector<StKAMOKUINFO>& chart, std::int64_t code) {
@@ -239,11 +244,16 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
 
 PositionDays DaysOfPositions(const ClBkrPeriod& period) {
     PositionDays days;
+    long start = 0, end = 0;
+    const bool known = period.GetPeriod(&start, &end) == BKR_OK;
+    days.start = start;
+    days.end = end;
     for (int pos : kEveryMonthPosition) {
         long first = 0, last = 0;
         if (period.GetPeriodByMonthKind(static_cast<short>(pos), &first, &last, 0) != BKR_OK) {
-            first = 0;
-            last = 99999999;
+            // A position past the months of a known year holds no day at all.
+            first = known ? 100000000 : 0;
+            last = known ? 0 : 99999999;
         }
         days.first[pos] = first;
         days.last[pos] = last;
@@ -251,7 +261,12 @@ PositionDays DaysOfPositions(const ClBkrPeriod& period) {
     return days;
 }
 
-std::string LineDateRule(std::int64_t date, int pos, std::int64_t first, std::int64_t last) {
+std::string LineDateRule(std::int64_t date, int pos, const PositionDays& days) {
+    const std::int64_t first = days.first[pos], last = days.last[pos];
+    if (first > last) {
+        return "its month_pos " + std::to_string(pos) + " names no month of the data set's year (" +
+               std::to_string(days.start) + " to " + std::to_string(days.end) + ")";
+    }
     if (!IsCalendarDate(date)) {
         return "its entry_date " + std::to_string(date) + " is no calendar date";
     }
@@ -295,26 +310,29 @@ std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> NonDays(std::i
 
 }  // namespace
 
+std::optional<DataSetYear> ReadDataSetYear(sqlite3* db, long dataNo) {
+    Stmt q(db,
+           "SELECT period_start, period_end, closing_day, interim_closing FROM data_sets "
+           "WHERE data_no = ?1");
+    q.Bind(1, dataNo).Rows(DataKey(dataNo));
+    if (q.Step() != SQLITE_ROW) return std::nullopt;
+    const std::int32_t start = q.Get<std::int32_t>(0), end = q.Get<std::int32_t>(1);
+    const std::int16_t closingDay = q.Get<std::int16_t>(2);
+    const bool interim = q.Get<std::int32_t>(3) != 0;
+    if (q.Mismatch()) return std::nullopt;
+    ClBkrPeriod period;
+    period.SetPeriod(start, end);
+    period.SetClosingDay(closingDay);
+    return DataSetYear{DaysOfPositions(period), interim};
+}
+
 bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
     Session& session = Session::Get();
     if (session.JournalDatesChecked(dataNo)) return true;
-    ClBkrPeriod period;
-    bool interim = false;
-    {
-        Stmt q(db,
-               "SELECT period_start, period_end, closing_day, interim_closing FROM data_sets "
-               "WHERE data_no = ?1");
-        q.Bind(1, dataNo).Rows(DataKey(dataNo));
-        const int rc = q.Step();
-        if (rc != SQLITE_ROW) return false;
-        const std::int32_t start = q.Get<std::int32_t>(0), end = q.Get<std::int32_t>(1);
-        const std::int16_t closingDay = q.Get<std::int16_t>(2);
-        interim = q.Get<std::int32_t>(3) != 0;
-        if (q.Mismatch()) return false;
-        period.SetPeriod(start, end);
-        period.SetClosingDay(closingDay);
-    }
-    const PositionDays days = DaysOfPositions(period);
+    const std::optional<DataSetYear> year = ReadDataSetYear(db, dataNo);
+    if (!year) return false;
+    const bool interim = year->interim;
+    const PositionDays& days = year->days;
     const std::int64_t(&first)[19] = days.first;
     const std::int64_t(&last)[19] = days.last;
     // Per position, the ranges of dates that break the rule, where an index can seek them.
@@ -340,7 +358,7 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
         const std::int16_t pos = q.Get<std::int16_t>(3);
         if (q.Mismatch()) return -1;
         StateBroken("journal_lines", JournalLineKey(dataNo, q.Value(0), q.Value(1)),
-                    LineDateRule(date, pos, first[pos], last[pos]));
+                    LineDateRule(date, pos, days));
         return 1;
     };
     static constexpr const char* kLine =
@@ -401,6 +419,34 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
     const int r = found(q);
     if (r == 0) session.SetJournalDatesChecked(dataNo);
     return r == 0;
+}
+
+bool LineTaxesKeepRules(sqlite3* db, long dataNo) {
+    std::optional<bool> broken;
+    // Asked once for both rules: the books' own index, where they hold it as the schema makes
+    // it, else a pass over the lines. A look-up that cannot run leaves the rules' statements to
+    // say so.
+    const auto mayBeKept = [&] {
+        if (!broken) {
+            Stmt index(db,
+                       "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = "
+                       "'journal_lines_tax_faults'");
+            const bool indexed = index.Step() == SQLITE_ROW && index.Type(0) == SQLITE_TEXT &&
+                                 index.Text(0) == kLineTaxFaultsIndex;
+            const std::string sql = std::string("SELECT 1 FROM journal_lines ") +
+                                    (indexed ? "INDEXED BY journal_lines_tax_faults" : "") +
+                                    " WHERE data_no = ?1 AND (" + kLineTaxFaults + ") LIMIT 1";
+            Stmt q(db, sql.c_str());
+            broken = !q.Ok() || q.Bind(1, dataNo).Step() != SQLITE_DONE;
+        }
+        return !*broken;
+    };
+    const bool classes =
+        RuleKept(db, dataNo, RuleOf("journal_lines", "debit_tax, credit_tax"), mayBeKept);
+    const bool amounts = RuleKept(
+        db, dataNo, RuleOf("journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax"),
+        mayBeKept);
+    return classes && amounts;
 }
 
 void StateWrongTypedLine(sqlite3* db, long dataNo, const char* side, const char* column,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,20 +28,71 @@ constexpr bool IsCalendarDate(std::int64_t date) {
     return d <= (m == 2 && leap ? 29 : kDays[m - 1]);
 }
 
+// What the rules of a line's side know of its tax class (docs/books.md, "Tax classes"): the
+// classes whose sides bear no tax (none, exempt and non-taxable sales and their returns,
+// non-taxable purchases), the classes the return sums, and the taxable purchases, which alone
+// may lack an invoice.
+constexpr bool TaxClassBearsNoTax(std::int64_t c) {
+    return c == 0 || (c >= 11 && c <= 14) || c == 17 || c == 18 || c == 24;
+}
+bool ReturnSumsClass(std::int64_t c);
+constexpr bool TaxablePurchaseClass(std::int64_t c) {
+    return c >= 21 && c <= 29 && c != 24;
+}
+
+// The day the marks of a kind began (0 the reduced rate, 1 a purchase without an invoice): a
+// mark on a line dated before it is none the product has given.
+constexpr std::int64_t MarkFirstDay(int kind) {
+    constexpr std::int64_t kDays[] = {20191001, 20231001};
+    return kind == 0 || kind == 1 ? kDays[kind] : 0;
+}
+
+// Whether an entry's compound code agrees with the number of its lines that name an account on
+// the debit and on the credit side: 0x11 (or 0) at most one on each side, 0x12 several credit
+// lines, 0x21 several debit lines, 0x22 several on both.
+constexpr bool CompoundAgrees(std::int64_t code, std::int64_t debits, std::int64_t credits) {
+    const std::int64_t c = code == 0 ? 0x11 : code;
+    if (c != 0x11 && c != 0x12 && c != 0x21 && c != 0x22) return false;
+    return (c >> 4 == 2) == (debits >= 2) && ((c & 0xf) == 2) == (credits >= 2);
+}
+
+// The condition under which a journal line's tax breaks a rule of its side (a tax on a class
+// that bears none, as TaxClassBearsNoTax, or outside its amount), and the statement of the
+// schema that makes the index of such lines.
+extern const char* const kLineTaxFaults;
+extern const char* const kLineTaxFaultsIndex;
+
+// Whether every journal line's tax keeps its class and its amount; false with the rows that
+// break a rule stated. The index of such lines answers by a seek; books made without it are read
+// through once.
+bool LineTaxesKeepRules(sqlite3* db, long dataNo);
+
 // The month positions the books use: 1 to 12, 15 the interim closing, 18 the year-end closing.
 inline constexpr int kEveryMonthPosition[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18};
 
-// The first and last day (yyyymmdd) of each month position of a data set's year, by the position.
+// The first and last day (yyyymmdd) of each month position of a data set's year, by the position,
+// and the year's own first and last day. A position that names no month of the year (9 in a year
+// of six months) has no day: its first day lies after its last.
 struct PositionDays {
     std::int64_t first[19] = {}, last[19] = {};
+    std::int64_t start = 0, end = 0;
 };
 // The days of each position of `period`; a period the months cannot be told from leaves every
 // day to every position.
 PositionDays DaysOfPositions(const ClBkrPeriod& period);
 
-// Why a journal line dated `date` at month position `pos`, whose days run from `first` to `last`,
-// breaks the rule of its date; empty when it keeps it.
-std::string LineDateRule(std::int64_t date, int pos, std::int64_t first, std::int64_t last);
+// The data set's year as the readers hold its lines to it: the days of each month position, and
+// whether it closes an interim; nullopt, a value that does not fit stated, when its row cannot
+// be read.
+struct DataSetYear {
+    PositionDays days;
+    bool interim = false;
+};
+std::optional<DataSetYear> ReadDataSetYear(sqlite3* db, long dataNo);
+
+// Why a journal line dated `date` at month position `pos` breaks the rule of its date; empty
+// when it keeps it.
+std::string LineDateRule(std::int64_t date, int pos, const PositionDays& days);
 
 // Why the row `row` of `table` (its key; empty for the table as a whole) is refused: it breaks
 // `rule`. StateBroken states it.

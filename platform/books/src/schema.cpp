@@ -127,6 +127,14 @@ CREATE TABLE saved_statements(
 ) WITHOUT ROWID;
 )SQL";
 
+// The lines whose tax breaks a rule of its side (a tax on a class that bears none, a tax outside
+// its amount), so that the account totals, which read no tax classes, find them by a seek.
+#define LINE_TAX_FAULTS                                                                \
+    "debit_tax <> 0 AND debit_tax_class IN (0, 11, 12, 13, 14, 17, 18, 24) OR\n"       \
+    "    credit_tax <> 0 AND credit_tax_class IN (0, 11, 12, 13, 14, 17, 18, 24) OR\n" \
+    "    NOT debit_tax BETWEEN min(debit_amount, 0) AND max(debit_amount, 0) OR\n"     \
+    "    NOT credit_tax BETWEEN min(credit_amount, 0) AND max(credit_amount, 0)"
+
 // The eras every home needs, in UTF-8 whatever the narrow literals are compiled to.
 constexpr const char8_t* kEras =
     u8R"SQL(
@@ -137,9 +145,15 @@ INSERT INTO eras VALUES
 
 }  // namespace
 
+extern const char* const kLineTaxFaults = LINE_TAX_FAULTS;
+extern const char* const kLineTaxFaultsIndex =
+    "CREATE INDEX journal_lines_tax_faults\n  ON journal_lines(data_no) WHERE\n   "
+    " " LINE_TAX_FAULTS;
+
 bool CreateSchema(sqlite3* db, std::string* error) {
     char* message = nullptr;
-    std::string sql = std::string("BEGIN;") + kSchema + reinterpret_cast<const char*>(kEras) +
+    std::string sql = std::string("BEGIN;") + kSchema + kLineTaxFaultsIndex + ";" +
+                      reinterpret_cast<const char*>(kEras) +
                       "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         if (error != nullptr) *error = message != nullptr ? message : "unknown error";

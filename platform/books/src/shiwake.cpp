@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "books/BkrLedger.h"
+#include "books/BookRules.h"
 #include "journal_digest.h"
 #include "rules.h"
 #include "session.h"
@@ -258,6 +259,59 @@ bool OnlyMonthsAndClasses(const StFINDINFO* list, int depth = 0) {
     return false;
 }
 
+// The lines of each entry as a forward walk passes them, held to the rules of an entry: one date
+// and month position, and the compound code its lines call for. An entry whose lines are not
+// stored together leaves the rules to their statements.
+class EntryAgreements {
+public:
+    void Take(const LineFacts& line, sqlite3_value* date, sqlite3_value* compound) {
+        // The dates were held to their months before the walk, so each is a number; a code of
+        // another type reads as one, which the rule's statement then names.
+        const std::int64_t d = sqlite3_value_int64(date), c = sqlite3_value_int64(compound);
+        if (line.txn != m_txn || m_lines == 0) [[unlikely]] {
+            Close(line.txn < m_txn);
+            m_txn = line.txn;
+            m_date = d;
+            m_month = line.month;
+            m_compound = c;
+        } else if (((d ^ m_date) | (line.month ^ m_month) | (c ^ m_compound)) != 0) [[unlikely]] {
+            m_apart |= d != m_date || line.month != m_month;
+            m_disowned |= c != m_compound;
+        }
+        ++m_lines;
+        m_debits += line.debitCode != 0;
+        m_credits += line.creditCode != 0;
+    }
+
+    // Whether the entries passed keep the rules, once the walk has passed every line; false with
+    // the entries that break one stated.
+    bool Kept(long dataNo) {
+        Close(false);
+        sqlite3* db = Session::Get().Db();
+        const bool dates = books::RuleKept(
+            db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"),
+            [&] { return !m_apart; });
+        const bool codes =
+            books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "compound_code"),
+                            [&] { return !m_disowned; });
+        return dates && codes;
+    }
+
+private:
+    void Close(bool backwards) {
+        if (m_lines != 0 && !books::CompoundAgrees(m_compound, m_debits, m_credits)) [[unlikely]]
+            m_disowned = true;
+        // Met again after another entry: its lines are not stored together.
+        if (backwards) [[unlikely]]
+            m_apart = m_disowned = true;
+        m_lines = m_debits = m_credits = 0;
+    }
+
+    std::int64_t m_txn = kInt64Min, m_date = 0, m_month = 0, m_compound = 0;
+    std::int64_t m_lines = 0, m_debits = 0, m_credits = 0;
+    bool m_apart = false, m_disowned = false;
+};
+
 // The arguments of the forward walk's line function: the 20 values of kColumns, the line's
 // data number and the walk.
 constexpr int kWalkDataNo = 20;
@@ -344,7 +398,7 @@ public:
             if (rc == SQLITE_DONE) {
                 std::uint32_t wrongTyped = 0;
                 if (!m_marks || (m_marks->Finish(&wrongTyped) && wrongTyped == 0)) {
-                    return BKR_NO_RECORD;
+                    return m_entries.Kept(m_dataNo) ? BKR_NO_RECORD : BKR_ERR_IO;
                 }
                 if (wrongTyped != 0) books::StateReason(m_marks->Why());
                 return BKR_ERR_IO;
@@ -410,6 +464,7 @@ private:
         if (!fit) return Fail(BKR_ERR_IO);
         const LineFacts facts{values[kTxn], values[kMonthPos], values[5],
                               values[12],   values[9],         values[16]};
+        m_entries.Take(facts, args[2], args[4]);
         std::int64_t marks[4] = {};
         if (m_marks) {
             std::uint32_t wrongTyped = 0;
@@ -471,6 +526,7 @@ private:
     std::array<Known, 512> m_known{};
     std::unique_ptr<Stmt> m_q;
     std::unique_ptr<books::TaxMarksMerge> m_marks;
+    EntryAgreements m_entries;
 };
 
 namespace {
@@ -501,6 +557,8 @@ long ClRuleShiwake::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     Session& session = Session::Get();
     if (!session.IsOpen()) return BKR_ERR_NO_OBJECT;
     if (!books::JournalDatesKeepMonths(session.Db(), m_dataNo)) return BKR_ERR_IO;
+    // Each line is handed out with its amount less its tax.
+    if (!books::LineTaxesKeepRules(session.Db(), m_dataNo)) return BKR_ERR_IO;
     if (cursorType == kForwardCursor) {
         auto walk = std::make_unique<LineWalk>(m_dataNo, conditions, true);
         const long rc = walk->Start();

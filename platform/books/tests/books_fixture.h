@@ -23,6 +23,7 @@ protected:
         TestBooks::SetUp();
         if (HasFatalFailure()) return;
         Exec(kFixture);
+        Exec(kFixtureJournal);
     }
 
     // Opens the link connection and the data set the user has selected.
@@ -81,6 +82,11 @@ INSERT INTO departments(data_no, code, seq, name, parent_code) VALUES
 INSERT INTO opening_balances(data_no, code, debit_amount, credit_amount) VALUES
   (7, 1110000, 1000000, 0), (7, 1120001, 2000000, 0),
   (7, 3010000, 0, 2500000), (7, 3020000, 0, 500000);
+)SQL";
+    // The fixture's journal, which a test that spoiled it writes anew.
+    static constexpr const char8_t* kFixtureJournal =
+        u8R"SQL(
+DELETE FROM journal_tax_marks; DELETE FROM journal_lines;
 INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos,
     debit_code, debit_dept, debit_amount, debit_tax, credit_code, credit_amount, credit_tax) VALUES
   (7, 1, 1, 20240410, 1, 1110000, 0, 11000000, 0, 4010000, 11000000, 1000000),
@@ -88,6 +94,9 @@ INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos,
   (7, 3, 1, 20240930, 15, 1120001, 0, 500000, 0, 1110000, 500000, 0),
   (7, 4, 1, 20250331, 18, 4310000, 2, 200000, 0, 1110000, 200000, 0),
   (7, 5, 1, 20240615, 3, 1120001, 3, 100000, 0, 4010000, 100000, 0);
+-- The taxed sides: a taxable sale and a taxable purchase at 10 %.
+UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 10 WHERE txn_no = 1;
+UPDATE journal_lines SET debit_tax_class = 21, debit_tax_rate = 10 WHERE txn_no = 2;
 )SQL";
 };
 

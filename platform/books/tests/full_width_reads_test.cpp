@@ -122,12 +122,15 @@ TEST_F(FullWidthReads, AValueOutOfItsColumnsRangeFailsTheReadsThatTakeIt) {
         {"UPDATE journal_lines SET month_pos = 13 WHERE txn_no = 5", false, true},
         {"UPDATE journal_lines SET month_pos = 14 WHERE txn_no = 5", false, true},
         {"UPDATE journal_lines SET month_pos = 19 WHERE txn_no = 5", false, true},
-        {"UPDATE journal_tax_marks SET debit_no_invoice = 2", true, false},
+        {"UPDATE journal_lines SET debit_tax_class = 21, debit_tax_rate = 10 WHERE txn_no = 5; "
+         "UPDATE journal_tax_marks SET debit_no_invoice = 2",
+         true, false},
         {"UPDATE journal_tax_marks SET debit_no_invoice = 3", false, false},
         {"UPDATE journal_tax_marks SET credit_no_invoice = -1", false, false},
         {"UPDATE journal_tax_marks SET credit_reduced = 1", true, false},
         {"UPDATE journal_tax_marks SET credit_reduced = 2", false, false},
-        {"UPDATE journal_lines SET debit_tax_class = 48 WHERE txn_no = 5", true, false},
+        {"UPDATE journal_lines SET debit_tax_class = 48, debit_tax_rate = 10 WHERE txn_no = 5",
+         true, false},
         {"UPDATE journal_lines SET debit_tax_class = 256 WHERE txn_no = 5", false, false},
         {"UPDATE journal_lines SET credit_tax_rate = -1 WHERE txn_no = 5", false, false},
     };
@@ -236,11 +239,12 @@ TEST_F(FullWidthReads, AccountCodesPastThirtyTwoBitsFailOnlyALineHandedOut) {
          "books: journal_lines.credit_code of the row data_no 7, txn_no 2, line_no 1 holds "
          "-2147483649, which does not fit the field it is read into (-2147483648 to "
          "2147483647)"},
-        {"debit_code = 4294967296, debit_tax_class = 21", BKR_NO_RECORD, BKR_ERR_IO,
+        {"debit_code = 4294967296, debit_tax_class = 22", BKR_NO_RECORD, BKR_ERR_IO,
          "books: journal_lines.debit_code of the row data_no 7, txn_no 2, line_no 1 holds "
          "4294967296,"},
     };
-    const StFINDINFO untaxed[] = {DebitClassIs(0)};
+    // The walk hands out the purchases of class 21 (entry 2 among them) and passes by the rest.
+    const StFINDINFO purchases[] = {DebitClassIs(21)};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         Exec(std::string("UPDATE journal_lines SET ") + c.set +
@@ -250,7 +254,7 @@ TEST_F(FullWidthReads, AccountCodesPastThirtyTwoBitsFailOnlyALineHandedOut) {
             testing::internal::CaptureStderr();
             Open();
             std::vector<std::int64_t> walked;
-            EXPECT_EQ(Walk(cursor, untaxed, &walked), expected) << "cursor " << cursor;
+            EXPECT_EQ(Walk(cursor, purchases, &walked), expected) << "cursor " << cursor;
             const std::string said = testing::internal::GetCapturedStderr();
             if (expected == BKR_NO_RECORD) {
                 EXPECT_EQ(said, "");
@@ -261,7 +265,7 @@ TEST_F(FullWidthReads, AccountCodesPastThirtyTwoBitsFailOnlyALineHandedOut) {
         }
         Exec(
             "UPDATE journal_lines SET debit_code = 4310000, credit_code = 1120002, "
-            "debit_tax_class = 0 WHERE data_no = 7 AND txn_no = 2;");
+            "debit_tax_class = 21 WHERE data_no = 7 AND txn_no = 2;");
     }
 }
 

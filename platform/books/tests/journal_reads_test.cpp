@@ -85,7 +85,7 @@ protected:
         }
         Exec(
             "INSERT INTO journal_tax_marks(data_no, txn_no, line_no, credit_reduced) "
-            "VALUES (7, 2, 1, 1), (7, 9, 1, 1);");
+            "VALUES (7, 2, 1, 1);");
         OpenSelected();
     }
 };
@@ -216,4 +216,180 @@ TEST_F(BooksHome, TheReturnSumsTheClassesOfItsRangeOnly) {
     }
     EXPECT_EQ(std::int64_t{rates[0].localImportReturn}, 480000) << "class 48";
     EXPECT_EQ(std::int64_t{rates[0].localImportTax}, 0);
+}
+
+// The journal read holds a side's tax, rate and marks to its class, its amount and the days each
+// rate and mark began, and the lines of an entry to each other; a row that breaks a rule is
+// named with it, and books that keep them are read. Each case changes the fixture, on each side
+// of a boundary where there is one.
+TEST_F(BooksHome, TheJournalReadHoldsTheSidesAndEntriesToTheirAgreements) {
+    // One taxed purchase (entry 2) left, in a year of the data set's own.
+    constexpr const char* kOneLine = "DELETE FROM journal_lines WHERE txn_no <> 2;";
+    const struct {
+        const char* sql;
+        const char* refused;  // what the reason says; NULL: the books are read
+        bool walked = false;  // held by the walk of the lines, which reads their dates and codes
+    } cases[] = {
+        // A tax on a class that bears none, and a tax against its amount.
+        {"UPDATE journal_lines SET debit_tax = 10000 WHERE txn_no = 5",
+         "txn_no 5, line_no 1 breaks a rule of the books: a tax stands only on a side whose tax "
+         "class bears one"},
+        {"UPDATE journal_lines SET debit_tax_class = 24 WHERE txn_no = 2",
+         "its debit_tax 300000 on a side of debit_tax_class 24"},
+        {"UPDATE journal_lines SET credit_tax_class = 11 WHERE txn_no = 1",
+         "its credit_tax 1000000 on a side of credit_tax_class 11"},
+        {"UPDATE journal_lines SET debit_tax_class = 44, debit_tax = debit_amount WHERE txn_no = 2",
+         nullptr},
+        {"UPDATE journal_lines SET debit_tax = 3300000 WHERE txn_no = 2", nullptr},
+        {"UPDATE journal_lines SET debit_tax = 3300001 WHERE txn_no = 2",
+         "a side's tax is part of its amount: 0, or of the amount's sign and no larger than it; "
+         "its debit_tax 3300001 on a debit_amount of 3300000"},
+        {"UPDATE journal_lines SET debit_tax = -1 WHERE txn_no = 2",
+         "its debit_tax -1 on a debit_amount of 3300000"},
+        {"UPDATE journal_lines SET debit_amount = -3300000, debit_tax = -300000, credit_amount = "
+         "-3300000 WHERE txn_no = 2",
+         nullptr},
+        {"UPDATE journal_lines SET debit_amount = -3300000, credit_amount = -3300000 WHERE "
+         "txn_no = 2",
+         "its debit_tax 300000 on a debit_amount of -3300000"},
+        // A class the return sums at a rate it does not.
+        {"UPDATE journal_lines SET credit_tax_rate = 0 WHERE txn_no = 1",
+         "its credit_tax_rate is 0 on a side of credit_tax_class 10"},
+        {"UPDATE journal_lines SET credit_tax_rate = 5 WHERE txn_no = 1", nullptr},
+        {"UPDATE journal_lines SET credit_tax_class = 15, credit_tax_rate = 0 WHERE txn_no = 1",
+         nullptr},
+        // The rates from their days: a month wholly before the day, and one that holds both.
+        {"UPDATE data_sets SET period_start = 20190401, period_end = 20200331; UPDATE "
+         "journal_lines SET entry_date = 20190930, month_pos = 6",
+         "its debit_tax_rate 10 on a line dated 20190930, before 20191001"},
+        {"UPDATE data_sets SET period_start = 20190401, period_end = 20200331; UPDATE "
+         "journal_lines SET entry_date = 20191001, month_pos = 7",
+         nullptr},
+        {"UPDATE data_sets SET period_start = 20190401, period_end = 20200331, closing_day = 20; "
+         "UPDATE journal_lines SET entry_date = 20190930, month_pos = 7",
+         "its debit_tax_rate 10 on a line dated 20190930, before 20191001"},
+        {"UPDATE data_sets SET period_start = 20190401, period_end = 20200331, closing_day = 20; "
+         "UPDATE journal_lines SET entry_date = 20191001, month_pos = 7",
+         nullptr},
+        {"UPDATE data_sets SET period_start = 20140101, period_end = 20141231; UPDATE "
+         "journal_lines SET entry_date = 20140331, month_pos = 3, debit_tax_rate = 8",
+         "its debit_tax_rate 8 on a line dated 20140331, before 20140401"},
+        {"UPDATE data_sets SET period_start = 20140101, period_end = 20141231; UPDATE "
+         "journal_lines SET entry_date = 20140401, month_pos = 4, debit_tax_rate = 8",
+         nullptr},
+        // The marks: a no-invoice mark on a purchase only, each mark from its day.
+        {"INSERT INTO journal_tax_marks(data_no, txn_no, line_no, debit_no_invoice) VALUES "
+         "(7, 2, 1, 2)",
+         nullptr},
+        {"INSERT INTO journal_tax_marks(data_no, txn_no, line_no, credit_no_invoice) VALUES "
+         "(7, 1, 1, 1)",
+         "journal_tax_marks of the row data_no 7, txn_no 1, line_no 1 breaks a rule of the books: "
+         "a no-invoice mark belongs to a purchase"},
+        {"UPDATE data_sets SET period_start = 20230401, period_end = 20240331; UPDATE "
+         "journal_lines SET entry_date = 20230930, month_pos = 6; INSERT INTO "
+         "journal_tax_marks(data_no, txn_no, line_no, debit_no_invoice) VALUES (7, 2, 1, 1)",
+         "its debit_no_invoice 1 on a line dated 20230930, before 20231001"},
+        {"UPDATE data_sets SET period_start = 20230401, period_end = 20240331; UPDATE "
+         "journal_lines SET entry_date = 20231001, month_pos = 7; INSERT INTO "
+         "journal_tax_marks(data_no, txn_no, line_no, debit_no_invoice) VALUES (7, 2, 1, 1)",
+         nullptr},
+        {"UPDATE data_sets SET period_start = 20190401, period_end = 20200331; UPDATE "
+         "journal_lines SET entry_date = 20190930, month_pos = 6, debit_tax_rate = 8; INSERT INTO "
+         "journal_tax_marks(data_no, txn_no, line_no, debit_reduced) VALUES (7, 2, 1, 1)",
+         "its debit_reduced 1 on a line dated 20190930, before 20191001"},
+        {"UPDATE data_sets SET period_start = 20190401, period_end = 20200331; UPDATE "
+         "journal_lines SET entry_date = 20191001, month_pos = 7, debit_tax_rate = 8; INSERT INTO "
+         "journal_tax_marks(data_no, txn_no, line_no, debit_reduced) VALUES (7, 2, 1, 1)",
+         nullptr},
+        // A mark of no line: before the first line, between two, after the last.
+        {"INSERT INTO journal_tax_marks(data_no, txn_no, line_no) VALUES (7, 0, 1)",
+         "journal_tax_marks of the row data_no 7, txn_no 0, line_no 1 breaks a rule of the "
+         "books: a row of marks belongs to a line of the journal"},
+        {"INSERT INTO journal_tax_marks(data_no, txn_no, line_no) VALUES (7, 2, 2)",
+         "txn_no 2, line_no 2 breaks a rule of the books: a row of marks belongs to a line"},
+        {"INSERT INTO journal_tax_marks(data_no, txn_no, line_no) VALUES (7, 9, 1)",
+         "txn_no 9, line_no 1 breaks a rule of the books: a row of marks belongs to a line"},
+        // The lines of an entry: one date and position, and the compound code they call for,
+        // also when they are stored apart.
+        {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+         "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240615, 3, "
+         "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
+         "txn_no = 5",
+         nullptr, true},
+        {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+         "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240616, 3, "
+         "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
+         "txn_no = 5",
+         "txn_no 5 breaks a rule of the books: the lines of an entry (one txn_no) share its date "
+         "and its month position; its lines are dated 20240615 to 20240616 at month_pos 3",
+         true},
+        {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+         "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240615, 3, "
+         "4310000, 10000, 1110000, 10000, 33); UPDATE journal_lines SET compound_code = 33 WHERE "
+         "txn_no = 5",
+         "txn_no 5 breaks a rule of the books: every line of an entry carries the entry's "
+         "compound code",
+         true},
+        {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+         "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 5, 2, 20240615, 3, "
+         "4310000, 10000, 1110000, 10000, 34)",
+         "txn_no 5 breaks a rule of the books: every line of an entry carries the entry's "
+         "compound code",
+         true},
+        {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+         "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 1, 2, 20240410, 1, "
+         "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
+         "txn_no = 1",
+         nullptr, true},
+        {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+         "debit_amount, credit_code, credit_amount, compound_code) VALUES (7, 1, 2, 20240411, 1, "
+         "4310000, 10000, 1110000, 10000, 34); UPDATE journal_lines SET compound_code = 34 WHERE "
+         "txn_no = 1",
+         "txn_no 1 breaks a rule of the books: the lines of an entry (one txn_no) share its date",
+         true},
+        {"INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+         "debit_amount, credit_code, credit_amount) VALUES (7, 1, 2, 20240410, 1, 4310000, 10000, "
+         "1110000, 10000)",
+         "txn_no 1 breaks a rule of the books: every line of an entry carries the entry's "
+         "compound code",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        ClBkrConnect::Inst()->Terminate();
+        TearDown();
+        SetUp();
+        const std::string sql = c.sql;
+        // The dated cases work on the one purchase, in a year of their own.
+        Exec((sql.find("period_start") != std::string::npos ? std::string(kOneLine) : "") + sql);
+        for (const bool walk : {false, true}) {
+            if (c.refused != nullptr && walk != c.walked) continue;
+            OpenSelected();
+            testing::internal::CaptureStderr();
+            long rc = 0;
+            if (walk) {
+                ClRuleShiwake lines;
+                Bind(lines);
+                rc = lines.MoveReady(nullptr, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
+                StSWKTINFO line{};
+                while (rc == 0) rc = lines.MoveNext(&line);
+                if (rc == BKR_NO_RECORD) rc = 0;
+            } else {
+                ClRuleShohizeiShinkoku tax;
+                Bind(tax);
+                StTAXREPORTRATEINFO rates[15] = {};
+                StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+                rc = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
+            }
+            const std::string said = testing::internal::GetCapturedStderr();
+            if (c.refused == nullptr) {
+                EXPECT_EQ(rc, 0) << said;
+                EXPECT_EQ(said, "");
+            } else {
+                EXPECT_EQ(rc, BKR_ERR_IO);
+                EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+            }
+            ClBkrConnect::Inst()->Terminate();
+        }
+    }
 }

@@ -140,32 +140,41 @@ TEST_F(Ledger, AmountsCarryTheirTaxAndTaxAccountsReceiveOtherLinesTax) {
     EXPECT_EQ(taxPaid[0].debitTax, Y(30));
 }
 
-// An amount whose tax takes it beyond 64 bits fails the walk instead of wrapping.
-TEST_F(Ledger, AmountLessTaxBeyondRangeFailsTheWalk) {
+// An amount whose tax would take it beyond 64 bits holds a tax outside the amount: the ledger and
+// the journal walk refuse the books by that rule before they reach the line, never wrapping.
+TEST_F(Ledger, AmountLessTaxBeyondRangeIsRefused) {
     Exec(R"SQL(
 INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,
-    debit_amount, debit_tax, credit_code, credit_amount) VALUES
-  (7, 9, 1, 20240701, 4, 4310000, -9223372036854775807, 2, 1110000, 0);
+    debit_amount, debit_tax, debit_tax_class, debit_tax_rate, credit_code, credit_amount) VALUES
+  (7, 9, 1, 20240701, 4, 4310000, -9223372036854775807, 2, 21, 10, 1110000, 0);
 )SQL");
+    constexpr const char* kRule =
+        "journal_lines of the row data_no 7, txn_no 9, line_no 1 breaks a rule of the books: a "
+        "side's tax is part of its amount";
     ClRuleMotocho ledger;
     Bind(ledger);
     StMOTOCHOHYOJIINFO display{};
     display.code = 4310000;
     display.firstDay = 20240401;
     display.lastDay = 20250331;
-    ASSERT_EQ(ledger.MoveReady(&kNotInterim, nullptr, &display, 0), BKR_OK);
-    // The line is read when the walk reaches it; the walk stays failed after it.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ledger.MoveReady(&kNotInterim, nullptr, &display, 0), BKR_ERR_IO);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(kRule), std::string::npos) << said;
     StMOTOCHOINFO info;
-    long rc = ledger.MoveFirst(&info);
-    while (rc == BKR_OK) rc = ledger.MoveNext(&info);
-    EXPECT_EQ(rc, BKR_ERR_FAILED);
     EXPECT_NE(ledger.MoveNext(&info), BKR_OK);
-    EXPECT_NE(ledger.MoveNext(&info), BKR_NO_RECORD);
 
+    // A run of its own: the rule is held anew.
+    ClBkrConnect::Inst()->Terminate();
+    ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+    m_data = books::GetSet<ClSetData>();
     ClRuleShiwake journal;
     Bind(journal);
     const StFINDINFO find = Cond(6, 1, 9);
-    EXPECT_EQ(journal.MoveReady(&find, nullptr, nullptr, 2), BKR_ERR_FAILED);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(journal.MoveReady(&find, nullptr, nullptr, 2), BKR_ERR_IO);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(kRule), std::string::npos) << said;
     StSWKTINFO line;
     EXPECT_EQ(journal.MoveNext(&line), BKR_ERR_NO_OBJECT);
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
+#include "books/BkrTax.h"
 #include "books/SetAccess.h"
 #include "books_fixture.h"
 
@@ -284,6 +287,29 @@ TEST_F(RuleKamoku, ALineDatedOutsideTheMonthOfItsPositionIsRefused) {
          "its entry_date 20240431 is no calendar date"},
         {"closing_day = 20", "entry_date = 20240501, month_pos = 2", nullptr},
         {"closing_day = 20", "entry_date = 20240531, month_pos = 3", nullptr},
+        {"closing_day = 20", "entry_date = 20240420, month_pos = 2",
+         "its entry_date 20240420 lies outside month position 2 (20240421 to 20240520)"},
+        {"closing_day = 20", "entry_date = 20240421, month_pos = 2", nullptr},
+        {"closing_day = 20", "entry_date = 20240520, month_pos = 2", nullptr},
+        {"closing_day = 20", "entry_date = 20240521, month_pos = 2",
+         "its entry_date 20240521 lies outside month position 2 (20240421 to 20240520)"},
+        {"closing_day = 20", "entry_date = 20250320, month_pos = 12", nullptr},
+        {"closing_day = 20", "entry_date = 20250321, month_pos = 12",
+         "its entry_date 20250321 lies outside month position 12 (20250221 to 20250320)"},
+        // The days after the twelfth closing day are the last month's, which only position 18
+        // names.
+        {"closing_day = 20", "entry_date = 20250321, month_pos = 18", nullptr},
+        {"closing_day = 20", "entry_date = 20250320, month_pos = 18",
+         "its entry_date 20250320 lies outside month position 18 (20250321 to 20250331)"},
+        // A position past the months of a shorter year names no days at all, whatever the date.
+        {"period_end = 20240930", "entry_date = 20240910, month_pos = 9",
+         "its month_pos 9 names no month of the data set's year (20240401 to 20240930)"},
+        {"period_end = 20240930", "entry_date = 20241210, month_pos = 9",
+         "its month_pos 9 names no month of the data set's year (20240401 to 20240930)"},
+        {"period_end = 20240930", "entry_date = 20240910, month_pos = 6", nullptr},
+        {"period_end = 20240930", "entry_date = 20240930, month_pos = 18", nullptr},
+        {"period_end = 20240831", "entry_date = 20240831, month_pos = 15",
+         "its month_pos 15 names no month of the data set's year (20240401 to 20240831)"},
         {"period_start = 20000101, period_end = 20001231, closing_day = 20",
          "entry_date = 20000229, month_pos = 3", nullptr},
         {"period_start = 21000101, period_end = 21001231, closing_day = 20",
@@ -330,4 +356,131 @@ TEST_F(RuleKamoku, ALineDatedOutsideTheMonthOfItsPositionIsRefused) {
             EXPECT_NE(said.find("data_no 7, txn_no 1, line_no 1"), std::string::npos) << said;
         }
     }
+}
+
+// The account totals hold each month position's debits against its credits, the closings' too:
+// an entry out of balance is refused wherever it stands, by the entry that breaks the rule.
+TEST_F(RuleKamoku, AnEntryWhoseDebitsAndCreditsDifferIsRefusedAtEveryPosition) {
+    // The fixture's entries 5 (position 3), 3 (15, the interim closing) and 4 (18, the year-end
+    // closing).
+    for (const int txn : {5, 3, 4}) {
+        SCOPED_TRACE("txn_no " + std::to_string(txn));
+        ClBkrConnect::Inst()->Terminate();
+        TearDown();
+        SetUp();
+        Exec("UPDATE journal_lines SET credit_amount = credit_amount + 10000 WHERE txn_no = " +
+             std::to_string(txn));
+        ClRuleKamoku rule;
+        rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+        ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), BKR_ERR_IO);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("journal_lines of the row data_no 7, txn_no " + std::to_string(txn) +
+                            " breaks a rule of the books: the debits and the credits of an entry"),
+                  std::string::npos)
+            << said;
+    }
+}
+
+// The account totals, which read no tax classes, hold each line's tax to its class and amount by
+// the index of the lines that break them, or by a pass over the lines where the books lack it;
+// for every tax class they answer as the journal read does.
+TEST_F(RuleKamoku, ALineWhoseTaxItsSideCannotBearIsRefusedAsTheJournalReadRefusesIt) {
+    constexpr int kNoTax[] = {0, 11, 12, 13, 14, 17, 18, 24};
+    std::vector<std::pair<std::string, bool>> cases;  // SET clause of entry 2, refused
+    for (int c = 10; c <= 48; ++c) {
+        cases.emplace_back("debit_tax_class = " + std::to_string(c),
+                           std::find(std::begin(kNoTax), std::end(kNoTax), c) != std::end(kNoTax));
+    }
+    cases.emplace_back("debit_tax_class = 0, debit_tax_rate = 0", true);
+    cases.emplace_back("debit_tax = 3300000", false);
+    cases.emplace_back("debit_tax = 3300001", true);
+    cases.emplace_back("debit_tax = -1", true);
+    for (const bool indexed : {true, false}) {
+        if (!indexed) Exec("DROP INDEX journal_lines_tax_faults");
+        for (const auto& [set, refused] : cases) {
+            SCOPED_TRACE(std::string(indexed ? "indexed: " : "no index: ") + set);
+            ClBkrConnect::Inst()->Terminate();
+            Exec(
+                "UPDATE journal_lines SET debit_tax_class = 21, debit_tax_rate = 10, debit_tax = "
+                "300000 WHERE txn_no = 2; UPDATE journal_lines SET " +
+                set + " WHERE txn_no = 2");
+            ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+            m_data = books::GetSet<ClSetData>();
+            ClRuleKamoku rule;
+            rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+            ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+            ::testing::internal::CaptureStderr();
+            const long totals = rule.MoveReady(1, 0, 0, m_year, nullptr, 0);
+            std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(totals, refused ? BKR_ERR_IO : 0) << said;
+            EXPECT_EQ(said.find("data_no 7, txn_no 2, line_no 1 breaks a rule of the books: ") !=
+                          std::string::npos,
+                      refused)
+                << said;
+            // The journal read of a run of its own.
+            ClBkrConnect::Inst()->Terminate();
+            ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+            m_data = books::GetSet<ClSetData>();
+            ClRuleShohizeiShinkoku tax;
+            tax.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+            ASSERT_EQ(tax.SetCurDataID(m_data->GetSelectedInfo()), 0);
+            StTAXREPORTRATEINFO rates[15] = {};
+            StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+            ::testing::internal::CaptureStderr();
+            const long sums = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
+            said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(sums, refused ? BKR_ERR_IO : 0) << said;
+        }
+    }
+}
+
+// An entry whose lines stand in two months agrees with itself yet leaves each of those months
+// out of balance: the account totals, which see only the months, name the entry by that rule.
+TEST_F(RuleKamoku, AnEntrySplitOverTwoMonthsIsRefusedByItsLines) {
+    Exec(
+        "UPDATE journal_lines SET credit_amount = 90000, compound_code = 18 WHERE txn_no = 5; "
+        "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, credit_code, "
+        "credit_amount, compound_code) VALUES (7, 5, 2, 20240715, 4, 1110000, 10000, 18)");
+    ClRuleKamoku rule;
+    rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), BKR_ERR_IO);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("journal_lines of the row data_no 7, txn_no 5 breaks a rule of the books: "
+                        "the lines of an entry (one txn_no) share its date and its month "
+                        "position; its lines are dated 20240615 to 20240715 at month_pos 3 to 4"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("the debits and the credits of an entry"), std::string::npos) << said;
+}
+
+// Two entries of one month out of balance by the same amount in opposite directions keep the
+// month in balance: the account totals pass them, and the journal read of the same run, which
+// sees each entry, still refuses them.
+TEST_F(RuleKamoku, WhatTheAccountTotalsSeePartlyIsLeftToTheReadersThatSeeItWhole) {
+    Exec(
+        "UPDATE journal_lines SET credit_amount = credit_amount + 10000 WHERE txn_no = 2; "
+        "UPDATE journal_lines SET credit_amount = credit_amount - 10000 WHERE txn_no = 1; "
+        "UPDATE journal_lines SET entry_date = 20240510, month_pos = 2 WHERE txn_no = 1");
+    ClRuleKamoku rule;
+    rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ClRuleShohizeiShinkoku tax;
+    tax.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+    ASSERT_EQ(tax.SetCurDataID(m_data->GetSelectedInfo()), 0);
+    StTAXREPORTRATEINFO rates[15] = {};
+    StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tax.SumTax(1, nullptr, rates, types, 0, 0, 0), BKR_ERR_IO);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("journal_lines of the row data_no 7, txn_no 1 breaks a rule of the books: "
+                        "the debits and the credits of an entry"),
+              std::string::npos)
+        << said;
 }

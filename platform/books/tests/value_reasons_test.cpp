@@ -16,17 +16,6 @@
 
 namespace {
 
-// The journal of the fixture as it was, after a case has spoiled it.
-constexpr const char* kFixtureJournal =
-    "DELETE FROM journal_tax_marks; DELETE FROM journal_lines; "
-    "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
-    "debit_dept, debit_amount, debit_tax, credit_code, credit_amount, credit_tax) VALUES "
-    "(7, 1, 1, 20240410, 1, 1110000, 0, 11000000, 0, 4010000, 11000000, 1000000), "
-    "(7, 2, 1, 20240520, 2, 4310000, 1, 3300000, 300000, 1120002, 3300000, 0), "
-    "(7, 3, 1, 20240930, 15, 1120001, 0, 500000, 0, 1110000, 500000, 0), "
-    "(7, 4, 1, 20250331, 18, 4310000, 2, 200000, 0, 1110000, 200000, 0), "
-    "(7, 5, 1, 20240615, 3, 1120001, 3, 100000, 0, 4010000, 100000, 0);";
-
 // The account 現金 of the fixture, one column set to a value as stored: the schema's checks are
 // off, as for books filled by another tool.
 struct AccountValue {
