@@ -92,6 +92,16 @@ TEST_F(JournalAgreements, BooksWhoseJournalContradictsItselfAreRefusedWithTheRow
          "name an account on each side: 0x11 (or 0) at most one on each side, 0x12 several "
          "credit lines, 0x21 several debit lines, 0x22 several on both sides; its lines carry "
          "compound_code 0x00, and 1 of them name a debit account, 2 a credit account"},
+        // The ledgers name a line's counter account, or sundry, by the entry's compound code.
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE journal_lines SET compound_code = 17 WHERE data_no = 1 AND txn_no = 251",
+         "books: journal_lines of the row data_no 1, txn_no 251 breaks a rule of the books: "
+         "every line of an entry carries the entry's compound code",
+         "set 1016 4\nset 1000 3\nclick 1019\ncheck 1021 1\nkey F12\n"},
+        {"Quorvin24ToQe53", "demo-corp",
+         "UPDATE journal_lines SET compound_code = 17 WHERE data_no = 1 AND txn_no = 251",
+         "books: journal_lines of the row data_no 1, txn_no 251 breaks a rule of the books: "
+         "every line of an entry carries the entry's compound code"},
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE journal_lines SET compound_code = 34 WHERE data_no = 1 AND txn_no = 253 AND "
          "line_no = 2",

@@ -18,8 +18,8 @@ INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit
     debit_amount, credit_code, credit_amount, compound_code, description) VALUES
   (1, 7, 1, 20241010, 7, 1110000, 2000000, 4010000, 2000000, 34, '一'),
   (1, 7, 2, 20241010, 7, 1110000, 500000, 4010000, 500000, 34, '二'),
-  (1, 8, 1, 20241015, 7, 1110000, 3000000, 4010000, 1000000, 34, '三'),
-  (1, 8, 2, 20241015, 7, 0, 0, 4010000, 2000000, 34, '三'),
+  (1, 8, 1, 20241015, 7, 1110000, 3000000, 4010000, 1000000, 18, '三'),
+  (1, 8, 2, 20241015, 7, 0, 0, 4010000, 2000000, 18, '三'),
   (1, 9, 1, 20241020, 7, 1110000, 3000000, 0, 0, 34, '四'),
   (1, 9, 2, 20241020, 7, 4310000, 1000000, 1110000, 1000000, 34, '四'),
   (1, 9, 3, 20241020, 7, 0, 0, 4010000, 3000000, 34, '四'),
@@ -64,10 +64,10 @@ TEST_F(Ledger, RunningBalancesCountersAndSundries) {
     Connect("ichi");
     Window(4, 3);
     ASSERT_EQ(Collect(0, 1), 1);
-    // Transaction 7 balances line by line: both lines name the sales account. Transaction 8's
-    // first line does not balance; transaction 9's second line balances but follows an
-    // unbalanced line; transaction 10 has several credit lines, so cash (credited) names its
-    // debit account. The transfer account of transaction 11 is left out of the ledger.
+    // Transaction 7 balances line by line: both lines name the sales account. Transaction 8 has
+    // one debit line and several credit lines, so cash (debited) sees sundries; transaction 9's
+    // first line does not balance, and its second balances but follows an unbalanced line;
+    // transaction 10 has several credit lines, so cash (credited) names its debit account. The transfer account of transaction 11 is left out of the ledger.
     ExpectLedger(1110000, {{1110000, "令和6年4月5日", "売上", 1100, 2100},
                            {1110000, "令和6年5月10日", "消耗品費", -330, 1770},
                            {1110000, "令和6年6月15日", "普通預金", -200, 1570},

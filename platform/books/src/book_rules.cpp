@@ -561,7 +561,8 @@ constexpr BookRule kRules[] = {
      "every line of an entry carries the entry's compound code, which tells the lines that name "
      "an account on each side: 0x11 (or 0) at most one on each side, 0x12 several credit lines, "
      "0x21 several debit lines, 0x22 several on both sides",
-     "the journal's forward walk (each entry)", nullptr, nullptr,
+     "the journal's forward walk (each entry); the general ledger, once, over every entry",
+     nullptr, nullptr,
      "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines carry compound_code ' || "
      "group_concat(DISTINCT printf('0x%02X', compound_code)) || ', and ' || sum(debit_code <> "
      "0) || ' of them name a debit account, ' || sum(credit_code <> 0) || ' a credit account' "
