@@ -6,8 +6,8 @@
 #include <limits>
 #include <set>
 
-#include "books/BookRules.h"
 #include "books/BkrAoSiro.h"
+#include "books/BookRules.h"
 #include "rules.h"
 #include "session.h"
 #include "win/comalloc.h"
@@ -257,16 +257,41 @@ long ClRuleSiro::Ready(int) {
     return Load();
 }
 
+namespace {
+
+// Whether the parts of the data set's saved return are of its form and incomes, told by the
+// rule's own test on the parts present (a few rows): its statement runs only to name a part that
+// is not, or when they cannot be read.
+bool SavedPartsKeepRule(sqlite3* db, long dataNo) {
+    const books::BookRule& rule = books::RuleOf("individual_saved_returns", "part");
+    return books::RuleKept(db, dataNo, rule, [&] {
+        Stmt q(db,
+               "SELECT DISTINCT s.part, d.form, d.business_kind FROM individual_saved_returns s "
+               "JOIN data_sets d ON d.data_no = s.data_no WHERE s.data_no = ?1");
+        if (!q.Ok()) return false;
+        q.Bind(1, dataNo);
+        int rc;
+        while ((rc = q.Step()) == SQLITE_ROW) {
+            std::int64_t values[3];
+            for (int i = 0; i < 3; ++i) {
+                if (q.Type(i) != SQLITE_INTEGER) return false;
+                values[i] = sqlite3_value_int64(q.Value(i));
+            }
+            if (rule.test(values)) return false;
+        }
+        return rc == SQLITE_DONE;
+    });
+}
+
+}  // namespace
+
 long ClSaveAoSiro::Read(int part, BYTE** records, int count) {
     for (int i = 0; i < count; ++i) records[i] = nullptr;
     Session& session = Session::Get();
     if (!session.IsOpen() || m_dataNo == 0) return m_unbound;
     const int state = books::TableState(session.Db(), "individual_saved_returns");
     if (state != SQLITE_ROW && state != SQLITE_DONE) return BKR_ERR_IO;
-    if (state == SQLITE_ROW &&
-        !books::TableKeepsRules(session.Db(), m_dataNo, "individual_saved_returns")) {
-        return BKR_ERR_IO;
-    }
+    if (state == SQLITE_ROW && !SavedPartsKeepRule(session.Db(), m_dataNo)) return BKR_ERR_IO;
 
     std::vector<BYTE*> made(count, nullptr);
     auto fail = [&made](long error) {

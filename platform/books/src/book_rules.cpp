@@ -204,6 +204,9 @@ enum : int {
 namespace sl {
 enum : int { kForm, kStatement, kPart, kItem, kSetForm, kSetKind, kCount };
 }
+namespace sr {
+enum : int { kPart, kSetForm, kSetKind, kCount };
+}
 
 bool FormUnknown(const std::int64_t* v) {
     return !(v[ds::kForm] == 0 || v[ds::kForm] == 1 || v[ds::kForm] == 3 || v[ds::kForm] == 4);
@@ -359,6 +362,14 @@ bool LineItemUnknown(const std::int64_t* v) {
 
 bool LineOfAnotherForm(const std::int64_t* v) {
     return v[sl::kForm] != v[sl::kSetForm] || !KindHasIncome(v[sl::kSetKind], v[sl::kStatement]);
+}
+
+// A saved return's part 1 is of real-estate income, its part 2 of agriculture: the statements 1
+// and 2 of the same incomes.
+bool SavedPartOfNoIncome(const std::int64_t* v) {
+    if (v[sr::kSetForm] != 3 && v[sr::kSetForm] != 4) return true;
+    return (v[sr::kPart] == 1 || v[sr::kPart] == 2) && Within(v[sr::kSetKind], 1, 6) &&
+           !KindHasIncome(v[sr::kSetKind], v[sr::kPart]);
 }
 
 constexpr BookRule kRules[] = {
@@ -919,15 +930,11 @@ constexpr BookRule kRules[] = {
      "real-estate part (1) only for a business kind with real-estate income (2, 3, 5, 6) and "
      "an agriculture part (2) only for one with agriculture income (4, 5, 6)",
      "the saved parts of the return, read once",
-     "(SELECT d.form FROM data_sets d WHERE d.data_no = ?1) NOT IN (3, 4) OR (SELECT "
-     "d.business_kind FROM data_sets d WHERE d.data_no = ?1) BETWEEN 1 AND 6 AND (t.part = 1 "
-     "AND (SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1) NOT IN (2, 3, 5, 6) "
-     "OR t.part = 2 AND (SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1) NOT "
-     "IN (4, 5, 6))",
+     nullptr,
      "'its part is ' || t.part || ', in books of form ' || (SELECT d.form FROM data_sets d "
      "WHERE d.data_no = ?1) || ', business_kind ' || (SELECT d.business_kind FROM data_sets "
      "d WHERE d.data_no = ?1)",
-     nullptr},
+     nullptr, &SavedPartOfNoIncome},
     // The individual's statements.
     {"individual_statement_lines", "form, statement, part",
      "a statement line is of the blue form (3: statement 0 business, 1 real estate, 2 "
@@ -1058,6 +1065,10 @@ constexpr RowTest kRowTests[] = {
     {"data_sets", DATA_SET_VALUES, ds::kCount, true},
     {"fixed_assets", ASSET_VALUES, fa::kCount, false},
     {"individual_statement_lines", LINE_VALUES, sl::kCount, true},
+    {"individual_saved_returns",
+     "t.part, (SELECT d.form FROM data_sets d WHERE d.data_no = ?1), (SELECT d.business_kind FROM "
+     "data_sets d WHERE d.data_no = ?1)",
+     sr::kCount, false},
 };
 #undef LINE_VALUES
 #undef ASSET_VALUES
