@@ -202,10 +202,8 @@ long ClRuleMotocho::MoveReady(const StFINDINFO* conditions, const StORDERINFO*,
     // Each line's amount is shown without its tax, the tax beside it.
     if (!books::LineTaxesKeepRules(db, m_dataNo)) return BKR_ERR_IO;
     // The entry's compound code tells the ledger whether a line's counter account is the other
-    // side or sundry (諸口): held once for the data set, a look over every entry.
-    if (!books::RuleKept(db, m_dataNo, books::RuleOf("journal_lines", "compound_code"))) {
-        return BKR_ERR_IO;
-    }
+    // side or sundry (諸口): held once for the data set, a pass over every entry.
+    if (!books::EntriesKeepRules(db, m_dataNo)) return BKR_ERR_IO;
     walk->BindAll(walk->lines);
     walk->lines.Rows("data_no " + std::to_string(m_dataNo), {0, 1}, "journal_lines");
     m_walk = std::move(walk);

@@ -198,6 +198,12 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
 // set in a run.
 bool JournalDatesKeepMonths(sqlite3* db, long dataNo);
 
+// Whether each entry of the data set keeps the rules of an entry (its lines on one date and month
+// position, and the compound code they call for), by one pass over the lines in the order the
+// table stores them; false with the entries that break one stated. Held once per data set in a
+// run.
+bool EntriesKeepRules(sqlite3* db, long dataNo);
+
 // States the journal line of the data set whose `column` (a column of `side`, "debit" or
 // "credit") holds a value other than an integer, under the account code and month position a
 // grouped sum met it in (`code`, `month` as the group holds them).

@@ -1,7 +1,9 @@
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -287,15 +289,27 @@ public:
     // the entries that break one stated.
     bool Kept(long dataNo) {
         Close(false);
-        sqlite3* db = Session::Get().Db();
+        return KeptBy(
+            Session::Get().Db(), dataNo, [&] { return !m_apart; }, [&] { return !m_disowned; });
+    }
+
+    // Holds the data set to the rules of an entry, given whether the entries may keep each (the
+    // rule's statement runs only where they may not).
+    static bool KeptBy(sqlite3* db, long dataNo, const std::function<bool()>& togetherMayBeKept,
+                       const std::function<bool()>& codesMayBeKept) {
         const bool dates = books::RuleKept(
             db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"),
-            [&] { return !m_apart; });
-        const bool codes =
-            books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "compound_code"),
-                            [&] { return !m_disowned; });
+            togetherMayBeKept);
+        const bool codes = books::RuleKept(
+            db, dataNo, books::RuleOf("journal_lines", "compound_code"), codesMayBeKept);
         return dates && codes;
     }
+
+    // After a pass over every line: whether an entry's lines were found apart, or at odds with
+    // their compound code.
+    void Finish() { Close(false); }
+    bool Apart() const { return m_apart; }
+    bool Disowned() const { return m_disowned; }
 
 private:
     void Close(bool backwards) {
@@ -325,6 +339,43 @@ constexpr const char* kWalkSql =
     "j.credit_tax_rate, j.credit_business_type, j.description, j.data_no, ?2){order}";
 
 }  // namespace
+
+namespace books {
+
+bool EntriesKeepRules(sqlite3* db, long dataNo) {
+    // The lines in the order the table stores them, which reads its pages once, front to back,
+    // and only when a rule of an entry is not held yet in this run: an entry whose lines are
+    // stored apart, or a pass that cannot be made, leaves the rules to their statements.
+    std::optional<EntryAgreements> entries;
+    bool read = false;
+    const auto pass = [&] {
+        if (entries) return read;
+        entries.emplace();
+        Stmt q(db,
+               "SELECT txn_no, month_pos, debit_code, credit_code, entry_date, compound_code FROM "
+               "journal_lines WHERE data_no = ?1");
+        if (!q.Ok()) return read;
+        q.Bind(1, dataNo);
+        int rc;
+        while ((rc = q.Step()) == SQLITE_ROW) {
+            const LineFacts line{sqlite3_value_int64(q.Value(0)),
+                                 sqlite3_value_int64(q.Value(1)),
+                                 sqlite3_value_int64(q.Value(2)),
+                                 sqlite3_value_int64(q.Value(3)),
+                                 0,
+                                 0};
+            entries->Take(line, q.Value(4), q.Value(5));
+        }
+        entries->Finish();
+        read = rc == SQLITE_DONE;
+        return read;
+    };
+    return EntryAgreements::KeptBy(
+        db, dataNo, [&] { return pass() && !entries->Apart(); },
+        [&] { return pass() && !entries->Disowned(); });
+}
+
+}  // namespace books
 
 // The walk of one data set's lines that meet `conditions` (all lines without), one at a time,
 // never held together: in date, transaction and line order, or, for a forward walk, in the order
