@@ -82,10 +82,8 @@ constexpr TableKey kKeys[] = {
 #define TAX_ACCOUNT_OFF_SHEET(side) \
     "(t.tax_" side "_code <> 0 AND " TAX_ACCOUNT_CLASS(side) " & 2147483648 = 0)"
 // A side's tax on a class that bears none, and a tax outside its amount.
-#define TAX_FREE(side) \
-    "(t." side "_tax <> 0 AND link_class_bears_no_tax(t." side "_tax_class))"
-#define TAX_BEYOND(side)                                                                    \
-    "(NOT t." side "_tax BETWEEN min(t." side "_amount, 0) AND max(t." side "_amount, 0))"
+#define TAX_FREE(side) "(" LINK_TAX_FREE("t." side) ")"
+#define TAX_BEYOND(side) "(" LINK_TAX_BEYOND("t." side) ")"
 // A side of a class the return sums at a rate it does not.
 #define UNSUMMED_RATE(side) \
     "(link_return_sums_class(t." side "_tax_class) AND t." side "_tax_rate NOT IN (3, 5, 8, 10))"
@@ -107,6 +105,8 @@ constexpr TableKey kKeys[] = {
 // The rules over one row of the data set, the register and the statement lines are tested in
 // C++, each by a test of its own in its entry, on the values their readers read anyway; the
 // rules' statements call the same test (link_row_breaks) with the table's values, in this order.
+// A value of the data set bound as ?1, looked up once for all the rows a statement reads.
+#define SET_VALUE(column) "(SELECT d." column " FROM data_sets d WHERE d.data_no = ?1)"
 #define DATA_SET_VALUES                                                               \
     "t.form, t.business_kind, t.taxation_type, t.main_business_type, t.closing_day, " \
     "t.interim_closing, t.manufacturing_cost, t.companies_act, t.tax_inclusive, "     \
@@ -122,14 +122,12 @@ constexpr TableKey kKeys[] = {
     "t.months, t.months_divisor, t.limit_entered, t.months_input, t.acquisition_cost, "        \
     "t.compression_amount, t.opening_book_value, t.closing_book_value, "                       \
     "t.accumulated_depreciation, t.year_depreciation, t.year_special, t.year_increased, "      \
-    "t.year_expense, (SELECT d.period_end FROM data_sets d WHERE d.data_no = ?1), (SELECT "    \
-    "d.form FROM data_sets d WHERE d.data_no = ?1), (SELECT d.business_kind FROM data_sets d " \
-    "WHERE d.data_no = ?1)"
+    "t.year_expense, " SET_VALUE("period_end") ", " SET_VALUE("form") ", " SET_VALUE(          \
+        "business_kind")
 // A statement line's last values are its data set's (bound as ?1) form and business kind, looked
 // up once for all the lines.
-#define LINE_VALUES                                                                              \
-    "t.form, t.statement, t.part, t.item_code, (SELECT d.form FROM data_sets d WHERE d.data_no " \
-    "= ?1), (SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1)"
+#define LINE_VALUES \
+    "t.form, t.statement, t.part, t.item_code, " SET_VALUE("form") ", " SET_VALUE("business_kind")
 // The number after the first `Note=` of a saved text, as the statements read it.
 #define SAVED_NOTES                                                                          \
     "(CASE WHEN instr(t.content, 'Note=') > 0 THEN CAST(substr(t.content, instr(t.content, " \
@@ -238,8 +236,12 @@ bool PeriodReversedOrLong(const std::int64_t* v) {
            (v[ds::kEnd] < v[ds::kStart] || v[ds::kEnd] >= YearAfter(v[ds::kStart]));
 }
 
+// Whether a data set's form is an individual's: 3 the blue form, 4 the white.
+bool IndividualForm(std::int64_t form) {
+    return form == 3 || form == 4;
+}
 bool Individual(const std::int64_t* v) {
-    return v[ds::kForm] == 3 || v[ds::kForm] == 4;
+    return IndividualForm(v[ds::kForm]);
 }
 bool TaxAccountsOne(const std::int64_t* v) {
     return v[ds::kTaxPaid] != 0 && v[ds::kTaxPaid] == v[ds::kTaxReceived];
@@ -341,10 +343,9 @@ bool KindHasIncome(std::int64_t kind, std::int64_t statement) {
 bool AssetIncomeNotTheBusiness(const std::int64_t* v) {
     // With one income (business kinds 1 and 2) the register takes every asset, whatever its
     // category says.
-    const bool individual = v[fa::kForm] == 3 || v[fa::kForm] == 4;
     // An asset's category 1 to 3 is the income of statement 0 to 2; another is no category.
-    return individual && Within(v[fa::kBusinessKind], 3, 6) && Within(v[fa::kIncome], 1, 3) &&
-           !KindHasIncome(v[fa::kBusinessKind], v[fa::kIncome] - 1);
+    return IndividualForm(v[fa::kForm]) && Within(v[fa::kBusinessKind], 3, 6) &&
+           Within(v[fa::kIncome], 1, 3) && !KindHasIncome(v[fa::kBusinessKind], v[fa::kIncome] - 1);
 }
 
 bool LinePlaceUnknown(const std::int64_t* v) {
@@ -367,7 +368,7 @@ bool LineOfAnotherForm(const std::int64_t* v) {
 // A saved return's part 1 is of real-estate income, its part 2 of agriculture: the statements 1
 // and 2 of the same incomes.
 bool SavedPartOfNoIncome(const std::int64_t* v) {
-    if (v[sr::kSetForm] != 3 && v[sr::kSetForm] != 4) return true;
+    if (!IndividualForm(v[sr::kSetForm])) return true;
     return (v[sr::kPart] == 1 || v[sr::kPart] == 2) && Within(v[sr::kSetKind], 1, 6) &&
            !KindHasIncome(v[sr::kSetKind], v[sr::kPart]);
 }
@@ -572,8 +573,8 @@ constexpr BookRule kRules[] = {
      "every line of an entry carries the entry's compound code, which tells the lines that name "
      "an account on each side: 0x11 (or 0) at most one on each side, 0x12 several credit lines, "
      "0x21 several debit lines, 0x22 several on both sides",
-     "the journal's forward walk (each entry); the general ledger, once, over every entry",
-     nullptr, nullptr,
+     "the journal's forward walk (each entry); the general ledger, once, over every entry", nullptr,
+     nullptr,
      "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines carry compound_code ' || "
      "group_concat(DISTINCT printf('0x%02X', compound_code)) || ', and ' || sum(debit_code <> "
      "0) || ' of them name a debit account, ' || sum(credit_code <> 0) || ' a credit account' "
@@ -633,36 +634,42 @@ constexpr BookRule kRules[] = {
      "the account totals, the general ledger, the journal questions and walks",
      TAX_FREE("debit") " OR " TAX_FREE("credit"),
      "'its ' || CASE WHEN " TAX_FREE("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a side "
-     "of debit_tax_class ' || t.debit_tax_class ELSE 'credit_tax ' || t.credit_tax || ' on a side "
-     "of credit_tax_class ' || t.credit_tax_class END",
+                                              "of debit_tax_class ' || t.debit_tax_class ELSE "
+                                              "'credit_tax ' || t.credit_tax || ' on a side "
+                                              "of credit_tax_class ' || t.credit_tax_class END",
      nullptr},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax",
      "a side's tax is part of its amount: 0, or of the amount's sign and no larger than it",
      "the account totals, the general ledger, the journal questions and walks",
      TAX_BEYOND("debit") " OR " TAX_BEYOND("credit"),
      "'its ' || CASE WHEN " TAX_BEYOND("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a "
-     "debit_amount of ' || t.debit_amount ELSE 'credit_tax ' || t.credit_tax || ' on a "
-     "credit_amount of ' || t.credit_amount END",
+                                                "debit_amount of ' || t.debit_amount ELSE "
+                                                "'credit_tax ' || t.credit_tax || ' on a "
+                                                "credit_amount of ' || t.credit_amount END",
      nullptr},
     {"journal_lines", "debit_tax_class, debit_tax_rate, credit_tax_class, credit_tax_rate",
      "a side of a class the return sums (10 to 14, 16 to 23, 25 to 27, 41 to 48) has a rate the "
      "return sums, 3, 5, 8 or 10: at another it would leave the return",
-     "the journal questions",
-     UNSUMMED_RATE("debit") " OR " UNSUMMED_RATE("credit"),
-     "'its ' || CASE WHEN " UNSUMMED_RATE("debit") " THEN 'debit_tax_rate is ' || "
-     "quote(t.debit_tax_rate) || ' on a side of debit_tax_class ' || t.debit_tax_class ELSE "
-     "'credit_tax_rate is ' || quote(t.credit_tax_rate) || ' on a side of credit_tax_class ' || "
-     "t.credit_tax_class END",
+     "the journal questions", UNSUMMED_RATE("debit") " OR " UNSUMMED_RATE("credit"),
+     "'its ' || CASE WHEN " UNSUMMED_RATE(
+         "debit") " THEN 'debit_tax_rate is ' || "
+                  "quote(t.debit_tax_rate) || ' on a side of debit_tax_class ' || "
+                  "t.debit_tax_class ELSE "
+                  "'credit_tax_rate is ' || quote(t.credit_tax_rate) || ' on a side of "
+                  "credit_tax_class ' || "
+                  "t.credit_tax_class END",
      nullptr},
     {"journal_lines", "entry_date, debit_tax_rate, credit_tax_rate",
      "a side's rate is one in force on the line's date: from the first day `tax_rate_days` gives "
      "it (3 % from 19890401, 5 % from 19970401, 8 % from 20140401, 10 % from 20191001)",
-     "the journal questions",
-     RATE_TOO_EARLY("debit") " OR " RATE_TOO_EARLY("credit"),
-     "'its ' || CASE WHEN " RATE_TOO_EARLY("debit") " THEN 'debit_tax_rate ' || t.debit_tax_rate "
-     "|| ' on a line dated ' || t.entry_date || ', before ' || " RATE_DAY("debit") " ELSE "
-     "'credit_tax_rate ' || t.credit_tax_rate || ' on a line dated ' || t.entry_date || ', before "
-     "' || " RATE_DAY("credit") " END",
+     "the journal questions", RATE_TOO_EARLY("debit") " OR " RATE_TOO_EARLY("credit"),
+     "'its ' || CASE WHEN " RATE_TOO_EARLY(
+         "debit") " THEN 'debit_tax_rate ' || t.debit_tax_rate "
+                  "|| ' on a line dated ' || t.entry_date || ', before ' || " RATE_DAY(
+                      "debit") " ELSE "
+                               "'credit_tax_rate ' || t.credit_tax_rate || ' on a line dated ' || "
+                               "t.entry_date || ', before "
+                               "' || " RATE_DAY("credit") " END",
      nullptr},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax, month_pos",
      "an amount, code or month position the account totals sum is an integer (NULL counts as 0)",
@@ -696,26 +703,105 @@ constexpr BookRule kRules[] = {
      "class 21 to 29, not 24)",
      "the journal questions", nullptr, nullptr,
      "SELECT 'data_no ' || m.data_no || ', txn_no ' || m.txn_no || ', line_no ' || m.line_no, "
-     "CASE WHEN " NO_INVOICE_OFF("debit") " THEN 'its debit_no_invoice is ' || m.debit_no_invoice "
-     "|| ' on a debit side of debit_tax_class ' || j.debit_tax_class ELSE 'its credit_no_invoice "
-     "is ' || m.credit_no_invoice || ' on a credit side of credit_tax_class ' || "
-     "j.credit_tax_class END FROM journal_tax_marks m JOIN journal_lines j ON j.data_no = "
-     "m.data_no AND j.txn_no = m.txn_no AND j.line_no = m.line_no WHERE m.data_no = ?1 AND (" NO_INVOICE_OFF(
-         "debit") " OR " NO_INVOICE_OFF("credit") ") ORDER BY m.txn_no, m.line_no"},
+     "CASE WHEN " NO_INVOICE_OFF(
+         "debit") " THEN 'its debit_no_invoice is ' || m.debit_no_invoice "
+                  "|| ' on a debit side of debit_tax_class ' || j.debit_tax_class ELSE 'its "
+                  "credit_no_invoice "
+                  "is ' || m.credit_no_invoice || ' on a credit side of credit_tax_class ' || "
+                  "j.credit_tax_class END FROM journal_tax_marks m JOIN journal_lines j ON "
+                  "j.data_no = "
+                  "m.data_no AND j.txn_no = m.txn_no AND j.line_no = m.line_no WHERE m.data_no = "
+                  "?1 AND (" NO_INVOICE_OFF("debit") " OR " NO_INVOICE_OFF(
+                      "credit") ") ORDER BY m.txn_no, m.line_no"},
     {"journal_tax_marks", "debit_reduced, debit_no_invoice, credit_reduced, credit_no_invoice",
      "a mark stands on a line dated on or after the day it began: the reduced rate on 20191001, "
      "a purchase without an invoice (1 or 2) on 20231001",
      "the journal questions", nullptr, nullptr,
      "SELECT 'data_no ' || m.data_no || ', txn_no ' || m.txn_no || ', line_no ' || m.line_no, "
-     "'its ' || CASE WHEN " MARK_TOO_EARLY("debit", "reduced", 0) " THEN 'debit_reduced 1' || "
-     MARK_DATED(0) " WHEN " MARK_TOO_EARLY("debit", "no_invoice", 1) " THEN 'debit_no_invoice ' "
-     "|| m.debit_no_invoice || " MARK_DATED(1) " WHEN " MARK_TOO_EARLY("credit", "reduced", 0)
-     " THEN 'credit_reduced 1' || " MARK_DATED(0) " ELSE 'credit_no_invoice ' || "
-     "m.credit_no_invoice || " MARK_DATED(1) " END FROM journal_tax_marks m JOIN "
-     "journal_lines j ON j.data_no = m.data_no AND j.txn_no = m.txn_no AND j.line_no = m.line_no "
-     "WHERE m.data_no = ?1 AND (" MARK_TOO_EARLY("debit", "reduced", 0) " OR " MARK_TOO_EARLY(
-         "debit", "no_invoice", 1) " OR " MARK_TOO_EARLY("credit", "reduced", 0) " OR "
-     MARK_TOO_EARLY("credit", "no_invoice", 1) ") ORDER BY m.txn_no, m.line_no"},
+     "'its ' || CASE WHEN " MARK_TOO_EARLY(
+         "debit", "reduced",
+         0) " THEN 'debit_reduced 1' || " MARK_DATED(0) " WHEN " MARK_TOO_EARLY("debit",
+                                                                                "no_invoice",
+                                                                                1) " THEN "
+                                                                                   "'debit_no_"
+                                                                                   "invoice ' "
+                                                                                   "|| "
+                                                                                   "m.debit_no_"
+                                                                                   "invoice "
+                                                                                   "|| " MARK_DATED(1) " WHEN " MARK_TOO_EARLY(
+                                                                                       "credit",
+                                                                                       "reduced",
+                                                                                       0) " THEN "
+                                                                                          "'credit_"
+                                                                                          "reduced "
+                                                                                          "1' "
+                                                                                          "||"
+                                                                                          " " MARK_DATED(
+                                                                                              0) " "
+                                                                                                 "E"
+                                                                                                 "L"
+                                                                                                 "S"
+                                                                                                 "E"
+                                                                                                 " "
+                                                                                                 "'"
+                                                                                                 "c"
+                                                                                                 "r"
+                                                                                                 "e"
+                                                                                                 "d"
+                                                                                                 "i"
+                                                                                                 "t"
+                                                                                                 "_"
+                                                                                                 "n"
+                                                                                                 "o"
+                                                                                                 "_"
+                                                                                                 "i"
+                                                                                                 "n"
+                                                                                                 "v"
+                                                                                                 "o"
+                                                                                                 "i"
+                                                                                                 "c"
+                                                                                                 "e"
+                                                                                                 " "
+                                                                                                 "'"
+                                                                                                 " "
+                                                                                                 "|"
+                                                                                                 "|"
+                                                                                                 " "
+                                                                                                 "m"
+                                                                                                 "."
+                                                                                                 "c"
+                                                                                                 "r"
+                                                                                                 "e"
+                                                                                                 "d"
+                                                                                                 "i"
+                                                                                                 "t"
+                                                                                                 "_"
+                                                                                                 "n"
+                                                                                                 "o"
+                                                                                                 "_"
+                                                                                                 "i"
+                                                                                                 "n"
+                                                                                                 "v"
+                                                                                                 "o"
+                                                                                                 "i"
+                                                                                                 "c"
+                                                                                                 "e"
+                                                                                                 " "
+                                                                                                 "|"
+                                                                                                 "|"
+                                                                                                 " " MARK_DATED(
+                                                                                                     1) " END FROM journal_tax_marks m JOIN "
+                                                                                                        "journal_lines j ON j.data_no = m.data_no AND j.txn_no = m.txn_no AND j.line_no = m.line_no "
+                                                                                                        "WHERE m.data_no = ?1 AND (" MARK_TOO_EARLY(
+                                                                                                            "debit",
+                                                                                                            "reduced",
+                                                                                                            0) " OR " MARK_TOO_EARLY("debit",
+                                                                                                                                     "no_invoice",
+                                                                                                                                     1) " OR " MARK_TOO_EARLY("credit",
+                                                                                                                                                              "reduced",
+                                                                                                                                                              0) " OR " MARK_TOO_EARLY("credit",
+                                                                                                                                                                                       "no_invoice",
+                                                                                                                                                                                       1) ") ORDER BY m.txn_no, m.line_no"},
     // Opening balances and departments.
     {"opening_balances", "debit_amount, credit_amount",
      "the opening balances' debits and credits add up to the same amount", "the account totals",
@@ -822,12 +908,13 @@ constexpr BookRule kRules[] = {
      "an asset of the data set's register is acquired, put into service and retired on or "
      "before the last day of the data set's year (`data_sets.period_end`)",
      "the asset register, read once", nullptr,
-     "'its ' || CASE WHEN t.acquisition_date > (SELECT d.period_end FROM data_sets d WHERE "
-     "d.data_no = ?1) THEN 'acquisition_date ' || t.acquisition_date WHEN t.service_date > "
-     "(SELECT d.period_end FROM data_sets d WHERE d.data_no = ?1) THEN 'service_date ' || "
-     "t.service_date ELSE 'retirement_date ' || t.retirement_date END || ' lies after the "
-     "data set''s period_end ' || (SELECT d.period_end FROM data_sets d WHERE d.data_no = "
-     "?1)",
+     "'its ' || CASE WHEN t.acquisition_date > " SET_VALUE(
+         "period_end") " THEN "
+                       "'acquisition_date ' || t.acquisition_date WHEN t.service_date > " SET_VALUE(
+                           "period_end") " THEN 'service_date ' || t.service_date ELSE "
+                                         "'retirement_date ' || t.retirement_date END "
+                                         "|| ' lies after the data set''s period_end ' "
+                                         "|| " SET_VALUE("period_end"),
      nullptr, &AssetDatesAfterTheYear},
     {"fixed_assets", "compression_amount, accumulated_depreciation",
      "an asset's compression amount and its accumulated depreciation each lie between 0 and "
@@ -874,9 +961,8 @@ constexpr BookRule kRules[] = {
      "belongs to one of them: 1 general business to business kinds 3, 4 and 6, 2 real estate to "
      "3, 5 and 6, 3 agriculture to 4, 5 and 6",
      "the asset register, read once", nullptr,
-     "'its income_category is ' || t.income_category || ', in books of business_kind ' || "
-     "(SELECT d.business_kind FROM data_sets d WHERE d.data_no = ?1) || ' (form ' || (SELECT "
-     "d.form FROM data_sets d WHERE d.data_no = ?1) || ')'",
+     "'its income_category is ' || t.income_category || ', in books of business_kind ' "
+     "|| " SET_VALUE("business_kind") " || ' (form ' || " SET_VALUE("form") " || ')'",
      nullptr, &AssetIncomeNotTheBusiness},
     {"asset_kinds", "method",
      "a kind's method is 1 or 3 (declining balance), 2 (straight line) or 4 (lump sum)",
@@ -907,10 +993,9 @@ constexpr BookRule kRules[] = {
      "a breakdown is acquired on or before the last day of the data set's year "
      "(`data_sets.period_end`)",
      "the breakdowns of a lump-sum asset, read once",
-     "link_is_date(t.acquisition_date) AND t.acquisition_date > (SELECT d.period_end FROM "
-     "data_sets d WHERE d.data_no = ?1)",
+     "link_is_date(t.acquisition_date) AND t.acquisition_date > " SET_VALUE("period_end"),
      "'its acquisition_date ' || t.acquisition_date || ' lies after the data set''s "
-     "period_end ' || (SELECT d.period_end FROM data_sets d WHERE d.data_no = ?1)",
+     "period_end ' || " SET_VALUE("period_end"),
      nullptr},
     // The records saved with a data set.
     {"saved_statements", "kind, content",
@@ -929,11 +1014,10 @@ constexpr BookRule kRules[] = {
      "a saved return is an individual's (the data set's form 3 or 4), and holds a "
      "real-estate part (1) only for a business kind with real-estate income (2, 3, 5, 6) and "
      "an agriculture part (2) only for one with agriculture income (4, 5, 6)",
-     "the saved parts of the return, read once",
-     nullptr,
-     "'its part is ' || t.part || ', in books of form ' || (SELECT d.form FROM data_sets d "
-     "WHERE d.data_no = ?1) || ', business_kind ' || (SELECT d.business_kind FROM data_sets "
-     "d WHERE d.data_no = ?1)",
+     "the saved parts of the return, read once", nullptr,
+     "'its part is ' || t.part || ', in books of form ' || " SET_VALUE(
+         "form") " || ', "
+                 "business_kind ' || " SET_VALUE("business_kind"),
      nullptr, &SavedPartOfNoIncome},
     // The individual's statements.
     {"individual_statement_lines", "form, statement, part",
@@ -1021,7 +1105,7 @@ std::set<std::pair<long, const BookRule*>> g_held;
 // again is answered without stating the rows again, so each row is named and counted once.
 std::map<std::pair<long, const BookRule*>, long> g_broken;
 
-// link_class_bears_no_tax(CLASS) and its kin: what the rules of a side know of its tax class.
+// link_return_sums_class(CLASS) and its kin: what the rules of a side know of its tax class.
 template <bool (*Test)(std::int64_t)>
 void ClassTest(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_int(context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
@@ -1035,10 +1119,10 @@ void MarkDay(sqlite3_context* context, int, sqlite3_value** args) {
 
 // link_compound_agrees(CODE, DEBIT LINES, CREDIT LINES).
 void CompoundAgreesFunction(sqlite3_context* context, int, sqlite3_value** args) {
-    sqlite3_result_int(context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
-                                    CompoundAgrees(sqlite3_value_int64(args[0]),
-                                                   sqlite3_value_int64(args[1]),
-                                                   sqlite3_value_int64(args[2])));
+    sqlite3_result_int(
+        context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
+                     CompoundAgrees(sqlite3_value_int64(args[0]), sqlite3_value_int64(args[1]),
+                                    sqlite3_value_int64(args[2])));
 }
 
 void IsDate(sqlite3_context* context, int, sqlite3_value** args) {
@@ -1065,15 +1149,14 @@ constexpr RowTest kRowTests[] = {
     {"data_sets", DATA_SET_VALUES, ds::kCount, true},
     {"fixed_assets", ASSET_VALUES, fa::kCount, false},
     {"individual_statement_lines", LINE_VALUES, sl::kCount, true},
-    {"individual_saved_returns",
-     "t.part, (SELECT d.form FROM data_sets d WHERE d.data_no = ?1), (SELECT d.business_kind FROM "
-     "data_sets d WHERE d.data_no = ?1)",
+    {"individual_saved_returns", "t.part, " SET_VALUE("form") ", " SET_VALUE("business_kind"),
      sr::kCount, false},
 };
 #undef LINE_VALUES
 #undef ASSET_VALUES
 #undef DATA_SET_VALUES
 #undef TAX_ACCOUNT_CLASS
+#undef SET_VALUE
 constexpr int kMostValues = fa::kCount;
 static_assert([] {
     for (const RowTest& test : kRowTests) {
@@ -1170,7 +1253,6 @@ const TableKey& KeyOf(std::string_view table) {
 bool RegisterRuleFunctions(sqlite3* db) {
     return RegisterFunction(db, "link_is_date", 1, &IsDate) &&
            RegisterFunction(db, "link_row_breaks", -1, &RowBreaksFunction) &&
-           RegisterFunction(db, "link_class_bears_no_tax", 1, &ClassTest<&TaxClassBearsNoTax>) &&
            RegisterFunction(db, "link_return_sums_class", 1, &ClassTest<&ReturnSumsClass>) &&
            RegisterFunction(db, "link_taxable_purchase", 1, &ClassTest<&TaxablePurchaseClass>) &&
            RegisterFunction(db, "link_mark_day", 1, &MarkDay) &&

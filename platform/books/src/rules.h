@@ -28,13 +28,17 @@ constexpr bool IsCalendarDate(std::int64_t date) {
     return d <= (m == 2 && leap ? 29 : kDays[m - 1]);
 }
 
+// A side's tax on a class that bears none (none, exempt and non-taxable sales and their returns,
+// non-taxable purchases: docs/books.md, "Tax classes"), and a tax outside its amount, as SQL over
+// a journal line's columns, `side` "debit" or "credit" with any qualifier ("t.debit"): the index
+// of such lines and the rules' statements share them.
+#define LINK_TAX_FREE(side) \
+    side "_tax <> 0 AND " side "_tax_class IN (0, 11, 12, 13, 14, 17, 18, 24)"
+#define LINK_TAX_BEYOND(side) \
+    "NOT " side "_tax BETWEEN min(" side "_amount, 0) AND max(" side "_amount, 0)"
+
 // What the rules of a line's side know of its tax class (docs/books.md, "Tax classes"): the
-// classes whose sides bear no tax (none, exempt and non-taxable sales and their returns,
-// non-taxable purchases), the classes the return sums, and the taxable purchases, which alone
-// may lack an invoice.
-constexpr bool TaxClassBearsNoTax(std::int64_t c) {
-    return c == 0 || (c >= 11 && c <= 14) || c == 17 || c == 18 || c == 24;
-}
+// classes the return sums, and the taxable purchases, which alone may lack an invoice.
 bool ReturnSumsClass(std::int64_t c);
 constexpr bool TaxablePurchaseClass(std::int64_t c) {
     return c >= 21 && c <= 29 && c != 24;
@@ -57,7 +61,7 @@ constexpr bool CompoundAgrees(std::int64_t code, std::int64_t debits, std::int64
 }
 
 // The condition under which a journal line's tax breaks a rule of its side (a tax on a class
-// that bears none, as TaxClassBearsNoTax, or outside its amount), and the statement of the
+// that bears none, or outside its amount: LINK_TAX_FREE, LINK_TAX_BEYOND), and the statement of the
 // schema that makes the index of such lines.
 extern const char* const kLineTaxFaults;
 extern const char* const kLineTaxFaultsIndex;

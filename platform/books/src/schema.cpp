@@ -8,6 +8,7 @@
 #include "books/BkrTax.h"
 #include "books/Vocabulary.h"
 #include "books/home.h"
+#include "rules.h"
 
 namespace books {
 
@@ -129,11 +130,10 @@ CREATE TABLE saved_statements(
 
 // The lines whose tax breaks a rule of its side (a tax on a class that bears none, a tax outside
 // its amount), so that the account totals, which read no tax classes, find them by a seek.
-#define LINE_TAX_FAULTS                                                                \
-    "debit_tax <> 0 AND debit_tax_class IN (0, 11, 12, 13, 14, 17, 18, 24) OR\n"       \
-    "    credit_tax <> 0 AND credit_tax_class IN (0, 11, 12, 13, 14, 17, 18, 24) OR\n" \
-    "    NOT debit_tax BETWEEN min(debit_amount, 0) AND max(debit_amount, 0) OR\n"     \
-    "    NOT credit_tax BETWEEN min(credit_amount, 0) AND max(credit_amount, 0)"
+#define LINE_TAX_FAULTS                                              \
+    LINK_TAX_FREE("debit")                                           \
+    " OR\n    " LINK_TAX_FREE("credit") " OR\n    " LINK_TAX_BEYOND( \
+        "debit") " OR\n    " LINK_TAX_BEYOND("credit")
 
 // The eras every home needs, in UTF-8 whatever the narrow literals are compiled to.
 constexpr const char8_t* kEras =
