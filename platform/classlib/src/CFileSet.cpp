@@ -559,9 +559,7 @@ std::string Untrusted(int folder, const std::string& folderPath, unsigned long l
 void SetAside(int folder, const std::string& folderPath, const std::string& name,
               unsigned long long number, const std::string& why) {
     const std::string aside = HiddenName(kAsideKind, number);
-    const bool moved =
-        classlib::detail::MayChange(folder, name) && classlib::detail::MayChange(folder, aside) &&
-        ::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0;
+    const bool moved = GuardedRename(folder, name, aside, true) == 0;
     if (moved) ::fsync(folder);
     std::fprintf(stderr,
                  "the commit record %s in %s is not one a commit of this folder writes: %s; "
