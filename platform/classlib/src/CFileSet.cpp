@@ -998,11 +998,11 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         if (complete) {
             // The commit had put every new file in place and removed every target it removes:
             // anything else under a name came there since.
-            if (now && s->replaces && !ownFile(s->name, *s, false) &&
-                earlierIn(s->name, *s, false) == Earlier::Is) {
+            const bool own = now && ownFile(s->name, *s, false);
+            if (now && s->replaces && !own && earlierIn(s->name, *s, false) == Earlier::Is) {
                 kept.push_back(Shown(s->name) + " keeps its earlier file, the new one never having "
                                                 "taken its name");
-            } else if (now && !ownFile(s->name, *s, false)) {
+            } else if (now && !own) {
                 kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
             } else if (!now && s->replaces) {
                 kept.push_back(Shown(s->name) + " was removed since the commit began");
