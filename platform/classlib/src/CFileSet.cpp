@@ -937,7 +937,12 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                 }
                 if (backup && (secondName && s->replaces)) {
                     err = GuardedRemove(folder, s->backup);
-                } else if (backup && provablyEarlier(s->backup, *s)) {
+                } else if (backup && (secondName ? provablyEarlier(s->backup, *s)
+                                                 : record.version == kRecordVersion &&
+                                                       s->earlier.digested)) {
+                    // A backup apart from the target was read above against the earlier file:
+                    // past that check, one of a record of this version is proved it wherever the
+                    // record holds its digest, and is not read through again.
                     err = GuardedRemove(folder, s->backup);
                 } else if (backup) {
                     everyBackupGone = false;
