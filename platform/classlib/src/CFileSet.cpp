@@ -1418,14 +1418,12 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         // A record is named for its own inode; one that is not the file it was written as was
         // copied (the folder copied or restored since), and its names are not this folder's.
         if (static_cast<unsigned long long>(st.st_ino) != number) {
+            const std::string kept = record ? WhereKept(*record, folderPath) : std::string();
             SetAside(folder, folderPath, name, number,
                      "it is a copy of a record, the folder having been copied or restored since "
-                     "it was written" +
-                         (record ? WhereKept(*record, folderPath) +
-                                       (WhereKept(*record, folderPath).empty()
-                                            ? ""
-                                            : "; look at each, and remove it once it is not wanted")
-                                 : std::string()));
+                     "it was written" + kept +
+                         (kept.empty() ? ""
+                                       : "; look at each, and remove it once it is not wanted"));
             continue;
         }
         if (record) {
