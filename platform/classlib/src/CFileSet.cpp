@@ -393,6 +393,12 @@ bool Is(const std::optional<struct stat>& st, unsigned long long dev, unsigned l
            static_cast<unsigned long long>(st->st_ino) == ino;
 }
 
+// Whether `a` was last written before `b`.
+bool WrittenBefore(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec < b.st_mtim.tv_sec ||
+           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec < b.st_mtim.tv_nsec);
+}
+
 // Writes `record` into `folder` under its record name, durably: a file with no name until it is
 // whole and synced, then named, then the folder synced. The record's number (its inode) names
 // its backups, so it is taken before the record is written; 0 or why it failed.
@@ -793,12 +799,7 @@ HeldFile FirstVersionOwnFile(int folder, const std::string& name, const WrittenF
         st.st_uid != recordFile.st_uid) {
         return {};
     }
-    const struct timespec& at = st.st_mtim;
-    const struct timespec& recorded = recordFile.st_mtim;
-    if (at.tv_sec > recorded.tv_sec ||
-        (at.tv_sec == recorded.tv_sec && at.tv_nsec > recorded.tv_nsec)) {
-        return {};
-    }
+    if (WrittenBefore(recordFile, st)) return {};
     if (unlocked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) return {};
     return held;
 }
@@ -872,12 +873,7 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         }
         const auto st = Standing(folder, name);
         if (!Is(st, s.earlier.dev, s.earlier.ino)) return Earlier::IsNot;
-        const struct timespec& written = st->st_mtim;
-        const struct timespec& recorded = recordFile.st_mtim;
-        const bool before =
-            written.tv_sec < recorded.tv_sec ||
-            (written.tv_sec == recorded.tv_sec && written.tv_nsec < recorded.tv_nsec);
-        return backup || before ? Earlier::Is : Earlier::CannotTell;
+        return backup || WrittenBefore(*st, recordFile) ? Earlier::Is : Earlier::CannotTell;
     };
     // Whether the earlier file of `s` under `name` may be removed: its bytes prove it the file set
     // aside.
