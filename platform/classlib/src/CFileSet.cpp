@@ -1080,15 +1080,15 @@ bool JudgedBefore(const struct stat& st) {
                 .second;
 }
 
-// Whether `name` is a backup's name as a commit makes it: its kind's head and its record's
-// number, "-", the record's random number and "-" (from version 2), the target's place in the set
-// in digits, and "-" and the target's name where it fits.
-bool IsBackupName(const std::string& name) {
+// The number of the record a backup is named for, when `name` is a backup's name as a commit
+// makes it: its kind's head and its record's number, "-", the record's random number and "-" (from
+// version 2), the target's place in the set in digits, and "-" and the target's name where it
+// fits; else nothing.
+std::optional<unsigned long long> BackupRecordNumber(const std::string& name) {
     const std::size_t numbered = HiddenName(kBackupKind, 0).size();
-    if (name.size() <= numbered || name[numbered] != '-' ||
-        !HiddenDigits(kBackupKind, name.substr(0, numbered).c_str())) {
-        return false;
-    }
+    if (name.size() <= numbered || name[numbered] != '-') return std::nullopt;
+    const auto number = HiddenDigits(kBackupKind, name.substr(0, numbered).c_str());
+    if (!number) return std::nullopt;
     std::string_view rest = std::string_view(name).substr(numbered + 1);
     auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
     auto digits = [](std::string_view text) {
@@ -1100,11 +1100,11 @@ bool IsBackupName(const std::string& name) {
         const std::size_t n = digits(text);
         return n > 0 && (n == text.size() || (text[n] == '-' && n + 1 < text.size()));
     };
-    if (rest.size() > 17 && rest[16] == '-' &&
-        std::all_of(rest.begin(), rest.begin() + 16, hex) && placeAndName(rest.substr(17))) {
-        return true;
-    }
-    return placeAndName(rest);
+    const bool named =
+        (rest.size() > 17 && rest[16] == '-' && std::all_of(rest.begin(), rest.begin() + 16, hex) &&
+         placeAndName(rest.substr(17))) ||
+        placeAndName(rest);
+    return named ? number : std::nullopt;
 }
 
 // Tells, once per run, of the backups in `folder` (its names `names`) whose record is not beside
@@ -1112,13 +1112,9 @@ bool IsBackupName(const std::string& name) {
 // the only copy of an earlier file, so nothing removes it; a person is told where it lies.
 void TellBackupsWithoutRecord(int folder, const std::string& folderPath,
                               const std::vector<std::string>& names) {
-    struct stat here {};
-    if (::fstat(folder, &here) != 0) return;
-    const std::size_t numbered = HiddenName(kBackupKind, 0).size();
     std::string list;
     for (const std::string& name : names) {
-        if (!IsBackupName(name)) continue;
-        const auto number = HiddenDigits(kBackupKind, name.substr(0, numbered).c_str());
+        const auto number = BackupRecordNumber(name);
         if (!number || Standing(folder, HiddenName(kRecordKind, *number)) ||
             Standing(folder, HiddenName(kAsideKind, *number))) {
             continue;
