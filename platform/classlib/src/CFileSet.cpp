@@ -191,9 +191,12 @@ std::optional<WrittenFile> WrittenFileOf(int fd, const WrittenFile* expected = n
 WrittenFile EarlierFileOf(int folder, const std::string& name, const struct stat& st) {
     WrittenFile file = StatusOf(st);
     if (S_ISLNK(st.st_mode)) {
-        std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        // The size a link reports is the folder's word, so the path is read only as far as any
+        // link can hold.
+        std::string text(PATH_MAX + 1, '\0');
         const ssize_t n = ::readlinkat(folder, name.c_str(), text.data(), text.size());
-        if (n >= 0 && static_cast<unsigned long long>(n) == file.size) {
+        if (n >= 0 && static_cast<std::size_t>(n) < text.size() &&
+            static_cast<unsigned long long>(n) == file.size) {
             text.resize(static_cast<std::size_t>(n));
             file.digest = WordDigest(text, kChecksumStart);
             file.digested = true;
