@@ -26,6 +26,7 @@
 
 namespace {
 
+using classlib::detail::Before;
 using classlib::detail::GuardedRemove;
 using classlib::detail::GuardedRename;
 using classlib::detail::HiddenDigits;
@@ -394,12 +395,6 @@ std::optional<struct stat> Standing(int folder, const std::string& name) {
 bool Is(const std::optional<struct stat>& st, unsigned long long dev, unsigned long long ino) {
     return st && static_cast<unsigned long long>(st->st_dev) == dev &&
            static_cast<unsigned long long>(st->st_ino) == ino;
-}
-
-// Whether `a` was last written before `b`.
-bool WrittenBefore(const struct stat& a, const struct stat& b) {
-    return a.st_mtim.tv_sec < b.st_mtim.tv_sec ||
-           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec < b.st_mtim.tv_nsec);
 }
 
 // Writes `record` into `folder` under its record name, durably: a file with no name until it is
@@ -802,7 +797,7 @@ HeldFile FirstVersionOwnFile(int folder, const std::string& name, const WrittenF
         st.st_uid != recordFile.st_uid) {
         return {};
     }
-    if (WrittenBefore(recordFile, st)) return {};
+    if (Before(recordFile.st_mtim, st.st_mtim)) return {};
     if (unlocked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) return {};
     return held;
 }
@@ -876,7 +871,8 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         }
         const auto st = Standing(folder, name);
         if (!Is(st, s.earlier.dev, s.earlier.ino)) return Earlier::IsNot;
-        return backup || WrittenBefore(*st, recordFile) ? Earlier::Is : Earlier::CannotTell;
+        return backup || Before(st->st_mtim, recordFile.st_mtim) ? Earlier::Is
+                                                                  : Earlier::CannotTell;
     };
     // Whether the earlier file of `s` under `name` may be removed: its bytes prove it the file set
     // aside.
