@@ -1015,9 +1015,7 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
             }
             continue;
         }
-        const Earlier earlier = !now        ? Earlier::IsNot
-                                : movedBack ? earlierIn(s->name, *s, true)
-                                            : earlierIn(s->name, *s, false);
+        const Earlier earlier = now ? earlierIn(s->name, *s, movedBack) : Earlier::IsNot;
         if (earlier == Earlier::Is) continue;
         everyEarlierBack = false;
         if (!now) {
