@@ -103,10 +103,6 @@ const struct timespec kRunStart = [] {
     return now;
 }();
 
-bool Before(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 // Every hidden name is the prefix, its kind and 16 hex digits: a temporary file's digits are its
 // own inode number, so that no file of a user's, whatever it is called, is ever taken for one.
 constexpr char kHiddenPrefix[] = ".~link-";
@@ -135,7 +131,8 @@ void RemoveStaleTempFiles(int folder) {
         // however long ago it wrote last. The name is checked again once the lock is ours.
         if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) &&
             (passage ? st.st_size == 0 && st.st_uid == ::geteuid() : st.st_ino == *inode) &&
-            Before(st.st_mtim, kRunStart) && Before(st.st_ctim, kRunStart) &&
+            classlib::detail::Before(st.st_mtim, kRunStart) &&
+            classlib::detail::Before(st.st_ctim, kRunStart) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
@@ -355,6 +352,10 @@ std::string OpenedPath(int fd) {
 bool MayChange(int folder, const std::string& name) {
     const std::string path = FolderPathOf(folder);
     return !path.empty() && classlib::MayWrite((path == "/" ? "" : path) + "/" + name);
+}
+
+bool Before(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 int GuardedRemove(int folder, const std::string& name) {

@@ -26,6 +26,7 @@
 
 namespace {
 
+using classlib::detail::Before;
 using classlib::detail::GuardedRemove;
 using classlib::detail::GuardedRename;
 using classlib::detail::HiddenDigits;
@@ -191,9 +192,12 @@ std::optional<WrittenFile> WrittenFileOf(int fd, const WrittenFile* expected = n
 WrittenFile EarlierFileOf(int folder, const std::string& name, const struct stat& st) {
     WrittenFile file = StatusOf(st);
     if (S_ISLNK(st.st_mode)) {
-        std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        // The size a link reports is the folder's word, so the path is read only as far as any
+        // link can hold.
+        std::string text(PATH_MAX + 1, '\0');
         const ssize_t n = ::readlinkat(folder, name.c_str(), text.data(), text.size());
-        if (n >= 0 && static_cast<unsigned long long>(n) == file.size) {
+        if (n >= 0 && static_cast<std::size_t>(n) < text.size() &&
+            static_cast<unsigned long long>(n) == file.size) {
             text.resize(static_cast<std::size_t>(n));
             file.digest = WordDigest(text, kChecksumStart);
             file.digested = true;
@@ -559,9 +563,7 @@ std::string Untrusted(int folder, const std::string& folderPath, unsigned long l
 void SetAside(int folder, const std::string& folderPath, const std::string& name,
               unsigned long long number, const std::string& why) {
     const std::string aside = HiddenName(kAsideKind, number);
-    const bool moved =
-        classlib::detail::MayChange(folder, name) && classlib::detail::MayChange(folder, aside) &&
-        ::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0;
+    const bool moved = GuardedRename(folder, name, aside, true) == 0;
     if (moved) ::fsync(folder);
     std::fprintf(stderr,
                  "the commit record %s in %s is not one a commit of this folder writes: %s; "
@@ -795,12 +797,7 @@ HeldFile FirstVersionOwnFile(int folder, const std::string& name, const WrittenF
         st.st_uid != recordFile.st_uid) {
         return {};
     }
-    const struct timespec& at = st.st_mtim;
-    const struct timespec& recorded = recordFile.st_mtim;
-    if (at.tv_sec > recorded.tv_sec ||
-        (at.tv_sec == recorded.tv_sec && at.tv_nsec > recorded.tv_nsec)) {
-        return {};
-    }
+    if (Before(recordFile.st_mtim, st.st_mtim)) return {};
     if (unlocked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) return {};
     return held;
 }
@@ -874,12 +871,8 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         }
         const auto st = Standing(folder, name);
         if (!Is(st, s.earlier.dev, s.earlier.ino)) return Earlier::IsNot;
-        const struct timespec& written = st->st_mtim;
-        const struct timespec& recorded = recordFile.st_mtim;
-        const bool before =
-            written.tv_sec < recorded.tv_sec ||
-            (written.tv_sec == recorded.tv_sec && written.tv_nsec < recorded.tv_nsec);
-        return backup || before ? Earlier::Is : Earlier::CannotTell;
+        return backup || Before(st->st_mtim, recordFile.st_mtim) ? Earlier::Is
+                                                                  : Earlier::CannotTell;
     };
     // Whether the earlier file of `s` under `name` may be removed: its bytes prove it the file set
     // aside.
@@ -939,7 +932,12 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                 }
                 if (backup && (secondName && s->replaces)) {
                     err = GuardedRemove(folder, s->backup);
-                } else if (backup && provablyEarlier(s->backup, *s)) {
+                } else if (backup && (secondName ? provablyEarlier(s->backup, *s)
+                                                 : record.version == kRecordVersion &&
+                                                       s->earlier.digested)) {
+                    // A backup apart from the target was read above against the earlier file:
+                    // past that check, one of a record of this version is proved it wherever the
+                    // record holds its digest, and is not read through again.
                     err = GuardedRemove(folder, s->backup);
                 } else if (backup) {
                     everyBackupGone = false;
@@ -1000,11 +998,11 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         if (complete) {
             // The commit had put every new file in place and removed every target it removes:
             // anything else under a name came there since.
-            if (now && s->replaces && !ownFile(s->name, *s, false) &&
-                earlierIn(s->name, *s, false) == Earlier::Is) {
+            const bool own = now && ownFile(s->name, *s, false);
+            if (now && s->replaces && !own && earlierIn(s->name, *s, false) == Earlier::Is) {
                 kept.push_back(Shown(s->name) + " keeps its earlier file, the new one never having "
                                                 "taken its name");
-            } else if (now && !ownFile(s->name, *s, false)) {
+            } else if (now && !own) {
                 kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
             } else if (!now && s->replaces) {
                 kept.push_back(Shown(s->name) + " was removed since the commit began");
@@ -1017,9 +1015,7 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
             }
             continue;
         }
-        const Earlier earlier = !now        ? Earlier::IsNot
-                                : movedBack ? earlierIn(s->name, *s, true)
-                                            : earlierIn(s->name, *s, false);
+        const Earlier earlier = now ? earlierIn(s->name, *s, movedBack) : Earlier::IsNot;
         if (earlier == Earlier::Is) continue;
         everyEarlierBack = false;
         if (!now) {
@@ -1081,15 +1077,15 @@ bool JudgedBefore(const struct stat& st) {
                 .second;
 }
 
-// Whether `name` is a backup's name as a commit makes it: its kind's head and its record's
-// number, "-", the record's random number and "-" (from version 2), the target's place in the set
-// in digits, and "-" and the target's name where it fits.
-bool IsBackupName(const std::string& name) {
+// The number of the record a backup is named for, when `name` is a backup's name as a commit
+// makes it: its kind's head and its record's number, "-", the record's random number and "-" (from
+// version 2), the target's place in the set in digits, and "-" and the target's name where it
+// fits; else nothing.
+std::optional<unsigned long long> BackupRecordNumber(const std::string& name) {
     const std::size_t numbered = HiddenName(kBackupKind, 0).size();
-    if (name.size() <= numbered || name[numbered] != '-' ||
-        !HiddenDigits(kBackupKind, name.substr(0, numbered).c_str())) {
-        return false;
-    }
+    if (name.size() <= numbered || name[numbered] != '-') return std::nullopt;
+    const auto number = HiddenDigits(kBackupKind, name.substr(0, numbered).c_str());
+    if (!number) return std::nullopt;
     std::string_view rest = std::string_view(name).substr(numbered + 1);
     auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
     auto digits = [](std::string_view text) {
@@ -1101,11 +1097,11 @@ bool IsBackupName(const std::string& name) {
         const std::size_t n = digits(text);
         return n > 0 && (n == text.size() || (text[n] == '-' && n + 1 < text.size()));
     };
-    if (rest.size() > 17 && rest[16] == '-' &&
-        std::all_of(rest.begin(), rest.begin() + 16, hex) && placeAndName(rest.substr(17))) {
-        return true;
-    }
-    return placeAndName(rest);
+    const bool named =
+        (rest.size() > 17 && rest[16] == '-' && std::all_of(rest.begin(), rest.begin() + 16, hex) &&
+         placeAndName(rest.substr(17))) ||
+        placeAndName(rest);
+    return named ? number : std::nullopt;
 }
 
 // Tells, once per run, of the backups in `folder` (its names `names`) whose record is not beside
@@ -1113,13 +1109,9 @@ bool IsBackupName(const std::string& name) {
 // the only copy of an earlier file, so nothing removes it; a person is told where it lies.
 void TellBackupsWithoutRecord(int folder, const std::string& folderPath,
                               const std::vector<std::string>& names) {
-    struct stat here {};
-    if (::fstat(folder, &here) != 0) return;
-    const std::size_t numbered = HiddenName(kBackupKind, 0).size();
     std::string list;
     for (const std::string& name : names) {
-        if (!IsBackupName(name)) continue;
-        const auto number = HiddenDigits(kBackupKind, name.substr(0, numbered).c_str());
+        const auto number = BackupRecordNumber(name);
         if (!number || Standing(folder, HiddenName(kRecordKind, *number)) ||
             Standing(folder, HiddenName(kAsideKind, *number))) {
             continue;
@@ -1415,14 +1407,12 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         // A record is named for its own inode; one that is not the file it was written as was
         // copied (the folder copied or restored since), and its names are not this folder's.
         if (static_cast<unsigned long long>(st.st_ino) != number) {
+            const std::string kept = record ? WhereKept(*record, folderPath) : std::string();
             SetAside(folder, folderPath, name, number,
                      "it is a copy of a record, the folder having been copied or restored since "
-                     "it was written" +
-                         (record ? WhereKept(*record, folderPath) +
-                                       (WhereKept(*record, folderPath).empty()
-                                            ? ""
-                                            : "; look at each, and remove it once it is not wanted")
-                                 : std::string()));
+                     "it was written" + kept +
+                         (kept.empty() ? ""
+                                       : "; look at each, and remove it once it is not wanted"));
             continue;
         }
         if (record) {

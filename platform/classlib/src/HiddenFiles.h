@@ -4,6 +4,7 @@
 // a sweep or a recovery tells them from any file of a user's.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ std::string OpenedPath(int fd);
 
 // Waits while a test holds commits (LINK_HOLD_COMMIT), just before a file's rename into place.
 void HoldBeforeCommit();
+
+// Whether the time `a` comes before `b`.
+bool Before(const struct timespec& a, const struct timespec& b);
 
 // Whether the write guard lets `name` in the opened folder `folder` be removed or replaced; a
 // folder whose place cannot be told is never changed.
