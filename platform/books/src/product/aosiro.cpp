@@ -1,3 +1,6 @@
+// The product's statements of an individual (blue and white form) and the saved return, with the
+// tables they are kept in. A line that breaks a rule of the books is told by the rules'
+// StateBroken.
 #include <sqlite3.h>
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The readers' own checks (the chart, the dates of lines, the lines' taxes, a wrong-typed value)
+// and the one way a broken rule is told: StateBroken composes the reason, keeps it for the box
+// and says it on standard error. The table of rules is book_rules.cpp's.
 #include "rules.h"
 
 #include <algorithm>
