@@ -39,14 +39,10 @@ std::string DataKey(long dataNo) {
 
 }  // namespace
 
-std::string BrokenReason(std::string_view table, std::string_view row, std::string_view rule) {
+void StateBroken(std::string_view table, std::string_view row, std::string_view rule) {
     std::string reason(table);
     if (!row.empty()) reason += " of the row " + std::string(row);
-    return reason + " breaks a rule of the books: " + std::string(rule);
-}
-
-void StateBroken(std::string_view table, std::string_view row, std::string_view rule) {
-    const std::string reason = BrokenReason(table, row, rule);
+    reason += " breaks a rule of the books: " + std::string(rule);
     NoteBrokenRule(reason);
     StateReason(reason);
 }
