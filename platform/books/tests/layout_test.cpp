@@ -117,6 +117,7 @@ TEST_F(BooksLayout, NoRoomIncludesOneAboveIt) {
         std::string line;
         while (std::getline(lines, line)) {
             std::smatch m;
+            if (line.find("include") == std::string::npos) continue;
             if (!std::regex_search(line, m, kInclude)) continue;
             const auto header = roomOfHeader.find(m[1]);
             if (header == roomOfHeader.end()) continue;  // another folder's header

@@ -3,7 +3,6 @@
 // rules the sets are held to as they are read are the rules room's; the product's classes stand
 // on this.
 #include "session.h"
-#include "rules.h"
 
 #include "books/BookRules.h"
 
