@@ -413,10 +413,18 @@ TEST_F(ConsumptionTaxRun, CalculationRadiosAndTheirCoupling) {
 }
 
 TEST_F(ConsumptionTaxRun, MethodRadiosFollowTheSavedReturn) {
-    // Without a saved return both method radios are disabled.
-    ChildOutcome run = Run("demo-general", {}, "click 1031\n");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.transcript.back().find("1031"), std::string::npos);
+    // Without a saved return both method radios are grey, and a click on either is told why by
+    // the line the dialog shows beside them.
+    for (const char* radio : {"1029", "1031"}) {
+        ChildOutcome run = Run("demo-general", {}, std::string("click ") + radio + "\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.transcript.back().find("control " + std::string(radio) + " is disabled: " +
+                                             U8(u8"※保存された申告書がないため選択できません。") +
+                                             " (the saved-return method cannot be chosen: "),
+                  std::string::npos)
+            << run.transcript.back();
+    }
+    ChildOutcome run;
     // A saved return of another year does not fit either.
     HomeWith(SavedReturnSql(4, 20230101, 20231231, 1, 1, 1));
     run = Run("demo-general", {}, "click 1029\n");
@@ -520,9 +528,11 @@ TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
     EXPECT_NE(run.transcript.back().find("1031"), std::string::npos);
     // The script is told which value of the saved return does not fit.
     EXPECT_NE(run.stderrText.find(
-                  "control 1031 is disabled: the saved-return method cannot be chosen: "
+                  "control 1031 is disabled: " +
+                  U8(u8"※保存された申告書の課税期間が会計期間と異なるため選択できません。") +
+                  " (the saved-return method cannot be chosen: "
                   "saved_tax_returns of the row data_no 6 holds the period 16843009 to 20250331 "
-                  "(bytes 9 and 13), not the data set's 20240401 to 20250331"),
+                  "(bytes 9 and 13), not the data set's 20240401 to 20250331)"),
               std::string::npos)
         << run.stderrText;
     // Longer than its record: refused before the dialog, no file.

@@ -76,7 +76,7 @@ void ClConditionEntry::RegisterResource(bool ledgerChoice) {
             DialogItem{1018, WC_STATIC, "選択", 7, 90, 50, 12, kLabel},
             DialogItem{IDC_STATIC, WC_STATIC, "：", 58, 70, 9, 12, kColon},
             DialogItem{IDC_SHAREHOLDERS, WC_BUTTON, "株主資本等変動計算書の情報を出力する(&K)", 74,
-                       71, 178, 11, BS_AUTORADIOBUTTON | WS_GROUP},
+                       71, 178, 11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
             DialogItem{IDC_MEMBERS, WC_BUTTON, "社員資本等変動計算書の情報を出力する(&M)", 74, 84,
                        178, 11, BS_AUTORADIOBUTTON},
             DialogItem{IDC_LEDGER, WC_BUTTON, "総勘定元帳の情報を出力する(&N)", 8, 104, 140, 12,

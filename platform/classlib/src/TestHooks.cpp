@@ -31,4 +31,8 @@ std::string GuiReportFile() {
     return Variable("LINK_GUI_REPORT");
 }
 
+std::string ScriptReportFile() {
+    return Variable("LINK_SCRIPT_REPORT");
+}
+
 }  // namespace classlib::hooks

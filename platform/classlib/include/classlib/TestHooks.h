@@ -9,6 +9,9 @@
 //   LINK_NO_UNNAMED_FILES=1          every file written is made as on a file system without unnamed
 //                                    files: under a name of passage, then its temporary name.
 //   LINK_GUI_REPORT=FILE             the screen host appends what each shown window holds to FILE.
+//   LINK_SCRIPT_REPORT=FILE          the script host appends to FILE what the modal window holds
+//                                    as it opens and after each action: every control's place,
+//                                    styles, state and focus.
 #pragma once
 
 #include <string>
@@ -25,5 +28,7 @@ std::string HoldCommitFile();
 bool UnnamedFilesRefused();
 // The file the screen host reports into; empty when it reports nothing.
 std::string GuiReportFile();
+// The file the script host reports into; empty when it reports nothing.
+std::string ScriptReportFile();
 
 }  // namespace classlib::hooks
