@@ -669,10 +669,11 @@ constexpr BookRule kRules[] = {
      "'its ' || CASE WHEN " RATE_TOO_EARLY(
          "debit") " THEN 'debit_tax_rate ' || t.debit_tax_rate "
                   "|| ' on a line dated ' || t.entry_date || ', before ' || " RATE_DAY(
-                      "debit") " ELSE "
+                      "debit") " || ', the start_date tax_rate_days gives the rate' ELSE "
                                "'credit_tax_rate ' || t.credit_tax_rate || ' on a line dated ' || "
                                "t.entry_date || ', before "
-                               "' || " RATE_DAY("credit") " END",
+                               "' || " RATE_DAY("credit") " || ', the start_date tax_rate_days "
+                                                          "gives the rate' END",
      nullptr},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax, month_pos",
      "an amount, code or month position the account totals sum is an integer (NULL counts as 0)",

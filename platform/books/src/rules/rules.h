@@ -80,6 +80,7 @@ inline constexpr int kEveryMonthPosition[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
 struct PositionDays {
     std::int64_t first[19] = {}, last[19] = {};
     std::int64_t start = 0, end = 0;
+    int closingDay = 31;
 };
 // The days of each position of `period`; a period the months cannot be told from leaves every
 // day to every position.
@@ -94,8 +95,8 @@ struct DataSetYear {
 };
 std::optional<DataSetYear> ReadDataSetYear(sqlite3* db, long dataNo);
 
-// Why a journal line dated `date` at month position `pos` breaks the rule of its date; empty
-// when it keeps it.
+// Why a journal line dated `date` at month position `pos` breaks the rule of its date, with the
+// data set's values its month's days come from; empty when it keeps it.
 std::string LineDateRule(std::int64_t date, int pos, const PositionDays& days);
 
 // Tells that the row `row` of `table` (its key; empty for the table as a whole) breaks `rule`:
