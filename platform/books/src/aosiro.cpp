@@ -161,14 +161,13 @@ long ClRuleAoSiroBase::Load() {
         if (lineNo && part == 0) {
             if (*lineNo != expected[statement] && line.bad.empty()) {
                 line.broken = true;
-                line.bad = books::BrokenReason(
-                    "individual_statement_lines",
-                    "data_no " + std::to_string(m_dataNo) + ", form " + std::to_string(m_form) +
-                        ", statement " + std::to_string(statement) + ", part 0, line_no " +
-                        std::to_string(*lineNo),
+                line.key = "data_no " + std::to_string(m_dataNo) + ", form " +
+                           std::to_string(m_form) + ", statement " + std::to_string(statement) +
+                           ", part 0, line_no " + std::to_string(*lineNo);
+                line.bad =
                     "the profit-and-loss lines of a statement are numbered 1, 2, 3 ... without "
                     "a gap, and this line stands where line " +
-                        std::to_string(expected[statement]) + " belongs");
+                    std::to_string(expected[statement]) + " belongs";
             }
             expected[statement] = std::int64_t{*lineNo} + 1;
         }
@@ -217,8 +216,23 @@ long ClRuleAoSiroBase::Next(int sumType, int part, StAOSUMINFO* out) {
     if (pos >= lines->size()) return BKR_NO_RECORD;
     const Line& line = (*lines)[pos++];
     if (!line.bad.empty()) {
-        if (line.broken) books::NoteBrokenRule(line.bad);
-        books::StateReason(line.bad);
+        if (!line.broken) {
+            books::StateReason(line.bad);
+            return BKR_ERR_IO;
+        }
+        // Every gap of the data set's lines is named once one is reached, so that the lines are
+        // numbered again in one pass.
+        books::BrokenRows gaps(
+            Session::Get().Db(),
+            books::OwnRuleOf("individual_statement_lines", "line_no", "the profit-and-loss"),
+            m_dataNo);
+        for (const auto& statement : m_lines) {
+            for (const auto& lines : statement) {
+                for (const Line& gap : lines) {
+                    if (gap.broken) gaps.Add(gap.key, gap.bad);
+                }
+            }
+        }
         return BKR_ERR_IO;
     }
     std::memcpy(out, &line.record, sizeof *out);

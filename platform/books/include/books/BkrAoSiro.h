@@ -123,8 +123,9 @@ protected:
 private:
     struct Line {
         StAOSUMINFO record;
-        std::string bad;  // why the record cannot carry the line; empty when it can
+        std::string bad;      // why the record cannot carry the line; empty when it can
         bool broken = false;  // `bad` is a rule of the books the line breaks
+        std::string key;      // the line's key, where it breaks a rule
     };
     const std::vector<Line>* Lines(int sumType, int part) const;
 
