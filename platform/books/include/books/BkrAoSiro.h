@@ -123,9 +123,10 @@ protected:
 private:
     struct Line {
         StAOSUMINFO record;
-        std::string bad;      // why the record cannot carry the line; empty when it can
-        bool broken = false;  // `bad` is a rule of the books the line breaks
-        std::string key;      // the line's key, where it breaks a rule
+        std::string bad;  // why the record cannot carry the line; empty when it can
+        // The line's key and the rule of the books it breaks, told when the walk reaches the
+        // line; empty when it keeps them.
+        std::string brokenRow, brokenRule;
     };
     const std::vector<Line>* Lines(int sumType, int part) const;
 

@@ -86,6 +86,10 @@ const std::string& FirstBrokenRule();
 // (CP932, a line each). `rule` says whether it is a broken rule (the run's first of which
 // FirstBrokenRule answers) or a value that does not fit its column.
 void NoteBrokenRow(const std::string& reason, const std::string& words, bool rule);
+// Keeps a value that does not fit its column, as standard error names it (`reason`), in the
+// accountant's words as NoteBrokenRow keeps a row: the open books state it, the rules word it.
+void NoteMisfit(const std::string& reason, std::string_view table, std::string_view column,
+                std::string_view row, std::string_view holds);
 // Keeps a line of the list that names no row: `more` rows more break a rule.
 void NoteMoreRows(const std::string& reason, const std::string& words, long more);
 void ForgetFirstBrokenRule();

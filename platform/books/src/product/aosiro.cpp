@@ -1,3 +1,6 @@
+// The product's statements of an individual (blue and white form) and the saved return, with the
+// tables they are kept in. A line that breaks a rule of the books is told by the rules'
+// BrokenRows.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -160,13 +163,13 @@ long ClRuleAoSiroBase::Load() {
         if (!amount) line.bad = why;
         if (lineNo && part == 0) {
             if (*lineNo != expected[statement] && line.bad.empty()) {
-                line.broken = true;
-                line.key = "data_no " + std::to_string(m_dataNo) + ", form " +
-                           std::to_string(m_form) + ", statement " + std::to_string(statement) +
-                           ", part 0, line_no " + std::to_string(*lineNo);
-                line.bad =
-                    "the profit-and-loss lines of a statement are numbered 1, 2, 3 ... without "
-                    "a gap, and this line stands where line " +
+                line.brokenRow = "data_no " + std::to_string(m_dataNo) + ", form " +
+                                 std::to_string(m_form) + ", statement " +
+                                 std::to_string(statement) + ", part 0, line_no " +
+                                 std::to_string(*lineNo);
+                line.brokenRule =
+                    "the profit-and-loss lines of a statement are numbered 1, 2, 3 ... without a "
+                    "gap, and this line stands where line " +
                     std::to_string(expected[statement]) + " belongs";
             }
             expected[statement] = std::int64_t{*lineNo} + 1;
@@ -215,11 +218,7 @@ long ClRuleAoSiroBase::Next(int sumType, int part, StAOSUMINFO* out) {
     std::size_t& pos = m_pos[sumType][part];
     if (pos >= lines->size()) return BKR_NO_RECORD;
     const Line& line = (*lines)[pos++];
-    if (!line.bad.empty()) {
-        if (!line.broken) {
-            books::StateReason(line.bad);
-            return BKR_ERR_IO;
-        }
+    if (!line.brokenRule.empty()) {
         // Every gap of the data set's lines is named once one is reached, so that the lines are
         // numbered again in one pass.
         books::BrokenRows gaps(
@@ -229,10 +228,14 @@ long ClRuleAoSiroBase::Next(int sumType, int part, StAOSUMINFO* out) {
         for (const auto& statement : m_lines) {
             for (const auto& lines : statement) {
                 for (const Line& gap : lines) {
-                    if (gap.broken) gaps.Add(gap.key, gap.bad);
+                    if (!gap.brokenRule.empty()) gaps.Add(gap.brokenRow, gap.brokenRule);
                 }
             }
         }
+        return BKR_ERR_IO;
+    }
+    if (!line.bad.empty()) {
+        books::StateReason(line.bad);
         return BKR_ERR_IO;
     }
     std::memcpy(out, &line.record, sizeof *out);

@@ -1,5 +1,8 @@
+// The open books of one run: the database and home opened, the user, the sets and the chart read
+// once, statements that read every value at its full width, and the line on standard error. The
+// rules the sets are held to as they are read are the rules room's; the product's classes stand
+// on this.
 #include "session.h"
-#include "rules.h"
 
 #include "books/BookRules.h"
 
@@ -136,13 +139,7 @@ void StateReason(const std::string& reason) {
         }
     }
     // A value that does not fit is a fault of the books a desktop user reads in the box too.
-    if (misfit) {
-        Session& session = Session::Get();
-        NoteBrokenRow(reason,
-                      RowWords(session.IsOpen() ? session.Db() : nullptr, nullptr, misfit->table,
-                               misfit->column, misfit->row, misfit->holds),
-                      false);
-    }
+    if (misfit) NoteMisfit(reason, misfit->table, misfit->column, misfit->row, misfit->holds);
 }
 
 std::string Stmt::MisfitReason(int col, std::int64_t lo, std::int64_t hi) const {

@@ -1,3 +1,5 @@
+// The journal of a data set read once into small sums (the open books keep the last one), with
+// the rules its lines' sides and tax marks are held to as they are read.
 #include "journal_digest.h"
 
 #include "books/BookRules.h"
@@ -746,8 +748,7 @@ const JournalDigest* Session::Journal(long dataNo) {
         std::uint32_t bit, reads;
         const char* columns;
     } kLineRules[] = {
-        {kUncodedSide,
-         BothSides(kColCode | kColAmount | kColTax | kColClass | kColRate | kColType),
+        {kUncodedSide, BothSides(kColCode | kColAmount | kColTax | kColClass | kColRate | kColType),
          "debit_code, credit_code"},
         {kTaxClass, BothSides(kColClass), "debit_tax_class, credit_tax_class"},
         {kRate, BothSides(kColRate), "debit_tax_rate, credit_tax_rate"},

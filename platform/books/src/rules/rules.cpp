@@ -1,3 +1,6 @@
+// The readers' own checks (the chart, the dates of lines, the lines' taxes, a wrong-typed value)
+// and the one way a broken rule is told: StateBroken composes the reason, keeps it for the box
+// and says it on standard error. The table of rules is book_rules.cpp's.
 #include "rules.h"
 
 #include <algorithm>
@@ -34,6 +37,12 @@ std::string ValueText(sqlite3_value* value) {
 
 std::string DataKey(long dataNo) {
     return "data_no " + std::to_string(dataNo);
+}
+
+// The books' own connection, for the words of a row where a check has none at hand.
+sqlite3* BooksDb() {
+    Session& session = Session::Get();
+    return session.IsOpen() ? session.Db() : nullptr;
 }
 
 }  // namespace
@@ -121,6 +130,11 @@ std::string LineAccounts(sqlite3* db, std::string_view dataNo, std::string_view 
 }
 
 }  // namespace
+
+void NoteMisfit(const std::string& reason, std::string_view table, std::string_view column,
+                std::string_view row, std::string_view holds) {
+    NoteBrokenRow(reason, RowWords(BooksDb(), nullptr, table, column, row, holds), false);
+}
 
 std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
                      std::string_view columns, std::string_view row, std::string_view found) {
@@ -327,16 +341,6 @@ std::string ClassText(std::uint32_t classCode) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(classCode));
     return text;
-}
-
-}  // namespace
-
-namespace {
-
-// The books' own connection, for the words of a row where a check has none at hand.
-sqlite3* BooksDb() {
-    Session& session = Session::Get();
-    return session.IsOpen() ? session.Db() : nullptr;
 }
 
 }  // namespace
