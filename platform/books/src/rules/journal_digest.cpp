@@ -748,8 +748,7 @@ const JournalDigest* Session::Journal(long dataNo) {
         std::uint32_t bit, reads;
         const char* columns;
     } kLineRules[] = {
-        {kUncodedSide,
-         BothSides(kColCode | kColAmount | kColTax | kColClass | kColRate | kColType),
+        {kUncodedSide, BothSides(kColCode | kColAmount | kColTax | kColClass | kColRate | kColType),
          "debit_code, credit_code"},
         {kTaxClass, BothSides(kColClass), "debit_tax_class, credit_tax_class"},
         {kRate, BothSides(kColRate), "debit_tax_rate, credit_tax_rate"},
