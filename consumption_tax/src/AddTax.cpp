@@ -359,20 +359,8 @@ BOOL ClAddTax::WindowDates(const StDATAINFO* data, bool fromFiscalStart, long* s
     if (sets == nullptr) return FALSE;
     std::unique_ptr<ClBkrPeriod> period(sets->GetBkrPeriod());
     if (!period) return FALSE;
-    const short fromPos = frame::WindowFirstPosition(m_findInfo);
-    const short toPos = frame::WindowLastPosition(m_findInfo);
-    long first = 0, last = 0;
-    *start = 0;
-    *end = 0;
-    if (period->GetPeriodByMonthKind(fromPos, &first, &last, 0) == BKR_OK) *start = first;
+    frame::WindowDays(m_findInfo, *period, start, end);
     if (fromFiscalStart && data->periodStart > *start) *start = data->periodStart;
-    if (period->GetPeriodByMonthKind(toPos, &first, &last, 0) == BKR_OK) {
-        *end = last;
-    } else if (frame::WindowTakesClosing(m_findInfo, frame::kYearEndClosingMonth) &&
-               period->GetPeriodByMonthKind(frame::kYearEndClosingMonth, &first, &last, 0) ==
-                   BKR_OK) {
-        *end = last;
-    }
     return TRUE;
 }
 

@@ -392,7 +392,7 @@ bool ClConditionEntry::ChecksPass() {
     const short end = frame::MonthOfText(m_strEndMonth);
     const StDATAINFO& data = m_core.Data();
     short first = 0, last = 0;
-    frame::GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+    frame::GetPeriodMonths(data, &first, &last);
     if (!m_core.AcceptMonths(frame::CheckMonthRange(first, last, start, end), &m_startEdit,
                              m_endEdit)) {
         return false;

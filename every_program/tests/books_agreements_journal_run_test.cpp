@@ -48,9 +48,10 @@ TEST_F(JournalAgreements, BooksWhoseJournalContradictsItselfAreRefusedWithTheRow
          "UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 10 WHERE data_no = 7 "
          "AND txn_no = 1",
          "books: journal_lines of the row data_no 7, txn_no 1, line_no 1 breaks a rule of the "
-         "books: a side's rate is one in force on the line's date: from the first day "
-         "`tax_rate_days` gives it (3 % from 19890401, 5 % from 19970401, 8 % from 20140401, 10 % "
-         "from 20191001); its credit_tax_rate 10 on a line dated 20170405, before 20191001"},
+         "books: a rate on a side of a class the return sums is one in force on the line's date: "
+         "from the first day `tax_rate_days` gives it (3 % from 19890401, 5 % from 19970401, 8 % "
+         "from 20140401, 10 % from 20191001); its credit_tax_rate 10 on a line dated 20170405, "
+         "before 20191001"},
         // The marks: the reduced rate and a purchase without an invoice before their days, and a
         // no-invoice mark on a sale.
         {"Quorvin24ToQa51", "demo-corp-2017",

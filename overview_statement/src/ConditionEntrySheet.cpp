@@ -361,10 +361,9 @@ void ClConditionEntrySheet::OnExecute() {
         IDC_SHEET_EXECUTE,
         [this] {
             const StDATAINFO& data = m_core.Data();
-            return m_core.AcceptMonths(
-                frame::CheckMonths(data.periodStart, data.periodEnd, m_conditions.fromMonth,
-                                   m_conditions.toMonth, data.introMonth),
-                nullptr, m_page1.m_toMonthEdit);
+            return m_core.AcceptMonths(frame::CheckMonths(data, m_conditions.fromMonth,
+                                                          m_conditions.toMonth, data.introMonth),
+                                       nullptr, m_page1.m_toMonthEdit);
         },
         // The sheet stores its conditions once they pass, before it ends.
         [this] {

@@ -112,15 +112,6 @@ ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile, bool 
 
 ClConditionEntry::~ClConditionEntry() = default;
 
-BOOL ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
-    return frame::GetPeriodMonths(start, end, firstMonth, lastMonth);
-}
-
-void ClConditionEntry::GetMonthPositions(short firstMonth, short lastMonth, short startMonth,
-                                         short endMonth, short* startPos, short* endPos) {
-    frame::GetMonthPositions(firstMonth, lastMonth, startMonth, endMonth, startPos, endPos);
-}
-
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, IDC_END_MONTH, m_endMonthEdit);
@@ -184,10 +175,9 @@ void ClConditionEntry::OnExecute() {
         m_conditions.ledger = m_bLedgerChoice && IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
         m_conditions.path = m_strOutputPath.str();
         const StDATAINFO& data = m_core.Data();
-        return m_core.AcceptMonths(
-            frame::CheckMonths(data.periodStart, data.periodEnd, m_conditions.startMonth,
-                               m_conditions.endMonth, data.introMonth),
-            &m_startMonthEdit, m_endMonthEdit);
+        return m_core.AcceptMonths(frame::CheckMonths(data, m_conditions.startMonth,
+                                                      m_conditions.endMonth, data.introMonth),
+                                   &m_startMonthEdit, m_endMonthEdit);
     });
 }
 

@@ -90,10 +90,14 @@ constexpr TableKey kKeys[] = {
 // A side of a class the return sums at a rate it does not.
 #define UNSUMMED_RATE(side) \
     "(link_return_sums_class(t." side "_tax_class) AND t." side "_tax_rate NOT IN (3, 5, 8, 10))"
-// The first day of a side's rate, and a side dated before it.
+// The first day of a side's rate, and a side the return sums dated before it: the rate of a side
+// it does not sum reaches no figure.
 #define RATE_DAY(side) \
     "(SELECT min(r.start_date) FROM tax_rate_days r WHERE r.rate = t." side "_tax_rate)"
-#define RATE_TOO_EARLY(side) "(t." side "_tax_rate <> 0 AND t.entry_date < " RATE_DAY(side) ")"
+#define RATE_TOO_EARLY(side)                                    \
+    "(link_return_sums_class(t." side "_tax_class) AND t." side \
+    "_tax_rate <> 0 AND "                                       \
+    "t.entry_date < " RATE_DAY(side) ")"
 // A no-invoice mark of a side that is no taxable purchase; a mark of a line dated before the
 // mark began (`kind` 0 the reduced rate, 1 no invoice).
 #define NO_INVOICE_OFF(side) \
@@ -725,8 +729,9 @@ constexpr BookRule kRules[] = {
      "申告書で集計する税区分（10～14、16～23、25～27、41～48）の税率は 3・5・8・10 % "
      "のいずれかです。ほかの税率では申告書から漏れます。"},
     {"journal_lines", "entry_date, debit_tax_rate, credit_tax_rate",
-     "a side's rate is one in force on the line's date: from the first day `tax_rate_days` gives "
-     "it (3 % from 19890401, 5 % from 19970401, 8 % from 20140401, 10 % from 20191001)",
+     "a rate on a side of a class the return sums is one in force on the line's date: from the "
+     "first day `tax_rate_days` gives it (3 % from 19890401, 5 % from 19970401, 8 % from "
+     "20140401, 10 % from 20191001)",
      "the journal questions", RATE_TOO_EARLY("debit") " OR " RATE_TOO_EARLY("credit"),
      "'its ' || CASE WHEN " RATE_TOO_EARLY(
          "debit") " THEN 'debit_tax_rate ' || t.debit_tax_rate "
