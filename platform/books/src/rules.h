@@ -213,6 +213,9 @@ bool EntriesKeepRules(sqlite3* db, long dataNo);
 // grouped sum met it in (`code`, `month` as the group holds them).
 void StateWrongTypedLine(sqlite3* db, long dataNo, const char* side, const char* column,
                          sqlite3_value* code, sqlite3_value* month);
+// The same for a line whose month position is none (not 1 to 12, 15 or 18).
+void StateMonthOutOfRange(sqlite3* db, long dataNo, const char* side, sqlite3_value* code,
+                          sqlite3_value* month);
 // The same for an opening balance of `code`.
 void StateWrongTypedOpening(sqlite3* db, long dataNo, const char* column, sqlite3_value* code);
 
