@@ -254,6 +254,16 @@ inline bool IsCodeColumn(const std::string& column) {
            column == "parent_code";
 }
 
+// An SQL literal as a string literal, so two literals' texts can be compared in SQL.
+inline std::string Quoted(const std::string& literal) {
+    std::string out = "'";
+    for (char ch : literal) {
+        out += ch;
+        if (ch == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
 // The rowid of a changed row: the new value where the column is the table's INTEGER PRIMARY KEY
 // (the rowid itself), else the row's own.
 inline std::string RowIdAfter(const Books& books, const Change& c) {
@@ -262,6 +272,35 @@ inline std::string RowIdAfter(const Books& books, const Change& c) {
         c.column + "' AND upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info('" +
         c.table + "') WHERE pk > 0) = 1");
     return aliased == "1" ? c.to : std::to_string(c.rowid);
+}
+
+// Applies `c` to the books; answers "" when the row holds the new value, "taken" when the books'
+// schema refuses it (a key another row holds), else what went wrong. A change the books did not
+// take is never swept as if it were.
+inline std::string Apply(Books& books, const Change& c) {
+    std::string error;
+    const int changed =
+        books.Exec("PRAGMA ignore_check_constraints = ON; UPDATE \"" + c.table + "\" SET \"" +
+                       c.column + "\" = " + c.to + " WHERE rowid = " + std::to_string(c.rowid),
+                   &error);
+    if (changed < 0) return error.find("UNIQUE") != std::string::npos ? "taken" : error;
+    if (changed != 1) return std::to_string(changed) + " rows changed";
+    const std::string held =
+        books.One("SELECT quote(\"" + c.column + "\") = quote(" + c.to + ") AND quote(\"" +
+                  c.column + "\") <> " + Quoted(c.from) + " FROM \"" + c.table +
+                  "\" WHERE rowid = " + RowIdAfter(books, c));
+    return held == "1" ? "" : "the row does not hold " + c.to;
+}
+
+// Puts the value `c` changed back; "" when the row holds it again.
+inline std::string Restore(Books& books, const Change& c) {
+    const std::string rowid = RowIdAfter(books, c);
+    std::string error;
+    const int changed =
+        books.Exec("PRAGMA ignore_check_constraints = ON; UPDATE \"" + c.table + "\" SET \"" +
+                       c.column + "\" = " + c.from + " WHERE rowid = " + rowid,
+                   &error);
+    return changed == 1 ? "" : "not restored: " + error;
 }
 
 // The data set a table's row belongs to, where the table has one.

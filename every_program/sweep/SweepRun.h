@@ -62,11 +62,11 @@ inline std::vector<link_test::Broken> CheckFiles(const std::map<std::string, fs:
         checks.Statements(statements, *root);
     }
     for (const auto& [exe, file] : files) {
-        const std::string text =
-            exe == "Quorvin24ToQn57" ? link_test::ReadUtf8(file) : link_test::ReadUtf8(file);
+        const std::string text = link_test::ReadUtf8(file);
         if (exe == "Quorvin24ToQn57") {
-            // Columns of the asset CSV: cost, closing book value, accumulated depreciation.
-            checks.AssetCsv(text, 19, 25, 27);
+            // Columns of the asset CSV: the cost, then the book value at the year's start and
+            // end and the accumulated depreciation.
+            checks.AssetCsv(text, 24, {43, 82, 84});
             continue;
         }
         const auto root = link_test::ParseXml(text);

@@ -59,7 +59,7 @@ TEST_P(BooksSweep, EveryValueChangedIsRefusedNamedOrWrittenKeepingEveryInvariant
     const bool full = Full();
     const int shard = GetParam();
     std::map<Outcome, long> counts;
-    long tried = 0;
+    long tried = 0, takenKeys = 0;
     for (const SweptBooks& b : {SweptBooks{"demo", {1, 2}, {1, 2, 3, 4, 5, 6, 7}},
                                 SweptBooks{"guide", {1, 2}, {1, 2, 3, 4}}}) {
         const fs::path dir = m_dir / b.name;
@@ -99,38 +99,27 @@ TEST_P(BooksSweep, EveryValueChangedIsRefusedNamedOrWrittenKeepingEveryInvariant
             SCOPED_TRACE(std::string(b.name) + ": " + Describe(c));
             ++tried;
             Books books(home / "books.db");
-            std::string error;
-            const int changed = books.Exec("PRAGMA ignore_check_constraints = ON; UPDATE \"" +
-                                               c.table + "\" SET \"" + c.column + "\" = " + c.to +
-                                               " WHERE rowid = " + std::to_string(c.rowid),
-                                           &error);
-            if (changed < 0) {
+            const std::string applied = Apply(books, c);
+            if (applied == "taken") {
                 // A key the table holds already: books that cannot hold the value at all.
-                ++counts[Outcome::Refused];
+                ++takenKeys;
                 continue;
             }
             // A change the books did not take is no change swept.
-            ASSERT_EQ(changed, 1) << error;
-            // A change of a column that is the row's id moves the row to the new id.
-            const std::string rowid = RowIdAfter(books, c);
-            ASSERT_EQ(books.One("SELECT quote(\"" + c.column + "\") = quote(" + c.to + ") FROM \"" +
-                                c.table + "\" WHERE rowid = " + rowid),
-                      "1");
+            ASSERT_EQ(applied, "");
             const int dataNo = c.dataNo ? c.dataNo : dataNos.front();
             const BookRun run = RunBook(home, work, dataNo, full, c.table);
             const Verdict verdict = Judge(c, run, ReviewedList(), before[dataNo]);
             for (Outcome o : verdict.outcomes) ++counts[o];
             for (const std::string& fault : verdict.faults) ADD_FAILURE() << fault;
-            ASSERT_EQ(
-                books.Exec("PRAGMA ignore_check_constraints = ON; UPDATE \"" + c.table +
-                           "\" SET \"" + c.column + "\" = " + c.from + " WHERE rowid = " + rowid),
-                1);
+            ASSERT_EQ(Restore(books, c), "");
         }
     }
-    std::cout << "sweep shard " << shard << ": " << tried << " changes tried; runs refused "
-              << counts[Outcome::Refused] << ", declined " << counts[Outcome::Declined] << ", kept "
-              << counts[Outcome::Kept] << ", listed " << counts[Outcome::Listed] << ", failed "
-              << counts[Outcome::Failed] << "\n";
+    std::cout << "sweep shard " << shard << ": " << tried << " changes tried (" << takenKeys
+              << " a key the books' schema refuses); runs refused " << counts[Outcome::Refused]
+              << ", declined " << counts[Outcome::Declined] << ", kept " << counts[Outcome::Kept]
+              << ", listed " << counts[Outcome::Listed] << ", failed " << counts[Outcome::Failed]
+              << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shard, BooksSweep, ::testing::Range(0, kShards));

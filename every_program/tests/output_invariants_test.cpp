@@ -4,6 +4,7 @@
 // tests expect keeps the invariants that need no books.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -289,6 +290,43 @@ TEST(OutputInvariants, TheOtherFilesAddUpAndAgreeWithTheStatements) {
         for (const auto& b : checks.broken()) ids.push_back(b.invariant);
         EXPECT_EQ(ids, c.broken);
     }
+}
+
+// The asset export's rows within each cost, and the statement links agreeing with each other.
+TEST(OutputInvariants, AssetRowsStayWithinTheirCostAndTheStatementLinksAgree) {
+    struct Case {
+        const char* what;
+        std::string row;
+        std::vector<std::string> broken;
+    };
+    // Columns 1, 2 and 3 of these rows stand for the cost, the closing book value and the
+    // accumulated depreciation.
+    const Case cases[] = {
+        {"within the cost", "van,1000,600,400", {}},
+        {"a book value above the cost", "van,1000,1001,0", {"csv-within-cost"}},
+        {"a negative depreciation", "van,1000,600,-1", {"csv-within-cost"}},
+        {"a quoted name with a comma", "\"van, blue\",1000,600,400", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputChecks checks(Facts());
+        checks.AssetCsv(c.row + "\r\n", 1, {2, 3});
+        std::vector<std::string> ids;
+        for (const auto& b : checks.broken()) ids.push_back(b.invariant);
+        EXPECT_EQ(ids, c.broken);
+    }
+    const auto same = ParseXml(kStatements);
+    const auto other = ParseXml(Moved(
+        Moved(kStatements, "Label=\"sales\" Amount=\"700\"", "Label=\"sales\" Amount=\"710\""),
+        "<Item Label=\"sales\">700</Item>", "<Item Label=\"sales\">710</Item>"));
+    ASSERT_TRUE(same && other);
+    OutputChecks checks(Facts());
+    checks.Statements("QF54", *same);
+    checks.Statements("QP58", *other);
+    checks.Across();
+    std::vector<std::string> ids;
+    for (const auto& b : checks.broken()) ids.push_back(b.invariant);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "statement-links-agree"), ids.end());
 }
 
 }  // namespace

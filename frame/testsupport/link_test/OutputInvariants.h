@@ -292,10 +292,9 @@ public:
         });
     }
 
-    // The asset export's CSV file (UTF-8): each asset's book value at the year's end and its
-    // accumulated depreciation lie within its cost, and add up to at most it.
-    void AssetCsv(const std::string& csv, int costColumn, int closingColumn,
-                  int accumulatedColumn) {
+    // The asset export's CSV file (UTF-8): each asset's values in `valueColumns` (its book
+    // values, its accumulated depreciation) lie between 0 and its cost in `costColumn`.
+    void AssetCsv(const std::string& csv, int costColumn, const std::vector<int>& valueColumns) {
         std::istringstream in(csv);
         std::string line;
         int row = 0;
@@ -306,24 +305,33 @@ public:
             std::string cell;
             bool quoted = false;
             for (char c : line) {
-                if (c == '"')
+                if (c == '"') {
                     quoted = !quoted;
-                else if (c == ',' && !quoted) {
+                } else if (c == ',' && !quoted) {
                     cells.push_back(cell);
                     cell.clear();
-                } else
+                } else {
                     cell += c;
+                }
             }
             cells.push_back(cell);
-            const int needed = std::max({costColumn, closingColumn, accumulatedColumn});
-            if (static_cast<int>(cells.size()) <= needed) continue;
+            // Rows of settings and the header hold no figures where an asset holds its cost.
+            if (static_cast<int>(cells.size()) <= costColumn || cells[costColumn].empty()) continue;
             const auto cost = Figure(cells[costColumn]);
-            const auto closing = Figure(cells[closingColumn]);
-            const auto accumulated = Figure(cells[accumulatedColumn]);
-            if (!cost || !closing || !accumulated) continue;
-            const std::string where = "asset CSV row " + std::to_string(row);
-            Within("csv-within-cost", where + " closing book value", *closing, 0, *cost);
-            Within("csv-within-cost", where + " accumulated depreciation", *accumulated, 0, *cost);
+            if (!cost) continue;
+            for (int column : valueColumns) {
+                if (column >= static_cast<int>(cells.size())) continue;
+                const auto value = Figure(cells[column]);
+                if (!value) {
+                    Break("figure-is-a-number", "asset CSV row " + std::to_string(row) +
+                                                    " column " + std::to_string(column) + " '" +
+                                                    cells[column] + "'");
+                    continue;
+                }
+                Within("csv-within-cost",
+                       "asset CSV row " + std::to_string(row) + " column " + std::to_string(column),
+                       *value, 0, *cost);
+            }
         }
     }
 
