@@ -69,9 +69,14 @@ struct BookReviewed {
 
 inline bool BookExcused(const char* books, int dataNo, const std::string& invariant) {
     static const BookReviewed list[] = {
-        {"", 0, "", ""},
+        // The consumption-tax demos of individuals keep no statement lines: the income-tax link
+        // has no statement of theirs to write.
+        {"demo", 4, "refused by Quorvin24ToQb52",
+         "demo-general keeps the journal of a consumption-tax return, no statement lines"},
+        {"demo", 5, "refused by Quorvin24ToQb52",
+         "demo-simple keeps the journal of a consumption-tax return, no statement lines"},
     };
-    for (const BookReviewed& r : std::span<const BookReviewed>(list).subspan(1)) {
+    for (const BookReviewed& r : list) {
         if (std::strcmp(r.books, books) == 0 && r.dataNo == dataNo && invariant == r.invariant) {
             return true;
         }

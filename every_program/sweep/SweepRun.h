@@ -88,7 +88,7 @@ inline std::vector<link_test::Broken> CheckFiles(const std::map<std::string, fs:
 // `table` (empty: every program) narrows the runs to the programs that read it, but in a full
 // sweep.
 inline BookRun RunBook(const fs::path& home, const fs::path& work, int dataNo, bool full,
-                       const std::string& table = {}) {
+                       const std::string& table = {}, const std::set<std::string>& skipped = {}) {
     BookRun result;
     std::string user;
     bool corporation = false;
@@ -100,7 +100,7 @@ inline BookRun RunBook(const fs::path& home, const fs::path& work, int dataNo, b
     const auto& programs = corporation ? CorporationPrograms(full) : IndividualPrograms(full);
     std::map<std::string, fs::path> files;
     for (const ProgramRun& p : programs) {
-        if (!full && !table.empty() && !Reads(p.exe, table)) continue;
+        if ((!full && !table.empty() && !Reads(p.exe, table)) || skipped.count(p.exe)) continue;
         fs::remove_all(home / "settings");
         fs::create_directories(home / "settings");
         const fs::path out = work / (std::string(p.exe) +

@@ -77,11 +77,17 @@ TEST_P(BooksSweep, EveryValueChangedIsRefusedNamedOrWrittenKeepingEveryInvariant
         std::cout << b.name << ": " << changes.size() << " changes\n";
         // The unchanged books: what their runs break is theirs, never a change's.
         std::map<int, std::set<std::string>> before;
+        std::map<int, std::set<std::string>> refusing;
         for (int dataNo : dataNos) {
             const BookRun run = RunBook(home, work, dataNo, full);
             for (const auto& r : run.runs) {
                 // A data set a program does not take (a corporation not kept in the
-                // Companies-Act form) is declined with its box.
+                // Companies-Act form) is declined with its box; one it cannot write at all is
+                // the data set's own matter, and no change of it is held to that program.
+                if (r.status == 2 && BookExcused(b.name, dataNo, "refused by " + r.exe)) {
+                    refusing[dataNo].insert(r.exe);
+                    continue;
+                }
                 EXPECT_TRUE(r.status == 0 || (r.status == 3 && r.exe == "Quorvin24ToQn57") ||
                             (r.status == 1 && r.boxShown))
                     << b.name << " data set " << dataNo << ": " << r.exe << " ended with "
@@ -108,7 +114,7 @@ TEST_P(BooksSweep, EveryValueChangedIsRefusedNamedOrWrittenKeepingEveryInvariant
             // A change the books did not take is no change swept.
             ASSERT_EQ(applied, "");
             const int dataNo = c.dataNo ? c.dataNo : dataNos.front();
-            const BookRun run = RunBook(home, work, dataNo, full, c.table);
+            const BookRun run = RunBook(home, work, dataNo, full, c.table, refusing[dataNo]);
             const Verdict verdict = Judge(c, run, ReviewedList(), before[dataNo]);
             for (Outcome o : verdict.outcomes) ++counts[o];
             for (const std::string& fault : verdict.faults) ADD_FAILURE() << fault;
