@@ -456,6 +456,16 @@ private:
         return amount;
     }
 
+    // A step of a statement: its element `name` of `parent` shows what its lines give; answers
+    // the figure shown (what the lines give where the statement has no such element).
+    std::int64_t Step(const char* invariant, const std::string& program, const XmlNode& parent,
+                      const char* name, std::int64_t expected) {
+        const auto shown = AmountOf(program, parent.Child(name));
+        if (!shown) return expected;
+        Equal(invariant, program + ": " + name, *shown, expected);
+        return *shown;
+    }
+
     std::optional<std::int64_t> IncomeStatement(const std::string& program, const XmlNode& is,
                                                 const XmlNode* manufacturing) {
         std::optional<std::int64_t> costFinished;
@@ -473,11 +483,8 @@ private:
         const std::int64_t nonOpExpenses = group("NonOperatingExpenses", 1);
         const std::int64_t extraIncome = group("ExtraordinaryIncome", 2);
         const std::int64_t extraLoss = group("ExtraordinaryLoss", 1);
-        auto step = [&](const char* name, std::int64_t expected) -> std::int64_t {
-            const auto shown = AmountOf(program, is.Child(name));
-            if (!shown) return expected;
-            Equal("income-statement-steps", program + ": " + name, *shown, expected);
-            return *shown;
+        auto step = [&](const char* name, std::int64_t expected) {
+            return Step("income-statement-steps", program, is, name, expected);
         };
         const std::int64_t gross = step("GrossProfit", sales - cost);
         const std::int64_t operating = step("OperatingIncome", gross - sga);
@@ -512,11 +519,8 @@ private:
         const std::int64_t opening = group("WorkProcessBeginningInventories", 1);
         // The closing inventory is taken out of the cost: its items stand on the credit side.
         const std::int64_t closing = group("WorkProcessClosingInventories", 2);
-        auto step = [&](const char* name, std::int64_t expected) -> std::int64_t {
-            const auto shown = AmountOf(program, m.Child(name));
-            if (!shown) return expected;
-            Equal("manufacturing-steps", program + ": " + name, *shown, expected);
-            return *shown;
+        auto step = [&](const char* name, std::int64_t expected) {
+            return Step("manufacturing-steps", program, m, name, expected);
         };
         const std::int64_t used =
             step("TotalProductionCostUtilized", material + labor + subcontract + overhead);
