@@ -275,15 +275,19 @@ inline std::string RowIdAfter(const Books& books, const Change& c) {
 }
 
 // Applies `c` to the books; answers "" when the row holds the new value, "taken" when the books'
-// schema refuses it (a key another row holds), else what went wrong. A change the books did not
-// take is never swept as if it were.
+// schema refuses it (a key another row holds, a NULL where none may stand), else what went wrong. A
+// change the books did not take is never swept as if it were.
 inline std::string Apply(Books& books, const Change& c) {
     std::string error;
     const int changed =
         books.Exec("PRAGMA ignore_check_constraints = ON; UPDATE \"" + c.table + "\" SET \"" +
                        c.column + "\" = " + c.to + " WHERE rowid = " + std::to_string(c.rowid),
                    &error);
-    if (changed < 0) return error.find("UNIQUE") != std::string::npos ? "taken" : error;
+    if (changed < 0) {
+        const bool schema = error.find("UNIQUE") != std::string::npos ||
+                            error.find("NOT NULL") != std::string::npos;
+        return schema ? "taken" : error;
+    }
     if (changed != 1) return std::to_string(changed) + " rows changed";
     const std::string held =
         books.One("SELECT quote(\"" + c.column + "\") = quote(" + c.to + ") AND quote(\"" +
