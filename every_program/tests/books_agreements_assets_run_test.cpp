@@ -65,6 +65,16 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
          "closing_book_value 4,000,000 yen, acquisition_cost 3,000,000 yen, compression_amount 0 "
          "yen",
          kExport},
+        // Within the cost, but above the cost less the compression deducted from it.
+        {"Quorvin24ToQn57", "demo-corp",
+         "UPDATE fixed_assets SET compression_amount = 1000000000, closing_book_value = "
+         "29000010000 WHERE data_no = 1 AND asset_no = 2",
+         "books: fixed_assets of the row data_no 1, asset_no 2 breaks a rule of the books: an "
+         "asset's book values at the start and the end of the year each lie between 0 and its "
+         "acquisition cost less its compression amount; its opening_book_value 1,500,000 yen, "
+         "closing_book_value 2,900,001 yen, acquisition_cost 3,000,000 yen, compression_amount "
+         "100,000 yen",
+         kExport},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET year_expense = year_depreciation + 1 WHERE data_no = 2 AND "
          "asset_no = 3",
@@ -78,6 +88,12 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
          "books: fixed_assets of the row data_no 2, asset_no 7 breaks a rule of the books: an "
          "asset sold or removed (retirement_kind 4 or 5) holds no book value at the year's end; "
          "its closing_book_value is 1 yen (retirement_kind 4)"},
+        // Removed, as sold: no book value is left at the year's end.
+        {"Quorvin24ToQb52_G", "demo-blue",
+         "UPDATE fixed_assets SET closing_book_value = 10000 WHERE data_no = 2 AND asset_no = 13",
+         "books: fixed_assets of the row data_no 2, asset_no 13 breaks a rule of the books: an "
+         "asset sold or removed (retirement_kind 4 or 5) holds no book value at the year's end; "
+         "its closing_book_value is 1 yen (retirement_kind 5)"},
         {"Quorvin24ToQn57", "demo-blue",
          "UPDATE fixed_assets SET year_depreciation = 1000000 WHERE data_no = 2 AND asset_no = 14",
          "books: fixed_assets of the row data_no 2, asset_no 14 breaks a rule of the books: "

@@ -55,6 +55,21 @@ TEST_F(BooksRunFaults, AValueThatDoesNotFitEndsTheRunWithItsReason) {
          "UPDATE users SET selected_data_no = 'one' WHERE user_id = 'demo-corp'",
          "users.selected_data_no of the row user_id 'demo-corp' holds the text 'one', not an "
          "integer"},
+        // A month position the account totals have no slot for, read where no journal walk
+        // has read the line before them.
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "UPDATE journal_lines SET month_pos = 17 WHERE data_no = 1 AND txn_no = 12 AND "
+         "line_no = 1",
+         "books: journal_lines.month_pos of the row data_no 1, txn_no 12, line_no 1 holds 17, "
+         "which does not fit the field it is read into (a month position: 1 to 12, 15 or 18)"},
+        {"Quorvin24ToQm55_G", "demo-corp",
+         "UPDATE journal_lines SET month_pos = 0 WHERE data_no = 1 AND txn_no = 12 AND "
+         "line_no = 1",
+         "books: journal_lines.month_pos of the row data_no 1, txn_no 12, line_no 1 holds 0,"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE product_settings SET value = 'yes' WHERE key = 'exp_sys_link'",
+         "books: product_settings.value of the row key 'exp_sys_link' holds 'yes', which is no "
+         "number (0 links, 1 declines the link)"},
         {"Quorvin24ToQa51", "demo-corp2",
          "UPDATE journal_lines SET txn_no = 2147483648 WHERE data_no = 6 AND txn_no = 2 AND "
          "line_no = 1",

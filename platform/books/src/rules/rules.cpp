@@ -714,4 +714,18 @@ void StateWrongTypedOpenings(sqlite3* db, long dataNo) {
                     });
 }
 
+void StateMonthOutOfRange(sqlite3* db, long dataNo, const char* side, sqlite3_value* code,
+                          sqlite3_value* month) {
+    const std::string sql = std::string(
+                                "SELECT txn_no, line_no, month_pos FROM journal_lines "
+                                "WHERE data_no = ?1 AND ") +
+                            side +
+                            "_code IS ?2 AND month_pos IS ?3 ORDER BY txn_no, line_no LIMIT 1";
+    Stmt q(db, sql.c_str());
+    if (q.Bind(1, dataNo).BindValue(2, code).BindValue(3, month).Step() != SQLITE_ROW) return;
+    StateReason(MisfitReason("journal_lines", "month_pos",
+                             JournalLineKey(dataNo, q.Value(0), q.Value(1)), q.Value(2), 1, 18,
+                             kMonthPositions));
+}
+
 }  // namespace books
