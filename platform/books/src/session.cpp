@@ -1,5 +1,6 @@
 #include "session.h"
 #include "rules.h"
+#include "journal_digest.h"
 
 #include "books/BookRules.h"
 
@@ -395,6 +396,8 @@ void Session::Close() {
     m_accounts.clear();
     m_journal.reset();
     m_journalNo = 0;
+    m_announced.reset();
+    m_announcedNo = 0;
     m_journalDatesNo = 0;
     if (m_db != nullptr) sqlite3_close_v2(m_db);
     m_db = nullptr;

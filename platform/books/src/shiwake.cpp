@@ -261,71 +261,6 @@ bool OnlyMonthsAndClasses(const StFINDINFO* list, int depth = 0) {
     return false;
 }
 
-// The lines of each entry as a forward walk passes them, held to the rules of an entry: one date
-// and month position, and the compound code its lines call for. An entry whose lines are not
-// stored together leaves the rules to their statements.
-class EntryAgreements {
-public:
-    void Take(const LineFacts& line, sqlite3_value* date, sqlite3_value* compound) {
-        // The dates were held to their months before the walk, so each is a number; a code of
-        // another type reads as one, which the rule's statement then names.
-        const std::int64_t d = sqlite3_value_int64(date), c = sqlite3_value_int64(compound);
-        if (line.txn != m_txn || m_lines == 0) [[unlikely]] {
-            Close(line.txn < m_txn);
-            m_txn = line.txn;
-            m_date = d;
-            m_month = line.month;
-            m_compound = c;
-        } else if (((d ^ m_date) | (line.month ^ m_month) | (c ^ m_compound)) != 0) [[unlikely]] {
-            m_apart |= d != m_date || line.month != m_month;
-            m_disowned |= c != m_compound;
-        }
-        ++m_lines;
-        m_debits += line.debitCode != 0;
-        m_credits += line.creditCode != 0;
-    }
-
-    // Whether the entries passed keep the rules, once the walk has passed every line; false with
-    // the entries that break one stated.
-    bool Kept(long dataNo) {
-        Close(false);
-        return KeptBy(
-            Session::Get().Db(), dataNo, [&] { return !m_apart; }, [&] { return !m_disowned; });
-    }
-
-    // Holds the data set to the rules of an entry, given whether the entries may keep each (the
-    // rule's statement runs only where they may not).
-    static bool KeptBy(sqlite3* db, long dataNo, const std::function<bool()>& togetherMayBeKept,
-                       const std::function<bool()>& codesMayBeKept) {
-        const bool dates = books::RuleKept(
-            db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"),
-            togetherMayBeKept);
-        const bool codes = books::RuleKept(
-            db, dataNo, books::RuleOf("journal_lines", "compound_code"), codesMayBeKept);
-        return dates && codes;
-    }
-
-    // After a pass over every line: whether an entry's lines were found apart, or at odds with
-    // their compound code.
-    void Finish() { Close(false); }
-    bool Apart() const { return m_apart; }
-    bool Disowned() const { return m_disowned; }
-
-private:
-    void Close(bool backwards) {
-        if (m_lines != 0 && !books::CompoundAgrees(m_compound, m_debits, m_credits)) [[unlikely]]
-            m_disowned = true;
-        // Met again after another entry: its lines are not stored together.
-        if (backwards) [[unlikely]]
-            m_apart = m_disowned = true;
-        m_lines = m_debits = m_credits = 0;
-    }
-
-    std::int64_t m_txn = kInt64Min, m_date = 0, m_month = 0, m_compound = 0;
-    std::int64_t m_lines = 0, m_debits = 0, m_credits = 0;
-    bool m_apart = false, m_disowned = false;
-};
-
 // The arguments of the forward walk's line function: the 20 values of kColumns, the line's
 // data number and the walk.
 constexpr int kWalkDataNo = 20;
@@ -346,7 +281,7 @@ bool EntriesKeepRules(sqlite3* db, long dataNo) {
     // The lines in the order the table stores them, which reads its pages once, front to back,
     // and only when a rule of an entry is not held yet in this run: an entry whose lines are
     // stored apart, or a pass that cannot be made, leaves the rules to their statements.
-    std::optional<EntryAgreements> entries;
+    std::optional<books::EntryAgreements> entries;
     bool read = false;
     const auto pass = [&] {
         if (entries) return read;
@@ -358,19 +293,15 @@ bool EntriesKeepRules(sqlite3* db, long dataNo) {
         q.Bind(1, dataNo);
         int rc;
         while ((rc = q.Step()) == SQLITE_ROW) {
-            const LineFacts line{sqlite3_value_int64(q.Value(0)),
-                                 sqlite3_value_int64(q.Value(1)),
-                                 sqlite3_value_int64(q.Value(2)),
-                                 sqlite3_value_int64(q.Value(3)),
-                                 0,
-                                 0};
-            entries->Take(line, q.Value(4), q.Value(5));
+            entries->Take(sqlite3_value_int64(q.Value(0)), sqlite3_value_int64(q.Value(1)),
+                          sqlite3_value_int64(q.Value(2)) != 0,
+                          sqlite3_value_int64(q.Value(3)) != 0, q.Value(4), q.Value(5));
         }
         entries->Finish();
         read = rc == SQLITE_DONE;
         return read;
     };
-    return EntryAgreements::KeptBy(
+    return books::EntryAgreements::KeptBy(
         db, dataNo, [&] { return pass() && !entries->Apart(); },
         [&] { return pass() && !entries->Disowned(); });
 }
@@ -449,7 +380,8 @@ public:
             if (rc == SQLITE_DONE) {
                 std::uint32_t wrongTyped = 0;
                 if (!m_marks || (m_marks->Finish(&wrongTyped) && wrongTyped == 0)) {
-                    return m_entries.Kept(m_dataNo) ? BKR_NO_RECORD : BKR_ERR_IO;
+                    return m_entries.Kept(Session::Get().Db(), m_dataNo) ? BKR_NO_RECORD
+                                                                     : BKR_ERR_IO;
                 }
                 if (wrongTyped != 0) books::StateReason(m_marks->Why());
                 return BKR_ERR_IO;
@@ -515,7 +447,8 @@ private:
         if (!fit) return Fail(BKR_ERR_IO);
         const LineFacts facts{values[kTxn], values[kMonthPos], values[5],
                               values[12],   values[9],         values[16]};
-        m_entries.Take(facts, args[2], args[4]);
+        m_entries.Take(facts.txn, facts.month, facts.debitCode != 0, facts.creditCode != 0, args[2],
+                       args[4]);
         std::int64_t marks[4] = {};
         if (m_marks) {
             std::uint32_t wrongTyped = 0;
@@ -577,7 +510,7 @@ private:
     std::array<Known, 512> m_known{};
     std::unique_ptr<Stmt> m_q;
     std::unique_ptr<books::TaxMarksMerge> m_marks;
-    EntryAgreements m_entries;
+    books::EntryAgreements m_entries;
 };
 
 namespace {
@@ -658,6 +591,45 @@ std::optional<bool> InMonthWindow(const StFINDINFO* window, std::int64_t monthPo
 }
 
 }  // namespace
+
+long ClRuleShiwake::AnnounceWalk(const StFINDINFO* conditions, bool departments) {
+    if (m_dataNo == 0) return m_unbound;
+    Session& session = Session::Get();
+    if (!session.IsOpen()) return BKR_ERR_NO_OBJECT;
+    if (!OnlyMonthsAndClasses(conditions)) return BKR_ERR_ARGUMENT;
+    session.AnnounceWalk(m_dataNo, {conditions, departments});
+    return BKR_OK;
+}
+
+long ClRuleShiwake::GetWalkSums(const StFINDINFO* conditions, WalkSums* sums) const {
+    if (sums == nullptr) return BKR_ERR_ARGUMENT;
+    if (m_dataNo == 0) return m_unbound;
+    Session& session = Session::Get();
+    if (!session.IsOpen()) return BKR_ERR_NO_OBJECT;
+    const books::JournalDigest* read = session.JournalIfRead(m_dataNo);
+    if (read == nullptr || !read->walk.taken || read->walk.conditions != conditions) {
+        return BKR_NO_RECORD;
+    }
+    // What the walk holds the books to before its first line and after its last, from what the
+    // read found: the dates and taxes its records carry, and the entries' agreements.
+    sqlite3* db = session.Db();
+    if (!books::JournalDatesKeepMonths(db, m_dataNo) || !books::LineTaxesKeepRules(db, m_dataNo) ||
+        !books::EntryAgreements::KeptBy(
+            db, m_dataNo, [] { return true; }, [] { return true; })) {
+        return BKR_ERR_IO;
+    }
+    sums->lines = read->walk.lines;
+    sums->magnitude = read->walk.magnitude;
+    sums->sides.clear();
+    sums->sides.reserve(read->walk.sums.size());
+    for (const books::JournalWalkSum& s : read->walk.sums) {
+        // The read held every value to the width of the walk's record.
+        sums->sides.push_back({static_cast<BYTE>(s.side), static_cast<BYTE>(s.taxClass),
+                               static_cast<std::int16_t>(s.month), static_cast<std::int32_t>(s.code),
+                               static_cast<std::int32_t>(s.dept), s.amount, s.tax});
+    }
+    return BKR_OK;
+}
 
 long ClRuleShiwake::GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINFO*,
                                 long* count) const {

@@ -31,4 +31,8 @@ std::string GuiReportFile() {
     return Variable("LINK_GUI_REPORT");
 }
 
+bool JournalWalked() {
+    return Variable("LINK_JOURNAL_WALKED") == "1";
+}
+
 }  // namespace classlib::hooks

@@ -9,6 +9,10 @@
 //   LINK_NO_UNNAMED_FILES=1          every file written is made as on a file system without unnamed
 //                                    files: under a name of passage, then its temporary name.
 //   LINK_GUI_REPORT=FILE             the screen host appends what each shown window holds to FILE.
+//   LINK_JOURNAL_WALKED=1            the consumption-tax link walks the journal lines that are no
+//                                    taxable purchase itself, as it does where their sums could
+//                                    reach the amount's limit, instead of taking those sums from
+//                                    the journal's one read.
 #pragma once
 
 #include <string>
@@ -25,5 +29,7 @@ std::string HoldCommitFile();
 bool UnnamedFilesRefused();
 // The file the screen host reports into; empty when it reports nothing.
 std::string GuiReportFile();
+// Whether the consumption-tax link walks the journal instead of announcing its walk.
+bool JournalWalked();
 
 }  // namespace classlib::hooks
