@@ -483,18 +483,19 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
         }
         return -1;
     };
-    long rc = WalkNonPurchaseSides(
-        [&] { Pulse(); },
-        [&](int side, std::int32_t code, int taxClass, std::int32_t, std::int64_t amount,
-            std::int64_t tax) {
-            auto account = listed.find(code);
-            if (account == listed.end() || !NoTaxablePurchase(taxClass)) return;
-            const int row = rowOf(account->second);
-            if (row < 0) return;
-            // Debits add, credits take away.
-            const std::int64_t value = SideAmount(amount, tax, taxInclusive);
-            Add(rows[row].nonPurchase, side == 1 ? value : -value);
-        });
+    long rc = WalkNonPurchaseSides([&] { Pulse(); },
+                                   [&](int side, std::int32_t code, int taxClass, std::int32_t,
+                                       std::int64_t amount, std::int64_t tax) {
+                                       auto account = listed.find(code);
+                                       if (account == listed.end() || !NoTaxablePurchase(taxClass))
+                                           return;
+                                       const int row = rowOf(account->second);
+                                       if (row < 0) return;
+                                       // Debits add, credits take away.
+                                       const std::int64_t value =
+                                           SideAmount(amount, tax, taxInclusive);
+                                       Add(rows[row].nonPurchase, side == 1 ? value : -value);
+                                   });
     Check(kRefunds, "the journal lines that are no taxable purchase cannot be read", rc);
 
     long start = 0, end = 0;

@@ -171,12 +171,25 @@ enum SideField { kArgType, kArgRate, kArgClass, kArgTax, kArgAmount, kArgDept, k
 constexpr int SideArg(int side, SideField field) {
     return (side == 0 ? int{kDebitSide} : int{kCreditSide}) + int{field};
 }
-constexpr const char* kArgNames[] = {
-    "compound_code",   "credit_business_type", "credit_tax_rate",  "credit_tax_class",
-    "credit_tax",      "credit_amount",        "credit_dept",      "credit_code",
-    "debit_business_type", "debit_tax_rate",   "debit_tax_class",  "debit_tax",
-    "debit_amount",    "debit_dept",           "debit_code",       "month_pos",
-    "entry_date",      "line_no",              "txn_no"};
+constexpr const char* kArgNames[] = {"compound_code",
+                                     "credit_business_type",
+                                     "credit_tax_rate",
+                                     "credit_tax_class",
+                                     "credit_tax",
+                                     "credit_amount",
+                                     "credit_dept",
+                                     "credit_code",
+                                     "debit_business_type",
+                                     "debit_tax_rate",
+                                     "debit_tax_class",
+                                     "debit_tax",
+                                     "debit_amount",
+                                     "debit_dept",
+                                     "debit_code",
+                                     "month_pos",
+                                     "entry_date",
+                                     "line_no",
+                                     "txn_no"};
 
 class Builder {
     struct Sum {
@@ -207,9 +220,9 @@ public:
         sql.replace(sql.find("{order}"), 7, m_keyOrder ? " ORDER BY txn_no, line_no" : "");
         for (const char* column : {"compound", "credit_dept", "debit_dept", "entry_date"}) {
             const std::string name = std::string("{") + column + "}";
-            sql.replace(sql.find(name), name.size(),
-                        m_walkOn ? (std::string(column) == "compound" ? "compound_code" : column)
-                                 : "NULL");
+            sql.replace(
+                sql.find(name), name.size(),
+                m_walkOn ? (std::string(column) == "compound" ? "compound_code" : column) : "NULL");
         }
         int rc = SQLITE_ERROR;
         {
@@ -236,9 +249,8 @@ public:
         // Whatever the walk would tell of the books, it tells itself: the read stands for it
         // only on books where it would find nothing to tell.
         m_entries.Finish();
-        m_digest.walk.taken = m_walkOn && m_digest.badColumns == 0 &&
-                              m_digest.brokenRules == 0 && !m_entries.Apart() &&
-                              !m_entries.Disowned();
+        m_digest.walk.taken = m_walkOn && m_digest.badColumns == 0 && m_digest.brokenRules == 0 &&
+                              !m_entries.Apart() && !m_entries.Disowned();
         return true;
     }
 
@@ -334,7 +346,8 @@ private:
     // marked, the first such value of the column kept as the reason of every question that
     // reads the column and fails.
     [[gnu::always_inline]] std::int64_t Value(sqlite3_value** args, int arg, std::uint32_t column,
-                       std::int64_t lo = INT64_MIN, std::int64_t hi = INT64_MAX) {
+                                              std::int64_t lo = INT64_MIN,
+                                              std::int64_t hi = INT64_MAX) {
         std::int64_t v = 0;
         if (FitInt(args[arg], lo, hi, &v)) [[likely]]
             return v;
@@ -432,7 +445,8 @@ private:
             const int shift = side * kCreditShift;
             const std::int64_t amount = amounts[side] =
                 Value(args, SideArg(side, kArgAmount), kColAmount << shift);
-            const std::int64_t tax = taxes[side] = Value(args, SideArg(side, kArgTax), kColTax << shift);
+            const std::int64_t tax = taxes[side] =
+                Value(args, SideArg(side, kArgTax), kColTax << shift);
             cls[side] = ByteValue(args, SideArg(side, kArgClass), kColClass << shift);
             const std::int64_t rate = ByteValue(args, SideArg(side, kArgRate), kColRate << shift);
             type[side] = ByteValue(args, SideArg(side, kArgType), kColType << shift);
@@ -498,7 +512,8 @@ private:
         if (!Wanted(month, cls)) return;
         ++m_digest.walk.lines;
         std::int64_t date = 0, compound = 0, dept[2] = {}, less[2] = {};
-        bool fits = Int32(txn) && Int32(lineNo) && FitInt(args[kDate], INT32_MIN, INT32_MAX, &date) &&
+        bool fits = Int32(txn) && Int32(lineNo) &&
+                    FitInt(args[kDate], INT32_MIN, INT32_MAX, &date) &&
                     FitInt(args[kCompound], 0, 255, &compound);
         std::uint64_t size = 0;
         for (int side = 0; side < 2; ++side) {
@@ -566,12 +581,13 @@ private:
         Known& known = m_known[(key ^ key >> 11) % m_known.size()];
         if (known.valid && known.key == key) [[likely]]
             return known.meets;
-        const std::optional<bool> ok = EvalJournalFind(
-            m_digest.walk.conditions, month, [&](int item, int side) -> std::optional<std::int64_t> {
-                if (item == 3 && side == 1) return cls[0];
-                if (item == 3 && side == 2) return cls[1];
-                return std::nullopt;
-            });
+        const std::optional<bool> ok =
+            EvalJournalFind(m_digest.walk.conditions, month,
+                            [&](int item, int side) -> std::optional<std::int64_t> {
+                                if (item == 3 && side == 1) return cls[0];
+                                if (item == 3 && side == 2) return cls[1];
+                                return std::nullopt;
+                            });
         if (!ok) {
             m_walkOn = false;
             return false;
@@ -935,8 +951,7 @@ const JournalDigest* Session::Journal(long dataNo) {
         std::uint32_t bit, reads;
         const char* columns;
     } kLineRules[] = {
-        {kUncodedSide,
-         BothSides(kColCode | kColAmount | kColTax | kColClass | kColRate | kColType),
+        {kUncodedSide, BothSides(kColCode | kColAmount | kColTax | kColClass | kColRate | kColType),
          "debit_code, credit_code"},
         {kTaxClass, BothSides(kColClass), "debit_tax_class, credit_tax_class"},
         {kRate, BothSides(kColRate), "debit_tax_rate, credit_tax_rate"},

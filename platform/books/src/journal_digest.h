@@ -203,7 +203,8 @@ public:
     // the entries that break one stated.
     bool Kept(sqlite3* db, long dataNo) {
         Close(false);
-        return KeptBy(db, dataNo, [&] { return !m_apart; }, [&] { return !m_disowned; });
+        return KeptBy(
+            db, dataNo, [&] { return !m_apart; }, [&] { return !m_disowned; });
     }
 
     // Holds the data set to the rules of an entry, given whether the entries may keep each (the

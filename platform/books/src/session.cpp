@@ -1,6 +1,6 @@
 #include "session.h"
-#include "rules.h"
 #include "journal_digest.h"
+#include "rules.h"
 
 #include "books/BookRules.h"
 

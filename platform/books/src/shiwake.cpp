@@ -20,11 +20,14 @@ using books::Stmt;
 
 namespace {
 
-constexpr const char* kColumns =
-    "SELECT j.txn_no, j.line_no, j.entry_date, j.month_pos, j.compound_code, j.debit_code, "
-    "j.debit_dept, j.debit_amount, j.debit_tax, j.debit_tax_class, j.debit_tax_rate, "
-    "j.debit_business_type, j.credit_code, j.credit_dept, j.credit_amount, j.credit_tax, "
-    "j.credit_tax_class, j.credit_tax_rate, j.credit_business_type, j.description";
+// A line's columns as the walks ask SQLite for them: the table's last column first, so that SQLite
+// reads each line's header once instead of again for every later column. kAsked places them.
+#define LINK_LINE_COLUMNS                                                                       \
+    "j.description, j.compound_code, j.credit_business_type, j.credit_tax_rate, "               \
+    "j.credit_tax_class, j.credit_tax, j.credit_amount, j.credit_dept, j.credit_code, "         \
+    "j.debit_business_type, j.debit_tax_rate, j.debit_tax_class, j.debit_tax, j.debit_amount, " \
+    "j.debit_dept, j.debit_code, j.month_pos, j.entry_date, j.line_no, j.txn_no"
+constexpr const char* kColumns = "SELECT " LINK_LINE_COLUMNS;
 // The tax marks come from their own table; books made before it have none.
 constexpr const char* kMarks =
     ", COALESCE(m.debit_reduced, 0), COALESCE(m.debit_no_invoice, 0), "
@@ -46,13 +49,18 @@ bool SingleTransaction(const StFINDINFO* c, std::int64_t* txn) {
     return true;
 }
 
-// The values a line function of a statement gets, read as the statement's columns are.
+// Where each column of kLineColumns stands among those LINK_LINE_COLUMNS asks, the marks after.
+constexpr int kAsked[] = {19, 18, 17, 16, 1, 15, 14, 13, 12, 11, 10, 9,
+                          8,  7,  6,  5,  4, 3,  2,  0,  20, 21, 22, 23};
+
+// The values a line function of a statement gets, or a row of the ordinary walk, each column
+// found by its place in kLineColumns.
 class ArgRow {
 public:
     explicit ArgRow(sqlite3_value** args) : m_args(args) {}
-    sqlite3_value* Value(int i) const { return m_args[i]; }
+    sqlite3_value* Value(int i) const { return m_args[kAsked[i]]; }
     std::string Cp932(int i) const {
-        const unsigned char* text = sqlite3_value_text(m_args[i]);
+        const unsigned char* text = sqlite3_value_text(m_args[kAsked[i]]);
         // Most lines have no description: no conversion is started for them.
         return text == nullptr || *text == '\0'
                    ? std::string()
@@ -63,8 +71,9 @@ private:
     sqlite3_value** m_args;
 };
 
-// The integer columns of a line as kColumns gives them, each with the range of the field of
-// `StSWKTINFO` it is read into (the marks that follow come from journal_tax_marks).
+// The columns of a line as the walks know them (kAsked places each among those asked), each with
+// the range of the field of `StSWKTINFO` it is read into (the marks that follow come from
+// journal_tax_marks).
 struct LineColumn {
     const char* table;
     const char* name;
@@ -267,11 +276,8 @@ constexpr int kWalkDataNo = 20;
 constexpr int kWalkObject = 21;
 constexpr const char* kWalkType = "books::LineWalk";
 constexpr const char* kWalkSql =
-    "SELECT 1 FROM journal_lines j{index} WHERE j.data_no = ?1 AND link_walk_line(j.txn_no, "
-    "j.line_no, j.entry_date, j.month_pos, j.compound_code, j.debit_code, j.debit_dept, "
-    "j.debit_amount, j.debit_tax, j.debit_tax_class, j.debit_tax_rate, j.debit_business_type, "
-    "j.credit_code, j.credit_dept, j.credit_amount, j.credit_tax, j.credit_tax_class, "
-    "j.credit_tax_rate, j.credit_business_type, j.description, j.data_no, ?2){order}";
+    "SELECT 1 FROM journal_lines j{index} WHERE j.data_no = ?1 AND "
+    "link_walk_line(" LINK_LINE_COLUMNS ", j.data_no, ?2){order}";
 
 }  // namespace
 
@@ -286,16 +292,17 @@ bool EntriesKeepRules(sqlite3* db, long dataNo) {
     const auto pass = [&] {
         if (entries) return read;
         entries.emplace();
+        // The table's last column first: SQLite then reads each line's header once.
         Stmt q(db,
-               "SELECT txn_no, month_pos, debit_code, credit_code, entry_date, compound_code FROM "
+               "SELECT compound_code, credit_code, debit_code, month_pos, entry_date, txn_no FROM "
                "journal_lines WHERE data_no = ?1");
         if (!q.Ok()) return read;
         q.Bind(1, dataNo);
         int rc;
         while ((rc = q.Step()) == SQLITE_ROW) {
-            entries->Take(sqlite3_value_int64(q.Value(0)), sqlite3_value_int64(q.Value(1)),
+            entries->Take(sqlite3_value_int64(q.Value(5)), sqlite3_value_int64(q.Value(3)),
                           sqlite3_value_int64(q.Value(2)) != 0,
-                          sqlite3_value_int64(q.Value(3)) != 0, q.Value(4), q.Value(5));
+                          sqlite3_value_int64(q.Value(1)) != 0, q.Value(4), q.Value(0));
         }
         entries->Finish();
         read = rc == SQLITE_DONE;
@@ -381,7 +388,7 @@ public:
                 std::uint32_t wrongTyped = 0;
                 if (!m_marks || (m_marks->Finish(&wrongTyped) && wrongTyped == 0)) {
                     return m_entries.Kept(Session::Get().Db(), m_dataNo) ? BKR_NO_RECORD
-                                                                     : BKR_ERR_IO;
+                                                                         : BKR_ERR_IO;
                 }
                 if (wrongTyped != 0) books::StateReason(m_marks->Why());
                 return BKR_ERR_IO;
@@ -390,11 +397,16 @@ public:
         }
         int rc;
         while ((rc = m_q->Step()) == SQLITE_ROW) {
+            sqlite3_value* asked[std::size(kAsked)];
+            for (std::size_t i = 0; i < std::size(kAsked); ++i) {
+                asked[i] = m_q->Value(static_cast<int>(i));
+            }
+            const ArgRow row(asked);
             std::int64_t values[kDescription];
-            const long read = LineOf(*m_q, m_dataNo, line, values);
+            const long read = LineOf(row, m_dataNo, line, values);
             if (read != BKR_OK) return read;
             std::int64_t marks[4];
-            if (!LineValues<false, kMarksAt>(*m_q, m_dataNo, marks,
+            if (!LineValues<false, kMarksAt>(row, m_dataNo, marks,
                                              std::make_integer_sequence<int, 4>{}) ||
                 !SetMarks(marks, line)) {
                 return BKR_ERR_IO;
@@ -432,7 +444,7 @@ private:
         // fit the record. Each is read, and each refused value stated, whatever the others hold.
         std::int64_t values[kDescription];
         auto full = [&](int i) {
-            if (books::FitInt(args[i], kInt64Min, kInt64Max, &values[i])) [[likely]]
+            if (books::FitInt(row.Value(i), kInt64Min, kInt64Max, &values[i])) [[likely]]
                 return true;
             StateMisfit(row, m_dataNo, i, kInt64Min, kInt64Max);
             return false;
@@ -447,8 +459,8 @@ private:
         if (!fit) return Fail(BKR_ERR_IO);
         const LineFacts facts{values[kTxn], values[kMonthPos], values[5],
                               values[12],   values[9],         values[16]};
-        m_entries.Take(facts.txn, facts.month, facts.debitCode != 0, facts.creditCode != 0, args[2],
-                       args[4]);
+        m_entries.Take(facts.txn, facts.month, facts.debitCode != 0, facts.creditCode != 0,
+                       row.Value(2), row.Value(4));
         std::int64_t marks[4] = {};
         if (m_marks) {
             std::uint32_t wrongTyped = 0;
@@ -625,8 +637,9 @@ long ClRuleShiwake::GetWalkSums(const StFINDINFO* conditions, WalkSums* sums) co
     for (const books::JournalWalkSum& s : read->walk.sums) {
         // The read held every value to the width of the walk's record.
         sums->sides.push_back({static_cast<BYTE>(s.side), static_cast<BYTE>(s.taxClass),
-                               static_cast<std::int16_t>(s.month), static_cast<std::int32_t>(s.code),
-                               static_cast<std::int32_t>(s.dept), s.amount, s.tax});
+                               static_cast<std::int16_t>(s.month),
+                               static_cast<std::int32_t>(s.code), static_cast<std::int32_t>(s.dept),
+                               s.amount, s.tax});
     }
     return BKR_OK;
 }
