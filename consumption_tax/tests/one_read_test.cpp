@@ -215,17 +215,26 @@ TEST_F(OneRead, SumsThatCouldReachTheLimitAreWalked) {
     ExpectSameAsWalked({{4, 3}}, 2);
 }
 
-// What only the walk finds (a transaction number its record cannot carry) is told where the walk
-// is made, and not at all where a check refuses the run first.
+// What only the walk finds (a transaction number or a department its record cannot carry) is
+// told where the walk is made, and not at all where a check refuses the run first; a value just
+// within the record's width is no finding.
 TEST_F(OneRead, AFindingOfTheWalkIsToldAtItsPlace) {
     struct Case {
         const char* name;
         int taxation;
+        const char* column;
+        long long value;
         int status;
     };
     // Simplified taxation of a year before business type 6 began refuses the run at its check.
-    const Case cases[] = {{"general taxation: the walk fails", 2, 2},
-                          {"simplified taxation: the check refuses first", 1, 1}};
+    const Case cases[] = {
+        {"the widest transaction number", 2, "txn_no", 2147483647LL, 0},
+        {"a transaction number one wider: the walk fails", 2, "txn_no", 2147483648LL, 2},
+        {"a transaction number too wide, the check refuses first", 1, "txn_no", 3000000000LL, 1},
+        {"the widest department", 2, "debit_dept", 2147483647LL, 0},
+        {"a department one wider: the walk fails", 2, "debit_dept", 2147483648LL, 2},
+        {"a department too wide, the check refuses first", 1, "debit_dept", 3000000000LL, 1},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -238,10 +247,12 @@ TEST_F(OneRead, AFindingOfTheWalkIsToldAtItsPlace) {
         Exec("UPDATE data_sets SET main_business_type = 1");
         CorporateChart();
         Side sale = S(4110, Y(1080), 10, Y(80), 8);
-        sale.businessType = 6;
+        // Business type 6 refuses simplified taxation only; general taxation sums it.
+        sale.businessType = c.taxation == 1 ? 6 : 1;
         Line(1, FirstDayOf(1), S(kBank, Y(1080)), sale);
         Line(2, FirstDayOf(2), S(7110, Y(500)), S(kBank, Y(500)));
-        Exec("UPDATE journal_lines SET txn_no = 3000000000 WHERE txn_no = 2");
+        Exec(std::string("UPDATE journal_lines SET ") + c.column + " = " + std::to_string(c.value) +
+             " WHERE debit_code = 71100000");
         ExpectSameAsWalked({{4, 3}}, c.status);
     }
 }
