@@ -1,6 +1,8 @@
+// The open books of one run: the database and home opened, the user, the sets and the chart read
+// once, statements that read every value at its full width, and the line on standard error. The
+// rules the sets are held to as they are read are the rules room's; the product's classes stand
+// on this.
 #include "session.h"
-#include "journal_digest.h"
-#include "rules.h"
 
 #include "books/BookRules.h"
 
@@ -396,7 +398,7 @@ void Session::Close() {
     m_accounts.clear();
     m_journal.reset();
     m_journalNo = 0;
-    m_announced.reset();
+    m_announced = {};
     m_announcedNo = 0;
     m_journalDatesNo = 0;
     if (m_db != nullptr) sqlite3_close_v2(m_db);

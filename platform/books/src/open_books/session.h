@@ -17,7 +17,14 @@
 namespace books {
 
 struct JournalDigest;
-struct AnnouncedWalk;
+
+// A forward walk the run announced before its first journal question: the lines it would hand
+// out are those whose month position and tax classes meet `conditions` (the run's own list, which
+// outlives the read); with `departments` its sums are kept apart by each side's department.
+struct AnnouncedWalk {
+    const StFINDINFO* conditions = nullptr;
+    bool departments = false;
+};
 
 // Says why the books failed on standard error, after "books: ", once per reason while the books
 // stay open.
@@ -247,7 +254,7 @@ private:
     long m_journalNo = 0;
     std::shared_ptr<const JournalDigest> m_journal;
     long m_announcedNo = 0;
-    std::unique_ptr<AnnouncedWalk> m_announced;
+    AnnouncedWalk m_announced;
     long m_journalDatesNo = 0;
 };
 

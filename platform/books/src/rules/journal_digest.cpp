@@ -1,3 +1,5 @@
+// The journal of a data set read once into small sums (the open books keep the last one), with
+// the rules its lines' sides and tax marks are held to as they are read.
 #include "journal_digest.h"
 
 #include "books/BookRules.h"
@@ -921,7 +923,7 @@ bool SidesKeepRules(sqlite3* db, long dataNo, const JournalDigest& read) {
 
 void Session::AnnounceWalk(long dataNo, const AnnouncedWalk& walk) {
     if (m_journalNo == dataNo && m_journal) return;
-    m_announced = std::make_unique<AnnouncedWalk>(walk);
+    m_announced = walk;
     m_announcedNo = dataNo;
 }
 
@@ -932,7 +934,7 @@ const JournalDigest* Session::Journal(long dataNo) {
     m_journal.reset();
     m_journalNo = 0;
     std::optional<JournalDigest> read =
-        ReadJournalDigest(m_db, dataNo, m_announcedNo == dataNo ? m_announced.get() : nullptr);
+        ReadJournalDigest(m_db, dataNo, m_announcedNo == dataNo ? &m_announced : nullptr);
     if (!read) return nullptr;
     // The questions count every line: each account a line names is one of the chart.
     std::vector<std::int64_t> codes;

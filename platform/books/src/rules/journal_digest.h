@@ -71,14 +71,6 @@ constexpr std::uint32_t kBusinessType = 1u << 3;
 constexpr std::uint32_t kUnbalanced = 1u << 4;
 constexpr std::uint32_t kMarkOfNoLine = 1u << 5;
 
-// A forward walk the run announced before its first journal question: the lines it would hand
-// out are those whose month position and tax classes meet `conditions` (the run's own list, which
-// outlives the read); with `departments` its sums are kept apart by each side's department.
-struct AnnouncedWalk {
-    const StFINDINFO* conditions = nullptr;
-    bool departments = false;
-};
-
 // One side's amounts of the lines an announced walk would hand out, by account, department, tax
 // class and month position: the amount less its tax and the tax, as the walk's records give them.
 struct JournalWalkSum {
