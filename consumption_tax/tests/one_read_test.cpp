@@ -263,18 +263,10 @@ TEST_F(OneRead, ProgressStepsAsOftenAsTheWalk) {
     CorporateChart();
     for (int i = 0; i < 23; ++i)
         Line(i % 12 + 1, FirstDayOf(i % 12 + 1), S(7110, Y(3)), S(kBank, Y(3)));
-    ProductLines();
     auto run = [&](bool announced) {
-        StDATAINFO data = Connect();
         int position = -1;
         KanpuRow rows[kHojinRows];
-        link_test::Play("", m_dir / "transcript.txt", [&] {
-            frame::ClIndicator::RegisterResource(kAddTaxLayout);
-            frame::ClIndicator indicator(kAddTaxLayout);
-            indicator.Create(nullptr);
-            ClAddTax engine{frame::ProgressRange(&indicator)};
-            engine.SetTaxationType(static_cast<BYTE>(m_data.taxation));
-            frame::MakeFindInfo(engine.FindInfo(), &data, 4, 3);
+        WithEngine(4, 3, [&](ClAddTax& engine, StDATAINFO& data, frame::ClIndicator& indicator) {
             if (announced) engine.AnnounceNonPurchaseWalk(false);
             long count = 0;
             EXPECT_EQ(engine.CheckJigyoBunrui(6, &count), 0);
@@ -284,7 +276,6 @@ TEST_F(OneRead, ProgressStepsAsOftenAsTheWalk) {
             auto* bar =
                 static_cast<CProgressCtrl*>(indicator.GetDlgItem(kAddTaxLayout.activityBarId));
             if (bar != nullptr) position = bar->GetPos();
-            indicator.Close();
         });
         ClBkrConnect::Inst()->Terminate();
         EXPECT_EQ(rows[kEigyogaiHiyou].nonPurchase, Y(3) * 23);

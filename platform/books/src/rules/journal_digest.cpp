@@ -251,8 +251,9 @@ public:
         // Whatever the walk would tell of the books, it tells itself: the read stands for it
         // only on books where it would find nothing to tell.
         m_entries.Finish();
-        m_digest.walk.taken = m_walkOn && m_digest.badColumns == 0 && m_digest.brokenRules == 0 &&
-                              !m_entries.Apart() && !m_entries.Disowned();
+        // A rule the read found broken fails the journal itself, before any walk.
+        m_digest.walk.taken =
+            m_walkOn && m_digest.badColumns == 0 && !m_entries.Apart() && !m_entries.Disowned();
         return true;
     }
 
@@ -517,17 +518,17 @@ private:
         bool fits = Int32(txn) && Int32(lineNo) &&
                     FitInt(args[kDate], INT32_MIN, INT32_MAX, &date) &&
                     FitInt(args[kCompound], 0, 255, &compound);
-        std::uint64_t size = 0;
+        // Four sizes of at most 2^63 each pass 64 bits together.
+        unsigned __int128 size = 0;
         for (int side = 0; side < 2; ++side) {
             fits = fits && Int32(code[side]) &&
                    FitInt(args[SideArg(side, kArgDept)], INT32_MIN, INT32_MAX, &dept[side]) &&
                    LessTax(amount[side], tax[side], &less[side]);
             size += Size(less[side]) + Size(tax[side]);
         }
-        // Sizes of at most 2^63 each: four of them never pass 2^65, so a carry is the only
-        // overflow that can be met.
         if (!fits || size > static_cast<std::uint64_t>(INT64_MAX) ||
-            __builtin_add_overflow(m_digest.walk.magnitude, size, &m_digest.walk.magnitude) ||
+            __builtin_add_overflow(m_digest.walk.magnitude, static_cast<std::uint64_t>(size),
+                                   &m_digest.walk.magnitude) ||
             m_digest.walk.magnitude > static_cast<std::uint64_t>(INT64_MAX)) [[unlikely]] {
             m_walkOn = false;
             return;
