@@ -8,6 +8,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
+#include "classlib/TestHooks.h"
 #include "consumption_tax/TaxAmounts.h"
 #include "frame/figures/AccountMovement.h"
 #include "frame/figures/AccountTotals.h"
@@ -187,7 +188,21 @@ KojinRules AssetRulesFor(int k, int c) {
     return r;
 }
 
-ClAddTax::ClAddTax(frame::ProgressRange progress) : m_progress(progress) {}
+ClAddTax::ClAddTax(frame::ProgressRange progress)
+    : m_progress(progress),
+      m_debitClasses{TaxClassTest(1, 5, 21, 2), TaxClassTest(1, 1, 24, 2),
+                     TaxClassTest(1, 4, 30, 0)},
+      m_creditClasses{TaxClassTest(2, 5, 21, 2), TaxClassTest(2, 1, 24, 2),
+                      TaxClassTest(2, 4, 30, 0)},
+      m_eitherSide{Group(m_debitClasses, 2), Group(m_creditClasses, 0)},
+      m_nonPurchase{Group(m_eitherSide, 1), Group(m_findInfo, 0)} {}
+
+void ClAddTax::AnnounceNonPurchaseWalk(bool individual) {
+    if (classlib::hooks::JournalWalked()) return;
+    ClRuleShiwake* rule = Bound(m_ruleShiwake);
+    // Unannounced, the walk reads the journal itself: nothing else changes.
+    if (rule != nullptr) rule->AnnounceWalk(m_nonPurchase, individual);
+}
 
 ClAddTax::~ClAddTax() {
     m_accounts.clear();
@@ -334,22 +349,36 @@ frame::AccountTotalsWalk ClAddTax::TotalsWalk() {
             .pulse = [this] { Pulse(); }};
 }
 
-template <class Take>
-long ClAddTax::WalkNonPurchaseLines(Take&& take) {
+template <class Line, class Take>
+long ClAddTax::WalkNonPurchaseSides(Line&& line, Take&& take) {
     ClRuleShiwake* rule = Bound(m_ruleShiwake);
     if (rule == nullptr) return BKR_ERR_FAILED;
-    StFINDINFO debit[3] = {TaxClassTest(1, 5, 21, 2), TaxClassTest(1, 1, 24, 2),
-                           TaxClassTest(1, 4, 30, 0)};
-    StFINDINFO credit[3] = {TaxClassTest(2, 5, 21, 2), TaxClassTest(2, 1, 24, 2),
-                            TaxClassTest(2, 4, 30, 0)};
-    StFINDINFO sides[2] = {Group(debit, 2), Group(credit, 0)};
-    StFINDINFO conditions[2] = {Group(sides, 1), Group(m_findInfo, 0)};
+    ClRuleShiwake::WalkSums sums;
+    long rc = rule->GetWalkSums(m_nonPurchase, &sums);
+    if (rc != BKR_OK && rc != BKR_NO_RECORD) return rc;
+    // The sums stand for the lines only where no sum of a part of them can reach the amount's
+    // limit, in whatever order the lines are added; elsewhere the walk adds line by line and
+    // stops where the lines do.
+    if (rc == BKR_OK && sums.magnitude < static_cast<unsigned long long>(frame::kAmountLimit)) {
+        for (long long i = 0; i < sums.lines; ++i) line();
+        for (const ClRuleShiwake::SideSum& s : sums.sides) {
+            take(s.side, std::int32_t{s.code}, int{s.taxClass}, std::int32_t{s.dept},
+                 std::int64_t{s.amount}, std::int64_t{s.tax});
+        }
+        return BKR_OK;
+    }
     // The walk reads to its end whatever the count, so the lines are not counted first.
-    long rc = rule->MoveReady(conditions, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
+    rc = rule->MoveReady(m_nonPurchase, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
     if (rc != BKR_OK) return rc;
     // Each step fills the whole record, so it is not cleared between lines.
-    StSWKTINFO line{};
-    while ((rc = rule->MoveNext(&line)) == BKR_OK) take(line);
+    StSWKTINFO l{};
+    while ((rc = rule->MoveNext(&l)) == BKR_OK) {
+        line();
+        take(1, std::int32_t{l.debitCode}, int{l.debitTaxClass}, std::int32_t{l.debitDept},
+             std::int64_t{l.debitAmount}, std::int64_t{l.debitTax});
+        take(2, std::int32_t{l.creditCode}, int{l.creditTaxClass}, std::int32_t{l.creditDept},
+             std::int64_t{l.creditAmount}, std::int64_t{l.creditTax});
+    }
     rule->MoveFinish();
     return rc == BKR_NO_RECORD ? BKR_OK : rc;
 }
@@ -442,25 +471,19 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
         }
         return -1;
     };
-    long rc = WalkNonPurchaseLines([&](const StSWKTINFO& line) {
-        Pulse();
-        auto debit = listed.find(std::int32_t{line.debitCode});
-        if (debit != listed.end() && NoTaxablePurchase(line.debitTaxClass)) {
-            const int row = rowOf(debit->second);
-            if (row >= 0) {
-                Add(rows[row].nonPurchase,
-                    SideAmount(line.debitAmount, line.debitTax, taxInclusive));
-            }
-        }
-        auto credit = listed.find(std::int32_t{line.creditCode});
-        if (credit != listed.end() && NoTaxablePurchase(line.creditTaxClass)) {
-            const int row = rowOf(credit->second);
-            if (row >= 0) {
-                Add(rows[row].nonPurchase,
-                    -SideAmount(line.creditAmount, line.creditTax, taxInclusive));
-            }
-        }
-    });
+    long rc = WalkNonPurchaseSides([&] { Pulse(); },
+                                   [&](int side, std::int32_t code, int taxClass, std::int32_t,
+                                       std::int64_t amount, std::int64_t tax) {
+                                       auto account = listed.find(code);
+                                       if (account == listed.end() || !NoTaxablePurchase(taxClass))
+                                           return;
+                                       const int row = rowOf(account->second);
+                                       if (row < 0) return;
+                                       // Debits add, credits take away.
+                                       const std::int64_t value =
+                                           SideAmount(amount, tax, taxInclusive);
+                                       Add(rows[row].nonPurchase, side == 1 ? value : -value);
+                                   });
     Check(kRefunds, "the journal lines that are no taxable purchase cannot be read", rc);
 
     long start = 0, end = 0;
@@ -544,8 +567,8 @@ long ClAddTax::SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,
     rc = departments->GetCursor(&cursor);
     if (rc != BKR_OK) return rc;
     const bool taxInclusive = settings->taxInclusive != 0;
-    auto side = [&](std::int32_t code, int taxClass, std::int32_t departmentCode,
-                    std::int64_t amount) {
+    auto add = [&](std::int32_t code, int taxClass, std::int32_t departmentCode,
+                   std::int64_t amount) {
         auto account = listed.find(std::int32_t{code});
         if (account == listed.end() || !NoTaxablePurchase(taxClass)) return;
         // A fresh record for every lookup: an unknown code is no department.
@@ -557,12 +580,13 @@ long ClAddTax::SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,
         }
         AddKojin(rows, account->second, RulesFor(data->businessKind, found), true, amount);
     };
-    rc = WalkNonPurchaseLines([&](const StSWKTINFO& line) {
-        side(line.debitCode, line.debitTaxClass, line.debitDept,
-             SideAmount(line.debitAmount, line.debitTax, taxInclusive));
-        side(line.creditCode, line.creditTaxClass, line.creditDept,
-             -SideAmount(line.creditAmount, line.creditTax, taxInclusive));
-    });
+    rc = WalkNonPurchaseSides([] {},
+                              [&](int side, std::int32_t code, int taxClass, std::int32_t dept,
+                                  std::int64_t amount, std::int64_t tax) {
+                                  // Debits add, credits take away.
+                                  const std::int64_t value = SideAmount(amount, tax, taxInclusive);
+                                  add(code, taxClass, dept, side == 1 ? value : -value);
+                              });
     departments->ReleaseCursor(cursor);
     return rc;
 }

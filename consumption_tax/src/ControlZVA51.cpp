@@ -189,6 +189,7 @@ int ClControlZVA51::RunLink() {
     const short start = conditions.startMonth;
     const short end = conditions.endMonth;
     frame::MakeFindInfo(addTax.FindInfo(), &data, start, end);
+    addTax.AnnounceNonPurchaseWalk(books::form::IsIndividual(data.form));
     if (!RunChecks(addTax, &indicator, taxationType, start, &conditions.niwari)) {
         return m_run.result;
     }

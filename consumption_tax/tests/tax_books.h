@@ -185,6 +185,13 @@ protected:
     // Runs `body` with an engine whose window holds the months from..to, under the progress
     // dialog the run gives it.
     void WithEngine(short from, short to, const std::function<void(ClAddTax&, StDATAINFO&)>& body) {
+        WithEngine(from, to, [&](ClAddTax& engine, StDATAINFO& data, frame::ClIndicator&) {
+            body(engine, data);
+        });
+    }
+    // The same, the dialog handed over too.
+    void WithEngine(short from, short to,
+                    const std::function<void(ClAddTax&, StDATAINFO&, frame::ClIndicator&)>& body) {
         ProductLines();
         StDATAINFO data = Connect();
         link_test::Play("", m_dir / "transcript.txt", [&] {
@@ -194,7 +201,7 @@ protected:
             ClAddTax engine{frame::ProgressRange(&indicator)};
             engine.SetTaxationType(static_cast<BYTE>(m_data.taxation));
             frame::MakeFindInfo(engine.FindInfo(), &data, from, to);
-            body(engine, data);
+            body(engine, data, indicator);
             indicator.Close();
         });
     }

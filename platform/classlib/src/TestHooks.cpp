@@ -35,4 +35,8 @@ std::string ScriptReportFile() {
     return Variable("LINK_SCRIPT_REPORT");
 }
 
+bool JournalWalked() {
+    return Variable("LINK_JOURNAL_WALKED") == "1";
+}
+
 }  // namespace classlib::hooks

@@ -435,6 +435,8 @@ void Session::Close() {
     m_accounts.clear();
     m_journal.reset();
     m_journalNo = 0;
+    m_announced = {};
+    m_announcedNo = 0;
     m_journalDatesNo = 0;
     if (m_db != nullptr) sqlite3_close_v2(m_db);
     m_db = nullptr;
