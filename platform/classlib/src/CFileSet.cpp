@@ -1386,6 +1386,8 @@ void CFileSet::Commit(LPCSTR folder) {
         busy.m_reason = lock.Why(*linuxFolder);
         throw busy;
     }
+    // A set of no files changes nothing, and so records nothing.
+    if (m_steps.empty()) return;
 
     // Each target's folder as opened: a file's where its write began, a removal's now, under the
     // lock.
