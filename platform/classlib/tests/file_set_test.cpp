@@ -107,9 +107,9 @@ std::string g_watchedName;
 std::atomic<int> g_namingCalls{0};
 std::function<void()> g_save;
 void AroundCallNaming(const char* name, bool after) {
-    if (g_saveAtCall == 0 || name == nullptr || g_watchedName != name) return;
+    if (g_watchedName.empty() || name == nullptr || g_watchedName != name) return;
     if (!after) ++g_namingCalls;
-    if (g_namingCalls == g_saveAtCall && after == g_saveAfterCall) {
+    if (g_saveAtCall != 0 && g_namingCalls == g_saveAtCall && after == g_saveAfterCall) {
         g_saveAtCall = 0;
         g_save();
     }
@@ -1726,6 +1726,17 @@ std::pair<bool, std::string> LockInAChild(const fs::path& folder, const fs::path
     return {WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, text};
 }
 
+// The backup of the target `name` in `folder` that stands; empty when none does.
+std::string BackupOf(const fs::path& folder, const std::string& name) {
+    for (const auto& held : Names(folder)) {
+        if (held.rfind(".~link-backup-", 0) == 0 && held.size() > name.size() &&
+            held.compare(held.size() - name.size() - 1, std::string::npos, "-" + name) == 0) {
+            return held;
+        }
+    }
+    return {};
+}
+
 // The set of the sweep, as the asset export writes one: two files replaced and a third (an error
 // list, here a regular file or a link) removed.
 struct SweepSet {
@@ -1734,6 +1745,48 @@ struct SweepSet {
     std::string saved = "syurui.SSC";  // the file a user saves between the kill and the next run
     std::string savedText = "saved syurui.SSC";
 };
+
+// A run in a process of its own whose put-right a user's save by rename of the set's kinds file
+// comes at: just before (with `after`, just after) its call of number `call` among those that name
+// that file, the put-right then going on to its end. What it said; `beforeSave` what the file held
+// just before the save ("" when none stood there), and `late` whether the put-right named the file
+// no more after the save. The file "saved" beside the folder tells that the save was made.
+std::string SavedDuringThePutRight(const fs::path& folder, const fs::path& top, const SweepSet& set,
+                                   int call, bool after, std::string& beforeSave, bool& late) {
+    const fs::path said = top / "said", saved = top / "saved", lateFile = top / "late";
+    const pid_t run = fork();
+    if (run == 0) {
+        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+        int atSave = 0;
+        g_watchedName = set.saved;
+        g_namingCalls = 0;
+        g_saveAfterCall = after;
+        g_save = [&] {
+            atSave = g_namingCalls;
+            const fs::path target = folder / set.saved;
+            const std::string held =
+                fs::exists(fs::symlink_status(target)) ? Content(target) : std::string();
+            std::ofstream(top / "saving") << set.savedText;
+            syscall(SYS_renameat2, AT_FDCWD, (top / "saving").c_str(), AT_FDCWD, target.c_str(), 0);
+            std::ofstream(saved, std::ios::binary) << held;
+        };
+        g_saveAtCall = call;
+        { FolderLock lock(folder.string(), 5000, 60000); }
+        g_saveAtCall = 0;
+        if (fs::exists(saved)) std::ofstream(lateFile) << (after && g_namingCalls == atSave);
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(run, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    beforeSave = fs::exists(saved) ? Slurp(saved) : std::string();
+    late = fs::exists(lateFile) && Slurp(lateFile) == "1";
+    fs::remove(lateFile);
+    const std::string text = Slurp(said);
+    fs::remove(said);
+    return text;
+}
 
 // Whether `line`, said by a run, is true of the folder as it holds `now` (names in `folder`) after
 // that run; `why` says where not.
@@ -1813,9 +1866,14 @@ bool TrueOf(const std::string& line, const std::map<std::string, std::string>& n
                 anywhere(set.earlier.at(name))) {
                 return wrong(name + " is one of them, or its earlier file is left");
             }
-        } else if (says(" keeps its earlier file, the new one never having")) {
+        } else if (says(" keeps its earlier file, the new one never having") ||
+                   says(" holds its earlier file again, put back since")) {
             named.insert(name);
             if (!holds(name, set.earlier.at(name))) return wrong(name + " is not its earlier file");
+        } else if (says(" holds what stood under ")) {
+            const std::size_t under = c.find(" holds what stood under ") + 24;
+            named.insert(unquote(c.substr(under)));
+            if (!has(name)) return wrong(name + " is not there");
         } else if (says(" keeps the new file, its backup ")) {
             named.insert(name);
             if (!set.written.count(name) || !holds(name, set.written.at(name))) {
@@ -1859,185 +1917,251 @@ bool TrueOf(const std::string& line, const std::map<std::string, std::string>& n
     return true;
 }
 
+// How a user or a person comes between a killed commit and the runs after it in the sweep.
+enum class Between {
+    Nothing,
+    SavedInPlace,          // the kinds file saved in place after the kill
+    SavedByRename,         // the kinds file saved as editors save (a new file renamed over it)
+    SavedDuringPutRight,   // the same, just before a call of the next run's put-right
+    SavedAfterACall,       // the same, just after one
+    BackupMovedBackByHand  // the kinds file's backup moved back under its name by a person
+};
+struct SweepCase {
+    const char* name;
+    bool linkedErrors;  // the earlier error list a link
+    Between between;
+};
+
+class FileSetSweepKills : public FileSetCommit, public ::testing::WithParamInterface<SweepCase> {};
+
 // Every kill point of a commit of an asset export's set against every kill point of the put-right
-// the next run makes, with a user's save of a file of the set between them (none, in place, or a
-// file renamed over it as editors save), and two more runs after: no earlier file is lost unless
-// the set was completed, no save is lost, every line a run says is true of the folder as that run
-// leaves it, and a folder whose record is gone holds one set or the other. The earlier error list
-// is a regular file, or a link.
-TEST_F(FileSetCommit, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTrue) {
-    enum class Save { None, InPlace, Renamed };
+// the next run makes, with what a user or a person does between them (one kind of it per case),
+// and two more runs after: no earlier file is lost unless the set was completed, no save is lost,
+// every line a run says is true of the folder as that run leaves it, and a folder whose record is
+// gone holds one set or the other, a file the user saved or a person put back aside. A save made
+// during the put-right lands before or after each of its calls that names the kinds file (a save
+// between two calls that do not is the same as one just before the next that does); the put-right
+// then runs to its end. A person's hand restore moves the kinds file's backup back where the
+// commit had renamed every new file in, before it removed its backups or between their removals.
+TEST_P(FileSetSweepKills, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTrue) {
+    const SweepCase mode = GetParam();
+    const bool link = mode.linkedErrors;
+    const bool duringPutRight =
+        mode.between == Between::SavedDuringPutRight || mode.between == Between::SavedAfterACall;
     constexpr int kWorkers = 4;
     int pairs = 0, lost = 0, falseLines = 0, torn = 0;
     std::vector<std::string> faults;
     g_noSyncs = true;
-    for (bool link : {false, true}) {
-        SweepSet set;
-        set.earlier = {{"o.csv", "earlier o.csv"},
-                       {"syurui.SSC", "earlier syurui.SSC"},
-                       {"err.txt", link ? "-> elsewhere" : "earlier err.txt"}};
-        set.written = {{"o.csv", "new o.csv"}, {"syurui.SSC", "new syurui.SSC"}};
-        auto commit = [&] { CommitAssetSet("new"); };
-        // Each kill point of the commit is swept by a process of its own in a folder of its own,
-        // a few at a time, which leaves its tally in a file there.
-        bool commitKilled = true;
-        for (int first = 1; commitKilled; first += kWorkers) {
-            std::vector<std::pair<pid_t, fs::path>> workers;
-            for (int c = first; c < first + kWorkers; ++c) {
-                const fs::path top = m_top / ("sweep" + std::to_string(c));
-                const pid_t worker = fork();
-                if (worker == 0) {
-                    m_dir = top / "out";
+    SweepSet set;
+    set.earlier = {{"o.csv", "earlier o.csv"},
+                   {"syurui.SSC", "earlier syurui.SSC"},
+                   {"err.txt", link ? "-> elsewhere" : "earlier err.txt"}};
+    set.written = {{"o.csv", "new o.csv"}, {"syurui.SSC", "new syurui.SSC"}};
+    auto commit = [&] { CommitAssetSet("new"); };
+    // Each kill point of the commit is swept by a process of its own in a folder of its own, a
+    // few at a time, which leaves its tally in a file there.
+    bool commitKilled = true;
+    for (int first = 1; commitKilled; first += kWorkers) {
+        std::vector<std::pair<pid_t, fs::path>> workers;
+        for (int c = first; c < first + kWorkers; ++c) {
+            const fs::path top = m_top / ("sweep" + std::to_string(c));
+            const pid_t worker = fork();
+            if (worker == 0) {
+                m_dir = top / "out";
+                fs::create_directories(m_dir);
+                const std::string folder = fs::canonical(m_dir).string();
+                std::vector<std::string> faults;
+                int pairs = 0, lost = 0, falseLines = 0, torn = 0;
+                bool commitKilled = true;
+                // p: where the put-right is killed, or (a save during it) the call the save comes
+                // at.
+                bool more = true;
+                for (int p = 1; more; ++p) {
+                    const std::string pair =
+                        std::string(mode.name) + ", commit killed at " + std::to_string(c) +
+                        ", put-right " + (duringPutRight ? "saved over at call " : "killed at ") +
+                        std::to_string(p);
+                    fs::remove_all(m_dir);
                     fs::create_directories(m_dir);
-                    const std::string folder = fs::canonical(m_dir).string();
-                    std::vector<std::string> faults;
-                    int pairs = 0, lost = 0, falseLines = 0, torn = 0;
-                    bool commitKilled = true;
-                    for (Save save : {Save::None, Save::InPlace, Save::Renamed}) {
-                        // The link is the error list, which no user saves.
-                        if (link && save != Save::None) continue;
-                        bool rightKilled = true;
-                        for (int p = 1; rightKilled; ++p) {
-                            const std::string pair = std::string(link ? "link, " : "") +
-                                                     "commit killed at " + std::to_string(c) +
-                                                     ", save " +
-                                                     std::to_string(static_cast<int>(save)) +
-                                                     ", put-right killed at " + std::to_string(p);
-                            fs::remove_all(m_dir);
-                            fs::create_directories(m_dir);
-                            PlaceEarlierSet(m_dir, link);
-                            const pid_t child = fork();
-                            if (child == 0) {
-                                g_killAfterChanges = c;
-                                g_changes = 0;
-                                commit();
-                                _exit(0);
-                            }
-                            int status = 0;
-                            waitpid(child, &status, 0);
-                            commitKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-                            if (!commitKilled) break;
-                            ++pairs;
-                            // Whether the earlier file to be saved over is kept apart from the file
-                            // the save lands in.
-                            const fs::path saved = m_dir / set.saved;
-                            bool earlierApart = false;
-                            {
-                                struct stat target {};
-                                const bool stands = lstat(saved.c_str(), &target) == 0;
-                                for (const auto& name : Names(m_dir)) {
-                                    struct stat st {};
-                                    lstat((m_dir / name).c_str(), &st);
-                                    if (Content(m_dir / name) == set.earlier.at(set.saved) &&
-                                        (save != Save::InPlace || !stands ||
-                                         st.st_ino != target.st_ino) &&
-                                        (save != Save::Renamed || name != set.saved)) {
-                                        earlierApart = true;
-                                    }
-                                }
-                                if (save == Save::None) earlierApart = true;
-                            }
-                            if (save == Save::InPlace) {
-                                std::ofstream(saved) << set.savedText;
-                            } else if (save == Save::Renamed) {
-                                std::ofstream(top / "saving") << set.savedText;
-                                RenameFolder(top / "saving", saved);
-                            }
-                            for (int run = 1; run <= 3; ++run) {
-                                // Where no hidden file is left a later run has nothing to read.
-                                bool hidden = false;
-                                for (const auto& name : Names(m_dir))
-                                    hidden |= name.rfind(".~", 0) == 0;
-                                if (run == 3 && !hidden) break;
-                                const auto [killed, said] =
-                                    LockInAChild(m_dir, top / "said", run == 1 ? p : 0);
-                                if (run == 1) rightKilled = killed;
-                                const auto now = Contents(m_dir);
-                                std::istringstream lines(said);
-                                for (std::string line, why; std::getline(lines, line);) {
-                                    if (!TrueOf(line, now, folder, set, why)) {
-                                        ++falseLines;
-                                        faults.push_back(pair + ", run " + std::to_string(run) +
-                                                         ": " + why);
-                                    }
-                                }
-                            }
-                            const auto now = Contents(m_dir);
-                            auto holds = [&](const std::string& name, const std::string& text) {
-                                return now.count(name) != 0 && now.at(name) == text;
-                            };
-                            const bool savedHere =
-                                save != Save::None && holds(set.saved, set.savedText);
-                            const bool completed =
-                                holds("o.csv", "new o.csv") && !now.count("err.txt") &&
-                                (holds("syurui.SSC", "new syurui.SSC") || savedHere);
-                            bool undone = true;
-                            for (const auto& [name, text] : set.earlier) {
-                                if (!holds(name, text) && !(name == set.saved && savedHere))
-                                    undone = false;
-                            }
-                            for (const auto& [name, text] : set.earlier) {
-                                bool somewhere = false;
-                                for (const auto& [held, bytes] : now) somewhere |= bytes == text;
-                                if (!completed && !somewhere &&
-                                    (name != set.saved || earlierApart)) {
-                                    ++lost;
-                                    faults.push_back(pair + ": the earlier " + name + " is lost");
-                                }
-                            }
-                            bool saveKept = save == Save::None;
-                            for (const auto& [held, bytes] : now)
-                                saveKept |= bytes == set.savedText;
-                            if (!saveKept) {
-                                ++lost;
-                                faults.push_back(pair + ": the save is lost");
-                            }
-                            bool recordStands = false;
-                            for (const auto& [name, bytes] : now) {
-                                recordStands |= name.rfind(".~link-set-", 0) == 0;
-                            }
-                            if (!recordStands && !completed && !undone) {
-                                ++torn;
-                                faults.push_back(pair + ": the set is torn, with no record");
+                    fs::remove(top / "saved");
+                    PlaceEarlierSet(m_dir, link);
+                    const pid_t child = fork();
+                    if (child == 0) {
+                        g_killAfterChanges = c;
+                        g_changes = 0;
+                        commit();
+                        _exit(0);
+                    }
+                    int status = 0;
+                    waitpid(child, &status, 0);
+                    commitKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                    if (!commitKilled) break;
+                    const fs::path saved = m_dir / set.saved;
+                    // A hand restore needs the kinds file renamed in and its backup still there.
+                    bool restored = false;
+                    if (mode.between == Between::BackupMovedBackByHand) {
+                        const std::string backup = BackupOf(m_dir, set.saved);
+                        if (backup.empty() || Content(saved) != set.written.at(set.saved)) break;
+                        RenameFolder(m_dir / backup, saved);
+                        restored = true;
+                    }
+                    // Whether the earlier file to be saved over is kept apart from the file the
+                    // save lands in.
+                    bool earlierApart =
+                        mode.between == Between::Nothing || duringPutRight || restored;
+                    {
+                        struct stat target {};
+                        const bool stands = lstat(saved.c_str(), &target) == 0;
+                        for (const auto& name : Names(m_dir)) {
+                            struct stat st {};
+                            lstat((m_dir / name).c_str(), &st);
+                            if (Content(m_dir / name) == set.earlier.at(set.saved) &&
+                                (mode.between != Between::SavedInPlace || !stands ||
+                                 st.st_ino != target.st_ino) &&
+                                (mode.between != Between::SavedByRename || name != set.saved)) {
+                                earlierApart = true;
                             }
                         }
                     }
-                    std::ofstream tally(top / "tally");
-                    tally << commitKilled << ' ' << pairs << ' ' << lost << ' ' << falseLines << ' '
-                          << torn << '\n';
-                    for (const std::string& fault : faults) tally << fault << '\n';
-                    tally.close();
-                    _exit(0);
+                    if (mode.between == Between::SavedInPlace) {
+                        std::ofstream(saved) << set.savedText;
+                    } else if (mode.between == Between::SavedByRename) {
+                        std::ofstream(top / "saving") << set.savedText;
+                        RenameFolder(top / "saving", saved);
+                    }
+                    // What the kinds file held just before a save during the put-right, and
+                    // whether the put-right looked at it after.
+                    std::string beforeSave;
+                    bool saveCameLate = false;
+                    for (int run = 1; run <= 3; ++run) {
+                        // Where no hidden file is left a later run has nothing to read.
+                        bool hidden = false;
+                        for (const auto& name : Names(m_dir)) hidden |= name.rfind(".~", 0) == 0;
+                        if (run == 3 && !hidden) break;
+                        bool killed = false;
+                        std::string said;
+                        if (run == 1 && duringPutRight) {
+                            said = SavedDuringThePutRight(m_dir, top, set, p,
+                                                          mode.between == Between::SavedAfterACall,
+                                                          beforeSave, saveCameLate);
+                            if (!fs::exists(top / "saved")) {
+                                more = false;
+                                break;
+                            }
+                        } else {
+                            std::tie(killed, said) =
+                                LockInAChild(m_dir, top / "said", run == 1 ? p : 0);
+                            if (run == 1) more = killed;
+                        }
+                        if (run == 1) ++pairs;
+                        auto now = Contents(m_dir);
+                        // A save after the put-right's last look is judged as if not yet made.
+                        if (run == 1 && saveCameLate) {
+                            if (beforeSave.empty()) {
+                                now.erase(set.saved);
+                            } else {
+                                now[set.saved] = beforeSave;
+                            }
+                        }
+                        std::istringstream lines(said);
+                        for (std::string line, why; std::getline(lines, line);) {
+                            if (!TrueOf(line, now, folder, set, why)) {
+                                ++falseLines;
+                                faults.push_back(pair + ", run " + std::to_string(run) + ": " +
+                                                 why);
+                            }
+                        }
+                    }
+                    if (!more && duringPutRight) break;
+                    const auto now = Contents(m_dir);
+                    auto holds = [&](const std::string& name, const std::string& text) {
+                        return now.count(name) != 0 && now.at(name) == text;
+                    };
+                    const bool saves = mode.between != Between::Nothing && !restored;
+                    // The kinds file as a user or a person left it: their own, never the run's.
+                    const bool theirs = (saves && holds(set.saved, set.savedText)) ||
+                                        (restored && holds(set.saved, set.earlier.at(set.saved)));
+                    const bool completed = holds("o.csv", "new o.csv") && !now.count("err.txt") &&
+                                           (holds("syurui.SSC", "new syurui.SSC") || theirs);
+                    bool undone = true;
+                    for (const auto& [name, text] : set.earlier) {
+                        if (!holds(name, text) && !(name == set.saved && theirs)) undone = false;
+                    }
+                    // A save by rename during the put-right over the earlier file back under its
+                    // name is the user's own replacing it.
+                    if (duringPutRight && beforeSave == set.earlier.at(set.saved)) {
+                        earlierApart = false;
+                    }
+                    for (const auto& [name, text] : set.earlier) {
+                        bool somewhere = false;
+                        for (const auto& [held, bytes] : now) somewhere |= bytes == text;
+                        if (!completed && !somewhere && (name != set.saved || earlierApart)) {
+                            ++lost;
+                            faults.push_back(pair + ": the earlier " + name + " is lost");
+                        }
+                    }
+                    bool saveKept = !saves;
+                    for (const auto& [held, bytes] : now) saveKept |= bytes == set.savedText;
+                    if (!saveKept) {
+                        ++lost;
+                        faults.push_back(pair + ": the save is lost");
+                    }
+                    bool recordStands = false;
+                    for (const auto& [name, bytes] : now) {
+                        recordStands |= name.rfind(".~link-set-", 0) == 0;
+                    }
+                    if (!recordStands && !completed && !undone) {
+                        ++torn;
+                        faults.push_back(pair + ": the set is torn, with no record");
+                    }
                 }
-                workers.emplace_back(worker, top);
+                std::ofstream tally(top / "tally");
+                tally << commitKilled << ' ' << pairs << ' ' << lost << ' ' << falseLines << ' '
+                      << torn << '\n';
+                for (const std::string& fault : faults) tally << fault << '\n';
+                tally.close();
+                _exit(0);
             }
-            for (const auto& [worker, top] : workers) {
-                int status = -1;
-                waitpid(worker, &status, 0);
-                std::ifstream tally(top / "tally");
-                int killed = 0, n[4] = {};
-                if (!(tally >> killed >> n[0] >> n[1] >> n[2] >> n[3])) {
-                    ADD_FAILURE() << "no tally from " << top << ": " << status;
-                }
-                pairs += n[0];
-                lost += n[1];
-                falseLines += n[2];
-                torn += n[3];
-                commitKilled = commitKilled && killed != 0;
-                std::string line;
-                std::getline(tally, line);
-                while (std::getline(tally, line)) faults.push_back(line);
-                fs::remove_all(top);
+            workers.emplace_back(worker, top);
+        }
+        for (const auto& [worker, top] : workers) {
+            int status = -1;
+            waitpid(worker, &status, 0);
+            std::ifstream tally(top / "tally");
+            int killed = 0, n[4] = {};
+            if (!(tally >> killed >> n[0] >> n[1] >> n[2] >> n[3])) {
+                ADD_FAILURE() << "no tally from " << top << ": " << status;
             }
+            pairs += n[0];
+            lost += n[1];
+            falseLines += n[2];
+            torn += n[3];
+            commitKilled = commitKilled && killed != 0;
+            std::string line;
+            std::getline(tally, line);
+            while (std::getline(tally, line)) faults.push_back(line);
+            fs::remove_all(top);
         }
     }
     g_noSyncs = false;
-    std::printf("put-right sweep: %d pairs tried, %d files lost, %d false lines, %d torn sets\n",
-                pairs, lost, falseLines, torn);
-    EXPECT_GT(pairs, 100);
+    std::printf(
+        "put-right sweep, %s: %d cases tried, %d files lost, %d false lines, %d torn sets\n",
+        mode.name, pairs, lost, falseLines, torn);
+    EXPECT_GT(pairs, 10);
     EXPECT_EQ(lost + falseLines + torn, 0);
     for (std::size_t i = 0; i < faults.size() && i < 20; ++i) ADD_FAILURE() << faults[i];
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , FileSetSweepKills,
+    ::testing::Values(SweepCase{"Untouched", false, Between::Nothing},
+                      SweepCase{"LinkedErrorList", true, Between::Nothing},
+                      SweepCase{"SavedInPlace", false, Between::SavedInPlace},
+                      SweepCase{"SavedByRename", false, Between::SavedByRename},
+                      SweepCase{"SavedBeforeAPutRightCall", false, Between::SavedDuringPutRight},
+                      SweepCase{"SavedAfterAPutRightCall", false, Between::SavedAfterACall},
+                      SweepCase{"BackupMovedBackByHand", false, Between::BackupMovedBackByHand}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 // A record as the build before wrote it for an earlier file too large for its digest (its status
 // alone recorded), killed after every rename: its backup cannot be proved the earlier file, so it
@@ -2428,17 +2552,6 @@ void PutRightKilledAfterItsFirstStep(const fs::path& folder) {
     int status = 0;
     waitpid(run, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-}
-
-// The backup of the target `name` in `folder` that stands; empty when none does.
-std::string BackupOf(const fs::path& folder, const std::string& name) {
-    for (const auto& held : Names(folder)) {
-        if (held.rfind(".~link-backup-", 0) == 0 && held.size() > name.size() &&
-            held.compare(held.size() - name.size() - 1, std::string::npos, "-" + name) == 0) {
-            return held;
-        }
-    }
-    return {};
 }
 
 // A user's save by rename that lands while the put-right reads the set's own new file through to
