@@ -908,6 +908,27 @@ Out TakeOut(int folder, const std::string& name, const std::string& out, int hel
     return err == 0 ? Out::NotIt : Out::Stuck;
 }
 
+// Removes what stands under `name` when it is the file held open as `held`, proved again by
+// `stillProven` once taken out to `out`; a file that came under the name since stays. 0, or why
+// not; `stuck` when what was taken out cannot go back under its name.
+int RemoveProven(int folder, const std::string& name, const std::string& out, int held,
+                 const std::function<bool()>& stillProven, bool& stuck) {
+    int err = 0;
+    switch (TakeOut(folder, name, out, held, stillProven, err)) {
+        case Out::Taken:
+            return GuardedRemove(folder, out);
+        case Out::Nothing:
+        case Out::NotIt:
+            return 0;
+        case Out::Stuck:
+            stuck = true;
+            return EEXIST;
+        case Out::Failed:
+            break;
+    }
+    return err;
+}
+
 // The file or link under `name`, held open by itself (a link not followed) so that it can be
 // told by its inode whatever its name is later.
 HeldFile HoldAsItIs(int folder, const std::string& name) {
@@ -1005,7 +1026,8 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                    "file is kept as " +
                    at(s->backup);
         };
-        auto stuck = [&] {
+        bool stuck = false;  // what the put-right took out cannot go back under its name
+        auto stuckLine = [&] {
             return at(out) + " holds what stood under " + Shown(s->name) +
                    " as the put-right took it out, another file having come under that name "
                    "since; look at both";
@@ -1029,7 +1051,7 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                     err = GuardedRemove(folder, out);
                 }
                 if (err != 0) {
-                    stays.push_back(err == EEXIST ? stuck()
+                    stays.push_back(err == EEXIST ? stuckLine()
                                                   : Why(at(out) + " cannot be moved", err));
                     continue;
                 }
@@ -1049,23 +1071,14 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                 // backup still a name of it; a file saved under its name meanwhile stays.
                 if (secondName && !s->replaces) {
                     const HeldFile earlier = HoldAsItIs(folder, s->backup);
-                    switch (earlier
-                                ? TakeOut(
-                                      folder, s->name, out, earlier.Fd(), [] { return true; }, err)
-                                : (err = errno, Out::Failed)) {
-                        case Out::Taken:
-                            err = GuardedRemove(folder, out);
-                            break;
-                        case Out::Nothing:
-                        case Out::NotIt:
-                            err = 0;
-                            break;
-                        case Out::Stuck:
-                            stays.push_back(stuck());
-                            continue;
-                        case Out::Failed:
-                            break;
-                    }
+                    err = earlier
+                              ? RemoveProven(
+                                    folder, s->name, out, earlier.Fd(), [] { return true; }, stuck)
+                              : errno;
+                }
+                if (stuck) {
+                    stays.push_back(stuckLine());
+                    continue;
                 }
                 if (err != 0) {
                     stays.push_back(Why(Shown(s->name) + " cannot be removed", err));
@@ -1096,22 +1109,13 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
             } else if (s->backup.empty()) {
                 // Only the set's own new file goes, never one that came after it.
                 if (const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{}) {
-                    switch (TakeOut(
+                    err = RemoveProven(
                         folder, s->name, out, held.Fd(), [&] { return stillOwn(held.Fd(), *s); },
-                        err)) {
-                        case Out::Taken:
-                            err = GuardedRemove(folder, out);
-                            break;
-                        case Out::Nothing:
-                        case Out::NotIt:
-                            err = 0;
-                            break;
-                        case Out::Stuck:
-                            stays.push_back(stuck());
-                            continue;
-                        case Out::Failed:
-                            break;
-                    }
+                        stuck);
+                }
+                if (stuck) {
+                    stays.push_back(stuckLine());
+                    continue;
                 }
                 if (err != 0) {
                     stays.push_back(Why("the new file " + at(s->name) + " cannot be removed", err));
@@ -1138,7 +1142,7 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                 if (taken == Out::NotIt || taken == Out::Stuck || taken == Out::Failed) {
                     stays.push_back(taken == Out::NotIt ? savedSince()
                                     : taken == Out::Stuck
-                                        ? stuck()
+                                        ? stuckLine()
                                         : Why(at(s->name) + " cannot be moved", err));
                     continue;
                 }

@@ -586,24 +586,42 @@ TEST_F(FileSetCommit, AnotherRunsSweepBeforeARenameLeavesTheFileAlone) {
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
 }
 
+// Runs `body` in a process of its own, which ends when it returns, its standard error kept in
+// `said` meanwhile: how the process ended (as waitpid tells it), and what it said.
+std::pair<int, std::string> InAChild(const fs::path& said, const std::function<void()>& body) {
+    const pid_t run = fork();
+    if (run == 0) {
+        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+        body();
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(run, &status, 0);
+    const std::string text = Slurp(said);
+    fs::remove(said);
+    return {status, text};
+}
+
+bool ExitedWell(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Killed(int status) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 // A run started now, in a process of its own, that begins a write of one file in `folder`: what it
 // says on standard error (kept in `said` meanwhile).
 std::string NextRunLocks(const fs::path& folder, const fs::path& said) {
-    const pid_t run = fork();
-    if (run == 0) {
+    const auto [status, text] = InAChild(said, [&] {
         setenv("FILE_SET_SWEEP", folder.c_str(), 1);
-        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
         execl("/proc/self/exe", "classlib_tests",
               "--gtest_filter=FileSetSweep.DISABLED_SweepsTheFolderAsARunWould",
               "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
         _exit(127);
-    }
-    int status = -1;
-    waitpid(run, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string text = Slurp(said);
-    fs::remove(said);
+    });
+    EXPECT_TRUE(ExitedWell(status)) << status;
     return text;
 }
 
@@ -848,18 +866,11 @@ fs::path KillCommitIn(const fs::path& folder, KillAt at, const std::function<boo
 // A later run, in a process of its own, committing the set tagged `tag`: whether it committed,
 // and what it said on standard error (kept in `said` meanwhile).
 std::pair<bool, std::string> LaterRun(const std::function<bool()>& commit, const fs::path& said) {
-    const pid_t run = fork();
-    if (run == 0) {
-        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+    const auto [status, text] = InAChild(said, [&] {
         g_killAt = KillAt::Never;
         _exit(commit() ? 0 : 1);
-    }
-    int status = -1;
-    waitpid(run, &status, 0);
-    const std::string text = Slurp(said);
-    fs::remove(said);
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, text};
+    });
+    return {ExitedWell(status), text};
 }
 
 // A commit killed while it makes its backups, or while it removes them once every new file is in
@@ -1710,20 +1721,12 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
 // what it said on standard error.
 std::pair<bool, std::string> LockInAChild(const fs::path& folder, const fs::path& said,
                                           int killAfter) {
-    const pid_t run = fork();
-    if (run == 0) {
-        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+    const auto [status, text] = InAChild(said, [&] {
         g_changes = 0;
         g_killAfterChanges = killAfter;
-        { FolderLock lock(folder.string(), 5000, 60000); }
-        _exit(0);
-    }
-    int status = -1;
-    waitpid(run, &status, 0);
-    const std::string text = Slurp(said);
-    fs::remove(said);
-    return {WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, text};
+        FolderLock lock(folder.string(), 5000, 60000);
+    });
+    return {Killed(status), text};
 }
 
 // The backup of the target `name` in `folder` that stands; empty when none does.
@@ -1753,11 +1756,8 @@ struct SweepSet {
 // no more after the save. The file "saved" beside the folder tells that the save was made.
 std::string SavedDuringThePutRight(const fs::path& folder, const fs::path& top, const SweepSet& set,
                                    int call, bool after, std::string& beforeSave, bool& late) {
-    const fs::path said = top / "said", saved = top / "saved", lateFile = top / "late";
-    const pid_t run = fork();
-    if (run == 0) {
-        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+    const fs::path saved = top / "saved", lateFile = top / "late";
+    const auto [status, text] = InAChild(top / "said", [&] {
         int atSave = 0;
         g_watchedName = set.saved;
         g_namingCalls = 0;
@@ -1775,16 +1775,11 @@ std::string SavedDuringThePutRight(const fs::path& folder, const fs::path& top, 
         { FolderLock lock(folder.string(), 5000, 60000); }
         g_saveAtCall = 0;
         if (fs::exists(saved)) std::ofstream(lateFile) << (after && g_namingCalls == atSave);
-        _exit(0);
-    }
-    int status = -1;
-    waitpid(run, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    });
+    EXPECT_TRUE(ExitedWell(status)) << status;
     beforeSave = fs::exists(saved) ? Slurp(saved) : std::string();
     late = fs::exists(lateFile) && Slurp(lateFile) == "1";
     fs::remove(lateFile);
-    const std::string text = Slurp(said);
-    fs::remove(said);
     return text;
 }
 
@@ -2470,10 +2465,7 @@ TEST_F(FileSetCommit, AUsersFilesNamedLikeOursAreNeitherMovedNorNamed) {
 // A run in a process of its own that may not read or write every file, as a user other than their
 // owner, taking the folder's lock twice: what it said on standard error.
 std::string LocksAsAnotherUser(const fs::path& folder, const fs::path& said) {
-    const pid_t run = fork();
-    if (run == 0) {
-        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+    const auto [status, text] = InAChild(said, [&] {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct caps[2] = {};
         if (syscall(SYS_capget, &header, caps) != 0) _exit(125);
@@ -2481,13 +2473,8 @@ std::string LocksAsAnotherUser(const fs::path& folder, const fs::path& said) {
         if (syscall(SYS_capset, &header, caps) != 0) _exit(125);
         { FolderLock lock(folder.string(), 5000, 60000); }
         { FolderLock again(folder.string(), 5000, 60000); }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(run, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string text = Slurp(said);
-    fs::remove(said);
+    });
+    EXPECT_TRUE(ExitedWell(status)) << status;
     return text;
 }
 
@@ -2539,19 +2526,13 @@ TEST_F(FileSetCommit, ASingleFileWaitsForTheLockAnotherRunLetsGo) {
 }
 
 // A run in a process of its own that takes the folder's lock, and is killed once its put-right
-// has written that it finished its first step.
-void PutRightKilledAfterItsFirstStep(const fs::path& folder) {
-    const pid_t run = fork();
-    if (run == 0) {
-        const int err = open("/dev/null", O_WRONLY);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
-        g_killAt = KillAt::AfterFirstStepMarked;
-        { FolderLock lock(folder.string(), 5000, 60000); }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(run, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+// has written that it finished its first step (what it said kept in `said` meanwhile).
+void PutRightKilledAfterItsFirstStep(const fs::path& folder, const fs::path& said) {
+    const int status = InAChild(said, [&] {
+                           g_killAt = KillAt::AfterFirstStepMarked;
+                           FolderLock lock(folder.string(), 5000, 60000);
+                       }).first;
+    EXPECT_TRUE(Killed(status)) << status;
 }
 
 // A user's save by rename that lands while the put-right reads the set's own new file through to
@@ -2571,10 +2552,7 @@ TEST_F(FileSetCommit, ASaveByRenameWhileThePutRightReadsTheSetsFileIsKept) {
                              return CommitAssetSet("new");
                          }).empty());
             const ino_t own = Lstat(m_dir / "syurui.SSC").st_ino;
-            const pid_t run = fork();
-            if (run == 0) {
-                const int err = open((m_top / "said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                if (err < 0 || dup2(err, 2) != 2) _exit(126);
+            const auto [status, said] = InAChild(m_top / "said", [&] {
                 int reads = 0;
                 t_onRead = [&](int fd) {
                     struct stat st {};
@@ -2584,13 +2562,9 @@ TEST_F(FileSetCommit, ASaveByRenameWhileThePutRightReadsTheSetsFileIsKept) {
                             (m_dir / "syurui.SSC").c_str(), 0);
                     std::ofstream(m_top / "saved") << "";
                 };
-                { FolderLock lock(m_dir.string(), 5000, 60000); }
-                _exit(0);
-            }
-            int status = 0;
-            waitpid(run, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-            const std::string said = Slurp(m_top / "said");
+                FolderLock lock(m_dir.string(), 5000, 60000);
+            });
+            EXPECT_TRUE(ExitedWell(status)) << status;
             if (!fs::exists(m_top / "saved")) break;
             ++raced;
             EXPECT_EQ(Slurp(m_dir / "syurui.SSC"), "saved syurui.SSC") << said;
@@ -2618,7 +2592,7 @@ TEST_F(FileSetCommit, ACourseTheRunCannotOpenIsNamedAndNoLaterRunTakesTheSetTheO
     const fs::path record =
         KillCommitIn(m_dir, KillAt::AfterRename2, [&] { return CommitAssetSet("new"); });
     ASSERT_FALSE(record.empty());
-    PutRightKilledAfterItsFirstStep(m_dir);
+    PutRightKilledAfterItsFirstStep(m_dir, m_top / "said");
     const std::string number = record.filename().string().substr(std::strlen(".~link-set-"));
     const fs::path course = m_dir / (".~link-right-" + number);
     ASSERT_TRUE(fs::exists(course));
@@ -2697,7 +2671,8 @@ TEST_F(FileSetCommit, ARecordSetAsideNamesOnlyTheBackupsThatStand) {
             fs::create_symlink(m_top / "other" / "o.csv", m_dir / "o.csv");
         }
         ASSERT_FALSE(KillCommitIn(m_dir, c.at, [&] { return CommitAssetSet("new"); }).empty());
-        if (c.then == Then::PutRightEndedThenCopied) PutRightKilledAfterItsFirstStep(m_dir);
+        if (c.then == Then::PutRightEndedThenCopied)
+            PutRightKilledAfterItsFirstStep(m_dir, m_top / "said");
         if (c.then != Then::Nothing) {
             fs::copy(m_dir, m_top / "copy", fs::copy_options::recursive);
             fs::remove_all(m_dir);
