@@ -846,16 +846,12 @@ TEST_F(FileSetCommit, TheUndoKeepsAnEarlierFileItCannotPutBackAndRemovesOnlyItsO
 
 // A commit killed after its first rename, in a child process; the record it left.
 fs::path KillCommitIn(const fs::path& folder, KillAt at, const std::function<bool()>& commit) {
-    const pid_t child = fork();
-    if (child == 0) {
-        g_killAt = at;
-        g_renames = 0;
-        commit();
-        _exit(0);
-    }
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const int status = InAChild(folder.parent_path() / "said", [&] {
+                           g_killAt = at;
+                           g_renames = 0;
+                           commit();
+                       }).first;
+    EXPECT_TRUE(Killed(status)) << status;
     for (const auto& name : Names(folder)) {
         if (name.rfind(".~link-set-", 0) == 0) return folder / name;
     }
@@ -1980,16 +1976,11 @@ TEST_P(FileSetSweepKills, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSa
                     fs::create_directories(m_dir);
                     fs::remove(top / "saved");
                     PlaceEarlierSet(m_dir, link);
-                    const pid_t child = fork();
-                    if (child == 0) {
-                        g_killAfterChanges = c;
-                        g_changes = 0;
-                        commit();
-                        _exit(0);
-                    }
-                    int status = 0;
-                    waitpid(child, &status, 0);
-                    commitKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                    commitKilled = Killed(InAChild(top / "said", [&] {
+                                              g_killAfterChanges = c;
+                                              g_changes = 0;
+                                              commit();
+                                          }).first);
                     if (!commitKilled) break;
                     const fs::path saved = m_dir / set.saved;
                     // A hand restore needs the kinds file renamed in and its backup still there.
