@@ -1743,6 +1743,7 @@ struct SweepSet {
     std::string removed = "err.txt";
     std::string saved = "syurui.SSC";  // the file a user saves between the kill and the next run
     std::string savedText = "saved syurui.SSC";
+    bool savedHadTheNewFile = false;  // the new kinds file is known to have taken its name
 };
 
 // A run in a process of its own whose put-right a user's save by rename of the set's kinds file
@@ -1861,6 +1862,9 @@ bool TrueOf(const std::string& line, const std::map<std::string, std::string>& n
                    says(" holds its earlier file again, put back since")) {
             named.insert(name);
             if (!holds(name, set.earlier.at(name))) return wrong(name + " is not its earlier file");
+            if (says(" never having") && name == set.saved && set.savedHadTheNewFile) {
+                return wrong(name + " had the new file");
+            }
         } else if (says(" holds what stood under ")) {
             const std::size_t under = c.find(" holds what stood under ") + 24;
             named.insert(unquote(c.substr(under)));
@@ -1985,11 +1989,19 @@ TEST_P(FileSetSweepKills, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSa
                     const fs::path saved = m_dir / set.saved;
                     // A hand restore needs the kinds file renamed in and its backup still there.
                     bool restored = false;
+                    // No backup removed yet: the earlier set could be put back whole.
+                    bool everyBackupStood = false;
                     if (mode.between == Between::BackupMovedBackByHand) {
                         const std::string backup = BackupOf(m_dir, set.saved);
                         if (backup.empty() || Content(saved) != set.written.at(set.saved)) break;
+                        std::size_t backups = 0;
+                        for (const auto& name : Names(m_dir)) {
+                            backups += name.rfind(".~link-backup-", 0) == 0;
+                        }
+                        everyBackupStood = backups == set.earlier.size();
                         RenameFolder(m_dir / backup, saved);
                         restored = true;
+                        set.savedHadTheNewFile = true;
                     }
                     // Whether the earlier file to be saved over is kept apart from the file the
                     // save lands in.
@@ -2077,6 +2089,12 @@ TEST_P(FileSetSweepKills, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSa
                     // name is the user's own replacing it.
                     if (duringPutRight && beforeSave == set.earlier.at(set.saved)) {
                         earlierApart = false;
+                    }
+                    if (restored && everyBackupStood && completed) {
+                        ++lost;
+                        faults.push_back(pair +
+                                         ": the set is completed around the file put back "
+                                         "by hand, its other earlier files dropped");
                     }
                     for (const auto& [name, text] : set.earlier) {
                         bool somewhere = false;
