@@ -633,8 +633,9 @@ TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
                      nullptr, nullptr);
     sqlite3_close(books);
     ASSERT_EQ(changed, SQLITE_OK);
+    // The list of the broken rows opens in a viewer that shows nothing here.
     StartProgram({std::string(LINK_PROGRAM_DIR) + "/Quorvin24ToQa51"},
-                 {"QUORVIN_HOME=" + home, "LINK_USER=demo-corp"});
+                 {"QUORVIN_HOME=" + home, "LINK_USER=demo-corp", "LINK_TEXT_VIEWER=/bin/true"});
     Window box = m_keyboard.WaitWindow(U8(u8"消費税"));
     ASSERT_NE(box, 0u) << "no message box opened";
     ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not take the keyboard";
@@ -642,12 +643,16 @@ TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
     ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
     Outcome run = Finish();
     EXPECT_EQ(run.status, 2);
-    ASSERT_EQ(run.transcript.size(), 1u) << ::testing::PrintToString(run.transcript);
-    EXPECT_NE(run.transcript[0].find(
-                  "\\n\\ndata_sets of the row data_no 1 breaks a rule of the books: the business "
-                  "kind is 0 to 6,"),
-              std::string::npos)
+    ASSERT_EQ(run.transcript.size(), 2u) << ::testing::PrintToString(run.transcript);
+    EXPECT_EQ(run.transcript[0].rfind(
+                  "process argv=[\"/bin/true\" \"" + home + "/output/broken_rows.txt\"]", 0),
+              0u)
         << run.transcript[0];
+    for (const char8_t* part :
+         {u8"\\n規則：事業の種類は 0～6 で", u8"\\n内容：its business_kind is 9 (form 0)",
+          u8"\\n表と列：data_sets の business_kind（data_no 1）"}) {
+        EXPECT_NE(run.transcript[1].find(U8(part)), std::string::npos) << run.transcript[1];
+    }
     EXPECT_TRUE(Has(run.report, "msgbox text=whole")) << ::testing::PrintToString(run.report);
 }
 
