@@ -328,6 +328,16 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
     });
 }
 
+// An individual's calendar year 2024 of `form` and `businessKind`.
+DataSetRow IndividualYear(int form, int businessKind) {
+    DataSetRow d;
+    d.start = 20240101;
+    d.end = 20241231;
+    d.form = form;
+    d.businessKind = businessKind;
+    return d;
+}
+
 // The lines of no department in books with departments, one expense line moved from 6110 to
 // 6120 on each side of its department: told where a book column leaves an amount out, with the
 // figures those of the departments' own lines.
@@ -344,11 +354,7 @@ class KanpuKojinUndepartmented : public Aggregation,
 
 TEST_P(KanpuKojinUndepartmented, TellsWhatTheBookColumnsLeaveOut) {
     const UndepartmentedCase c = GetParam();
-    DataSetRow d;
-    d.start = 20240101;
-    d.end = 20241231;
-    d.form = 3;
-    d.businessKind = 3;
+    DataSetRow d = IndividualYear(3, 3);
     d.taxation = c.taxation;
     DataSet(d);
     Account(6110, 0x40882040);
@@ -397,11 +403,7 @@ class KanpuKojinKinds : public Aggregation, public ::testing::WithParamInterface
 
 TEST_P(KanpuKojinKinds, BusinessKindWithoutDepartments) {
     const KindCase k = GetParam();
-    DataSetRow d;
-    d.start = 20240101;
-    d.end = 20241231;
-    d.form = 4;
-    d.businessKind = k.businessKind;
+    const DataSetRow d = IndividualYear(4, k.businessKind);
     DataSet(d);
     Account(kBank, 0x80880010);
     Account(5110, 0x20804000);
