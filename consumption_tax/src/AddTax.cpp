@@ -1,15 +1,20 @@
 #include "consumption_tax/AddTax.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
+#include "books/Vocabulary.h"
 #include "classlib/TestHooks.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "frame/conditions/Texts.h"
+#include "frame/document/ItemTexts.h"
 #include "frame/figures/AccountMovement.h"
 #include "frame/figures/AccountTotals.h"
 #include "frame/figures/Amounts.h"
@@ -507,6 +512,7 @@ int ClAddTax::SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data,
     constexpr const char* kDepartments = "the departments cannot be read";
     long count = 0;
     Check(kRefunds, "the departments cannot be counted", departments->GetBmnCount(&count, 0));
+    m_undepartmented.clear();
     if (count == 0) {
         SumKanpuKojinKamoku(rows, data, settings, nullptr);
     } else {
@@ -526,18 +532,82 @@ int ClAddTax::SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data,
           SumKanpuKojinShiwake(rows, data, settings));
     Check(kRefunds, "the assets acquired in the window cannot be read",
           SumKanpuKojinShisan(rows, data));
+    // Only the general taxation's file holds the statement whose columns would miss them.
+    if (count != 0 && settings->taxationType == books::taxation::kGeneral) {
+        FindUndepartmented(data, settings);
+    }
     return 1;
+}
+
+void ClAddTax::FindUndepartmented(const StDATAINFO* data, const StSHOHIZEIINFO* settings) {
+    // The lines of no department, summed as a department of their own, are what every
+    // department's totals leave out; the journal step counts them as lines of no department.
+    StBUMONINFO none{};
+    KanpuRow left[kKojinRows];
+    SumDepartmentTotals(left, data, settings, &none, RulesFor(data->businessKind, nullptr));
+    if (std::all_of(std::begin(left), std::end(left),
+                    [](const KanpuRow& r) { return r.book == 0; })) {
+        return;
+    }
+    std::unordered_set<std::int32_t> listed;
+    for (const StKAMOKUINFO& account : m_accounts) {
+        const std::uint32_t c = account.classCode;
+        if (ClassOfCode(c) == KanpuClass::Purchase || IsExpenseClass(c))
+            listed.insert(account.code);
+    }
+    ClRuleShiwake rule;
+    if (!BindToSelected(rule)) SumFailed(kRefunds, "the journal cannot be bound to the data set");
+    StFINDINFO window[1] = {Group(m_findInfo, 0)};
+    Check(kRefunds, "the journal lines of no department cannot be read",
+          rule.MoveReady(window, nullptr, nullptr, ClRuleShiwake::kForwardCursor));
+    long long lines = 0;
+    StSWKTINFO line{};
+    long rc;
+    while ((rc = rule.MoveNext(&line)) == BKR_OK) {
+        const bool debit = line.debitDept == 0 && listed.count(std::int32_t{line.debitCode}) != 0;
+        const bool credit =
+            line.creditDept == 0 && listed.count(std::int32_t{line.creditCode}) != 0;
+        if (debit || credit) ++lines;
+    }
+    rule.MoveFinish();
+    if (rc != BKR_NO_RECORD)
+        SumFailed(kRefunds, "the journal lines of no department cannot be read", rc);
+
+    // The statement's rows as the return names them.
+    static constexpr const char* kRowNames[kKojinRows] = {
+        "事業所得の仕入金額",     "事業所得の必要経費",    "事業所得の固定資産",
+        "不動産所得の必要経費",   "不動産所得の固定資産",  "その他の所得の仕入金額",
+        "その他の所得の必要経費", "その他の所得の固定資産"};
+    std::string text = "部門が設定されていない仕訳(部門コード0)が" + std::to_string(lines) +
+                       "件あります。\n還付申告に関する明細書の決算額は部門ごとに集計するため、"
+                       "次の金額は決算額に含まれていません。\n";
+    for (int row = 0; row < kKojinRows; ++row) {
+        if (left[row].book == 0) continue;
+        const CString yen = frame::FormatNumberText(
+            CString(std::to_string(frame::ToYen(left[row].book)).c_str()), 1);
+        text += std::string("\n　") + kRowNames[row] + "：" + static_cast<const char*>(yen) + "円";
+    }
+    text +=
+        "\n\nこれらの仕訳のうち課税仕入れにならない金額は、「うち課税仕入れにならないもの」に"
+        "含まれています。\n仕訳に部門を設定して、もう一度出力してください。";
+    m_undepartmented = std::move(text);
 }
 
 long ClAddTax::SumKanpuKojinKamoku(KanpuRow* rows, const StDATAINFO* data,
                                    const StSHOHIZEIINFO* settings, const StBUMONINFO* department) {
+    SumDepartmentTotals(rows, data, settings, department, RulesFor(data->businessKind, department));
+    return BKR_OK;
+}
+
+void ClAddTax::SumDepartmentTotals(KanpuRow* rows, const StDATAINFO* data,
+                                   const StSHOHIZEIINFO* settings, const StBUMONINFO* department,
+                                   const KojinRules& rules) {
     frame::AccountTotalsWalk walk = TotalsWalk();
     walk.departmentMode =
         department != nullptr && (department->kind == 1 || department->kind == 2) ? 4 : 0;
     walk.department = department;
     walk.pulse = nullptr;
     const frame::MovementWindow window = frame::MovementOf(m_findInfo, *data);
-    const KojinRules rules = RulesFor(data->businessKind, department);
     frame::WalkAccountTotals(walk, [&](const StKAMOKUSUMINFO& record) {
         const std::uint32_t code = record.classCode;
         const bool listedClass = ClassOfCode(code) == KanpuClass::Purchase || IsExpenseClass(code);
@@ -547,7 +617,6 @@ long ClAddTax::SumKanpuKojinKamoku(KanpuRow* rows, const StDATAINFO* data,
                      frame::AccountMovement(record, window, settings->taxInclusive != 0));
         }
     });
-    return BKR_OK;
 }
 
 long ClAddTax::SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,

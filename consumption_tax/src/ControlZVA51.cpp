@@ -203,6 +203,11 @@ int ClControlZVA51::RunLink() {
         });
         if (aggregated != frame::kResultWritten) return aggregated;
     }
+    // Figures the statement leaves out are told before its file is written, not changed.
+    if (const std::string& left = addTax.UndepartmentedWarning(); !left.empty()) {
+        indicator.MessageBox(left.c_str(), kFormName, MB_ICONEXCLAMATION);
+        frame::Say(left);
+    }
     ClTaxWriter(report, data, m_run.caller.functionId,
                 frame::ProgressRange(&indicator, kAggregated, kDone))
         .OutputXmlBySum(&indicator, path.c_str(), conditions.niwari, conditions.salesMethod,

@@ -126,7 +126,45 @@ TEST_F(ConsumptionTaxRun, CorporationAggregationWritesTheWholeFile) {
 TEST_F(ConsumptionTaxRun, IndividualAggregationWritesTheWholeFile) {
     ChildOutcome run = Run("demo-general", {}, Execute());
     ASSERT_EQ(run.status, 0) << run.stderrText;
+    // Every line at a department: nothing left out, nothing told.
+    EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
     EXPECT_EQ(ReadUtf8(m_work / "out.xml"), Expected("individual_aggregation.xml"));
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+}
+
+// Two rent lines of the rented flat posted with no department, in books whose refund statement
+// sums by department: the book column of every department leaves them out while the
+// non-purchase column counts them as business, and the run tells the user so, before the file
+// is written with the figures as they are.
+TEST_F(ConsumptionTaxRun, LinesOfNoDepartmentAreToldWithTheFiguresUnchanged) {
+    HomeWith(
+        "UPDATE journal_lines SET debit_dept = 0, credit_dept = 0 "
+        "WHERE data_no = 4 AND txn_no IN (3, 7);");
+    ChildOutcome run = Run("demo-general", {}, Execute());
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const char8_t kTold[] =
+        u8"部門が設定されていない仕訳(部門コード0)が2件あります。\n還付申告に関する明細書の決算額は"
+        u8"部門ごとに集計するため、次の金額は決算額に含まれていません。\n\n　事業所得の必要経費："
+        u8"120,"
+        u8"000円\n\nこれらの仕訳のうち課税仕入れにならない金額は、「うち課税仕入れにならないもの」"
+        u8"に含まれています。\n仕訳に部門を設定して、もう一度出力してください。";
+    EXPECT_EQ(run.transcript,
+              (std::vector<std::string>{Box("exclamation", "ok", kTold, "ok"), kDone}));
+    EXPECT_NE(
+        run.stderrText.find(U8(u8"Quorvin24ToQa51: 部門が設定されていない仕訳(部門コード0)が2件")),
+        std::string::npos)
+        << run.stderrText;
+    // 2 × 60,000 yen of rent leave the real-estate rows; only the non-purchase column takes them
+    // in again, as business.
+    std::string expected = Expected("individual_aggregation.xml");
+    for (const auto& [from, to] : {std::pair{"<JIGYOHITSUYOU2>0<", "<JIGYOHITSUYOU2>120000<"},
+                                   {"<FUDOUSANHITSUYOU1>984000<", "<FUDOUSANHITSUYOU1>864000<"},
+                                   {"<FUDOUSANHITSUYOU2>720000<", "<FUDOUSANHITSUYOU2>600000<"}}) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, std::strlen(from), to);
+    }
+    EXPECT_EQ(ReadUtf8(m_work / "out.xml"), expected);
     EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "books/BkrAsset.h"
 #include "books/BkrLedger.h"
@@ -99,6 +100,10 @@ public:
                               const StSHOHIZEIINFO* settings);
     long SumKanpuKojinShisan(KanpuRow* rows, const StDATAINFO* data);
 
+    // The warning of the last individual statement whose book columns left out the lines of no
+    // department (its departments' totals take in only their own lines); empty when none did.
+    const std::string& UndepartmentedWarning() const { return m_undepartmented; }
+
 private:
     // The activity bar of the progress range: emptied before a walk, one move per record, full
     // when the walk is done.
@@ -110,6 +115,12 @@ private:
     Rule* Bound(std::unique_ptr<Rule>& slot);
     // The walk over the account totals of the window, bound to the selected data set.
     frame::AccountTotalsWalk TotalsWalk();
+    // Adds the account totals of `department` (the whole books when null) to the rows `rules`
+    // picks.
+    void SumDepartmentTotals(KanpuRow* rows, const StDATAINFO* data, const StSHOHIZEIINFO* settings,
+                             const StBUMONINFO* department, const KojinRules& rules);
+    // Composes the warning of the lines of no department when their totals are not 0.
+    void FindUndepartmented(const StDATAINFO* data, const StSHOHIZEIINFO* settings);
     // The journal lines of the window whose tax class on either side marks no taxable purchase:
     // `line` once for each line, `take` for each side (1 debit, 2 credit) with its account, tax
     // class, department, amount less tax and tax, a line's or the sum of several lines' of the
@@ -134,6 +145,7 @@ private:
     std::unique_ptr<ClRuleShiwake> m_ruleShiwake;
     std::unique_ptr<ClRuleGenkashokyaku> m_ruleGenka;
     std::list<StKAMOKUINFO> m_accounts;
+    std::string m_undepartmented;
 };
 
 }  // namespace consumption_tax
