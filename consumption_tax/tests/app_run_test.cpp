@@ -363,7 +363,23 @@ TEST_F(ConsumptionTaxRun, AFailedCheckQueryEndsWithTwo) {
         HomeWith(std::string("UPDATE journal_lines SET ") + c.column +
                  " = 'x' WHERE data_no = 4 AND txn_no = 2;");
         ChildOutcome run = Run("demo-general", {}, Execute(c.extra));
-        link_test::ExpectRunStopped(run, 2, c.boxes, c.reason);
+        if (c.boxes.front() == libraryBox) {
+            // A value the books cannot hold is named under the library's own message, the list
+            // of such rows handed to the viewer first.
+            EXPECT_EQ(run.status, 2) << run.stderrText;
+            ASSERT_EQ(run.transcript.size(), 2u) << c.column;
+            EXPECT_EQ(run.transcript[0].rfind("process argv=", 0), 0u) << run.transcript[0];
+            const std::string head =
+                libraryBox.substr(0, libraryBox.size() - std::string("\" answer=ok").size());
+            EXPECT_EQ(run.transcript[1].rfind(head, 0), 0u) << run.transcript[1];
+            EXPECT_NE(
+                run.transcript[1].find(std::string("journal_lines ") + "\xE3\x81\xAE " + c.column),
+                std::string::npos)
+                << run.transcript[1];
+            EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
+        } else {
+            link_test::ExpectRunStopped(run, 2, c.boxes, c.reason);
+        }
         EXPECT_EQ(ReasonLines(run), 1) << run.stderrText;
         EXPECT_TRUE(run.captions.empty()) << c.column;
         EXPECT_FALSE(fs::exists(m_work / "out.xml")) << c.column;

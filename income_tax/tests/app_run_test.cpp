@@ -278,7 +278,7 @@ TEST_F(IncomeRun, RefusedOrFailedRunsWriteNothing) {
         fs::path home = HomeWith(c.sql);
         ChildOutcome run = Run(c.user, {}, Script(), {}, home);
         EXPECT_EQ(run.status, c.status) << run.stderrText;
-        EXPECT_EQ(run.transcript, std::vector<std::string>{c.box});
+        EXPECT_EQ(link_test::WithoutRuleDetail(run.transcript), std::vector<std::string>{c.box});
         // A refusal leaves its text on standard error as one line, as a failure leaves its
         // reason.
         const std::vector<std::string> reasons = link_test::ReasonLines(run, "Quorvin24ToQb52");

@@ -93,6 +93,9 @@ void NoteMisfit(const std::string& reason, std::string_view table, std::string_v
 // Keeps a line of the list that names no row: `more` rows more break a rule.
 void NoteMoreRows(const std::string& reason, const std::string& words, long more);
 void ForgetFirstBrokenRule();
+// The folder (Linux form) the list of a refused run's rows is written into: the open home's
+// output folder, told by the open books so that the list needs nothing else of them.
+void NoteBrokenRowsFolder(const std::string& linuxFolder);
 // What a box of a run that stops on refused books adds under its message (CP932, from its blank
 // line on): the first row at fault in the accountant's words, with its table and column, what to
 // put right, and where the list of every row named is; empty while no row was. The list is

@@ -320,6 +320,7 @@ bool Session::Open(OpenFailure* failure) {
                         " has no drive form that leads back to it (check LINK_DRIVES and that "
                         "its path is Shift_JIS text without '\\')");
     }
+    NoteBrokenRowsFolder(m_home + "/output/");
     std::string dbPath = m_home + "/books.db";
     if (stat(dbPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return fail(Kind::BooksMissing, dbPath, "there is no books database " + dbPath);

@@ -8,7 +8,6 @@
 
 #include "books/BookRules.h"
 #include "classlib/CFile.h"
-#include "session.h"
 #include "win/mbcs.h"
 #include "win/paths.h"
 #include "win/winsys.h"
@@ -24,7 +23,8 @@ std::string g_firstBroken;
 std::string g_firstWords;
 std::vector<std::string> g_list;
 long g_rows = 0;
-// The home's output folder, kept while the books are open, for the list.
+// The open home's output folder, as the open books told it, and the folder of this run's list.
+std::string g_homeOutput;
 std::string g_outputFolder;
 // The list, once written in the run: its path (drive form), and whether the viewer started.
 bool g_listDone = false;
@@ -32,9 +32,7 @@ std::string g_listPath;
 bool g_viewerStarted = false;
 
 void Keep(const std::string& reason, const std::string& words) {
-    if (g_outputFolder.empty() && Session::Get().IsOpen()) {
-        g_outputFolder = Session::Get().HomeDir() + "/output/";
-    }
+    if (g_outputFolder.empty()) g_outputFolder = g_homeOutput;
     g_list.push_back(words + "\n" + cp932::FromUtf8(reason));
 }
 
@@ -70,6 +68,11 @@ void NoteMoreRows(const std::string& reason, const std::string& words, long more
     std::lock_guard lock(g_mutex);
     g_rows += more;
     Keep(reason, words);
+}
+
+void NoteBrokenRowsFolder(const std::string& linuxFolder) {
+    std::lock_guard lock(g_mutex);
+    g_homeOutput = linuxFolder;
 }
 
 void ForgetFirstBrokenRule() {
