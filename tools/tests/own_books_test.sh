@@ -3,8 +3,9 @@
 # shell commands and its `sql` blocks go into $HOME/mybooks/books.db through `sqlite3 -bail`, in
 # the order they stand, in one shell, in a scratch folder that stands for a fresh clone after its
 # build (HOME a scratch folder, no display). Then every row of a table headed "In `FILE`" must be
-# found in that file of the home's output/ (read in CP932), and every program of programs.tsv
-# must have such a table.
+# found in that file of the home's output/, every row of one headed "Not in `FILE`" must not be
+# (a file the programs write is read in CP932, a standard error the guide keeps as `*.log` in
+# UTF-8), and every program of programs.tsv must have an "In" table.
 #   own_books_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$(cd "$1" && pwd)
@@ -65,13 +66,16 @@ echo "docs/own-books.md ran: $sql_blocks sql blocks, $sh_blocks sh blocks"
 status=0
 checked=0
 file=
+absent=0
 declare -A tabled=()
 while IFS= read -r line; do
   case "$line" in
-    '| In `'*)
-      file=${line#'| In `'}
+    '| In `'* | '| Not in `'*)
+      absent=0
+      case "$line" in '| Not in `'*) absent=1 ;; esac
+      file=${line#*'n `'}
       file=${file%%\`*}
-      tabled[$file]=1
+      [ "$absent" = 1 ] || tabled[$file]=1
       continue
       ;;
     '|---'*) continue ;;
@@ -92,13 +96,23 @@ while IFS= read -r line; do
     continue
   fi
   text="$work/text-$file"
-  if [ ! -f "$text" ] && ! iconv -f CP932 -t UTF-8 "$path" >"$text"; then
-    echo "docs/own-books.md: $file is not CP932 text" >&2
-    status=1
-    continue
+  if [ ! -f "$text" ]; then
+    case "$file" in
+      *.log) cp "$path" "$text" ;;
+      *) if ! iconv -f CP932 -t UTF-8 "$path" >"$text"; then
+           echo "docs/own-books.md: $file is not CP932 text" >&2
+           status=1
+           continue
+         fi ;;
+    esac
   fi
   checked=$((checked + 1))
-  if ! grep -qF -- "$needle" "$text"; then
+  if grep -qF -- "$needle" "$text"; then
+    if [ "$absent" = 1 ]; then
+      echo "docs/own-books.md: $file holds $needle, which the guide says it does not" >&2
+      status=1
+    fi
+  elif [ "$absent" = 0 ]; then
     echo "docs/own-books.md: $file does not hold $needle" >&2
     status=1
   fi
