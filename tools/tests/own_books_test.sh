@@ -65,6 +65,7 @@ echo "docs/own-books.md ran: $sql_blocks sql blocks, $sh_blocks sh blocks"
 # The figures: rows of the tables headed "| In `FILE` | ... |", the first cell backticked.
 status=0
 checked=0
+absences=0
 file=
 absent=0
 declare -A tabled=()
@@ -107,6 +108,7 @@ while IFS= read -r line; do
     esac
   fi
   checked=$((checked + 1))
+  [ "$absent" = 0 ] || absences=$((absences + 1))
   if grep -qF -- "$needle" "$text"; then
     if [ "$absent" = 1 ]; then
       echo "docs/own-books.md: $file holds $needle, which the guide says it does not" >&2
@@ -141,6 +143,6 @@ while IFS=$'\t' read -r -a fields; do
     status=1
   fi
 done <"$src/programs.tsv"
-echo "figures checked: $checked in ${#tabled[@]} files"
-[ "$checked" -gt 0 ] || status=1
+echo "figures checked: $checked in ${#tabled[@]} files, $absences of them said to be absent"
+[ "$checked" -gt 0 ] && [ "$absences" -gt 0 ] || status=1
 exit $status
