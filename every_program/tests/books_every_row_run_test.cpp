@@ -55,6 +55,7 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
         std::string sql;
         const char* row;  // what each named row says
         std::size_t rows;
+        const char* program = "Quorvin24ToQf54";
     };
     const Case cases[] = {
         {"a date that is no day of the calendar",
@@ -73,11 +74,20 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
          "debit_code FROM journal_lines WHERE data_no = 1 AND debit_code % 10000 = 0 AND "
          "debit_code <> 0 ORDER BY debit_code LIMIT 3)",
          "the account has postings but no classification", 3},
+        // Month positions of none: the lines of different accounts and months, where the walk
+        // reads them and where the sums by account meet them first.
+        {"a month position of none",
+         "UPDATE journal_lines SET month_pos = 13 WHERE data_no = 1 AND txn_no IN " + Entries(4, 3),
+         "holds 13, which does not fit the field it is read into (a month position", 3},
+        {"a month position of none, met by the sums",
+         "UPDATE journal_lines SET month_pos = 13 WHERE data_no = 1 AND txn_no IN " + Entries(4, 3),
+         "holds 13, which does not fit the field it is read into (a month position", 3,
+         "Quorvin24ToQm56_U"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         const fs::path home = HomeWith("PRAGMA ignore_check_constraints = ON; " + c.sql);
-        const link_test::ChildOutcome run = Run("Quorvin24ToQf54", home);
+        const link_test::ChildOutcome run = Run(c.program, home);
         EXPECT_EQ(run.status, 2) << run.stderrText;
         std::size_t named = 0;
         for (std::size_t at = 0; at < run.stderrText.size();) {
@@ -87,7 +97,7 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
             at = end == std::string::npos ? end : end + 1;
         }
         EXPECT_EQ(named, c.rows) << run.stderrText;
-        EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, "Quorvin24ToQf54")) << run.stderrText;
+        EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, c.program)) << run.stderrText;
         const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
         // Each row twice: in the accountant's words, and as standard error gives it.
         EXPECT_EQ(Count(list, c.row), 2 * c.rows) << list;

@@ -661,6 +661,22 @@ bool LineTaxesKeepRules(sqlite3* db, long dataNo) {
 
 namespace {
 
+// Names each row `q` finds of `table` of the data set by `name`, twenty rows at most, then how
+// many more hold `what`.
+void NameTwentyRows(Stmt& q, long dataNo, const char* table, const char* what,
+                    const std::function<void(const Stmt&)>& name) {
+    constexpr long kRowsNamed = 20;
+    long rows = 0;
+    while (q.Step() == SQLITE_ROW) {
+        if (++rows <= kRowsNamed) name(q);
+    }
+    if (rows > kRowsNamed) {
+        StateReason("and " + std::to_string(rows - kRowsNamed) + " more row" +
+                    (rows - kRowsNamed == 1 ? "" : "s") + " of " + table + " of data_no " +
+                    std::to_string(dataNo) + " hold " + what);
+    }
+}
+
 // Names every row of `table` of the data set whose summed `columns` hold a value other than an
 // integer, the key from `key` columns; twenty rows at most, then how many more.
 void StateWrongTyped(sqlite3* db, long dataNo, const char* table,
@@ -679,22 +695,14 @@ void StateWrongTyped(sqlite3* db, long dataNo, const char* table,
                             any + ") ORDER BY " + keys;
     Stmt q(db, sql.c_str());
     q.Bind(1, dataNo);
-    constexpr long kRowsNamed = 20;
-    long rows = 0;
-    while (q.Step() == SQLITE_ROW) {
-        if (++rows > kRowsNamed) continue;
+    NameTwentyRows(q, dataNo, table, "a value other than an integer", [&](const Stmt& row) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const int col = static_cast<int>(key.size() + i);
-            if (q.Type(col) == SQLITE_INTEGER || q.Type(col) == SQLITE_NULL) continue;
+            if (row.Type(col) == SQLITE_INTEGER || row.Type(col) == SQLITE_NULL) continue;
             StateReason(
-                MisfitReason(table, columns[i], keyOf(q), q.Value(col), INT64_MIN, INT64_MAX));
+                MisfitReason(table, columns[i], keyOf(row), row.Value(col), INT64_MIN, INT64_MAX));
         }
-    }
-    if (rows > kRowsNamed) {
-        StateReason("and " + std::to_string(rows - kRowsNamed) + " more row" +
-                    (rows - kRowsNamed == 1 ? "" : "s") + " of " + table + " of data_no " +
-                    std::to_string(dataNo) + " hold a value other than an integer");
-    }
+    });
 }
 
 }  // namespace
@@ -714,18 +722,23 @@ void StateWrongTypedOpenings(sqlite3* db, long dataNo) {
                     });
 }
 
-void StateMonthOutOfRange(sqlite3* db, long dataNo, const char* side, sqlite3_value* code,
-                          sqlite3_value* month) {
-    const std::string sql = std::string(
-                                "SELECT txn_no, line_no, month_pos FROM journal_lines "
-                                "WHERE data_no = ?1 AND ") +
-                            side +
-                            "_code IS ?2 AND month_pos IS ?3 ORDER BY txn_no, line_no LIMIT 1";
+void StateMonthOutOfRange(sqlite3* db, long dataNo) {
+    // A value of another type is named by StateWrongTypedLines.
+    std::string positions;
+    for (int pos : kEveryMonthPosition) {
+        positions += (positions.empty() ? "" : ", ") + std::to_string(pos);
+    }
+    const std::string sql =
+        "SELECT txn_no, line_no, month_pos FROM journal_lines WHERE data_no = ?1 AND "
+        "typeof(month_pos) = 'integer' AND month_pos NOT IN (" +
+        positions + ") ORDER BY txn_no, line_no";
     Stmt q(db, sql.c_str());
-    if (q.Bind(1, dataNo).BindValue(2, code).BindValue(3, month).Step() != SQLITE_ROW) return;
-    StateReason(MisfitReason("journal_lines", "month_pos",
-                             JournalLineKey(dataNo, q.Value(0), q.Value(1)), q.Value(2), 1, 18,
-                             kMonthPositions));
+    q.Bind(1, dataNo);
+    NameTwentyRows(q, dataNo, "journal_lines", "no month position", [&](const Stmt& row) {
+        StateReason(MisfitReason("journal_lines", "month_pos",
+                                 JournalLineKey(dataNo, row.Value(0), row.Value(1)), row.Value(2),
+                                 1, 18, kMonthPositions));
+    });
 }
 
 }  // namespace books
