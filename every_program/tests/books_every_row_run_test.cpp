@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -107,6 +108,55 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
         EXPECT_NE(Boxes(run).find(counted), std::string::npos) << Boxes(run);
         EXPECT_EQ(Count(list, link_test::U8(u8"直し方：")), c.rows) << list;
     }
+}
+
+// Twenty lines at no month position are each named; a twenty-first is counted, on standard
+// error, in the list and in the box's count.
+TEST_F(EveryRow, TwentyLinesThenHowManyMore) {
+    for (const int lines : {20, 21}) {
+        SCOPED_TRACE(lines);
+        const fs::path home = HomeWith(
+            "PRAGMA ignore_check_constraints = ON; UPDATE journal_lines SET month_pos = 13 WHERE "
+            "data_no = 1 AND txn_no IN (SELECT txn_no FROM journal_lines WHERE data_no = 1 GROUP "
+            "BY txn_no HAVING "
+            "count(*) = 1 ORDER BY txn_no LIMIT " +
+            std::to_string(lines) + ")");
+        const link_test::ChildOutcome run = Run("Quorvin24ToQm56_U", home);
+        EXPECT_EQ(Count(run.stderrText, "holds 13, which does not fit"), 20u) << run.stderrText;
+        const std::string more =
+            "books: and 1 more row of journal_lines of data_no 1 holds no month position\n";
+        EXPECT_EQ(Count(run.stderrText, more), lines == 21 ? 1u : 0u) << run.stderrText;
+        const std::string counted =
+            link_test::U8(u8"（") + std::to_string(lines) + link_test::U8(u8" 行）");
+        EXPECT_NE(Boxes(run).find(counted), std::string::npos) << Boxes(run);
+        const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
+        EXPECT_EQ(Count(list, link_test::U8(u8"ほかに 1 行の journal_lines に")),
+                  lines == 21 ? 1u : 0u)
+            << list;
+    }
+}
+
+// The list is written whole and committed before the viewer is started on it: a stand-in viewer,
+// run to its end as it is started, copies what it finds under the name it is given.
+TEST_F(EveryRow, TheViewerOpensTheWholeList) {
+    const fs::path viewer = m_work / "viewer.sh";
+    std::ofstream(viewer) << "#!/bin/sh\ncp \"$1\" \"$0.seen\" || echo none > \"$0.seen\"\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    const fs::path home = HomeWith(
+        "PRAGMA ignore_check_constraints = ON; UPDATE journal_lines SET entry_date = 20240230 "
+        "WHERE data_no = 1 AND txn_no IN " +
+        Entries(11, 3));
+    link_test::ChildOptions options;
+    options.env = {"LINK_TEXT_VIEWER=" + viewer.string(), "LINK_SCRIPT_RUNS_PROCESSES=1"};
+    const link_test::ChildOutcome run = link_test::RunProgram(
+        link_test::BinDir() / "Quorvin24ToQf54", home, "demo-corp", m_work,
+        {"12345,1025,7," + cp932::ToUtf8(link_test::Drive(m_work / "out.xml"))}, "key F12\n",
+        options);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
+    EXPECT_EQ(Count(list, "is no calendar date"), 6u) << list;
+    const std::string seen = link_test::ReadFile(m_work / "viewer.sh.seen");
+    EXPECT_TRUE(seen == list) << "the viewer found: " << seen;
 }
 
 // A value a reader cannot take (a text amount) is named in the box as in standard error, with its

@@ -662,8 +662,8 @@ bool LineTaxesKeepRules(sqlite3* db, long dataNo) {
 namespace {
 
 // Names each row `q` finds of `table` of the data set by `name`, twenty rows at most, then how
-// many more hold `what`.
-void NameTwentyRows(Stmt& q, long dataNo, const char* table, const char* what,
+// many more hold `what` (`whatJa` in the accountant's words, CP932), for the box's count too.
+void NameTwentyRows(Stmt& q, long dataNo, const char* table, const char* what, const char* whatJa,
                     const std::function<void(const Stmt&)>& name) {
     constexpr long kRowsNamed = 20;
     long rows = 0;
@@ -671,9 +671,14 @@ void NameTwentyRows(Stmt& q, long dataNo, const char* table, const char* what,
         if (++rows <= kRowsNamed) name(q);
     }
     if (rows > kRowsNamed) {
-        StateReason("and " + std::to_string(rows - kRowsNamed) + " more row" +
-                    (rows - kRowsNamed == 1 ? "" : "s") + " of " + table + " of data_no " +
-                    std::to_string(dataNo) + " hold " + what);
+        const long more = rows - kRowsNamed;
+        const std::string reason =
+            "and " + std::to_string(more) + " more row" + (more == 1 ? "" : "s") + " of " + table +
+            " of data_no " + std::to_string(dataNo) + (more == 1 ? " holds " : " hold ") + what;
+        StateReason(reason);
+        NoteMoreRows(reason,
+                     "ほかに " + std::to_string(more) + " 行の " + table + " に、" + whatJa + "。",
+                     more);
     }
 }
 
@@ -695,14 +700,16 @@ void StateWrongTyped(sqlite3* db, long dataNo, const char* table,
                             any + ") ORDER BY " + keys;
     Stmt q(db, sql.c_str());
     q.Bind(1, dataNo);
-    NameTwentyRows(q, dataNo, table, "a value other than an integer", [&](const Stmt& row) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const int col = static_cast<int>(key.size() + i);
-            if (row.Type(col) == SQLITE_INTEGER || row.Type(col) == SQLITE_NULL) continue;
-            StateReason(
-                MisfitReason(table, columns[i], keyOf(row), row.Value(col), INT64_MIN, INT64_MAX));
-        }
-    });
+    NameTwentyRows(q, dataNo, table, "a value other than an integer", "整数でない値があります",
+                   [&](const Stmt& row) {
+                       for (std::size_t i = 0; i < columns.size(); ++i) {
+                           const int col = static_cast<int>(key.size() + i);
+                           if (row.Type(col) == SQLITE_INTEGER || row.Type(col) == SQLITE_NULL)
+                               continue;
+                           StateReason(MisfitReason(table, columns[i], keyOf(row), row.Value(col),
+                                                    INT64_MIN, INT64_MAX));
+                       }
+                   });
 }
 
 }  // namespace
@@ -734,11 +741,12 @@ void StateMonthOutOfRange(sqlite3* db, long dataNo) {
         positions + ") ORDER BY txn_no, line_no";
     Stmt q(db, sql.c_str());
     q.Bind(1, dataNo);
-    NameTwentyRows(q, dataNo, "journal_lines", "no month position", [&](const Stmt& row) {
-        StateReason(MisfitReason("journal_lines", "month_pos",
-                                 JournalLineKey(dataNo, row.Value(0), row.Value(1)), row.Value(2),
-                                 1, 18, kMonthPositions));
-    });
+    NameTwentyRows(q, dataNo, "journal_lines", "no month position",
+                   "1～12・15・18 のどれでもない月区分があります", [&](const Stmt& row) {
+                       StateReason(MisfitReason("journal_lines", "month_pos",
+                                                JournalLineKey(dataNo, row.Value(0), row.Value(1)),
+                                                row.Value(2), 1, 18, kMonthPositions));
+                   });
 }
 
 }  // namespace books
