@@ -100,8 +100,18 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
         EXPECT_EQ(named, c.rows) << run.stderrText;
         EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, c.program)) << run.stderrText;
         const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
-        // Each row twice: in the accountant's words, and as standard error gives it.
-        EXPECT_EQ(Count(list, c.row), 2 * c.rows) << list;
+        // Each row as standard error gives it, and what it holds (内容) in the accountant's words.
+        std::size_t stated = 0;
+        for (std::size_t at = 0; at < list.size();) {
+            const std::size_t end = list.find('\n', at);
+            const std::string line = list.substr(at, end - at);
+            if (!line.starts_with(link_test::U8(u8"内容："))) {
+                stated += line.find(c.row) != std::string::npos ? 1 : 0;
+            }
+            at = end == std::string::npos ? end : end + 1;
+        }
+        EXPECT_EQ(stated, c.rows) << list;
+        EXPECT_EQ(Count(list, link_test::U8(u8"内容：")), c.rows) << list;
         // The box counts every row, and the list names each in the accountant's words too.
         const std::string counted =
             link_test::U8(u8"（") + std::to_string(c.rows) + link_test::U8(u8" 行）");
@@ -184,8 +194,24 @@ TEST_F(EveryRow, TheBoxNamesWhatIsAtFaultInTheUsersWords) {
          "line_no = 1",
          "its debit_tax 90,000 yen on a side of debit_tax_class 0",
          {u8"規則：消費税額は、税のかかる税区分の側にだけ入れます。",
-          u8"内容：its debit_tax 90,000 yen on a side of debit_tax_class 0",
+          u8"内容：its 借方消費税額（debit_tax） 90,000 yen on a side of "
+          u8"借方税区分（debit_tax_class） 0",
           u8"表と列：journal_lines の debit_tax, credit_tax（data_no 1, txn_no 12, line_no 1）"}},
+        // A column's term is its table's; a column of another table is named by its own, and an
+        // apostrophe opens no quoted value.
+        {"Quorvin24ToQf54",
+         "UPDATE opening_balances SET debit_amount = debit_amount + 10000 WHERE data_no = 1 AND "
+         "code = 1110000",
+         "its debit_amount add up to",
+         {u8"内容：its 期首借方残高（debit_amount） add up to ",
+          u8" and its 期首貸方残高（credit_amount） to "}},
+        {"Quorvin24ToQf54",
+         "UPDATE journal_lines SET month_pos = 1 WHERE data_no = 1 AND txn_no = (SELECT "
+         "min(txn_no) FROM journal_lines WHERE data_no = 1 AND month_pos = 5)",
+         "lies outside month position 1",
+         {u8"内容：its 伝票日付（entry_date） 2024", u8"lies outside month position 1 ",
+          u8"the data set's 期首日（period_start） 20240401, 期末日（period_end） 20250331 and "
+          u8"締め日（closing_day） "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

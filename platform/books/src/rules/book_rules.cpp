@@ -1455,6 +1455,16 @@ const char* TermOf(std::string_view table, std::string_view column) {
     return any;
 }
 
+const char* AnyTermOf(std::string_view column) {
+    const char* found = nullptr;
+    for (const ColumnTerm& term : kTerms) {
+        if (term.column != column) continue;
+        if (found != nullptr && std::string_view(found) != term.term) return nullptr;
+        found = term.term;
+    }
+    return found;
+}
+
 std::string YenText(std::int64_t amount) {
     // The sign apart, so that the least amount has a magnitude too.
     const bool negative = amount < 0;

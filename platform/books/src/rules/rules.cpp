@@ -4,6 +4,7 @@
 #include "rules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -129,6 +130,47 @@ std::string LineAccounts(sqlite3* db, std::string_view dataNo, std::string_view 
            AccountText(q.Value(2), q.Value(3));
 }
 
+// What a row holds (UTF-8, as standard error gives it) in the accountant's words too (CP932):
+// each column of the books it names has its term before it, "借方税区分（debit_tax_class） 0",
+// the column kept for whoever fills the books with their own tools. Quoted text is a value, left
+// as it is.
+std::string FoundWords(std::string_view table, std::string_view found) {
+    const auto isWord = [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; };
+    std::string words, pending;
+    bool quoted = false;
+    for (std::size_t i = 0; i < found.size();) {
+        // A quote after a letter is an apostrophe ("the data set's"); a value's quote doubled
+        // inside it stands for itself.
+        if (found[i] == '\'' &&
+            (quoted || i == 0 || !std::isalnum(static_cast<unsigned char>(found[i - 1])))) {
+            if (quoted && i + 1 < found.size() && found[i + 1] == '\'') {
+                pending += "''";
+                i += 2;
+                continue;
+            }
+            quoted = !quoted;
+        }
+        if (quoted || !isWord(found[i]) || (i > 0 && isWord(found[i - 1]))) {
+            pending += found[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < found.size() && isWord(found[end])) ++end;
+        const std::string_view word = found.substr(i, end - i);
+        // A column of another table is named by its term where the tables agree on one.
+        const char* term = TermOf(table, word);
+        if (term == nullptr && word.find('_') != std::string_view::npos) term = AnyTermOf(word);
+        if (term == nullptr) {
+            pending += word;
+        } else {
+            words += cp932::FromUtf8(pending) + term + "（" + std::string(word) + "）";
+            pending.clear();
+        }
+        i = end;
+    }
+    return words + cp932::FromUtf8(pending);
+}
+
 }  // namespace
 
 void NoteMisfit(const std::string& reason, std::string_view table, std::string_view column,
@@ -176,7 +218,7 @@ std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
     std::string words;
     words += std::string("規則：") + (rule != nullptr ? rule->ja : kValueFitsWords) + "\n";
     words += "行：" + rowWords + "\n";
-    if (!found.empty()) words += "内容：" + cp932::FromUtf8(std::string(found)) + "\n";
+    if (!found.empty()) words += "内容：" + FoundWords(table, found) + "\n";
     std::string fix = terms + "（" + columnList + "）";
     if (rule == nullptr) {
         fix += kValueFitsFix;

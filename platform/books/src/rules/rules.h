@@ -112,6 +112,10 @@ void StateBroken(sqlite3* db, const BookRule& rule, long dataNo, const std::stri
 extern const char* const kValueFitsWords;
 extern const char* const kValueFitsFix;
 
+// The accounting term of a column (CP932) where every table that has the column gives it the
+// same one; nullptr otherwise.
+const char* AnyTermOf(std::string_view column);
+
 // An amount of ten-thousandths of a yen as the reasons give it: "5,304,800 yen", "0.5 yen".
 std::string YenText(std::int64_t amount);
 
