@@ -42,6 +42,10 @@ std::string Entries(int lines, const std::string& cond = "1", long dataNo = 1) {
            std::to_string(dataNo) + " GROUP BY txn_no HAVING count(*) " +
            (lines == 1 ? "= 1" : ">= 2") + " AND " + cond + " ORDER BY txn_no LIMIT 3)";
 }
+// The first three assets of the demo corporation that meet `cond`, changed by `set`.
+std::string Assets(const std::string& set, const std::string& cond = "1") {
+    return "UPDATE fixed_assets SET " + set + " WHERE " + Three("fixed_assets", "asset_no", cond);
+}
 // Three new marks of the journal, on the first three lines of data set `dataNo` that meet `cond`.
 std::string Marks(const std::string& columns, const std::string& values, const std::string& cond,
                   long dataNo = 1) {
@@ -52,7 +56,9 @@ std::string Marks(const std::string& columns, const std::string& values, const s
 }
 
 // A rule's case: SQL that makes three rows of the demo books break it and no more, run as a user's
-// own tools would, with the books' checks off.
+// own tools would, with the books' checks off. A new rule adds its case to Cases(): its name as
+// "table (columns) the first words of its rule", and the SQL, on demo-corp's books (data_no 1)
+// unless the case names another user.
 struct RuleCase {
     // The rule: its table, its columns in brackets, then the first words of its rule.
     const char* rule;
@@ -215,47 +221,32 @@ const std::vector<RuleCase>& Cases() {
         {"departments (kind) a department's kind",
          "UPDATE departments SET kind = 5 WHERE " + Three("departments", "code", "1")},
         // The fixed-asset register.
-        {"fixed_assets (kind_code) an asset's kind",
-         "UPDATE fixed_assets SET kind_code = 99 WHERE " + Three("fixed_assets", "asset_no", "1")},
-        {"fixed_assets (method) an asset's method",
-         "UPDATE fixed_assets SET method = 9 WHERE " + Three("fixed_assets", "asset_no", "1")},
+        {"fixed_assets (kind_code) an asset's kind", Assets("kind_code = 99")},
+        {"fixed_assets (method) an asset's method", Assets("method = 9")},
         {"fixed_assets (useful_life) an asset depreciated",
-         "UPDATE fixed_assets SET method = 2, uniform = 0, useful_life = 0 WHERE " +
-             Three("fixed_assets", "asset_no", "kind_code <> 11")},
+         Assets("method = 2, uniform = 0, useful_life = 0", "kind_code <> 11")},
         {"fixed_assets (acquisition_date, service_date, retirement_date) an asset's acquisition",
-         "UPDATE fixed_assets SET acquisition_date = 20240230 WHERE " +
-             Three("fixed_assets", "asset_no", "1")},
+         Assets("acquisition_date = 20240230")},
         {"fixed_assets (retirement_kind, income_category) an asset's retirement kind",
-         "UPDATE fixed_assets SET retirement_kind = 6 WHERE " +
-             Three("fixed_assets", "asset_no", "1")},
+         Assets("retirement_kind = 6")},
         {"fixed_assets (business_ratio, sga_share, months, months_divisor) an asset's",
-         "UPDATE fixed_assets SET business_ratio = 10001 WHERE " +
-             Three("fixed_assets", "asset_no", "1")},
-        {"fixed_assets (limit_entered, months_input) an asset's",
-         "UPDATE fixed_assets SET limit_entered = 2 WHERE " +
-             Three("fixed_assets", "asset_no", "1")},
+         Assets("business_ratio = 10001")},
+        {"fixed_assets (limit_entered, months_input) an asset's", Assets("limit_entered = 2")},
         {"fixed_assets (service_date, retirement_date) an asset is put",
-         "UPDATE fixed_assets SET service_date = 19000101 WHERE " +
-             Three("fixed_assets", "asset_no", "acquisition_date > 19000101")},
+         Assets("service_date = 19000101", "acquisition_date > 19000101")},
         {"fixed_assets (acquisition_date, service_date, retirement_date) an asset of the data",
-         "UPDATE fixed_assets SET acquisition_date = 20260101, service_date = 0 WHERE " +
-             Three("fixed_assets", "asset_no", "retirement_date = 0")},
+         Assets("acquisition_date = 20260101, service_date = 0", "retirement_date = 0")},
         {"fixed_assets (compression_amount, accumulated_depreciation) an asset's compression",
-         "UPDATE fixed_assets SET compression_amount = acquisition_cost + 10000 WHERE " +
-             Three("fixed_assets", "asset_no", "1")},
+         Assets("compression_amount = acquisition_cost + 10000")},
         {"fixed_assets (opening_book_value, closing_book_value) an asset's book values",
-         "UPDATE fixed_assets SET opening_book_value = -10000 WHERE " +
-             Three("fixed_assets", "asset_no", "1")},
+         Assets("opening_book_value = -10000")},
         {"fixed_assets (year_depreciation, year_special, year_increased, year_expense) an "
          "asset's depreciation",
-         "UPDATE fixed_assets SET year_depreciation = -10000 WHERE " +
-             Three("fixed_assets", "asset_no", "1")},
+         Assets("year_depreciation = -10000")},
         {"fixed_assets (closing_book_value, retirement_kind) an asset sold",
-         "UPDATE fixed_assets SET retirement_kind = 4, closing_book_value = 10000 WHERE " +
-             Three("fixed_assets", "asset_no", "1")},
+         Assets("retirement_kind = 4, closing_book_value = 10000")},
         {"fixed_assets (kind_code, year_depreciation, accumulated_depreciation) construction",
-         "UPDATE fixed_assets SET kind_code = 11, year_depreciation = 10000 WHERE " +
-             Three("fixed_assets", "asset_no", "1")},
+         Assets("kind_code = 11, year_depreciation = 10000")},
         {"fixed_assets (income_category) an individual's asset",
          "UPDATE data_sets SET business_kind = 3 WHERE data_no = 2; UPDATE fixed_assets SET "
          "income_category = 1 WHERE data_no = 2; UPDATE fixed_assets SET income_category = 3 "
