@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
         std::string sql;
         const char* row;  // what each named row says
         std::size_t rows;
+        const char* program = "Quorvin24ToQf54";
     };
     const Case cases[] = {
         {"a date that is no day of the calendar",
@@ -73,11 +75,20 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
          "debit_code FROM journal_lines WHERE data_no = 1 AND debit_code % 10000 = 0 AND "
          "debit_code <> 0 ORDER BY debit_code LIMIT 3)",
          "the account has postings but no classification", 3},
+        // Month positions of none: the lines of different accounts and months, where the walk
+        // reads them and where the sums by account meet them first.
+        {"a month position of none",
+         "UPDATE journal_lines SET month_pos = 13 WHERE data_no = 1 AND txn_no IN " + Entries(4, 3),
+         "holds 13, which does not fit the field it is read into (a month position", 3},
+        {"a month position of none, met by the sums",
+         "UPDATE journal_lines SET month_pos = 13 WHERE data_no = 1 AND txn_no IN " + Entries(4, 3),
+         "holds 13, which does not fit the field it is read into (a month position", 3,
+         "Quorvin24ToQm56_U"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         const fs::path home = HomeWith("PRAGMA ignore_check_constraints = ON; " + c.sql);
-        const link_test::ChildOutcome run = Run("Quorvin24ToQf54", home);
+        const link_test::ChildOutcome run = Run(c.program, home);
         EXPECT_EQ(run.status, 2) << run.stderrText;
         std::size_t named = 0;
         for (std::size_t at = 0; at < run.stderrText.size();) {
@@ -87,16 +98,75 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
             at = end == std::string::npos ? end : end + 1;
         }
         EXPECT_EQ(named, c.rows) << run.stderrText;
-        EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, "Quorvin24ToQf54")) << run.stderrText;
+        EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, c.program)) << run.stderrText;
         const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
-        // Each row twice: in the accountant's words, and as standard error gives it.
-        EXPECT_EQ(Count(list, c.row), 2 * c.rows) << list;
+        // Each row as standard error gives it, and what it holds (内容) in the accountant's words.
+        std::size_t stated = 0;
+        for (std::size_t at = 0; at < list.size();) {
+            const std::size_t end = list.find('\n', at);
+            const std::string line = list.substr(at, end - at);
+            if (!line.starts_with(link_test::U8(u8"内容："))) {
+                stated += line.find(c.row) != std::string::npos ? 1 : 0;
+            }
+            at = end == std::string::npos ? end : end + 1;
+        }
+        EXPECT_EQ(stated, c.rows) << list;
+        EXPECT_EQ(Count(list, link_test::U8(u8"内容：")), c.rows) << list;
         // The box counts every row, and the list names each in the accountant's words too.
         const std::string counted =
             link_test::U8(u8"（") + std::to_string(c.rows) + link_test::U8(u8" 行）");
         EXPECT_NE(Boxes(run).find(counted), std::string::npos) << Boxes(run);
         EXPECT_EQ(Count(list, link_test::U8(u8"直し方：")), c.rows) << list;
     }
+}
+
+// Twenty lines at no month position are each named; a twenty-first is counted, on standard
+// error, in the list and in the box's count.
+TEST_F(EveryRow, TwentyLinesThenHowManyMore) {
+    for (const int lines : {20, 21}) {
+        SCOPED_TRACE(lines);
+        const fs::path home = HomeWith(
+            "PRAGMA ignore_check_constraints = ON; UPDATE journal_lines SET month_pos = 13 WHERE "
+            "data_no = 1 AND txn_no IN (SELECT txn_no FROM journal_lines WHERE data_no = 1 GROUP "
+            "BY txn_no HAVING "
+            "count(*) = 1 ORDER BY txn_no LIMIT " +
+            std::to_string(lines) + ")");
+        const link_test::ChildOutcome run = Run("Quorvin24ToQm56_U", home);
+        EXPECT_EQ(Count(run.stderrText, "holds 13, which does not fit"), 20u) << run.stderrText;
+        const std::string more =
+            "books: and 1 more row of journal_lines of data_no 1 holds no month position\n";
+        EXPECT_EQ(Count(run.stderrText, more), lines == 21 ? 1u : 0u) << run.stderrText;
+        const std::string counted =
+            link_test::U8(u8"（") + std::to_string(lines) + link_test::U8(u8" 行）");
+        EXPECT_NE(Boxes(run).find(counted), std::string::npos) << Boxes(run);
+        const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
+        EXPECT_EQ(Count(list, link_test::U8(u8"ほかに 1 行の journal_lines に")),
+                  lines == 21 ? 1u : 0u)
+            << list;
+    }
+}
+
+// The list is written whole and committed before the viewer is started on it: a stand-in viewer,
+// run to its end as it is started, copies what it finds under the name it is given.
+TEST_F(EveryRow, TheViewerOpensTheWholeList) {
+    const fs::path viewer = m_work / "viewer.sh";
+    std::ofstream(viewer) << "#!/bin/sh\ncp \"$1\" \"$0.seen\" || echo none > \"$0.seen\"\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    const fs::path home = HomeWith(
+        "PRAGMA ignore_check_constraints = ON; UPDATE journal_lines SET entry_date = 20240230 "
+        "WHERE data_no = 1 AND txn_no IN " +
+        Entries(11, 3));
+    link_test::ChildOptions options;
+    options.env = {"LINK_TEXT_VIEWER=" + viewer.string(), "LINK_SCRIPT_RUNS_PROCESSES=1"};
+    const link_test::ChildOutcome run = link_test::RunProgram(
+        link_test::BinDir() / "Quorvin24ToQf54", home, "demo-corp", m_work,
+        {"12345,1025,7," + cp932::ToUtf8(link_test::Drive(m_work / "out.xml"))}, "key F12\n",
+        options);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
+    EXPECT_EQ(Count(list, "is no calendar date"), 6u) << list;
+    const std::string seen = link_test::ReadFile(m_work / "viewer.sh.seen");
+    EXPECT_TRUE(seen == list) << "the viewer found: " << seen;
 }
 
 // A value a reader cannot take (a text amount) is named in the box as in standard error, with its
@@ -124,8 +194,24 @@ TEST_F(EveryRow, TheBoxNamesWhatIsAtFaultInTheUsersWords) {
          "line_no = 1",
          "its debit_tax 90,000 yen on a side of debit_tax_class 0",
          {u8"規則：消費税額は、税のかかる税区分の側にだけ入れます。",
-          u8"内容：its debit_tax 90,000 yen on a side of debit_tax_class 0",
+          u8"内容：its 借方消費税額（debit_tax） 90,000 yen on a side of "
+          u8"借方税区分（debit_tax_class） 0",
           u8"表と列：journal_lines の debit_tax, credit_tax（data_no 1, txn_no 12, line_no 1）"}},
+        // A column's term is its table's; a column of another table is named by its own, and an
+        // apostrophe opens no quoted value.
+        {"Quorvin24ToQf54",
+         "UPDATE opening_balances SET debit_amount = debit_amount + 10000 WHERE data_no = 1 AND "
+         "code = 1110000",
+         "its debit_amount add up to",
+         {u8"内容：its 期首借方残高（debit_amount） add up to ",
+          u8" and its 期首貸方残高（credit_amount） to "}},
+        {"Quorvin24ToQf54",
+         "UPDATE journal_lines SET month_pos = 1 WHERE data_no = 1 AND txn_no = (SELECT "
+         "min(txn_no) FROM journal_lines WHERE data_no = 1 AND month_pos = 5)",
+         "lies outside month position 1",
+         {u8"内容：its 伝票日付（entry_date） 2024", u8"lies outside month position 1 ",
+          u8"the data set's 期首日（period_start） 20240401, 期末日（period_end） 20250331 and "
+          u8"締め日（closing_day） "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -35,6 +35,10 @@ std::string ScriptReportFile() {
     return Variable("LINK_SCRIPT_REPORT");
 }
 
+bool ScriptRunsProcesses() {
+    return Variable("LINK_SCRIPT_RUNS_PROCESSES") == "1";
+}
+
 bool JournalWalked() {
     return Variable("LINK_JOURNAL_WALKED") == "1";
 }

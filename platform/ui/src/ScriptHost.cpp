@@ -1,5 +1,10 @@
 #include "ui/ScriptHost.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -109,6 +114,22 @@ std::string Quoted(const std::string& utf8) {
 }
 
 }  // namespace
+
+void ScriptHost::ProcessRecorded(const std::vector<std::string>& argv) {
+    if (!classlib::hooks::ScriptRunsProcesses() || argv.empty()) return;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return;
+    // A stand-in that does not end within a minute is ended: the run does not wait on it.
+    for (int waited = 0; waited < 6000; ++waited) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
 
 void ScriptHost::Report(HWND top) {
     static const std::string path = classlib::hooks::ScriptReportFile();

@@ -76,7 +76,9 @@ void Session::ForeignSetParent(HWND, const std::string& caption, HWND newParent)
 
 bool Session::ProcessStart(const std::vector<std::string>& argv) {
     m_transcript.Process(argv);
-    return m_host.StartsProcesses();
+    if (m_host.StartsProcesses()) return true;
+    m_host.ProcessRecorded(argv);
+    return false;
 }
 
 std::string JoinCommandLine(int argc, char** argv) {

@@ -301,10 +301,9 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
                 const std::int64_t amount = q.Get<std::int64_t>(2);
                 const std::int64_t tax = q.Get<std::int64_t>(3);
                 if (q.Mismatch()) return BKR_ERR_IO;
-                // A sum at no month position is named by the first line that holds it.
+                // A sum at no month position: every line at none is named.
                 if (SlotOf(month) < 0) {
-                    books::StateMonthOutOfRange(db, m_dataNo, side == 0 ? "debit" : "credit",
-                                                q.Value(0), q.Value(1));
+                    books::StateMonthOutOfRange(db, m_dataNo);
                     return BKR_ERR_IO;
                 }
                 addSide(side, code, month, amount, tax);

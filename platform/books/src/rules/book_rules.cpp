@@ -106,6 +106,14 @@ constexpr TableKey kKeys[] = {
     "(m." side "_" mark " <> 0 AND j.entry_date < link_mark_day(" #kind "))"
 #define MARK_DATED(kind) \
     "' on a line dated ' || j.entry_date || ', before ' || link_mark_day(" #kind ")"
+// A side's marks dated before they began: the reduced-rate mark with what it says of the line,
+// what a no-invoice mark says, and either mark.
+#define MARK_REDUCED_EARLY(side) \
+    MARK_TOO_EARLY(side, "reduced", 0) " THEN '" side "_reduced 1' || " MARK_DATED(0)
+#define MARK_NO_INVOICE_DATED(side) \
+    "'" side "_no_invoice ' || m." side "_no_invoice || " MARK_DATED(1)
+#define MARKS_TOO_EARLY(side) \
+    MARK_TOO_EARLY(side, "reduced", 0) " OR " MARK_TOO_EARLY(side, "no_invoice", 1)
 
 // A rule checked by a reader of its own: the rule's words only.
 #define OWN_CHECK nullptr, nullptr, nullptr, nullptr
@@ -795,91 +803,17 @@ constexpr BookRule kRules[] = {
      "a mark stands on a line dated on or after the day it began: the reduced rate on 20191001, "
      "a purchase without an invoice (1 or 2) on 20231001",
      "the journal questions", nullptr, nullptr,
+     // clang-format off
      "SELECT 'data_no ' || m.data_no || ', txn_no ' || m.txn_no || ', line_no ' || m.line_no, "
-     "'its ' || CASE WHEN " MARK_TOO_EARLY(
-         "debit", "reduced",
-         0) " THEN 'debit_reduced 1' || " MARK_DATED(0) " WHEN " MARK_TOO_EARLY("debit",
-                                                                                "no_invoice",
-                                                                                1) " THEN "
-                                                                                   "'debit_no_"
-                                                                                   "invoice ' "
-                                                                                   "|| "
-                                                                                   "m.debit_no_"
-                                                                                   "invoice "
-                                                                                   "|| " MARK_DATED(1) " WHEN " MARK_TOO_EARLY(
-                                                                                       "credit",
-                                                                                       "reduced",
-                                                                                       0) " THEN "
-                                                                                          "'credit_"
-                                                                                          "reduced "
-                                                                                          "1' "
-                                                                                          "||"
-                                                                                          " " MARK_DATED(
-                                                                                              0) " "
-                                                                                                 "E"
-                                                                                                 "L"
-                                                                                                 "S"
-                                                                                                 "E"
-                                                                                                 " "
-                                                                                                 "'"
-                                                                                                 "c"
-                                                                                                 "r"
-                                                                                                 "e"
-                                                                                                 "d"
-                                                                                                 "i"
-                                                                                                 "t"
-                                                                                                 "_"
-                                                                                                 "n"
-                                                                                                 "o"
-                                                                                                 "_"
-                                                                                                 "i"
-                                                                                                 "n"
-                                                                                                 "v"
-                                                                                                 "o"
-                                                                                                 "i"
-                                                                                                 "c"
-                                                                                                 "e"
-                                                                                                 " "
-                                                                                                 "'"
-                                                                                                 " "
-                                                                                                 "|"
-                                                                                                 "|"
-                                                                                                 " "
-                                                                                                 "m"
-                                                                                                 "."
-                                                                                                 "c"
-                                                                                                 "r"
-                                                                                                 "e"
-                                                                                                 "d"
-                                                                                                 "i"
-                                                                                                 "t"
-                                                                                                 "_"
-                                                                                                 "n"
-                                                                                                 "o"
-                                                                                                 "_"
-                                                                                                 "i"
-                                                                                                 "n"
-                                                                                                 "v"
-                                                                                                 "o"
-                                                                                                 "i"
-                                                                                                 "c"
-                                                                                                 "e"
-                                                                                                 " "
-                                                                                                 "|"
-                                                                                                 "|"
-                                                                                                 " " MARK_DATED(
-                                                                                                     1) " END FROM journal_tax_marks m JOIN "
-                                                                                                        "journal_lines j ON j.data_no = m.data_no AND j.txn_no = m.txn_no AND j.line_no = m.line_no "
-                                                                                                        "WHERE m.data_no = ?1 AND (" MARK_TOO_EARLY(
-                                                                                                            "debit",
-                                                                                                            "reduced",
-                                                                                                            0) " OR " MARK_TOO_EARLY("debit",
-                                                                                                                                     "no_invoice",
-                                                                                                                                     1) " OR " MARK_TOO_EARLY("credit",
-                                                                                                                                                              "reduced",
-                                                                                                                                                              0) " OR " MARK_TOO_EARLY("credit",
-                                                                                                                                                                                       "no_invoice",
-                                                                                                                                                                                       1) ") ORDER BY m.txn_no, m.line_no",
+     "'its ' || CASE WHEN " MARK_REDUCED_EARLY("debit")
+     " WHEN " MARK_TOO_EARLY("debit", "no_invoice", 1) " THEN " MARK_NO_INVOICE_DATED("debit")
+     " WHEN " MARK_REDUCED_EARLY("credit")
+     " ELSE " MARK_NO_INVOICE_DATED("credit") " END "
+     "FROM journal_tax_marks m JOIN journal_lines j "
+     "ON j.data_no = m.data_no AND j.txn_no = m.txn_no AND j.line_no = m.line_no "
+     "WHERE m.data_no = ?1 AND (" MARKS_TOO_EARLY("debit") " OR " MARKS_TOO_EARLY("credit") ") "
+     "ORDER BY m.txn_no, m.line_no",
+     // clang-format on
      nullptr,
      "印は、始まった日以後の仕訳にだけ付きます（軽減税率は 2019/10/01、インボイスなしは 2023/10/01 "
      "から）。"},
@@ -1215,6 +1149,9 @@ constexpr BookRule kRules[] = {
      "税率の開始日の表を帳簿に加えてください（帳簿を作るときに入ります）。"},
 };
 
+#undef MARKS_TOO_EARLY
+#undef MARK_NO_INVOICE_DATED
+#undef MARK_REDUCED_EARLY
 #undef MARK_DATED
 #undef MARK_TOO_EARLY
 #undef NO_INVOICE_OFF
@@ -1516,6 +1453,16 @@ const char* TermOf(std::string_view table, std::string_view column) {
         if (term.table == nullptr) any = term.term;
     }
     return any;
+}
+
+const char* AnyTermOf(std::string_view column) {
+    const char* found = nullptr;
+    for (const ColumnTerm& term : kTerms) {
+        if (term.column != column) continue;
+        if (found != nullptr && std::string_view(found) != term.term) return nullptr;
+        found = term.term;
+    }
+    return found;
 }
 
 std::string YenText(std::int64_t amount) {

@@ -4,6 +4,7 @@
 #include "rules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -129,6 +130,47 @@ std::string LineAccounts(sqlite3* db, std::string_view dataNo, std::string_view 
            AccountText(q.Value(2), q.Value(3));
 }
 
+// What a row holds (UTF-8, as standard error gives it) in the accountant's words too (CP932):
+// each column of the books it names has its term before it, "借方税区分（debit_tax_class） 0",
+// the column kept for whoever fills the books with their own tools. Quoted text is a value, left
+// as it is.
+std::string FoundWords(std::string_view table, std::string_view found) {
+    const auto isWord = [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; };
+    std::string words, pending;
+    bool quoted = false;
+    for (std::size_t i = 0; i < found.size();) {
+        // A quote after a letter is an apostrophe ("the data set's"); a value's quote doubled
+        // inside it stands for itself.
+        if (found[i] == '\'' &&
+            (quoted || i == 0 || !std::isalnum(static_cast<unsigned char>(found[i - 1])))) {
+            if (quoted && i + 1 < found.size() && found[i + 1] == '\'') {
+                pending += "''";
+                i += 2;
+                continue;
+            }
+            quoted = !quoted;
+        }
+        if (quoted || !isWord(found[i]) || (i > 0 && isWord(found[i - 1]))) {
+            pending += found[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < found.size() && isWord(found[end])) ++end;
+        const std::string_view word = found.substr(i, end - i);
+        // A column of another table is named by its term where the tables agree on one.
+        const char* term = TermOf(table, word);
+        if (term == nullptr && word.find('_') != std::string_view::npos) term = AnyTermOf(word);
+        if (term == nullptr) {
+            pending += word;
+        } else {
+            words += cp932::FromUtf8(pending) + term + "（" + std::string(word) + "）";
+            pending.clear();
+        }
+        i = end;
+    }
+    return words + cp932::FromUtf8(pending);
+}
+
 }  // namespace
 
 void NoteMisfit(const std::string& reason, std::string_view table, std::string_view column,
@@ -176,7 +218,7 @@ std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
     std::string words;
     words += std::string("規則：") + (rule != nullptr ? rule->ja : kValueFitsWords) + "\n";
     words += "行：" + rowWords + "\n";
-    if (!found.empty()) words += "内容：" + cp932::FromUtf8(std::string(found)) + "\n";
+    if (!found.empty()) words += "内容：" + FoundWords(table, found) + "\n";
     std::string fix = terms + "（" + columnList + "）";
     if (rule == nullptr) {
         fix += kValueFitsFix;
@@ -661,6 +703,27 @@ bool LineTaxesKeepRules(sqlite3* db, long dataNo) {
 
 namespace {
 
+// Names each row `q` finds of `table` of the data set by `name`, twenty rows at most, then how
+// many more hold `what` (`whatJa` in the accountant's words, CP932), for the box's count too.
+void NameTwentyRows(Stmt& q, long dataNo, const char* table, const char* what, const char* whatJa,
+                    const std::function<void(const Stmt&)>& name) {
+    constexpr long kRowsNamed = 20;
+    long rows = 0;
+    while (q.Step() == SQLITE_ROW) {
+        if (++rows <= kRowsNamed) name(q);
+    }
+    if (rows > kRowsNamed) {
+        const long more = rows - kRowsNamed;
+        const std::string reason =
+            "and " + std::to_string(more) + " more row" + (more == 1 ? "" : "s") + " of " + table +
+            " of data_no " + std::to_string(dataNo) + (more == 1 ? " holds " : " hold ") + what;
+        StateReason(reason);
+        NoteMoreRows(reason,
+                     "ほかに " + std::to_string(more) + " 行の " + table + " に、" + whatJa + "。",
+                     more);
+    }
+}
+
 // Names every row of `table` of the data set whose summed `columns` hold a value other than an
 // integer, the key from `key` columns; twenty rows at most, then how many more.
 void StateWrongTyped(sqlite3* db, long dataNo, const char* table,
@@ -679,22 +742,16 @@ void StateWrongTyped(sqlite3* db, long dataNo, const char* table,
                             any + ") ORDER BY " + keys;
     Stmt q(db, sql.c_str());
     q.Bind(1, dataNo);
-    constexpr long kRowsNamed = 20;
-    long rows = 0;
-    while (q.Step() == SQLITE_ROW) {
-        if (++rows > kRowsNamed) continue;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const int col = static_cast<int>(key.size() + i);
-            if (q.Type(col) == SQLITE_INTEGER || q.Type(col) == SQLITE_NULL) continue;
-            StateReason(
-                MisfitReason(table, columns[i], keyOf(q), q.Value(col), INT64_MIN, INT64_MAX));
-        }
-    }
-    if (rows > kRowsNamed) {
-        StateReason("and " + std::to_string(rows - kRowsNamed) + " more row" +
-                    (rows - kRowsNamed == 1 ? "" : "s") + " of " + table + " of data_no " +
-                    std::to_string(dataNo) + " hold a value other than an integer");
-    }
+    NameTwentyRows(q, dataNo, table, "a value other than an integer", "整数でない値があります",
+                   [&](const Stmt& row) {
+                       for (std::size_t i = 0; i < columns.size(); ++i) {
+                           const int col = static_cast<int>(key.size() + i);
+                           if (row.Type(col) == SQLITE_INTEGER || row.Type(col) == SQLITE_NULL)
+                               continue;
+                           StateReason(MisfitReason(table, columns[i], keyOf(row), row.Value(col),
+                                                    INT64_MIN, INT64_MAX));
+                       }
+                   });
 }
 
 }  // namespace
@@ -714,18 +771,24 @@ void StateWrongTypedOpenings(sqlite3* db, long dataNo) {
                     });
 }
 
-void StateMonthOutOfRange(sqlite3* db, long dataNo, const char* side, sqlite3_value* code,
-                          sqlite3_value* month) {
-    const std::string sql = std::string(
-                                "SELECT txn_no, line_no, month_pos FROM journal_lines "
-                                "WHERE data_no = ?1 AND ") +
-                            side +
-                            "_code IS ?2 AND month_pos IS ?3 ORDER BY txn_no, line_no LIMIT 1";
+void StateMonthOutOfRange(sqlite3* db, long dataNo) {
+    // A value of another type is named by StateWrongTypedLines.
+    std::string positions;
+    for (int pos : kEveryMonthPosition) {
+        positions += (positions.empty() ? "" : ", ") + std::to_string(pos);
+    }
+    const std::string sql =
+        "SELECT txn_no, line_no, month_pos FROM journal_lines WHERE data_no = ?1 AND "
+        "typeof(month_pos) = 'integer' AND month_pos NOT IN (" +
+        positions + ") ORDER BY txn_no, line_no";
     Stmt q(db, sql.c_str());
-    if (q.Bind(1, dataNo).BindValue(2, code).BindValue(3, month).Step() != SQLITE_ROW) return;
-    StateReason(MisfitReason("journal_lines", "month_pos",
-                             JournalLineKey(dataNo, q.Value(0), q.Value(1)), q.Value(2), 1, 18,
-                             kMonthPositions));
+    q.Bind(1, dataNo);
+    NameTwentyRows(q, dataNo, "journal_lines", "no month position",
+                   "1～12・15・18 のどれでもない月区分があります", [&](const Stmt& row) {
+                       StateReason(MisfitReason("journal_lines", "month_pos",
+                                                JournalLineKey(dataNo, row.Value(0), row.Value(1)),
+                                                row.Value(2), 1, 18, kMonthPositions));
+                   });
 }
 
 }  // namespace books

@@ -112,6 +112,10 @@ void StateBroken(sqlite3* db, const BookRule& rule, long dataNo, const std::stri
 extern const char* const kValueFitsWords;
 extern const char* const kValueFitsFix;
 
+// The accounting term of a column (CP932) where every table that has the column gives it the
+// same one; nullptr otherwise.
+const char* AnyTermOf(std::string_view column);
+
 // An amount of ten-thousandths of a yen as the reasons give it: "5,304,800 yen", "0.5 yen".
 std::string YenText(std::int64_t amount);
 
@@ -260,9 +264,9 @@ bool EntriesKeepRules(sqlite3* db, long dataNo);
 // a grouped sum that meets one has the lines that hold them named.
 void StateWrongTypedLines(sqlite3* db, long dataNo);
 void StateWrongTypedOpenings(sqlite3* db, long dataNo);
-// States the first journal line of the data set whose month position is none (not 1 to 12,
-// 15 or 18), under the account code and month position a grouped sum met it in.
-void StateMonthOutOfRange(sqlite3* db, long dataNo, const char* side, sqlite3_value* code,
-                          sqlite3_value* month);
+// States every journal line of the data set whose month position is none (not 1 to 12, 15 or
+// 18), twenty rows at most and then how many more: a grouped sum that meets one has every such
+// line named, so that the journal is put right in one pass.
+void StateMonthOutOfRange(sqlite3* db, long dataNo);
 
 }  // namespace books

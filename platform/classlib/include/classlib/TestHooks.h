@@ -12,6 +12,9 @@
 //   LINK_SCRIPT_REPORT=FILE          the script host appends to FILE what the modal window holds
 //                                    as it opens and after each action: every control's place,
 //                                    styles, state and focus.
+//   LINK_SCRIPT_RUNS_PROCESSES=1     the script host starts each process it records and waits for
+//                                    its end, a minute at most, before the run goes on: a stand-in
+//                                    the test names (a viewer) sees what the run handed it then.
 //   LINK_JOURNAL_WALKED=1            the consumption-tax link walks the journal lines that are no
 //                                    taxable purchase itself, as it does where their sums could
 //                                    reach the amount's limit, instead of taking those sums from
@@ -34,6 +37,8 @@ bool UnnamedFilesRefused();
 std::string GuiReportFile();
 // The file the script host reports into; empty when it reports nothing.
 std::string ScriptReportFile();
+// Whether the script host runs the processes it records to their end.
+bool ScriptRunsProcesses();
 // Whether the consumption-tax link walks the journal instead of announcing its walk.
 bool JournalWalked();
 

@@ -649,7 +649,8 @@ TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
               0u)
         << run.transcript[0];
     for (const char8_t* part :
-         {u8"\\n規則：事業の種類は 0～6 で", u8"\\n内容：its business_kind is 9 (form 0)",
+         {u8"\\n規則：事業の種類は 0～6 で",
+          u8"\\n内容：its 事業の種類（business_kind） is 9 (帳簿の種類（form） 0)",
           u8"\\n表と列：data_sets の business_kind（data_no 1）"}) {
         EXPECT_NE(run.transcript[1].find(U8(part)), std::string::npos) << run.transcript[1];
     }

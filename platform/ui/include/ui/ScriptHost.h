@@ -29,6 +29,9 @@ public:
     int ChooseMenuItem(HWND owner, const std::vector<classlib::MenuItem>& items) override;
     int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override;
     bool StartsProcesses() const override { return false; }
+    // With LINK_SCRIPT_RUNS_PROCESSES=1, runs the process to its end, a minute at most, so that a
+    // test's stand-in sees what the run handed it as it started it.
+    void ProcessRecorded(const std::vector<std::string>& argv) override;
 
 private:
     struct Line {

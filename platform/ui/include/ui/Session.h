@@ -20,6 +20,8 @@ public:
     virtual int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) = 0;
     // False when started processes are only recorded (a scripted run launches nothing).
     virtual bool StartsProcesses() const = 0;
+    // Told of a process recorded and not started.
+    virtual void ProcessRecorded(const std::vector<std::string>& /*argv*/) {}
 };
 
 class Session : public classlib::Host, public win::WindowObserver {
