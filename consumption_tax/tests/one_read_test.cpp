@@ -4,6 +4,7 @@
 // progress bar steps as often.
 #include <sqlite3.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,12 +30,15 @@ Side S(int number, long long amount, int taxClass = 0, long long tax = 0, int ra
     return s;
 }
 
-// What a run left the user: its result, its file, its boxes and captions, its standard error.
+// What a run left the user: its result, its file, its boxes and captions, its standard error;
+// and, for the test, each pass over the lines that are no taxable purchase: the way it went
+// ("read" or "walked") and the lines it stepped the activity bar through.
 struct Told {
     int status = -1;
     std::string file;
     std::vector<std::string> transcript, captions;
     std::string stderrText;
+    std::vector<std::pair<std::string, long long>> passes;
 };
 
 // Windows of each kind, in calendar months of an April year: the whole year (with the year-end
@@ -54,6 +58,7 @@ protected:
         const fs::path work = m_work;
         fs::create_directories(work);
         fs::remove(work / "out.xml");
+        fs::remove(work / "passes.txt");
         fs::remove_all(m_dir / "settings");
         fs::create_directories(m_dir / "settings");
         const std::string script = "set 1014 " + std::to_string(from) + "\nset 1016 " +
@@ -64,16 +69,24 @@ protected:
         options.cwd = work;
         options.timeoutSeconds = 120;
         if (walked) options.env.push_back("LINK_JOURNAL_WALKED=1");
+        options.env.push_back("LINK_JOURNAL_WALK_REPORT=" + (work / "passes.txt").string());
         const link_test::ChildOutcome run = link_test::RunProgram(
             link_test::BinDir() / "Quorvin24ToQa51", m_dir, "tester", work, {}, script, options);
-        Told told{run.status, "", run.transcript, run.captions, run.stderrText};
+        Told told{run.status, "", run.transcript, run.captions, run.stderrText, {}};
         if (fs::exists(work / "out.xml")) told.file = link_test::ReadFile(work / "out.xml");
+        std::ifstream passes(work / "passes.txt");
+        std::string way;
+        long long lines = 0;
+        while (passes >> way >> lines) told.passes.emplace_back(way, lines);
         return told;
     }
 
-    // Every window run both ways tells the same; `status` is what each run of `windows` ends
-    // with, so that the books reach the branch the case is about.
-    void ExpectSameAsWalked(const std::vector<std::pair<int, int>>& windows, int status) {
+    // Every window run both ways tells the same and steps through as many lines; `status` is
+    // what each run of `windows` ends with, and `way` how the run that may take the one read
+    // passes over the lines ("read", "walked", or none where a check refuses the run first), so
+    // that the books reach the branch the case is about and the one read is what is compared.
+    void ExpectSameAsWalked(const std::vector<std::pair<int, int>>& windows, int status,
+                            const std::string& way = "read") {
         ProductLines();
         for (const auto& [from, to] : windows) {
             SCOPED_TRACE("window " + std::to_string(from) + " to " + std::to_string(to));
@@ -85,6 +98,13 @@ protected:
             EXPECT_EQ(read.transcript, walked.transcript);
             EXPECT_EQ(read.captions, walked.captions);
             EXPECT_EQ(read.stderrText, walked.stderrText);
+            ASSERT_EQ(read.passes.size(), way.empty() ? 0u : 1u);
+            ASSERT_EQ(walked.passes.size(), read.passes.size());
+            if (!way.empty()) {
+                EXPECT_EQ(read.passes[0].first, way);
+                EXPECT_EQ(walked.passes[0].first, "walked");
+                EXPECT_EQ(read.passes[0].second, walked.passes[0].second);
+            }
             if (status == 0) {
                 EXPECT_FALSE(walked.file.empty());
             }
@@ -212,7 +232,7 @@ TEST_F(OneRead, SumsThatCouldReachTheLimitAreWalked) {
     Line(1, FirstDayOf(1), S(7110, kBig), S(kBank, kBig));
     Line(2, FirstDayOf(2), S(7110, kBig * 2 / 3), S(kBank, kBig * 2 / 3));
     Line(1, FirstDayOf(1), S(7110, -kBig / 2), S(kBank, -kBig / 2));
-    ExpectSameAsWalked({{4, 3}}, 2);
+    ExpectSameAsWalked({{4, 3}}, 2, "walked");
 }
 
 // What only the walk finds (a transaction number or a department its record cannot carry) is
@@ -225,15 +245,17 @@ TEST_F(OneRead, AFindingOfTheWalkIsToldAtItsPlace) {
         const char* column;
         long long value;
         int status;
+        const char* way;
     };
     // Simplified taxation of a year before business type 6 began refuses the run at its check.
     const Case cases[] = {
-        {"the widest transaction number", 2, "txn_no", 2147483647LL, 0},
-        {"a transaction number one wider: the walk fails", 2, "txn_no", 2147483648LL, 2},
-        {"a transaction number too wide, the check refuses first", 1, "txn_no", 3000000000LL, 1},
-        {"the widest department", 2, "debit_dept", 2147483647LL, 0},
-        {"a department one wider: the walk fails", 2, "debit_dept", 2147483648LL, 2},
-        {"a department too wide, the check refuses first", 1, "debit_dept", 3000000000LL, 1},
+        {"the widest transaction number", 2, "txn_no", 2147483647LL, 0, "read"},
+        {"a transaction number one wider: the walk fails", 2, "txn_no", 2147483648LL, 2, "walked"},
+        {"a transaction number too wide, the check refuses first", 1, "txn_no", 3000000000LL, 1,
+         ""},
+        {"the widest department", 2, "debit_dept", 2147483647LL, 0, "read"},
+        {"a department one wider: the walk fails", 2, "debit_dept", 2147483648LL, 2, "walked"},
+        {"a department too wide, the check refuses first", 1, "debit_dept", 3000000000LL, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +275,7 @@ TEST_F(OneRead, AFindingOfTheWalkIsToldAtItsPlace) {
         Line(2, FirstDayOf(2), S(7110, Y(500)), S(kBank, Y(500)));
         Exec(std::string("UPDATE journal_lines SET ") + c.column + " = " + std::to_string(c.value) +
              " WHERE debit_code = 71100000");
-        ExpectSameAsWalked({{4, 3}}, c.status);
+        ExpectSameAsWalked({{4, 3}}, c.status, c.way);
     }
 }
 
