@@ -4,12 +4,12 @@
 // progress bar steps as often.
 #include <sqlite3.h>
 
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "link_test/AppSupport.h"
+#include "link_test/JournalWalkRuns.h"
 #include "tax_books.h"
 
 namespace consumption_tax::test {
@@ -30,17 +30,6 @@ Side S(int number, long long amount, int taxClass = 0, long long tax = 0, int ra
     return s;
 }
 
-// What a run left the user: its result, its file, its boxes and captions, its standard error;
-// and, for the test, each pass over the lines that are no taxable purchase: the way it went
-// ("read" or "walked") and the lines it stepped the activity bar through.
-struct Told {
-    int status = -1;
-    std::string file;
-    std::vector<std::string> transcript, captions;
-    std::string stderrText;
-    std::vector<std::pair<std::string, long long>> passes;
-};
-
 // Windows of each kind, in calendar months of an April year: the whole year (with the year-end
 // closing), the first half (with an interim closing where the books close one), the second half
 // (with the year-end closing), one month, a stretch inside the year, the last month alone.
@@ -53,34 +42,6 @@ protected:
         TaxBooks::TearDown();
     }
 
-    Told Run(int from, int to, bool walked) {
-        // Outside the books' folder, where the link writes nothing.
-        const fs::path work = m_work;
-        fs::create_directories(work);
-        fs::remove(work / "out.xml");
-        fs::remove(work / "passes.txt");
-        fs::remove_all(m_dir / "settings");
-        fs::create_directories(m_dir / "settings");
-        const std::string script = "set 1014 " + std::to_string(from) + "\nset 1016 " +
-                                   std::to_string(to) + "\nclick 1034\nset 1008 " +
-                                   cp932::ToUtf8(link_test::Drive(work / "out.xml")) +
-                                   "\nkey F12\n";
-        link_test::ChildOptions options;
-        options.cwd = work;
-        options.timeoutSeconds = 120;
-        if (walked) options.env.push_back("LINK_JOURNAL_WALKED=1");
-        options.env.push_back("LINK_JOURNAL_WALK_REPORT=" + (work / "passes.txt").string());
-        const link_test::ChildOutcome run = link_test::RunProgram(
-            link_test::BinDir() / "Quorvin24ToQa51", m_dir, "tester", work, {}, script, options);
-        Told told{run.status, "", run.transcript, run.captions, run.stderrText, {}};
-        if (fs::exists(work / "out.xml")) told.file = link_test::ReadFile(work / "out.xml");
-        std::ifstream passes(work / "passes.txt");
-        std::string way;
-        long long lines = 0;
-        while (passes >> way >> lines) told.passes.emplace_back(way, lines);
-        return told;
-    }
-
     // Every window run both ways tells the same and steps through as many lines; `status` is
     // what each run of `windows` ends with, and `way` how the run that may take the one read
     // passes over the lines ("read", "walked", or none where a check refuses the run first), so
@@ -90,21 +51,12 @@ protected:
         ProductLines();
         for (const auto& [from, to] : windows) {
             SCOPED_TRACE("window " + std::to_string(from) + " to " + std::to_string(to));
-            const Told walked = Run(from, to, true);
-            const Told read = Run(from, to, false);
+            const link_test::WalkRunTold walked =
+                link_test::RunWalkOrRead(m_dir, "tester", m_work, from, to, 1034, true);
+            const link_test::WalkRunTold read =
+                link_test::RunWalkOrRead(m_dir, "tester", m_work, from, to, 1034, false);
             EXPECT_EQ(walked.status, status) << walked.stderrText;
-            EXPECT_EQ(read.status, walked.status);
-            EXPECT_EQ(read.file, walked.file);
-            EXPECT_EQ(read.transcript, walked.transcript);
-            EXPECT_EQ(read.captions, walked.captions);
-            EXPECT_EQ(read.stderrText, walked.stderrText);
-            ASSERT_EQ(read.passes.size(), way.empty() ? 0u : 1u);
-            ASSERT_EQ(walked.passes.size(), read.passes.size());
-            if (!way.empty()) {
-                EXPECT_EQ(read.passes[0].first, way);
-                EXPECT_EQ(walked.passes[0].first, "walked");
-                EXPECT_EQ(read.passes[0].second, walked.passes[0].second);
-            }
+            link_test::ExpectToldAsWalked(read, walked, way);
             if (status == 0) {
                 EXPECT_FALSE(walked.file.empty());
             }

@@ -5,26 +5,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../sweep/GuideBooks.h"
 #include "link_test/AppSupport.h"
+#include "link_test/JournalWalkRuns.h"
 #include "link_test/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Told {
-    int status = -1;
-    std::string file;
-    std::vector<std::string> transcript, captions;
-    std::string stderrText;
-    std::vector<std::pair<std::string, long long>> passes;
-};
 
 // The calendar month the first month of the user's selected year ends in, as the window's
 // spinners name it: a year that starts after its closing day ends its first month in the next.
@@ -55,33 +47,6 @@ class OneReadBooks : public ::testing::Test {
 protected:
     void TearDown() override { fs::remove_all(m_work); }
 
-    Told Run(const fs::path& home, const std::string& user, int from, int to, int method,
-             bool walked) {
-        fs::create_directories(m_work);
-        fs::remove(m_work / "out.xml");
-        fs::remove(m_work / "passes.txt");
-        fs::remove_all(home / "settings");
-        fs::create_directories(home / "settings");
-        const std::string script =
-            "set 1014 " + std::to_string(from) + "\nset 1016 " + std::to_string(to) + "\nclick " +
-            std::to_string(method) + "\nset 1008 " +
-            cp932::ToUtf8(link_test::Drive(m_work / "out.xml")) + "\nkey F12\n";
-        link_test::ChildOptions options;
-        options.cwd = m_work;
-        options.timeoutSeconds = 120;
-        if (walked) options.env.push_back("LINK_JOURNAL_WALKED=1");
-        options.env.push_back("LINK_JOURNAL_WALK_REPORT=" + (m_work / "passes.txt").string());
-        const link_test::ChildOutcome run = link_test::RunProgram(
-            link_test::BinDir() / "Quorvin24ToQa51", home, user, m_work, {}, script, options);
-        Told told{run.status, "", run.transcript, run.captions, run.stderrText, {}};
-        if (fs::exists(m_work / "out.xml")) told.file = link_test::ReadFile(m_work / "out.xml");
-        std::ifstream passes(m_work / "passes.txt");
-        std::string way;
-        long long lines = 0;
-        while (passes >> way >> lines) told.passes.emplace_back(way, lines);
-        return told;
-    }
-
     // Each user's year, whole (by either sales method), its halves, a month inside it and its
     // last month: both ways tell the same, and the one read is what the walk is compared with.
     void ExpectSameAsWalked(const fs::path& home, const std::vector<std::string>& users) {
@@ -97,21 +62,13 @@ protected:
             for (const auto& w : windows) {
                 SCOPED_TRACE(user + " window " + std::to_string(w.from) + " to " +
                              std::to_string(w.to) + " method " + std::to_string(w.method));
-                const Told walked = Run(home, user, w.from, w.to, w.method, true);
-                const Told read = Run(home, user, w.from, w.to, w.method, false);
+                const link_test::WalkRunTold walked =
+                    link_test::RunWalkOrRead(home, user, m_work, w.from, w.to, w.method, true);
+                const link_test::WalkRunTold read =
+                    link_test::RunWalkOrRead(home, user, m_work, w.from, w.to, w.method, false);
                 EXPECT_EQ(walked.status, 0) << walked.stderrText;
                 EXPECT_FALSE(walked.file.empty());
-                EXPECT_EQ(read.status, walked.status);
-                EXPECT_EQ(read.file, walked.file);
-                EXPECT_EQ(read.transcript, walked.transcript);
-                EXPECT_EQ(read.captions, walked.captions);
-                EXPECT_EQ(read.stderrText, walked.stderrText);
-                EXPECT_EQ(walked.passes.size(), 1u);
-                EXPECT_EQ(read.passes.size(), 1u);
-                if (walked.passes.size() != 1 || read.passes.size() != 1) continue;
-                EXPECT_EQ(walked.passes[0].first, "walked");
-                EXPECT_EQ(read.passes[0].first, "read");
-                EXPECT_EQ(read.passes[0].second, walked.passes[0].second);
+                link_test::ExpectToldAsWalked(read, walked, "read");
             }
         }
     }
