@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <unordered_map>
@@ -354,6 +355,21 @@ frame::AccountTotalsWalk ClAddTax::TotalsWalk() {
             .pulse = [this] { Pulse(); }};
 }
 
+namespace {
+
+// Tells a test which way a pass over the journal went and how many lines it stepped through,
+// however the pass ends: a sum that leaves the amount's limit ends it by an exception.
+struct WalkReport {
+    const char* way = "read";
+    long long lines = 0;
+    ~WalkReport() {
+        const std::string file = classlib::hooks::JournalWalkReportFile();
+        if (!file.empty()) std::ofstream(file, std::ios::app) << way << ' ' << lines << '\n';
+    }
+};
+
+}  // namespace
+
 template <class Line, class Take>
 long ClAddTax::WalkNonPurchaseSides(Line&& line, Take&& take) {
     ClRuleShiwake* rule = Bound(m_ruleShiwake);
@@ -361,24 +377,30 @@ long ClAddTax::WalkNonPurchaseSides(Line&& line, Take&& take) {
     ClRuleShiwake::WalkSums sums;
     long rc = rule->GetWalkSums(m_nonPurchase, &sums);
     if (rc != BKR_OK && rc != BKR_NO_RECORD) return rc;
+    WalkReport report;
+    const auto step = [&] {
+        ++report.lines;
+        line();
+    };
     // The sums stand for the lines only where no sum of a part of them can reach the amount's
     // limit, in whatever order the lines are added; elsewhere the walk adds line by line and
     // stops where the lines do.
     if (rc == BKR_OK && sums.magnitude < static_cast<unsigned long long>(frame::kAmountLimit)) {
-        for (long long i = 0; i < sums.lines; ++i) line();
+        for (long long i = 0; i < sums.lines; ++i) step();
         for (const ClRuleShiwake::SideSum& s : sums.sides) {
             take(s.side, std::int32_t{s.code}, int{s.taxClass}, std::int32_t{s.dept},
                  std::int64_t{s.amount}, std::int64_t{s.tax});
         }
         return BKR_OK;
     }
+    report.way = "walked";
     // The walk reads to its end whatever the count, so the lines are not counted first.
     rc = rule->MoveReady(m_nonPurchase, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
     if (rc != BKR_OK) return rc;
     // Each step fills the whole record, so it is not cleared between lines.
     StSWKTINFO l{};
     while ((rc = rule->MoveNext(&l)) == BKR_OK) {
-        line();
+        step();
         take(1, std::int32_t{l.debitCode}, int{l.debitTaxClass}, std::int32_t{l.debitDept},
              std::int64_t{l.debitAmount}, std::int64_t{l.debitTax});
         take(2, std::int32_t{l.creditCode}, int{l.creditTaxClass}, std::int32_t{l.creditDept},

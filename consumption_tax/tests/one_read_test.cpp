@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link_test/AppSupport.h"
+#include "link_test/JournalWalkRuns.h"
 #include "tax_books.h"
 
 namespace consumption_tax::test {
@@ -29,14 +30,6 @@ Side S(int number, long long amount, int taxClass = 0, long long tax = 0, int ra
     return s;
 }
 
-// What a run left the user: its result, its file, its boxes and captions, its standard error.
-struct Told {
-    int status = -1;
-    std::string file;
-    std::vector<std::string> transcript, captions;
-    std::string stderrText;
-};
-
 // Windows of each kind, in calendar months of an April year: the whole year (with the year-end
 // closing), the first half (with an interim closing where the books close one), the second half
 // (with the year-end closing), one month, a stretch inside the year, the last month alone.
@@ -49,42 +42,21 @@ protected:
         TaxBooks::TearDown();
     }
 
-    Told Run(int from, int to, bool walked) {
-        // Outside the books' folder, where the link writes nothing.
-        const fs::path work = m_work;
-        fs::create_directories(work);
-        fs::remove(work / "out.xml");
-        fs::remove_all(m_dir / "settings");
-        fs::create_directories(m_dir / "settings");
-        const std::string script = "set 1014 " + std::to_string(from) + "\nset 1016 " +
-                                   std::to_string(to) + "\nclick 1034\nset 1008 " +
-                                   cp932::ToUtf8(link_test::Drive(work / "out.xml")) +
-                                   "\nkey F12\n";
-        link_test::ChildOptions options;
-        options.cwd = work;
-        options.timeoutSeconds = 120;
-        if (walked) options.env.push_back("LINK_JOURNAL_WALKED=1");
-        const link_test::ChildOutcome run = link_test::RunProgram(
-            link_test::BinDir() / "Quorvin24ToQa51", m_dir, "tester", work, {}, script, options);
-        Told told{run.status, "", run.transcript, run.captions, run.stderrText};
-        if (fs::exists(work / "out.xml")) told.file = link_test::ReadFile(work / "out.xml");
-        return told;
-    }
-
-    // Every window run both ways tells the same; `status` is what each run of `windows` ends
-    // with, so that the books reach the branch the case is about.
-    void ExpectSameAsWalked(const std::vector<std::pair<int, int>>& windows, int status) {
+    // Every window run both ways tells the same and steps through as many lines; `status` is
+    // what each run of `windows` ends with, and `way` how the run that may take the one read
+    // passes over the lines ("read", "walked", or none where a check refuses the run first), so
+    // that the books reach the branch the case is about and the one read is what is compared.
+    void ExpectSameAsWalked(const std::vector<std::pair<int, int>>& windows, int status,
+                            const std::string& way = "read") {
         ProductLines();
         for (const auto& [from, to] : windows) {
             SCOPED_TRACE("window " + std::to_string(from) + " to " + std::to_string(to));
-            const Told walked = Run(from, to, true);
-            const Told read = Run(from, to, false);
+            const link_test::WalkRunTold walked =
+                link_test::RunWalkOrRead(m_dir, "tester", m_work, from, to, 1034, true);
+            const link_test::WalkRunTold read =
+                link_test::RunWalkOrRead(m_dir, "tester", m_work, from, to, 1034, false);
             EXPECT_EQ(walked.status, status) << walked.stderrText;
-            EXPECT_EQ(read.status, walked.status);
-            EXPECT_EQ(read.file, walked.file);
-            EXPECT_EQ(read.transcript, walked.transcript);
-            EXPECT_EQ(read.captions, walked.captions);
-            EXPECT_EQ(read.stderrText, walked.stderrText);
+            link_test::ExpectToldAsWalked(read, walked, way);
             if (status == 0) {
                 EXPECT_FALSE(walked.file.empty());
             }
@@ -212,7 +184,7 @@ TEST_F(OneRead, SumsThatCouldReachTheLimitAreWalked) {
     Line(1, FirstDayOf(1), S(7110, kBig), S(kBank, kBig));
     Line(2, FirstDayOf(2), S(7110, kBig * 2 / 3), S(kBank, kBig * 2 / 3));
     Line(1, FirstDayOf(1), S(7110, -kBig / 2), S(kBank, -kBig / 2));
-    ExpectSameAsWalked({{4, 3}}, 2);
+    ExpectSameAsWalked({{4, 3}}, 2, "walked");
 }
 
 // What only the walk finds (a transaction number or a department its record cannot carry) is
@@ -225,15 +197,17 @@ TEST_F(OneRead, AFindingOfTheWalkIsToldAtItsPlace) {
         const char* column;
         long long value;
         int status;
+        const char* way;
     };
     // Simplified taxation of a year before business type 6 began refuses the run at its check.
     const Case cases[] = {
-        {"the widest transaction number", 2, "txn_no", 2147483647LL, 0},
-        {"a transaction number one wider: the walk fails", 2, "txn_no", 2147483648LL, 2},
-        {"a transaction number too wide, the check refuses first", 1, "txn_no", 3000000000LL, 1},
-        {"the widest department", 2, "debit_dept", 2147483647LL, 0},
-        {"a department one wider: the walk fails", 2, "debit_dept", 2147483648LL, 2},
-        {"a department too wide, the check refuses first", 1, "debit_dept", 3000000000LL, 1},
+        {"the widest transaction number", 2, "txn_no", 2147483647LL, 0, "read"},
+        {"a transaction number one wider: the walk fails", 2, "txn_no", 2147483648LL, 2, "walked"},
+        {"a transaction number too wide, the check refuses first", 1, "txn_no", 3000000000LL, 1,
+         ""},
+        {"the widest department", 2, "debit_dept", 2147483647LL, 0, "read"},
+        {"a department one wider: the walk fails", 2, "debit_dept", 2147483648LL, 2, "walked"},
+        {"a department too wide, the check refuses first", 1, "debit_dept", 3000000000LL, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +227,7 @@ TEST_F(OneRead, AFindingOfTheWalkIsToldAtItsPlace) {
         Line(2, FirstDayOf(2), S(7110, Y(500)), S(kBank, Y(500)));
         Exec(std::string("UPDATE journal_lines SET ") + c.column + " = " + std::to_string(c.value) +
              " WHERE debit_code = 71100000");
-        ExpectSameAsWalked({{4, 3}}, c.status);
+        ExpectSameAsWalked({{4, 3}}, c.status, c.way);
     }
 }
 

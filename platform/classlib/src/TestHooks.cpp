@@ -43,4 +43,8 @@ bool JournalWalked() {
     return Variable("LINK_JOURNAL_WALKED") == "1";
 }
 
+std::string JournalWalkReportFile() {
+    return Variable("LINK_JOURNAL_WALK_REPORT");
+}
+
 }  // namespace classlib::hooks

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "books/BkrBCore.h"
@@ -123,16 +124,17 @@ protected:
 private:
     struct Line {
         StAOSUMINFO record;
-        std::string bad;  // why the record cannot carry the line; empty when it can
-        // The line's key and the rule of the books it breaks, told when the walk reaches the
-        // line; empty when it keeps them.
-        std::string brokenRow, brokenRule;
+        std::string bad;      // why the record cannot carry the line; empty when it can
+        bool broken = false;  // the line breaks a rule of the books, told when the walk reaches it
     };
     const std::vector<Line>* Lines(int sumType, int part) const;
 
     int m_form;
     bool m_ready = false;
     std::vector<Line> m_lines[3][4];
+    // The key and the rule of every line that breaks one, apart from the lines so that those
+    // that keep the rules stay small.
+    std::vector<std::pair<std::string, std::string>> m_broken;
     std::size_t m_pos[3][4] = {};
 };
 

@@ -116,6 +116,7 @@ long ClRuleAoSiroBase::Load() {
     for (auto& statement : m_lines) {
         for (auto& part : statement) part.clear();
     }
+    m_broken.clear();
     for (auto& statement : m_pos) {
         for (std::size_t& pos : statement) pos = 0;
     }
@@ -163,14 +164,14 @@ long ClRuleAoSiroBase::Load() {
         if (!amount) line.bad = why;
         if (lineNo && part == 0) {
             if (*lineNo != expected[statement] && line.bad.empty()) {
-                line.brokenRow = "data_no " + std::to_string(m_dataNo) + ", form " +
-                                 std::to_string(m_form) + ", statement " +
-                                 std::to_string(statement) + ", part 0, line_no " +
-                                 std::to_string(*lineNo);
-                line.brokenRule =
+                line.broken = true;
+                m_broken.emplace_back(
+                    "data_no " + std::to_string(m_dataNo) + ", form " + std::to_string(m_form) +
+                        ", statement " + std::to_string(statement) + ", part 0, line_no " +
+                        std::to_string(*lineNo),
                     "the profit-and-loss lines of a statement are numbered 1, 2, 3 ... without a "
                     "gap, and this line stands where line " +
-                    std::to_string(expected[statement]) + " belongs";
+                        std::to_string(expected[statement]) + " belongs");
             }
             expected[statement] = std::int64_t{*lineNo} + 1;
         }
@@ -218,20 +219,14 @@ long ClRuleAoSiroBase::Next(int sumType, int part, StAOSUMINFO* out) {
     std::size_t& pos = m_pos[sumType][part];
     if (pos >= lines->size()) return BKR_NO_RECORD;
     const Line& line = (*lines)[pos++];
-    if (!line.brokenRule.empty()) {
+    if (line.broken) {
         // Every gap of the data set's lines is named once one is reached, so that the lines are
         // numbered again in one pass.
         books::BrokenRows gaps(
             Session::Get().Db(),
             books::OwnRuleOf("individual_statement_lines", "line_no", "the profit-and-loss"),
             m_dataNo);
-        for (const auto& statement : m_lines) {
-            for (const auto& lines : statement) {
-                for (const Line& gap : lines) {
-                    if (!gap.brokenRule.empty()) gaps.Add(gap.brokenRow, gap.brokenRule);
-                }
-            }
-        }
+        for (const auto& [row, rule] : m_broken) gaps.Add(row, rule);
         return BKR_ERR_IO;
     }
     if (!line.bad.empty()) {

@@ -41,27 +41,28 @@ std::optional<std::int64_t> PositionMask(const StFINDINFO* conditions, std::int3
 // Own lines on either side, then the tax other accounts leave with a provisional tax account.
 // ?2..?3 the account's codes, ?4..?5 the days, ?6 the month positions as bits, ?7/?8 non-zero
 // when the account is the provisional tax account of its side.
-// Each arm names only the columns a ledger line carries: the sort holds every row it orders.
+// Each arm names only the columns a ledger line carries: the sort holds every row it orders. Each
+// asks the table's last column first, so that SQLite reads a line's header once.
 constexpr const char* kLedgerRows = R"SQL(
 FROM (
-  SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
-         debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
+  SELECT description, compound_code, credit_tax, credit_amount, credit_dept, credit_code,
+         debit_tax, debit_amount, debit_dept, debit_code, month_pos, entry_date, line_no, txn_no,
          2 AS side
     FROM journal_lines WHERE data_no = ?1 AND debit_code BETWEEN ?2 AND ?3
   UNION ALL
-  SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
-         debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
+  SELECT description, compound_code, credit_tax, credit_amount, credit_dept, credit_code,
+         debit_tax, debit_amount, debit_dept, debit_code, month_pos, entry_date, line_no, txn_no,
          1 AS side
     FROM journal_lines WHERE data_no = ?1 AND credit_code BETWEEN ?2 AND ?3
   UNION ALL
-  SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
-         debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
+  SELECT description, compound_code, credit_tax, credit_amount, credit_dept, credit_code,
+         debit_tax, debit_amount, debit_dept, debit_code, month_pos, entry_date, line_no, txn_no,
          2 AS side
     FROM journal_lines
    WHERE ?7 <> 0 AND data_no = ?1 AND debit_tax <> 0 AND debit_code NOT BETWEEN ?2 AND ?3
   UNION ALL
-  SELECT txn_no, line_no, entry_date, month_pos, compound_code, debit_code, debit_dept,
-         debit_amount, debit_tax, credit_code, credit_dept, credit_amount, credit_tax, description,
+  SELECT description, compound_code, credit_tax, credit_amount, credit_dept, credit_code,
+         debit_tax, debit_amount, debit_dept, debit_code, month_pos, entry_date, line_no, txn_no,
          1 AS side
     FROM journal_lines
    WHERE ?8 <> 0 AND data_no = ?1 AND credit_tax <> 0 AND credit_code NOT BETWEEN ?2 AND ?3

@@ -237,14 +237,16 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         "WITH RECURSIVE tree(code) AS (SELECT ?2 UNION SELECT d.code FROM departments d "
         "JOIN tree t ON d.parent_code = t.code WHERE d.data_no = ?1) ";
     static constexpr const char* kOwn = "WITH tree(code) AS (SELECT ?2) ";
+    // Each side's tax is summed before its amount: the index's last column first, which SQLite
+    // reads fastest.
     const std::string debitSql =
         std::string(byDepartment ? (bmnMode != 0 ? kTree : kOwn) : "") +
-        "SELECT debit_code, month_pos, SUM(debit_amount), SUM(debit_tax) FROM journal_lines "
+        "SELECT debit_code, month_pos, SUM(debit_tax), SUM(debit_amount) FROM journal_lines "
         "WHERE data_no = ?1 AND debit_code <> 0" +
         (byDepartment ? " AND debit_dept IN tree" : "") + " GROUP BY debit_code, month_pos";
     const std::string creditSql =
         std::string(byDepartment ? (bmnMode != 0 ? kTree : kOwn) : "") +
-        "SELECT credit_code, month_pos, SUM(credit_amount), SUM(credit_tax) FROM journal_lines "
+        "SELECT credit_code, month_pos, SUM(credit_tax), SUM(credit_amount) FROM journal_lines "
         "WHERE data_no = ?1 AND credit_code <> 0" +
         (byDepartment ? " AND credit_dept IN tree" : "") + " GROUP BY credit_code, month_pos";
     const std::string openingSql =
@@ -298,8 +300,8 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
                 }
                 const std::int32_t code = q.Get<std::int32_t>(0);
                 const std::int64_t month = q.Get<std::int16_t>(1);
-                const std::int64_t amount = q.Get<std::int64_t>(2);
-                const std::int64_t tax = q.Get<std::int64_t>(3);
+                const std::int64_t amount = q.Get<std::int64_t>(3);
+                const std::int64_t tax = q.Get<std::int64_t>(2);
                 if (q.Mismatch()) return BKR_ERR_IO;
                 // A sum at no month position: every line at none is named.
                 if (SlotOf(month) < 0) {

@@ -637,11 +637,7 @@ long ClRuleShiwake::GetWalkSums(const StFINDINFO* conditions, WalkSums* sums) co
     sums->sides.clear();
     sums->sides.reserve(read->walk.sums.size());
     for (const books::JournalWalkSum& s : read->walk.sums) {
-        // The read held every value to the width of the walk's record.
-        sums->sides.push_back({static_cast<BYTE>(s.side), static_cast<BYTE>(s.taxClass),
-                               static_cast<std::int16_t>(s.month),
-                               static_cast<std::int32_t>(s.code), static_cast<std::int32_t>(s.dept),
-                               s.amount, s.tax});
+        sums->sides.push_back({s.side, s.taxClass, s.month, s.code, s.dept, s.amount, s.tax});
     }
     return BKR_OK;
 }

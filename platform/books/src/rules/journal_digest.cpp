@@ -98,6 +98,7 @@ public:
             return slot.value;
         }
     }
+    std::size_t Size() const { return m_used; }
     template <class Take>
     void ForEach(Take&& take) const {
         for (const Slot& slot : m_slots) {
@@ -307,23 +308,33 @@ public:
         m_digest.storedInKeyOrder = !m_keyOrder;
         if (m_digest.walk.taken) {
             std::vector<JournalWalkSum>& sums = m_digest.walk.sums;
+            // Held while the run lasts, so no larger than its sums.
+            std::size_t cells = 0;
+            for (const auto& account : m_walkByCode) {
+                for (const WalkCell& cell : account) cells += cell.cls >= 0;
+            }
+            sums.reserve(cells + m_flatWalk.Size() + m_walkSums.size());
+            const auto add = [&](int side, std::int64_t code, std::int64_t dept, std::int64_t cls,
+                                 std::int64_t month, const Sum& sum) {
+                sums.push_back({sum.amount, sum.tax, static_cast<std::int32_t>(code),
+                                static_cast<std::int32_t>(dept), static_cast<std::int16_t>(month),
+                                static_cast<std::uint8_t>(side), static_cast<std::uint8_t>(cls)});
+            };
             m_codeIndex.ForEach([&](std::uint64_t code, std::uint32_t index) {
                 for (int at = 0; at < 2 * kMonthSlots * 2; ++at) {
                     const WalkCell& cell = m_walkByCode[index - 1][at];
                     if (cell.cls < 0) continue;
-                    sums.push_back({at / (2 * kMonthSlots) + 1, static_cast<std::int64_t>(code),
-                                    cell.dept, cell.cls, kSlotMonths[at / 2 % kMonthSlots],
-                                    cell.sum.amount, cell.sum.tax});
+                    add(at / (2 * kMonthSlots) + 1, static_cast<std::int64_t>(code), cell.dept,
+                        cell.cls, kSlotMonths[at / 2 % kMonthSlots], cell.sum);
                 }
             });
             m_flatWalk.ForEach([&](std::uint64_t p, const Sum& sum) {
-                sums.push_back({static_cast<int>(p >> 44 & 1) + 1,
-                                static_cast<std::int32_t>(p & 0xffffffffu),
-                                static_cast<std::int64_t>(p >> 45), Field(p, 32),
-                                kSlotMonths[p >> 40 & 0xf], sum.amount, sum.tax});
+                add(static_cast<int>(p >> 44 & 1) + 1, static_cast<std::int32_t>(p & 0xffffffffu),
+                    static_cast<std::int64_t>(p >> 45), Field(p, 32), kSlotMonths[p >> 40 & 0xf],
+                    sum);
             });
             for (const auto& [k, sum] : m_walkSums) {
-                sums.push_back({k.side, k.code, k.dept, k.taxClass, k.month, sum.amount, sum.tax});
+                add(k.side, k.code, k.dept, k.taxClass, k.month, sum);
             }
         }
         return std::move(m_digest);

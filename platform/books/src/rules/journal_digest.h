@@ -74,9 +74,12 @@ constexpr std::uint32_t kMarkOfNoLine = 1u << 5;
 // One side's amounts of the lines an announced walk would hand out, by account, department, tax
 // class and month position: the amount less its tax and the tax, as the walk's records give them.
 struct JournalWalkSum {
-    int side;  // 1 debit, 2 credit
-    std::int64_t code, dept, taxClass, month;
     std::int64_t amount, tax;
+    // At the widths of the walk's record, which every value of a walk the read stands for fits.
+    std::int32_t code, dept;
+    std::int16_t month;
+    std::uint8_t side;  // 1 debit, 2 credit
+    std::uint8_t taxClass;
 };
 
 // What the journal's read did of an announced walk.

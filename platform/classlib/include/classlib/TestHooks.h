@@ -19,6 +19,10 @@
 //                                    taxable purchase itself, as it does where their sums could
 //                                    reach the amount's limit, instead of taking those sums from
 //                                    the journal's one read.
+//   LINK_JOURNAL_WALK_REPORT=FILE    the consumption-tax link appends to FILE, for each pass over
+//                                    the lines that are no taxable purchase, `read N` where it took
+//                                    their sums from the journal's one read, `walked N` where it
+//                                    walked them, N the lines it stepped through.
 #pragma once
 
 #include <string>
@@ -41,5 +45,7 @@ std::string ScriptReportFile();
 bool ScriptRunsProcesses();
 // Whether the consumption-tax link walks the journal instead of announcing its walk.
 bool JournalWalked();
+// The file the consumption-tax link reports its passes over the journal into; empty for none.
+std::string JournalWalkReportFile();
 
 }  // namespace classlib::hooks
