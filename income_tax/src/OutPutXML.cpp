@@ -52,19 +52,32 @@ StAOSUMINFO ClOutPutXML::FindItem(int code) const {
 
 bool ClOutPutXML::DeductionBase(int lineNo, long long* amount) const {
     const std::size_t count = m_items ? m_items->size() : 0;
+    const std::string line = std::to_string(lineNo);
     std::string found = "the lines end before it";
+    std::string foundJa = count == 0 ? "決算書の行が一つもありません。"
+                                     : "行が " + line + " 行目の前で終わっています。";
     if (count >= static_cast<std::size_t>(lineNo)) {
         const ItemRecord& item = (*m_items)[static_cast<std::size_t>(lineNo) - 1];
         if (item.part == 0 && item.line.lineNo == lineNo) {
             *amount = item.line.amount;
             return true;
         }
-        found = "its place holds line " + std::to_string(item.line.lineNo) +
+        const std::string held = std::to_string(item.line.lineNo);
+        found = "its place holds line " + held +
                 (item.part == 0 ? std::string() : " of part " + std::to_string(item.part));
+        foundJa = "その位置には" +
+                  (item.part == 0 ? std::string() : "区分 " + std::to_string(item.part) + " の ") +
+                  held + " 行目があります。";
     }
+    // The box says it as the books' rules do: a desktop user has no standard error.
     frame::Raise(frame::FaultKind::Aggregation,
-                 "the profit-and-loss statement line " + std::to_string(lineNo) +
-                     ", the base of the blue-return deduction, is missing: " + found);
+                 "the profit-and-loss statement line " + line +
+                     ", the base of the blue-return deduction, is missing: " + found,
+                 "規則：青色の損益計算は、青色申告特別控除前の所得の行（" + line +
+                     " 行目）まで続きます。\n内容：" + foundJa +
+                     "\n直し方：決算書の行を、所得の行まで入力してください（所得税の連動は仕訳を"
+                     "集計せず、決算書の行を読みます）。\n表と列：individual_statement_lines の "
+                     "line_no（part 0）");
 }
 
 void ClOutPutXML::OutputXml(const char* path, unsigned short functionId, const StDATAINFO* data) {
