@@ -83,7 +83,11 @@ count() {
   else
     home=$demo name=${user[$exe]}
   fi
-  out=$work/out
+  # The program writes into a folder of its own, emptied for every run: the file layer looks
+  # through the output folder, so what earlier runs left there would count against the later.
+  out=$work/run/out
+  rm -rf "$work/run"
+  mkdir "$work/run"
   case $run in
     Quorvin24ToQf54) extra=("check 1021 0") ;;
     Quorvin24ToQf54+ledger) extra=("check 1021 1") ;;
