@@ -9,6 +9,9 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "books/StatementItems.h"
 
 #include "rules.h"
 #include "session.h"
@@ -100,6 +103,43 @@ constexpr TableKey kKeys[] = {
 #define MARK_DATED(kind) \
     "' on a line dated ' || j.entry_date || ', before ' || link_mark_day(" #kind ")"
 
+// Whether the account `t` (a row of the chart) is used: a journal line, an opening balance or the
+// data set as its provisional tax account names it or one of its sub-accounts.
+#define ACCOUNT_USED                                                                        \
+    "(EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND j.debit_code BETWEEN " \
+    "t.code AND " USED_LAST                                                                 \
+    ") OR EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 "                      \
+    "AND j.credit_code BETWEEN t.code AND " USED_LAST                                       \
+    ") OR EXISTS (SELECT 1 FROM "                                                           \
+    "opening_balances o WHERE o.data_no = ?1 AND o.code BETWEEN t.code AND " USED_LAST      \
+    ") OR EXISTS (SELECT 1 FROM data_sets d WHERE d.data_no = ?1 AND (d.tax_paid_code "     \
+    "BETWEEN t.code AND " USED_LAST " OR d.tax_received_code BETWEEN t.code AND " USED_LAST ")))"
+// The bits of the statements an account's class places it in (0x80000000 the balance sheet,
+// 0x40000000 the profit and loss, 0x20000000 the manufacturing cost), and those of the accounts
+// outside them (0x10000000 special, 0x08000000 kept out of every total).
+#define STATEMENT_BITS "(t.class_code & 3758096384)"
+#define OUTSIDE_BITS "(t.class_code & 402653184)"
+#define CLASS_PLACES_NOWHERE_OR_TWICE                                                             \
+    "(t.kind = 0 AND t.class_code <> 0 AND NOT (" STATEMENT_BITS                                  \
+    " IN (2147483648, "                                                                           \
+    "1073741824, 536870912) AND " OUTSIDE_BITS " = 0 OR " STATEMENT_BITS " = 0 AND " OUTSIDE_BITS \
+    " <> 0))"
+// A side's tax in a corporation's books kept tax-exclusive (the data set bound as ?1) that names
+// no provisional tax account for that side.
+#define TAX_UNCOLLECTED(side, account)                                          \
+    "(t." side                                                                  \
+    "_tax <> 0 AND EXISTS (SELECT 1 FROM data_sets d WHERE d.data_no = ?1 AND " \
+    "d.form IN (0, 1) AND d.tax_inclusive = 0 AND d.tax_" account "_code = 0))"
+// The first manufacturing account (`a`, class_code with bit 0x20000000) the books of the data set
+// `t` use, if any.
+#define MANUFACTURING_USED                                                                        \
+    "(SELECT min(a.code) FROM accounts a WHERE a.data_no = t.data_no AND a.kind = 0 AND "         \
+    "a.class_code & 536870912 <> 0 AND (EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = " \
+    "a.data_no AND j.debit_code BETWEEN a.code AND a.code + 9999) OR EXISTS (SELECT 1 FROM "      \
+    "journal_lines j WHERE j.data_no = a.data_no AND j.credit_code BETWEEN a.code AND a.code + "  \
+    "9999) OR EXISTS (SELECT 1 FROM opening_balances o WHERE o.data_no = a.data_no AND o.code "   \
+    "BETWEEN a.code AND a.code + 9999)))"
+
 // A rule checked by a reader of its own: the rule's words only.
 #define OWN_CHECK nullptr, nullptr, nullptr
 // The rules over one row of the data set, the register and the statement lines are tested in
@@ -113,21 +153,23 @@ constexpr TableKey kKeys[] = {
     "t.intro_month, t.period_start, t.period_end, t.tax_paid_code, "                  \
     "t.tax_received_code, " TAX_ACCOUNT_CLASS("paid") ", " TAX_ACCOUNT_CLASS("received")
 // An asset's first value tells whether its kind is a row of the data set's asset kinds; its last
-// three are its data set's period_end, form and business_kind, which the register's reader reads
-// once.
-#define ASSET_VALUES                                                                           \
+// four are its data set's period_end, form, business_kind and period_start, which the register's
+// reader reads once.
+#define ASSET_VALUES \
     "t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1), t.method, "  \
     "t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "              \
     "t.retirement_date, t.retirement_kind, t.income_category, t.business_ratio, t.sga_share, " \
     "t.months, t.months_divisor, t.limit_entered, t.months_input, t.acquisition_cost, "        \
     "t.compression_amount, t.opening_book_value, t.closing_book_value, "                       \
     "t.accumulated_depreciation, t.year_depreciation, t.year_special, t.year_increased, "      \
-    "t.year_expense, " SET_VALUE("period_end") ", " SET_VALUE("form") ", " SET_VALUE(          \
-        "business_kind")
-// A statement line's last values are its data set's (bound as ?1) form and business kind, looked
-// up once for all the lines.
-#define LINE_VALUES \
-    "t.form, t.statement, t.part, t.item_code, " SET_VALUE("form") ", " SET_VALUE("business_kind")
+    "t.year_expense, t.rate, t.base_amount, t.revised_cost, t.inherited_book_value, " SET_VALUE( \
+        "period_end") ", " SET_VALUE("form") ", " SET_VALUE("business_kind") ", " SET_VALUE(   \
+        "period_start")
+// A statement line's values are followed by its data set's (bound as ?1) form and business kind,
+// looked up once for all the lines, and its number.
+#define LINE_VALUES                                                                \
+    "t.form, t.statement, t.part, t.item_code, " SET_VALUE("form") ", " SET_VALUE( \
+        "business_kind") ", t.line_no"
 // The number after the first `Note=` of a saved text, as the statements read it.
 #define SAVED_NOTES                                                                          \
     "(CASE WHEN instr(t.content, 'Note=') > 0 THEN CAST(substr(t.content, instr(t.content, " \
@@ -193,14 +235,19 @@ enum : int {
     kSpecial,
     kIncreased,
     kExpense,
+    kRate,
+    kBase,
+    kRevised,
+    kInherited,
     kYearEnd,
     kForm,
     kBusinessKind,
+    kYearStart,
     kCount
 };
 }
 namespace sl {
-enum : int { kForm, kStatement, kPart, kItem, kSetForm, kSetKind, kCount };
+enum : int { kForm, kStatement, kPart, kItem, kSetForm, kSetKind, kLine, kCount };
 }
 namespace sr {
 enum : int { kPart, kSetForm, kSetKind, kCount };
@@ -254,6 +301,10 @@ bool TaxAccountOffSheet(const std::int64_t* v) {
                (v[classCode] & 0x80000000) == 0;
     };
     return off(ds::kTaxPaid, ds::kTaxPaidClass) || off(ds::kTaxReceived, ds::kTaxReceivedClass);
+}
+// The provisional tax accounts collect the tax only of books kept tax-exclusive.
+bool TaxAccountsUnderInclusive(const std::int64_t* v) {
+    return v[ds::kInclusive] == 1 && (v[ds::kTaxPaid] != 0 || v[ds::kTaxReceived] != 0);
 }
 bool IndividualUnderCompaniesAct(const std::int64_t* v) {
     return Individual(v) && v[ds::kAct] != 0;
@@ -348,6 +399,67 @@ bool AssetIncomeNotTheBusiness(const std::int64_t* v) {
            Within(v[fa::kIncome], 1, 3) && !KindHasIncome(v[fa::kBusinessKind], v[fa::kIncome] - 1);
 }
 
+// Whether an asset's dates and its data set's year are calendar dates the rules below can
+// compare; others break the rules of the dates themselves.
+bool AssetYearKnown(const std::int64_t* v) {
+    return !AssetDatesWrong(v) && IsCalendarDate(v[fa::kYearStart]) &&
+           IsCalendarDate(v[fa::kYearEnd]);
+}
+bool AssetDepreciatedInTheYear(const std::int64_t* v) {
+    return v[fa::kDepreciation] != 0 || v[fa::kSpecial] != 0 || v[fa::kIncreased] != 0 ||
+           v[fa::kExpense] != 0;
+}
+bool AssetRetiredBeforeTheYear(const std::int64_t* v) {
+    return AssetYearKnown(v) && v[fa::kRetired] != 0 && v[fa::kRetired] < v[fa::kYearStart];
+}
+bool AssetDepreciatedAfterRetirement(const std::int64_t* v) {
+    return AssetRetiredBeforeTheYear(v) &&
+           (AssetDepreciatedInTheYear(v) ||
+            ((v[fa::kRetirement] == 4 || v[fa::kRetirement] == 5) && v[fa::kOpening] != 0));
+}
+bool AssetDepreciatedOutOfService(const std::int64_t* v) {
+    return v[fa::kService] == 0 && AssetDepreciatedInTheYear(v);
+}
+// The months an asset serves in its data set's year: from the month it is put into service (or
+// the year's first) to the month it is retired in (or the year's last), both counted whole, as
+// the depreciation of a month begun is taken for the whole month.
+std::int64_t MonthsServed(const std::int64_t* v) {
+    const auto month = [](std::int64_t date) { return date / 10000 * 12 + date / 100 % 100; };
+    const std::int64_t first = std::max(v[fa::kService], v[fa::kYearStart]);
+    const std::int64_t last =
+        v[fa::kRetired] != 0 ? std::min(v[fa::kRetired], v[fa::kYearEnd]) : v[fa::kYearEnd];
+    return last < first ? 0 : month(last) - month(first) + 1;
+}
+bool AssetMonthsBeyondService(const std::int64_t* v) {
+    // A lump-sum asset takes its third, and a small-amount asset its whole cost, whatever months
+    // it served; construction in progress is not depreciated.
+    if (!AssetYearKnown(v) || v[fa::kService] == 0 || v[fa::kMethod] == 4 || v[fa::kMethod] == 7 ||
+        v[fa::kKind] == 11) {
+        return false;
+    }
+    return v[fa::kMonths] > MonthsServed(v);
+}
+bool AssetOpeningValueOfTheYear(const std::int64_t* v) {
+    return AssetYearKnown(v) && v[fa::kAcquired] >= v[fa::kYearStart] && v[fa::kOpening] != 0;
+}
+bool AssetRateAboveOne(const std::int64_t* v) {
+    return !Within(v[fa::kRate], 0, 1000);
+}
+bool AssetBasesBeyondCost(const std::int64_t* v) {
+    const std::int64_t cost = v[fa::kCost];
+    return !(Within(v[fa::kBase], 0, cost) && Within(v[fa::kRevised], 0, cost) &&
+             Within(v[fa::kInherited], 0, cost));
+}
+// An individual's necessary expenses take the year's depreciation by the business-use share
+// (hundredths of a percent); a yen of rounding is the product's.
+bool AssetExpenseBeyondShare(const std::int64_t* v) {
+    if (!IndividualForm(v[fa::kForm]) || AssetYearFiguresBeyondCost(v)) return false;
+    const __int128 year =
+        static_cast<__int128>(v[fa::kDepreciation]) + v[fa::kSpecial] + v[fa::kIncreased];
+    return static_cast<__int128>(v[fa::kExpense]) * 10000 >=
+           year * v[fa::kRatio] + static_cast<__int128>(10000) * 10000;
+}
+
 bool LinePlaceUnknown(const std::int64_t* v) {
     return !((v[sl::kForm] == 3 && Within(v[sl::kStatement], 0, 2) && Within(v[sl::kPart], 0, 3)) ||
              (v[sl::kForm] == 4 && Within(v[sl::kStatement], 0, 1) && v[sl::kPart] == 0));
@@ -359,6 +471,42 @@ bool LineItemUnknown(const std::int64_t* v) {
     const std::size_t part =
         Within(v[sl::kPart], 0, 2) ? static_cast<std::size_t>(v[sl::kPart]) : 3;
     return !Within(v[sl::kItem], kFirst[part], kLast[part]);
+}
+
+// The items of a line's statement and part: a profit and loss or a manufacturing cost (the
+// balance sheet's items are those of its part's range).
+const std::vector<StatementItem>* ItemsOfLine(const std::int64_t* v) {
+    if (LinePlaceUnknown(v)) return nullptr;
+    if (v[sl::kForm] == 4) {
+        return &StatementItems(v[sl::kStatement] == 0 ? ItemTable::BusinessWhite
+                                                      : ItemTable::RealEstateWhite);
+    }
+    if (v[sl::kPart] == 3) return &StatementItems(ItemTable::Manufacturing);
+    if (v[sl::kPart] != 0) return nullptr;
+    constexpr ItemTable kBlue[] = {ItemTable::BusinessBlue, ItemTable::RealEstateBlue,
+                                   ItemTable::Agriculture};
+    return &StatementItems(kBlue[v[sl::kStatement]]);
+}
+// Line 1 of the blue real-estate profit and loss is its rent, which the collector, unlike the
+// other statements' sales, takes as it is stored.
+bool RealEstateRentLine(const std::int64_t* v) {
+    return v[sl::kForm] == 3 && v[sl::kStatement] == 1 && v[sl::kPart] == 0 && v[sl::kLine] == 1;
+}
+bool LineItemOfNoStatementItem(const std::int64_t* v) {
+    if (RealEstateRentLine(v)) return v[sl::kItem] != 101;
+    const std::vector<StatementItem>* items = ItemsOfLine(v);
+    if (items == nullptr || v[sl::kItem] == 0 || LineItemUnknown(v)) return false;
+    return std::none_of(items->begin(), items->end(),
+                        [&](const StatementItem& item) { return item.code == v[sl::kItem]; });
+}
+// The blue profit and loss's line of the income before the blue-form deduction, by statement.
+bool LineIncomeCoded(const std::int64_t* v) {
+    constexpr std::int64_t kIncomeLine[] = {43, 21, 46};
+    return v[sl::kForm] == 3 && Within(v[sl::kStatement], 0, 2) && v[sl::kPart] == 0 &&
+           v[sl::kLine] == kIncomeLine[v[sl::kStatement]] && v[sl::kItem] != 0;
+}
+bool ManufacturingOutsideBusiness(const std::int64_t* v) {
+    return v[sl::kForm] == 3 && v[sl::kPart] == 3 && v[sl::kStatement] != 0;
 }
 
 bool LineOfAnotherForm(const std::int64_t* v) {
@@ -464,6 +612,28 @@ constexpr BookRule kRules[] = {
     {"accounts", "hidden", "an account's hidden flag is 0 or 1 (an account the books do not use)",
      "the accounts of the data set, read once", "t.hidden NOT IN (0, 1)",
      "'its hidden is ' || quote(t.hidden)", nullptr},
+    {"accounts", "class_code",
+     "an account the books use (as above) is placed in one statement: its class_code holds "
+     "exactly one of the bits 0x80000000 (balance sheet), 0x40000000 (profit and loss) and "
+     "0x20000000 (manufacturing cost) and neither 0x10000000 (special) nor 0x08000000 (kept out "
+     "of every total), or none of those three and one of these two (a clearing, special or memo "
+     "account, in no statement)",
+     "the accounts of the data set, read once", CLASS_PLACES_NOWHERE_OR_TWICE " AND " ACCOUNT_USED,
+     "'its class_code ' || printf('0x%08X', t.class_code) || CASE WHEN " STATEMENT_BITS
+     " = 0 THEN ' places it in no statement' WHEN " STATEMENT_BITS " NOT IN (2147483648, "
+     "1073741824, 536870912) THEN ' holds the bits of two statements' ELSE ' marks an account "
+     "of a statement special or kept out of every total' END || ', and the books use it'",
+     nullptr},
+    {"accounts", "kind, class_code",
+     "the chart holds one retained-earnings account (class_code 0x80281048, retained earnings), "
+     "the "
+     "account the statement of changes in net assets carries the year's income to",
+     "the accounts of the data set, read once",
+     "t.kind = 0 AND t.class_code = 2150109256 AND EXISTS (SELECT 1 FROM accounts a WHERE "
+     "a.data_no = ?1 AND a.kind = 0 AND a.class_code = t.class_code AND a.code < t.code)",
+     "'its class_code 0x80281048 is the account ' || (SELECT min(a.code) FROM accounts a WHERE "
+     "a.data_no = ?1 AND a.kind = 0 AND a.class_code = t.class_code) || '''s too'",
+     nullptr},
     // The data set.
     {"data_sets", "form",
      "the form is 0 or 1 (a corporation), 3 (a blue-form individual) or 4 (a white-form "
@@ -542,6 +712,22 @@ constexpr BookRule kRules[] = {
                                  "received") ") END || ', no "
                                              "balance-sheet account'",
      nullptr, &TaxAccountOffSheet},
+    {"data_sets", "tax_inclusive, tax_paid_code, tax_received_code",
+     "books kept tax-inclusive (tax_inclusive 1) name no provisional tax account "
+     "(tax_paid_code and tax_received_code 0): those accounts collect the tax only of books "
+     "kept tax-exclusive",
+     "the data set, read once", nullptr,
+     "'its tax_inclusive is 1, and its tax_paid_code ' || t.tax_paid_code || ', "
+     "tax_received_code ' || t.tax_received_code",
+     nullptr, &TaxAccountsUnderInclusive},
+    {"data_sets", "manufacturing_cost",
+     "books that use a manufacturing account (class_code with bit 0x20000000; used as above) "
+     "have a manufacturing-cost statement (manufacturing_cost 1): without it the statements "
+     "would leave out the statement whose total the cost of sales holds",
+     "the data set, read once", "t.manufacturing_cost = 0 AND " MANUFACTURING_USED " IS NOT NULL",
+     "'its manufacturing_cost is 0, yet the books use the manufacturing account ' "
+     "|| " MANUFACTURING_USED,
+     nullptr},
     // The lines.
     {"journal_lines", "entry_date, month_pos",
      "a line's entry_date is a calendar date within the accounting month its month_pos names "
@@ -647,6 +833,19 @@ constexpr BookRule kRules[] = {
                                                 "'credit_tax ' || t.credit_tax || ' on a "
                                                 "credit_amount of ' || t.credit_amount END",
      nullptr},
+    {"journal_lines", "debit_tax, credit_tax, tax_inclusive",
+     "a corporation's books kept tax-exclusive (`data_sets`.tax_inclusive 0) name the "
+     "provisional tax account of each side that bears a tax (tax_paid_code for a debit side, "
+     "tax_received_code for a credit side): without it the tax stays in the amounts the "
+     "statements take as tax-excluded",
+     "the account totals",
+     TAX_UNCOLLECTED("debit", "paid") " OR " TAX_UNCOLLECTED("credit", "received"),
+     "'its ' || CASE WHEN " TAX_UNCOLLECTED(
+         "debit", "paid") " THEN 'debit_tax ' || t.debit_tax || ' stands in books kept "
+                          "tax-exclusive whose tax_paid_code is 0' ELSE 'credit_tax ' || "
+                          "t.credit_tax || ' stands in books kept tax-exclusive whose "
+                          "tax_received_code is 0' END",
+     nullptr},
     {"journal_lines", "debit_tax_class, debit_tax_rate, credit_tax_class, credit_tax_rate",
      "a side of a class the return sums (10 to 14, 16 to 23, 25 to 27, 41 to 48) has a rate the "
      "return sums, 3, 5, 8 or 10: at another it would leave the return",
@@ -666,10 +865,11 @@ constexpr BookRule kRules[] = {
      "'its ' || CASE WHEN " RATE_TOO_EARLY(
          "debit") " THEN 'debit_tax_rate ' || t.debit_tax_rate "
                   "|| ' on a line dated ' || t.entry_date || ', before ' || " RATE_DAY(
-                      "debit") " ELSE "
+                      "debit") " || ', the start_date tax_rate_days gives the rate' ELSE "
                                "'credit_tax_rate ' || t.credit_tax_rate || ' on a line dated ' || "
                                "t.entry_date || ', before "
-                               "' || " RATE_DAY("credit") " END",
+                               "' || " RATE_DAY("credit") " || ', the start_date tax_rate_days "
+                                                          "gives the rate' END",
      nullptr},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax, month_pos",
      "an amount, code or month position the account totals sum is an integer (NULL counts as 0)",
@@ -964,6 +1164,68 @@ constexpr BookRule kRules[] = {
      "'its income_category is ' || t.income_category || ', in books of business_kind ' "
      "|| " SET_VALUE("business_kind") " || ' (form ' || " SET_VALUE("form") " || ')'",
      nullptr, &AssetIncomeNotTheBusiness},
+    {"fixed_assets", "retirement_date, year_depreciation",
+     "an asset retired before the data set's year (retirement_date before "
+     "`data_sets.period_start`) stands in its register with no figure of the year: its "
+     "depreciation (computed, special, increased) and expense are 0, and, sold or removed "
+     "(retirement_kind 4 or 5), its book value at the year's start too",
+     "the asset register, read once", nullptr,
+     "'its retirement_date ' || t.retirement_date || ' lies before the data set''s period_start "
+     "' || " SET_VALUE(
+         "period_start") " || ', yet its year_depreciation is ' || "
+                         "t.year_depreciation || ', year_special ' || t.year_special || ', "
+                         "year_increased ' || "
+                         "t.year_increased || ', year_expense ' || t.year_expense || ', "
+                         "opening_book_value ' || "
+                         "t.opening_book_value || ' (retirement_kind ' || t.retirement_kind || ')'",
+     nullptr, &AssetDepreciatedAfterRetirement},
+    {"fixed_assets", "service_date, year_depreciation",
+     "an asset not yet put into service (service_date 0) is not depreciated: its depreciation "
+     "of the year (computed, special, increased) and its expense are 0",
+     "the asset register, read once", nullptr,
+     "'its service_date is 0, yet its year_depreciation is ' || t.year_depreciation || ', "
+     "year_special ' || t.year_special || ', year_increased ' || t.year_increased || ', "
+     "year_expense ' || t.year_expense",
+     nullptr, &AssetDepreciatedOutOfService},
+    {"fixed_assets", "months, service_date, retirement_date",
+     "an asset's months of depreciation are at most the months it serves in the data set's "
+     "year, from the month of its service_date (or the year's first) to the month of its "
+     "retirement_date (or the year's last), both counted whole; a lump-sum or small-amount "
+     "asset (method 4 or 7) and construction in progress (kind 11) aside",
+     "the asset register, read once", nullptr,
+     "'its months are ' || t.months || ', from its service_date ' || t.service_date || "
+     "CASE WHEN t.retirement_date <> 0 THEN ' to its retirement_date ' || t.retirement_date "
+     "ELSE '' END || ' in the data set''s year ' || " SET_VALUE(
+         "period_start") " || ' to ' || " SET_VALUE("period_end"),
+     nullptr, &AssetMonthsBeyondService},
+    {"fixed_assets", "opening_book_value, acquisition_date",
+     "an asset acquired in the data set's year (acquisition_date on or after "
+     "`data_sets.period_start`) has no book value at the year's start: its opening_book_value "
+     "is 0",
+     "the asset register, read once", nullptr,
+     "'its opening_book_value is ' || t.opening_book_value || ', acquired on ' || "
+     "t.acquisition_date || ' in the data set''s year from ' || " SET_VALUE("period_start"),
+     nullptr, &AssetOpeningValueOfTheYear},
+    {"fixed_assets", "rate", "an asset's rate is 0 to 1000 thousandths: a rate is at most 1",
+     "the asset register, read once", nullptr, "'its rate is ' || quote(t.rate)", nullptr,
+     &AssetRateAboveOne},
+    {"fixed_assets", "base_amount, revised_cost, inherited_book_value",
+     "an asset's depreciation base, revised acquisition cost and inherited book value each lie "
+     "between 0 and its acquisition cost",
+     "the asset register, read once", nullptr,
+     "'its base_amount ' || t.base_amount || ', revised_cost ' || t.revised_cost || ', "
+     "inherited_book_value ' || t.inherited_book_value || ', acquisition_cost ' || "
+     "t.acquisition_cost",
+     nullptr, &AssetBasesBeyondCost},
+    {"fixed_assets", "business_ratio, year_expense",
+     "an individual's asset (form 3 or 4) takes into necessary expenses at most its "
+     "depreciation of the year (computed, special, increased) by its business-use share, a yen "
+     "of rounding aside: a share of 0 takes none",
+     "the asset register, read once", nullptr,
+     "'its year_expense is ' || t.year_expense || ' on a year_depreciation ' || "
+     "t.year_depreciation || ', year_special ' || t.year_special || ', year_increased ' || "
+     "t.year_increased || ' at business_ratio ' || t.business_ratio",
+     nullptr, &AssetExpenseBeyondShare},
     {"asset_kinds", "method",
      "a kind's method is 1 or 3 (declining balance), 2 (straight line) or 4 (lump sum)",
      "the asset-kind master, read once", "t.method NOT IN (1, 2, 3, 4)",
@@ -1019,6 +1281,19 @@ constexpr BookRule kRules[] = {
          "form") " || ', "
                  "business_kind ' || " SET_VALUE("business_kind"),
      nullptr, &SavedPartOfNoIncome},
+    {"individual_saved_returns", "part, record, bytes",
+     "the real-estate income the saved general part holds (record 0, bytes 534 to 541) is 0 in "
+     "books without real-estate income (business_kind 1 or 4): the blue-form deduction would "
+     "go to it first",
+     "the saved parts of the return, read once",
+     "t.part = 0 AND t.record = 0 AND " SET_VALUE(
+         "business_kind") " IN (1, 4) AND "
+                          "typeof(t.bytes) = 'blob' AND length(t.bytes) >= 542 AND substr(t.bytes, "
+                          "535, 8) <> "
+                          "zeroblob(8)",
+     "'its bytes 534 to 541 hold x''' || hex(substr(t.bytes, 535, 8)) || ''', in books of "
+     "business_kind ' || " SET_VALUE("business_kind"),
+     nullptr},
     // The individual's statements.
     {"individual_statement_lines", "form, statement, part",
      "a statement line is of the blue form (3: statement 0 business, 1 real estate, 2 "
@@ -1044,6 +1319,27 @@ constexpr BookRule kRules[] = {
      "business_kind ' || quote((SELECT d.business_kind FROM data_sets d WHERE d.data_no = "
      "t.data_no))",
      nullptr, &LineOfAnotherForm},
+    {"individual_statement_lines", "statement, part, line_no, item_code",
+     "a profit-and-loss or manufacturing-cost line's item code other than 0 is an item its own "
+     "statement has (docs/books.md, \"Item codes of the statements\"), and line 1 of the blue "
+     "real-estate profit and loss, its rent, is item 101: the return takes a line by its item, "
+     "and leaves out one its statement has not",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
+     "'its item_code is ' || quote(t.item_code) || ' in statement ' || t.statement || ', part "
+     "' || t.part || ' of form ' || t.form",
+     nullptr, &LineItemOfNoStatementItem},
+    {"individual_statement_lines", "line_no, item_code",
+     "the line of the income before the blue-form deduction (line 43 of the business profit and "
+     "loss, 21 of the real-estate one, 46 of the agricultural one) has item code 0: the return "
+     "takes it as the income, and with an item code as that item too",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
+     "'its item_code is ' || quote(t.item_code) || ' on the income line'", nullptr,
+     &LineIncomeCoded},
+    {"individual_statement_lines", "statement, part",
+     "a manufacturing-cost line (part 3) belongs to the blue business statement (statement 0): "
+     "the real-estate and agricultural statements have no manufacturing cost",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
+     "'its part is 3 in statement ' || t.statement", nullptr, &ManufacturingOutsideBusiness},
     {"individual_statement_lines", "form, statement, part, item_code",
      "no two lines of one statement part have one item code (0, a total, aside): the return "
      "takes the first line of a code; line 1 of the blue business and agricultural profit and "
@@ -1071,6 +1367,18 @@ constexpr BookRule kRules[] = {
      "individual_statement_lines WHERE data_no = ?1 AND form = 3 AND part = 0 AND statement IN "
      "(0, 1, 2) GROUP BY statement HAVING max(line_no) < CASE statement WHEN 0 THEN 43 WHEN 1 "
      "THEN 21 ELSE 46 END ORDER BY statement"},
+    {"individual_statement_lines", "part, line_no, amount",
+     "line 24 of a blue statement's liabilities and capital (part 2) is the income before the "
+     "blue-form deduction, the amount of its profit and loss's income line (43 of the business "
+     "statement, 21 of the real-estate one, 46 of the agricultural one): the return writes both",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr, nullptr,
+     "SELECT 'data_no ' || b.data_no || ', form 3, statement ' || b.statement || ', part 2, "
+     "line_no 24', 'its amount ' || quote(b.amount) || ' is not the income ' || quote(p.amount) "
+     "|| ' of line ' || p.line_no || ' of the profit and loss' FROM individual_statement_lines b "
+     "JOIN individual_statement_lines p ON p.data_no = b.data_no AND p.form = 3 AND p.statement "
+     "= b.statement AND p.part = 0 AND p.line_no = CASE b.statement WHEN 0 THEN 43 WHEN 1 THEN "
+     "21 ELSE 46 END WHERE b.data_no = ?1 AND b.form = 3 AND b.part = 2 AND b.line_no = 24 AND "
+     "b.statement IN (0, 1, 2) AND p.amount IS NOT b.amount ORDER BY b.statement"},
     {"eras", "start_date", "the table holds the eras", "the era set (`ClSetGengo`)", OWN_CHECK},
     {"tax_rate_days", "start_date", "the table holds the days the consumption-tax rates start on",
      "`ClSetShohizei::GetTaxRateDay`", OWN_CHECK},
@@ -1085,6 +1393,12 @@ constexpr BookRule kRules[] = {
 #undef TAX_BEYOND
 #undef TAX_FREE
 #undef OWN_CHECK
+#undef MANUFACTURING_USED
+#undef TAX_UNCOLLECTED
+#undef CLASS_PLACES_NOWHERE_OR_TWICE
+#undef OUTSIDE_BITS
+#undef STATEMENT_BITS
+#undef ACCOUNT_USED
 #undef TAX_ACCOUNT_OFF_SHEET
 #undef USED_LAST
 #undef OPENING_CLASS
@@ -1431,12 +1745,15 @@ bool RowTestRead::Kept() const {
     return kept;
 }
 
-AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_read(db, dataNo, "fixed_assets") {
+AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo)
+    : m_db(db), m_dataNo(dataNo), m_read(db, dataNo, "fixed_assets") {
     // A data set that is not there, or holds no integer, holds its assets to no year or kind.
-    Stmt dataSet(db, "SELECT period_end, form, business_kind FROM data_sets WHERE data_no = ?1");
+    Stmt dataSet(db,
+                 "SELECT period_end, form, business_kind, period_start FROM data_sets WHERE "
+                 "data_no = ?1");
     if (dataSet.Ok()) dataSet.Bind(1, dataNo);
     const int found = dataSet.Ok() ? dataSet.Step() : SQLITE_ERROR;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         m_dataSet[i] = found == SQLITE_ROW ? TestedValue(dataSet.Value(i))
                                            : std::numeric_limits<std::int64_t>::min();
     }
@@ -1460,19 +1777,47 @@ AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_read(db, dataNo, "f
 void AssetRulesRead::Take(const AssetRuleValues& a) {
     const bool kindKnown =
         !m_kindsKnown || std::binary_search(m_kinds.begin(), m_kinds.end(), a.kindCode);
-    const std::int64_t values[] = {
-        kindKnown,          a.method,           a.usefulLife,
-        a.uniform,          a.kindCode,         a.acquisitionDate,
-        a.serviceDate,      a.retirementDate,   a.retirementKind,
-        a.incomeCategory,   a.businessRatio,    a.sgaShare,
-        a.months,           a.monthsDivisor,    a.limitEntered,
-        a.monthsInput,      a.acquisitionCost,  a.compressionAmount,
-        a.openingBookValue, a.closingBookValue, a.accumulatedDepreciation,
-        a.yearDepreciation, a.yearSpecial,      a.yearIncreased,
-        a.yearExpense,      m_dataSet[0],       m_dataSet[1],
-        m_dataSet[2]};
+    const std::int64_t values[] = {kindKnown,
+                                   a.method,
+                                   a.usefulLife,
+                                   a.uniform,
+                                   a.kindCode,
+                                   a.acquisitionDate,
+                                   a.serviceDate,
+                                   a.retirementDate,
+                                   a.retirementKind,
+                                   a.incomeCategory,
+                                   a.businessRatio,
+                                   a.sgaShare,
+                                   a.months,
+                                   a.monthsDivisor,
+                                   a.limitEntered,
+                                   a.monthsInput,
+                                   a.acquisitionCost,
+                                   a.compressionAmount,
+                                   a.openingBookValue,
+                                   a.closingBookValue,
+                                   a.accumulatedDepreciation,
+                                   a.yearDepreciation,
+                                   a.yearSpecial,
+                                   a.yearIncreased,
+                                   a.yearExpense,
+                                   a.rate,
+                                   a.baseAmount,
+                                   a.revisedCost,
+                                   a.inheritedBookValue,
+                                   m_dataSet[0],
+                                   m_dataSet[1],
+                                   m_dataSet[2],
+                                   m_dataSet[3]};
     static_assert(std::size(values) == fa::kCount);
     m_read.Take(values);
+}
+
+bool AssetRulesRead::Kept() const {
+    const bool kept = m_read.Kept();
+    return RuleKept(m_db, m_dataNo, RuleOf("asset_breakdowns", "asset_no, acquisition_date")) &&
+           kept;
 }
 
 bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table) {

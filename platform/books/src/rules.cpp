@@ -248,6 +248,7 @@ PositionDays DaysOfPositions(const ClBkrPeriod& period) {
     const bool known = period.GetPeriod(&start, &end) == BKR_OK;
     days.start = start;
     days.end = end;
+    days.closingDay = period.GetClosingDay();
     for (int pos : kEveryMonthPosition) {
         long first = 0, last = 0;
         if (period.GetPeriodByMonthKind(static_cast<short>(pos), &first, &last, 0) != BKR_OK) {
@@ -263,16 +264,22 @@ PositionDays DaysOfPositions(const ClBkrPeriod& period) {
 
 std::string LineDateRule(std::int64_t date, int pos, const PositionDays& days) {
     const std::int64_t first = days.first[pos], last = days.last[pos];
+    // A month's days come from the data set's year and closing day: a typo there moves every
+    // line's month, so the reason names them beside the line.
     if (first > last) {
         return "its month_pos " + std::to_string(pos) + " names no month of the data set's year (" +
-               std::to_string(days.start) + " to " + std::to_string(days.end) + ")";
+               std::to_string(days.start) + " to " + std::to_string(days.end) +
+               "), whose closing_day is " + std::to_string(days.closingDay);
     }
     if (!IsCalendarDate(date)) {
         return "its entry_date " + std::to_string(date) + " is no calendar date";
     }
     if (date >= first && date <= last) return {};
     return "its entry_date " + std::to_string(date) + " lies outside month position " +
-           std::to_string(pos) + " (" + std::to_string(first) + " to " + std::to_string(last) + ")";
+           std::to_string(pos) + " (" + std::to_string(first) + " to " + std::to_string(last) +
+           "), the month the data set's period_start " + std::to_string(days.start) +
+           ", period_end " + std::to_string(days.end) + " and closing_day " +
+           std::to_string(days.closingDay) + " give it";
 }
 
 namespace {

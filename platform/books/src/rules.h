@@ -80,6 +80,7 @@ inline constexpr int kEveryMonthPosition[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
 struct PositionDays {
     std::int64_t first[19] = {}, last[19] = {};
     std::int64_t start = 0, end = 0;
+    int closingDay = 31;
 };
 // The days of each position of `period`; a period the months cannot be told from leaves every
 // day to every position.
@@ -94,8 +95,8 @@ struct DataSetYear {
 };
 std::optional<DataSetYear> ReadDataSetYear(sqlite3* db, long dataNo);
 
-// Why a journal line dated `date` at month position `pos` breaks the rule of its date; empty
-// when it keeps it.
+// Why a journal line dated `date` at month position `pos` breaks the rule of its date, with the
+// data set's values its month's days come from; empty when it keeps it.
 std::string LineDateRule(std::int64_t date, int pos, const PositionDays& days);
 
 // Why the row `row` of `table` (its key; empty for the table as a whole) is refused: it breaks
@@ -147,23 +148,29 @@ struct AssetRuleValues {
         monthsDivisor, limitEntered, monthsInput;
     std::int64_t acquisitionCost, compressionAmount, openingBookValue, closingBookValue,
         accumulatedDepreciation, yearDepreciation, yearSpecial, yearIncreased, yearExpense;
+    std::int64_t rate, baseAmount, revisedCost, inheritedBookValue;
 };
 
 // The register's reader hands each asset's values over as it reads them; the data set's asset
-// kinds, and the data set's year end, form and business kind, are gathered once, to hold each
-// asset to.
+// kinds, and the data set's year, form and business kind, are gathered once, to hold each asset
+// to.
 class AssetRulesRead {
 public:
     AssetRulesRead(sqlite3* db, long dataNo);
     void Take(const AssetRuleValues& row);
-    bool Kept() const { return m_read.Kept(); }
+    // Whether the register kept its rules; its breakdowns are held to belonging to a lump-sum
+    // asset here as well, since no reader asks for the breakdowns of an asset of another method.
+    bool Kept() const;
 
 private:
+    sqlite3* m_db;
+    long m_dataNo;
     RowTestRead m_read;
     std::vector<std::int64_t> m_kinds;
     bool m_kindsKnown = true;
-    // period_end, form and business_kind of the data set, as its rules' statements read them.
-    std::int64_t m_dataSet[3];
+    // period_end, form, business_kind and period_start of the data set, as its rules' statements
+    // read them.
+    std::int64_t m_dataSet[4];
 };
 
 // Whether the chart (in code order, as Session::Accounts gives it) has a row of `code`.
