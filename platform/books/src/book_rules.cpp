@@ -492,8 +492,16 @@ const std::vector<StatementItem>* ItemsOfLine(const std::int64_t* v) {
 bool RealEstateRentLine(const std::int64_t* v) {
     return v[sl::kForm] == 3 && v[sl::kStatement] == 1 && v[sl::kPart] == 0 && v[sl::kLine] == 1;
 }
+// The lines whose item the collector gives them, whatever they hold: line 1 of the blue business
+// and agricultural profit and loss (101), the white family-employee deduction (998).
+bool LineItemGiven(const std::int64_t* v) {
+    if (v[sl::kPart] != 0) return false;
+    if (v[sl::kForm] == 3) return v[sl::kStatement] != 1 && v[sl::kLine] == 1;
+    return v[sl::kLine] == (v[sl::kStatement] == 0 ? 37 : 19);
+}
 bool LineItemOfNoStatementItem(const std::int64_t* v) {
     if (RealEstateRentLine(v)) return v[sl::kItem] != 101;
+    if (LineItemGiven(v)) return false;
     const std::vector<StatementItem>* items = ItemsOfLine(v);
     if (items == nullptr || v[sl::kItem] == 0 || LineItemUnknown(v)) return false;
     return std::none_of(items->begin(), items->end(),

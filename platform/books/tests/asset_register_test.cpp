@@ -52,7 +52,7 @@ INSERT INTO fixed_assets(data_no, asset_no, code, kind_code, name, quantity, mem
   VALUES (7, 2, 'A-2', 3, '二番目', '', '', 0, 20240101, 20240101, 10000, 0, 0, 6, 4, 250, 0, 0,
           10000, 12, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0),
          (7, 1, 'A-1', 10, '営業用の軽自動車', '1台', '社用車', 3, 20220615, 20220701,
-          15000000000, 1000000000, 9000000000, 8, 4, 500, 1, 950000, 8000, 9, 14000000000,
+          15000000000, 1000000000, 9000000000, 8, 4, 500, 1, 950000, 8000, 8, 14000000000,
           6000000000, 20241130, 2, 1, 5000000000, 1, 7000000000, 3000000000, 100000000,
           20000000, 2400000000);
 )SQL"));
@@ -80,7 +80,7 @@ INSERT INTO fixed_assets(data_no, asset_no, code, kind_code, name, quantity, mem
     EXPECT_EQ(+a.limitEntered, 1);
     EXPECT_EQ(+a.limitValue, 950000);
     EXPECT_EQ(+a.businessRatio, 8000);
-    EXPECT_EQ(+a.months, 9);
+    EXPECT_EQ(+a.months, 8);
     EXPECT_EQ(+a.baseAmount, Y(1400000));
     EXPECT_EQ(+a.closingBookValue, Y(600000));
     EXPECT_EQ(+a.retirementDate, 20241130);
