@@ -1,3 +1,4 @@
+// The fixed-asset register as the product's walk hands it out: assets, years and months.
 #include <gtest/gtest.h>
 
 #include <cstring>

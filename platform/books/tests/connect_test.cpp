@@ -1,3 +1,5 @@
+// The product's connection: the books opened or refused with the reason, the user and data set,
+// the folders and messages it hands out; and the fiscal period's months.
 #include <gtest/gtest.h>
 
 #include <cstring>

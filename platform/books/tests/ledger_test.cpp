@@ -1,3 +1,5 @@
+// The general ledger, the lines of a transaction and the saved statement texts, read from
+// hand-made books.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Books another process holds locked: they say so, and a read fails instead of finding nothing.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The account totals per month slot: journal lines and opening balances summed by condition.
 #include <gtest/gtest.h>
 
 #include <algorithm>

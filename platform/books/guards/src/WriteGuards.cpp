@@ -1,3 +1,5 @@
+// The places of the product no write may land in, and the guard the class library's file layer
+// asks before every write. Registering them is the open books' work when they open.
 #include "books/WriteGuards.h"
 
 #include <sys/stat.h>

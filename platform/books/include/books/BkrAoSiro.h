@@ -124,7 +124,9 @@ private:
     struct Line {
         StAOSUMINFO record;
         std::string bad;  // why the record cannot carry the line; empty when it can
-        bool broken = false;  // `bad` is a rule of the books the line breaks
+        // The line's key and the rule of the books it breaks, told when the walk reaches the
+        // line; empty when it keeps them.
+        std::string brokenRow, brokenRule;
     };
     const std::vector<Line>* Lines(int sumType, int part) const;
 

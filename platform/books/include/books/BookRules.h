@@ -69,7 +69,7 @@ void ForgetRuleChecks();
 // (without "books: "); empty while none was. A run that stops on it names no other cause.
 const std::string& FirstBrokenRule();
 // Keeps `reason` as the first rule broken, unless one is kept already; the books' closing forgets
-// it.
+// it. Only the rules' StateBroken calls it, as it says the same reason on standard error.
 void NoteBrokenRule(const std::string& reason);
 void ForgetFirstBrokenRule();
 // What a box of a run that stops on refused books adds under its message (CP932, from its blank

@@ -1,3 +1,5 @@
+// Writes a new home with its books: the folders, the schema (made by the library) and the rows
+// the tools and tests insert.
 #include "books/BookWriter.h"
 
 #include <unistd.h>

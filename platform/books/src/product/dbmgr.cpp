@@ -1,3 +1,5 @@
+// The product's database and environment managers, over the books the connection opened or a
+// second opening of them for one data set.
 #include <cstdlib>
 #include <string>
 

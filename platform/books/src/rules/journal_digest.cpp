@@ -1,3 +1,5 @@
+// The journal of a data set read once into small sums (the open books keep the last one), with
+// the rules its lines' sides and tax marks are held to as they are read.
 #include "journal_digest.h"
 
 #include "books/BookRules.h"

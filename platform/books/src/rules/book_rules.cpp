@@ -1,3 +1,6 @@
+// The rules the books are held to: the one table of them (BookRules()), and the machinery that
+// holds a data set to a rule by its statement once in a run and names the rows that break it.
+// The readers' own checks are in rules.cpp; the reason's way ends in StateBroken there.
 #include "books/BookRules.h"
 
 #include <algorithm>

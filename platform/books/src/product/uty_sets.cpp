@@ -1,3 +1,5 @@
+// The product's classes the utility library calls beside the core: companies, menus, rights
+// filters, display managers, the user's environment, journal sources and saved auxiliary data.
 #include <algorithm>
 #include <cstring>
 #include <limits>

@@ -1,3 +1,6 @@
+// The product's account totals (ClRuleKamoku, on the rule base every product rule shares): each
+// account's amounts per month slot from journal lines and opening balances. The product calls a
+// computing class a rule; the rules the books are held to are the rules room's.
 #include <algorithm>
 #include <array>
 #include <cstring>

@@ -99,9 +99,9 @@ std::optional<DataSetYear> ReadDataSetYear(sqlite3* db, long dataNo);
 // data set's values its month's days come from; empty when it keeps it.
 std::string LineDateRule(std::int64_t date, int pos, const PositionDays& days);
 
-// Why the row `row` of `table` (its key; empty for the table as a whole) is refused: it breaks
-// `rule`. StateBroken states it.
-std::string BrokenReason(std::string_view table, std::string_view row, std::string_view rule);
+// Tells that the row `row` of `table` (its key; empty for the table as a whole) breaks `rule`:
+// composes the reason, keeps it as the first rule broken for the failure box and says it on
+// standard error. The one way a broken rule is told, so the box and the line never differ.
 void StateBroken(std::string_view table, std::string_view row, std::string_view rule);
 
 struct RowTest;

@@ -1,3 +1,5 @@
+// The product's journal (ClRuleShiwake): the lines of a transaction and the walks of a month
+// window, and the rules of an entry its walk holds the lines to as it reads them.
 #include <array>
 #include <cstring>
 #include <functional>

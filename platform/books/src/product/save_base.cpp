@@ -1,3 +1,5 @@
+// The base of the product's saved-data classes: the set manager, data set and option link they
+// are bound to.
 #include "books/BkrBCore.h"
 #include "books/home.h"
 #include "session.h"

@@ -1,3 +1,5 @@
+// The product's set objects of the business core: data sets, accounts, departments, tax
+// settings and eras, walked in memory after one read by the open books.
 #include <algorithm>
 #include <cstring>
 #include <memory>

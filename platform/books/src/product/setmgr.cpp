@@ -1,3 +1,5 @@
+// The product's set manager (ClSetMgr): hands out the set objects of the current data, which the
+// open books read once.
 #include "books/BkrBCore.h"
 #include "books/BkrBCoreCards.h"
 #include "books/BkrDBMgr.h"

@@ -1,3 +1,4 @@
+// The product's text record layer (ClSaveTextIO): item orders stored per data set and format.
 #include <cstdlib>
 #include <cstring>
 #include <string>

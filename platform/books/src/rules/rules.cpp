@@ -1,3 +1,6 @@
+// The readers' own checks (the chart, the dates of lines, the lines' taxes, a wrong-typed value)
+// and the one way a broken rule is told: StateBroken composes the reason, keeps it for the box
+// and says it on standard error. The table of rules is book_rules.cpp's.
 #include "rules.h"
 
 #include <algorithm>
@@ -36,14 +39,10 @@ std::string DataKey(long dataNo) {
 
 }  // namespace
 
-std::string BrokenReason(std::string_view table, std::string_view row, std::string_view rule) {
+void StateBroken(std::string_view table, std::string_view row, std::string_view rule) {
     std::string reason(table);
     if (!row.empty()) reason += " of the row " + std::string(row);
-    return reason + " breaks a rule of the books: " + std::string(rule);
-}
-
-void StateBroken(std::string_view table, std::string_view row, std::string_view rule) {
-    const std::string reason = BrokenReason(table, row, rule);
+    reason += " breaks a rule of the books: " + std::string(rule);
     NoteBrokenRule(reason);
     StateReason(reason);
 }

@@ -1,3 +1,4 @@
+// The schema's tables of the fixed-asset register: assets, their years and months, asset kinds.
 #include <sqlite3.h>
 
 #include <string>

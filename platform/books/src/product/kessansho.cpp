@@ -1,3 +1,5 @@
+// The product's saved financial statements (ClSaveKessansho): the statement texts and notes
+// saved with a data set.
 #include <cstring>
 #include <string>
 

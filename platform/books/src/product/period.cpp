@@ -1,3 +1,5 @@
+// The product's fiscal period (ClBkrPeriod): the year's days, its closing day and the months
+// of a window. It needs no books open.
 #include <algorithm>
 
 #include "books/BkrBCore.h"

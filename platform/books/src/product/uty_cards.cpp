@@ -1,3 +1,5 @@
+// The product's search cards (KensakuCardSet): the two families of saved search conditions the
+// utility library reads.
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -1,5 +1,8 @@
+// The open books of one run: the database and home opened, the user, the sets and the chart read
+// once, statements that read every value at its full width, and the line on standard error. The
+// rules the sets are held to as they are read are the rules room's; the product's classes stand
+// on this.
 #include "session.h"
-#include "rules.h"
 
 #include "books/BookRules.h"
 

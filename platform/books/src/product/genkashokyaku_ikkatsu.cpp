@@ -1,3 +1,5 @@
+// The register walk's bulk reads: every asset of a data set with its figures at once, for the
+// breakdown of the register. The walk's state is shared with the asset walk (asset_walk.h).
 #include <algorithm>
 #include <cstring>
 #include <limits>

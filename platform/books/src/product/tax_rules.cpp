@@ -1,3 +1,5 @@
+// The product's consumption-tax return (ClRuleShohizeiShinkoku: totals per rate and business
+// type from the journal digest), the saved return, and the table of tax classes the rules read.
 #include <cstring>
 #include <optional>
 #include <string>

@@ -1,3 +1,5 @@
+// The schema's tables of what the utility library reads: companies, environments, menus, journal
+// sources, descriptions and search cards.
 #include <sqlite3.h>
 
 #include <string>

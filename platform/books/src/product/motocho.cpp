@@ -1,3 +1,5 @@
+// The product's general ledger (ClRuleMotocho): the lines of an account in a month window. The
+// journal's sums come from the digest, the rules a line keeps from the rules room.
 #include <cstring>
 #include <string>
 

@@ -1,3 +1,4 @@
+// The schema's tables of the asset export: the assets it writes and their identifiers.
 #include <sqlite3.h>
 
 #include <cstring>

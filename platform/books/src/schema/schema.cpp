@@ -1,3 +1,6 @@
+// The schema of the books: the core tables, its version, the hierarchy of total lines, and the
+// making of every part in turn (assets, the tax return, the utility library's, an individual's
+// statements). The condition of its index of lines breaking a tax rule is the rules room's.
 #include <sqlite3.h>
 
 #include <string>

@@ -1,3 +1,6 @@
+// The product's statements of an individual (blue and white form) and the saved return, with the
+// tables they are kept in. A line that breaks a rule of the books is told by the rules'
+// StateBroken.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -160,15 +163,14 @@ long ClRuleAoSiroBase::Load() {
         if (!amount) line.bad = why;
         if (lineNo && part == 0) {
             if (*lineNo != expected[statement] && line.bad.empty()) {
-                line.broken = true;
-                line.bad = books::BrokenReason(
-                    "individual_statement_lines",
-                    "data_no " + std::to_string(m_dataNo) + ", form " + std::to_string(m_form) +
-                        ", statement " + std::to_string(statement) + ", part 0, line_no " +
-                        std::to_string(*lineNo),
-                    "the profit-and-loss lines of a statement are numbered 1, 2, 3 ... without "
-                    "a gap, and this line stands where line " +
-                        std::to_string(expected[statement]) + " belongs");
+                line.brokenRow = "data_no " + std::to_string(m_dataNo) + ", form " +
+                                 std::to_string(m_form) + ", statement " +
+                                 std::to_string(statement) + ", part 0, line_no " +
+                                 std::to_string(*lineNo);
+                line.brokenRule =
+                    "the profit-and-loss lines of a statement are numbered 1, 2, 3 ... without a "
+                    "gap, and this line stands where line " +
+                    std::to_string(expected[statement]) + " belongs";
             }
             expected[statement] = std::int64_t{*lineNo} + 1;
         }
@@ -216,8 +218,11 @@ long ClRuleAoSiroBase::Next(int sumType, int part, StAOSUMINFO* out) {
     std::size_t& pos = m_pos[sumType][part];
     if (pos >= lines->size()) return BKR_NO_RECORD;
     const Line& line = (*lines)[pos++];
+    if (!line.brokenRule.empty()) {
+        books::StateBroken("individual_statement_lines", line.brokenRow, line.brokenRule);
+        return BKR_ERR_IO;
+    }
     if (!line.bad.empty()) {
-        if (line.broken) books::NoteBrokenRule(line.bad);
         books::StateReason(line.bad);
         return BKR_ERR_IO;
     }

@@ -1,3 +1,5 @@
+// The product's walk of the fixed-asset register (ClRuleGenkashokyaku), asset by asset with its
+// years and months. The assets' rules are the rules room's; the walk hands it each asset.
 #include <cstring>
 #include <limits>
 #include <memory>

@@ -1,3 +1,4 @@
+// The schema's tables of the consumption-tax return saved with a data set.
 #include <sqlite3.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The product's connection of a run (ClBkrConnect) and the managers it hands out: data, link,
+// file, message and the current user. Opening the books themselves is the open books' work.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
