@@ -1,3 +1,5 @@
+// The items of an individual's statements the product keeps, by statement: the codes a line may
+// fill and the return's elements that take them.
 #include "books/StatementItems.h"
 
 namespace books {
