@@ -5,9 +5,10 @@
 # three, interleaved, and each program's ratio to its scan. With BASE_BIN (the bin folder of a
 # build of another commit, such as the one run_instructions_bench.sh makes) the same programs of
 # that build run in the same rounds. With LINK_BENCH_IR=1 each run is also counted once by
-# callgrind (total Ir), which a busy machine does not move; LINK_BENCH_ROUNDS sets the rounds.
+# callgrind (total Ir), which a busy machine does not move, and the goal is judged by the count;
+# LINK_BENCH_ROUNDS sets the rounds.
 # Usage: bench/run_scan_ratio_bench.sh [BUILD_DIR] [JOURNAL_LINES] [BASE_BIN]   (a Release build)
-# Goal: the consumption-tax link at most 1.7 times the processor time of its scan.
+# Goal: the consumption-tax link at most 1.0 times the processor time of its scan.
 set -euo pipefail
 base_bin=${3:-}
 . "$(dirname "$0")/setup.sh" Quorvin24ToQa51 "${@:1:2}"
@@ -96,8 +97,9 @@ for exe in "${names[@]}"; do
     printf '%-16s %-6s %6.2f s  peak %6.1f MB  scan %6.2f s  ratio %s\n' "$exe" "$which" \
       "${best[$key]}" "$(awk -v k="${peak[$key]}" 'BEGIN { print k / 1024 }')" \
       "${best[$exe.scan]}" "$ratio"
-    if [[ $exe == Quorvin24ToQa51 && $which == now ]]; then
-      awk -v r="$ratio" 'BEGIN { exit !(r > 1.7) }' && met=0
+    # Counted, the goal is judged by the count, which the load does not move.
+    if [[ $exe == Quorvin24ToQa51 && $which == now ]] && ((ir == 0)); then
+      awk -v r="$ratio" 'BEGIN { exit !(r > 1.0) }' && met=0
     fi
   done
 done
@@ -111,8 +113,12 @@ if ((ir)); then
       awk -v p="$(cat "$work/ir-$exe.$which")" -v s="$(cat "$work/ir-scan-$exe")" -v e="$exe" \
         -v w="$which" 'BEGIN { printf "%-16s %-6s Ir %14.0f  scan Ir %14.0f  ratio %.2f\n", e, w,
                                 p, s, p / s }'
+      if [[ $exe == Quorvin24ToQa51 && $which == now ]]; then
+        awk -v p="$(cat "$work/ir-$exe.$which")" -v s="$(cat "$work/ir-scan-$exe")" \
+          'BEGIN { exit !(p > s) }' && met=0
+      fi
     done
   done
 fi
-echo "goal: Quorvin24ToQa51 at most 1.7 times its scan"
+echo "goal: Quorvin24ToQa51 at most 1.0 times its scan"
 ((met))

@@ -86,15 +86,6 @@ ClConditionEntry::ClConditionEntry(CWnd* parent)
 
 ClConditionEntry::~ClConditionEntry() = default;
 
-short ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
-    short first = 0;
-    short last = 0;
-    if (!frame::GetPeriodMonths(start, end, &first, &last)) return 0;
-    if (firstMonth) *firstMonth = first;
-    if (lastMonth) *lastMonth = last;
-    return last;
-}
-
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, IDC_TO_MONTH_UNIT, m_toMonthUnit);
@@ -114,7 +105,7 @@ BOOL ClConditionEntry::OnInitDialog() {
     const StDATAINFO& data = m_core.Data();
     short first = 0;
     short last = 0;
-    GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+    frame::GetPeriodMonths(data, &first, &last);
     // The year to its last month, in the data set's own bookkeeping, unless the last
     // conditions say otherwise.
     Conditions shown = frame::DefaultsOf<Conditions>(kConditionFields, data);
@@ -150,7 +141,7 @@ void ClConditionEntry::OnExecute() {
         const StDATAINFO& data = m_core.Data();
         short first = 0;
         short last = 0;
-        GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+        frame::GetPeriodMonths(data, &first, &last);
         m_conditions.taxIncluded = m_nTaxIncluded;
         m_conditions.fromMonth = frame::MonthOfText(m_strFromMonth);
         m_conditions.toMonth = frame::MonthOfText(m_strToMonth);

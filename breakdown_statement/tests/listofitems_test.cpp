@@ -81,7 +81,7 @@ TEST(BalanceOf, TakesTheSlotsOfTheWindow) {
     };
     for (const Case& c : cases) {
         short first = 0;
-        frame::GetPeriodMonths(c.data->periodStart, c.data->periodEnd, &first, nullptr);
+        frame::GetPeriodMonths(*c.data, &first, nullptr);
         StFINDINFO window[frame::kMonthWindowSize] = {};
         frame::MakeFindInfo(window, c.data, first, c.to);
         long long balance = 0;

@@ -1,14 +1,20 @@
 #include "consumption_tax/AddTax.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/SetAccess.h"
+#include "books/Vocabulary.h"
+#include "classlib/TestHooks.h"
 #include "consumption_tax/TaxAmounts.h"
+#include "frame/conditions/Texts.h"
+#include "frame/document/ItemTexts.h"
 #include "frame/figures/AccountMovement.h"
 #include "frame/figures/AccountTotals.h"
 #include "frame/figures/Amounts.h"
@@ -187,7 +193,21 @@ KojinRules AssetRulesFor(int k, int c) {
     return r;
 }
 
-ClAddTax::ClAddTax(frame::ProgressRange progress) : m_progress(progress) {}
+ClAddTax::ClAddTax(frame::ProgressRange progress)
+    : m_progress(progress),
+      m_debitClasses{TaxClassTest(1, 5, 21, 2), TaxClassTest(1, 1, 24, 2),
+                     TaxClassTest(1, 4, 30, 0)},
+      m_creditClasses{TaxClassTest(2, 5, 21, 2), TaxClassTest(2, 1, 24, 2),
+                      TaxClassTest(2, 4, 30, 0)},
+      m_eitherSide{Group(m_debitClasses, 2), Group(m_creditClasses, 0)},
+      m_nonPurchase{Group(m_eitherSide, 1), Group(m_findInfo, 0)} {}
+
+void ClAddTax::AnnounceNonPurchaseWalk(bool individual) {
+    if (classlib::hooks::JournalWalked()) return;
+    ClRuleShiwake* rule = Bound(m_ruleShiwake);
+    // Unannounced, the walk reads the journal itself: nothing else changes.
+    if (rule != nullptr) rule->AnnounceWalk(m_nonPurchase, individual);
+}
 
 ClAddTax::~ClAddTax() {
     m_accounts.clear();
@@ -334,22 +354,36 @@ frame::AccountTotalsWalk ClAddTax::TotalsWalk() {
             .pulse = [this] { Pulse(); }};
 }
 
-template <class Take>
-long ClAddTax::WalkNonPurchaseLines(Take&& take) {
+template <class Line, class Take>
+long ClAddTax::WalkNonPurchaseSides(Line&& line, Take&& take) {
     ClRuleShiwake* rule = Bound(m_ruleShiwake);
     if (rule == nullptr) return BKR_ERR_FAILED;
-    StFINDINFO debit[3] = {TaxClassTest(1, 5, 21, 2), TaxClassTest(1, 1, 24, 2),
-                           TaxClassTest(1, 4, 30, 0)};
-    StFINDINFO credit[3] = {TaxClassTest(2, 5, 21, 2), TaxClassTest(2, 1, 24, 2),
-                            TaxClassTest(2, 4, 30, 0)};
-    StFINDINFO sides[2] = {Group(debit, 2), Group(credit, 0)};
-    StFINDINFO conditions[2] = {Group(sides, 1), Group(m_findInfo, 0)};
+    ClRuleShiwake::WalkSums sums;
+    long rc = rule->GetWalkSums(m_nonPurchase, &sums);
+    if (rc != BKR_OK && rc != BKR_NO_RECORD) return rc;
+    // The sums stand for the lines only where no sum of a part of them can reach the amount's
+    // limit, in whatever order the lines are added; elsewhere the walk adds line by line and
+    // stops where the lines do.
+    if (rc == BKR_OK && sums.magnitude < static_cast<unsigned long long>(frame::kAmountLimit)) {
+        for (long long i = 0; i < sums.lines; ++i) line();
+        for (const ClRuleShiwake::SideSum& s : sums.sides) {
+            take(s.side, std::int32_t{s.code}, int{s.taxClass}, std::int32_t{s.dept},
+                 std::int64_t{s.amount}, std::int64_t{s.tax});
+        }
+        return BKR_OK;
+    }
     // The walk reads to its end whatever the count, so the lines are not counted first.
-    long rc = rule->MoveReady(conditions, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
+    rc = rule->MoveReady(m_nonPurchase, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
     if (rc != BKR_OK) return rc;
     // Each step fills the whole record, so it is not cleared between lines.
-    StSWKTINFO line{};
-    while ((rc = rule->MoveNext(&line)) == BKR_OK) take(line);
+    StSWKTINFO l{};
+    while ((rc = rule->MoveNext(&l)) == BKR_OK) {
+        line();
+        take(1, std::int32_t{l.debitCode}, int{l.debitTaxClass}, std::int32_t{l.debitDept},
+             std::int64_t{l.debitAmount}, std::int64_t{l.debitTax});
+        take(2, std::int32_t{l.creditCode}, int{l.creditTaxClass}, std::int32_t{l.creditDept},
+             std::int64_t{l.creditAmount}, std::int64_t{l.creditTax});
+    }
     rule->MoveFinish();
     return rc == BKR_NO_RECORD ? BKR_OK : rc;
 }
@@ -359,20 +393,8 @@ BOOL ClAddTax::WindowDates(const StDATAINFO* data, bool fromFiscalStart, long* s
     if (sets == nullptr) return FALSE;
     std::unique_ptr<ClBkrPeriod> period(sets->GetBkrPeriod());
     if (!period) return FALSE;
-    const short fromPos = frame::WindowFirstPosition(m_findInfo);
-    const short toPos = frame::WindowLastPosition(m_findInfo);
-    long first = 0, last = 0;
-    *start = 0;
-    *end = 0;
-    if (period->GetPeriodByMonthKind(fromPos, &first, &last, 0) == BKR_OK) *start = first;
+    frame::WindowDays(m_findInfo, *period, start, end);
     if (fromFiscalStart && data->periodStart > *start) *start = data->periodStart;
-    if (period->GetPeriodByMonthKind(toPos, &first, &last, 0) == BKR_OK) {
-        *end = last;
-    } else if (frame::WindowTakesClosing(m_findInfo, frame::kYearEndClosingMonth) &&
-               period->GetPeriodByMonthKind(frame::kYearEndClosingMonth, &first, &last, 0) ==
-                   BKR_OK) {
-        *end = last;
-    }
     return TRUE;
 }
 
@@ -454,25 +476,19 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
         }
         return -1;
     };
-    long rc = WalkNonPurchaseLines([&](const StSWKTINFO& line) {
-        Pulse();
-        auto debit = listed.find(std::int32_t{line.debitCode});
-        if (debit != listed.end() && NoTaxablePurchase(line.debitTaxClass)) {
-            const int row = rowOf(debit->second);
-            if (row >= 0) {
-                Add(rows[row].nonPurchase,
-                    SideAmount(line.debitAmount, line.debitTax, taxInclusive));
-            }
-        }
-        auto credit = listed.find(std::int32_t{line.creditCode});
-        if (credit != listed.end() && NoTaxablePurchase(line.creditTaxClass)) {
-            const int row = rowOf(credit->second);
-            if (row >= 0) {
-                Add(rows[row].nonPurchase,
-                    -SideAmount(line.creditAmount, line.creditTax, taxInclusive));
-            }
-        }
-    });
+    long rc = WalkNonPurchaseSides([&] { Pulse(); },
+                                   [&](int side, std::int32_t code, int taxClass, std::int32_t,
+                                       std::int64_t amount, std::int64_t tax) {
+                                       auto account = listed.find(code);
+                                       if (account == listed.end() || !NoTaxablePurchase(taxClass))
+                                           return;
+                                       const int row = rowOf(account->second);
+                                       if (row < 0) return;
+                                       // Debits add, credits take away.
+                                       const std::int64_t value =
+                                           SideAmount(amount, tax, taxInclusive);
+                                       Add(rows[row].nonPurchase, side == 1 ? value : -value);
+                                   });
     Check(kRefunds, "the journal lines that are no taxable purchase cannot be read", rc);
 
     long start = 0, end = 0;
@@ -496,6 +512,7 @@ int ClAddTax::SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data,
     constexpr const char* kDepartments = "the departments cannot be read";
     long count = 0;
     Check(kRefunds, "the departments cannot be counted", departments->GetBmnCount(&count, 0));
+    m_undepartmented.clear();
     if (count == 0) {
         SumKanpuKojinKamoku(rows, data, settings, nullptr);
     } else {
@@ -515,18 +532,82 @@ int ClAddTax::SumKanpuKojin(KanpuRow* rows, const StDATAINFO* data,
           SumKanpuKojinShiwake(rows, data, settings));
     Check(kRefunds, "the assets acquired in the window cannot be read",
           SumKanpuKojinShisan(rows, data));
+    // Only the general taxation's file holds the statement whose columns would miss them.
+    if (count != 0 && settings->taxationType == books::taxation::kGeneral) {
+        FindUndepartmented(data, settings);
+    }
     return 1;
+}
+
+void ClAddTax::FindUndepartmented(const StDATAINFO* data, const StSHOHIZEIINFO* settings) {
+    // The lines of no department, summed as a department of their own, are what every
+    // department's totals leave out; the journal step counts them as lines of no department.
+    StBUMONINFO none{};
+    KanpuRow left[kKojinRows];
+    SumDepartmentTotals(left, data, settings, &none, RulesFor(data->businessKind, nullptr));
+    if (std::all_of(std::begin(left), std::end(left),
+                    [](const KanpuRow& r) { return r.book == 0; })) {
+        return;
+    }
+    std::unordered_set<std::int32_t> listed;
+    for (const StKAMOKUINFO& account : m_accounts) {
+        const std::uint32_t c = account.classCode;
+        if (ClassOfCode(c) == KanpuClass::Purchase || IsExpenseClass(c))
+            listed.insert(account.code);
+    }
+    ClRuleShiwake rule;
+    if (!BindToSelected(rule)) SumFailed(kRefunds, "the journal cannot be bound to the data set");
+    StFINDINFO window[1] = {Group(m_findInfo, 0)};
+    Check(kRefunds, "the journal lines of no department cannot be read",
+          rule.MoveReady(window, nullptr, nullptr, ClRuleShiwake::kForwardCursor));
+    long long lines = 0;
+    StSWKTINFO line{};
+    long rc;
+    while ((rc = rule.MoveNext(&line)) == BKR_OK) {
+        const bool debit = line.debitDept == 0 && listed.count(std::int32_t{line.debitCode}) != 0;
+        const bool credit =
+            line.creditDept == 0 && listed.count(std::int32_t{line.creditCode}) != 0;
+        if (debit || credit) ++lines;
+    }
+    rule.MoveFinish();
+    if (rc != BKR_NO_RECORD)
+        SumFailed(kRefunds, "the journal lines of no department cannot be read", rc);
+
+    // The statement's rows as the return names them.
+    static constexpr const char* kRowNames[kKojinRows] = {
+        "事業所得の仕入金額",     "事業所得の必要経費",    "事業所得の固定資産",
+        "不動産所得の必要経費",   "不動産所得の固定資産",  "その他の所得の仕入金額",
+        "その他の所得の必要経費", "その他の所得の固定資産"};
+    std::string text = "部門が設定されていない仕訳(部門コード0)が" + std::to_string(lines) +
+                       "件あります。\n還付申告に関する明細書の決算額は部門ごとに集計するため、"
+                       "次の金額は決算額に含まれていません。\n";
+    for (int row = 0; row < kKojinRows; ++row) {
+        if (left[row].book == 0) continue;
+        const CString yen = frame::FormatNumberText(
+            CString(std::to_string(frame::ToYen(left[row].book)).c_str()), 1);
+        text += std::string("\n　") + kRowNames[row] + "：" + static_cast<const char*>(yen) + "円";
+    }
+    text +=
+        "\n\nこれらの仕訳のうち課税仕入れにならない金額は、「うち課税仕入れにならないもの」に"
+        "含まれています。\n仕訳に部門を設定して、もう一度出力してください。";
+    m_undepartmented = std::move(text);
 }
 
 long ClAddTax::SumKanpuKojinKamoku(KanpuRow* rows, const StDATAINFO* data,
                                    const StSHOHIZEIINFO* settings, const StBUMONINFO* department) {
+    SumDepartmentTotals(rows, data, settings, department, RulesFor(data->businessKind, department));
+    return BKR_OK;
+}
+
+void ClAddTax::SumDepartmentTotals(KanpuRow* rows, const StDATAINFO* data,
+                                   const StSHOHIZEIINFO* settings, const StBUMONINFO* department,
+                                   const KojinRules& rules) {
     frame::AccountTotalsWalk walk = TotalsWalk();
     walk.departmentMode =
         department != nullptr && (department->kind == 1 || department->kind == 2) ? 4 : 0;
     walk.department = department;
     walk.pulse = nullptr;
     const frame::MovementWindow window = frame::MovementOf(m_findInfo, *data);
-    const KojinRules rules = RulesFor(data->businessKind, department);
     frame::WalkAccountTotals(walk, [&](const StKAMOKUSUMINFO& record) {
         const std::uint32_t code = record.classCode;
         const bool listedClass = ClassOfCode(code) == KanpuClass::Purchase || IsExpenseClass(code);
@@ -536,7 +617,6 @@ long ClAddTax::SumKanpuKojinKamoku(KanpuRow* rows, const StDATAINFO* data,
                      frame::AccountMovement(record, window, settings->taxInclusive != 0));
         }
     });
-    return BKR_OK;
 }
 
 long ClAddTax::SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,
@@ -556,8 +636,8 @@ long ClAddTax::SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,
     rc = departments->GetCursor(&cursor);
     if (rc != BKR_OK) return rc;
     const bool taxInclusive = settings->taxInclusive != 0;
-    auto side = [&](std::int32_t code, int taxClass, std::int32_t departmentCode,
-                    std::int64_t amount) {
+    auto add = [&](std::int32_t code, int taxClass, std::int32_t departmentCode,
+                   std::int64_t amount) {
         auto account = listed.find(std::int32_t{code});
         if (account == listed.end() || !NoTaxablePurchase(taxClass)) return;
         // A fresh record for every lookup: an unknown code is no department.
@@ -569,12 +649,13 @@ long ClAddTax::SumKanpuKojinShiwake(KanpuRow* rows, const StDATAINFO* data,
         }
         AddKojin(rows, account->second, RulesFor(data->businessKind, found), true, amount);
     };
-    rc = WalkNonPurchaseLines([&](const StSWKTINFO& line) {
-        side(line.debitCode, line.debitTaxClass, line.debitDept,
-             SideAmount(line.debitAmount, line.debitTax, taxInclusive));
-        side(line.creditCode, line.creditTaxClass, line.creditDept,
-             -SideAmount(line.creditAmount, line.creditTax, taxInclusive));
-    });
+    rc = WalkNonPurchaseSides([] {},
+                              [&](int side, std::int32_t code, int taxClass, std::int32_t dept,
+                                  std::int64_t amount, std::int64_t tax) {
+                                  // Debits add, credits take away.
+                                  const std::int64_t value = SideAmount(amount, tax, taxInclusive);
+                                  add(code, taxClass, dept, side == 1 ? value : -value);
+                              });
     departments->ReleaseCursor(cursor);
     return rc;
 }

@@ -110,20 +110,21 @@ void ClConditionEntry::RegisterResource() {
             DialogItem{IDC_METHOD_SAVED_WHY, WC_STATIC, "", 24, 125, 218, 8, kLabel},
             DialogItem{1004, WC_STATIC, "集計期間", 7, 141, 56, 12, kLabel | WS_GROUP},
             DialogItem{-1, WC_STATIC, "：", 65, 141, 9, 12, kColon},
-            DialogItem{IDC_START_MONTH, WC_EDIT, "", 79, 141, 18, 12, kMonth},
+            // Each month's label comes before its edit, so that its access key reaches it.
             DialogItem{IDC_START_LABEL, WC_STATIC, "月度(&S)", 99, 141, 25, 12, kLabel},
+            DialogItem{IDC_START_MONTH, WC_EDIT, "", 79, 141, 18, 12, kMonth},
             DialogItem{1018, WC_STATIC, "～", 124, 141, 12, 12, SS_CENTER},
-            DialogItem{IDC_END_MONTH, WC_EDIT, "", 137, 141, 18, 12, kMonth},
             DialogItem{IDC_END_LABEL, WC_STATIC, "月度(&E)", 157, 141, 25, 12, kLabel},
+            DialogItem{IDC_END_MONTH, WC_EDIT, "", 137, 141, 18, 12, kMonth},
             DialogItem{IDC_SALES_GROUP, WC_BUTTON, "売上の消費税", 5, 161, 102, 47, BS_GROUPBOX},
             DialogItem{IDC_SALES_WARIMODOSHI, WC_BUTTON, "割り戻し計算を行う(&1)", 16, 173, 87, 14,
-                       kRadio | WS_GROUP},
+                       kRadio | WS_GROUP | WS_TABSTOP},
             DialogItem{IDC_SALES_TSUMIAGE, WC_BUTTON, "積み上げ計算を行う(&2)", 16, 189, 85, 14,
                        kRadio},
             DialogItem{IDC_PURCHASE_GROUP, WC_BUTTON, "仕入の消費税", 119, 161, 102, 47,
                        BS_GROUPBOX},
             DialogItem{IDC_PURCHASE_WARIMODOSHI, WC_BUTTON, "割り戻し計算を行う(&3)", 130, 173, 87,
-                       14, kRadio | WS_GROUP},
+                       14, kRadio | WS_GROUP | WS_TABSTOP},
             DialogItem{IDC_PURCHASE_TSUMIAGE, WC_BUTTON, "積み上げ計算を行う(&4)", 130, 189, 85, 14,
                        kRadio},
             DialogItem{IDC_NIWARI, WC_BUTTON, "「2割特例」を適用して消費税の申告をする(&R)", 7, 217,
@@ -218,8 +219,6 @@ BOOL ClConditionEntry::OnInitDialog() {
 
     if (m_in.savedUsable == 0) {
         method = 0;
-        GetDlgItem(IDC_METHOD_JOURNAL)->EnableWindow(FALSE);
-        GetDlgItem(IDC_METHOD_SAVED)->EnableWindow(FALSE);
         SetDlgItemText(IDC_METHOD_SAVED_WHY, m_in.savedMisfitShown.c_str());
         TellSavedMethodUnusable(opened == frame::Opened::Found && read.method == 1);
     }
@@ -228,8 +227,7 @@ BOOL ClConditionEntry::OnInitDialog() {
     if (method == 1) {
         SetMonthTexts(m_in.savedStartMonth, m_in.savedEndMonth);
         m_nMethod = 1;
-        m_startEdit.EnableWindow(FALSE);
-        m_endEdit.EnableWindow(FALSE);
+        GreyMonths();
         niwariShown = m_savedNiwari;
         m_nSalesMethod = m_savedSales;
         m_nPurchaseMethod = m_savedPurchase;
@@ -263,9 +261,14 @@ BOOL ClConditionEntry::OnInitDialog() {
 }
 
 void ClConditionEntry::TellSavedMethodUnusable(bool kept) {
-    // A script that clicks the grey radio learns why it is grey.
-    classlib::SetDisabledWhy(GetDlgItem(IDC_METHOD_SAVED)->GetSafeHwnd(),
-                             "the saved-return method cannot be chosen: " + m_in.savedMisfit);
+    // Both method radios are grey; a script that clicks one learns why from the line beside them,
+    // as the user reads it.
+    for (int id : {IDC_METHOD_JOURNAL, IDC_METHOD_SAVED}) {
+        GetDlgItem(id)->EnableWindow(FALSE);
+        classlib::SetDisabledWhy(GetDlgItem(id)->GetSafeHwnd(),
+                                 "the saved-return method cannot be chosen: " + m_in.savedMisfit,
+                                 GetDlgItem(IDC_METHOD_SAVED_WHY)->GetSafeHwnd());
+    }
     if (!kept) return;
     // The settings kept the method: the user is told before the journal is summed instead.
     frame::Say("the saved-return method kept in the settings cannot be used: " + m_in.savedMisfit +
@@ -280,23 +283,34 @@ void ClConditionEntry::TellSavedMethodUnusable(bool kept) {
 
 void ClConditionEntry::UpdateControls() {
     UpdateData(TRUE);
-    if (m_core.Data().periodEnd >= kNiwariFirstEnd) {
-        GetDlgItem(IDC_NIWARI)->EnableWindow(TRUE);
-    } else {
-        CheckDlgButton(IDC_NIWARI, BST_UNCHECKED);
-        GetDlgItem(IDC_NIWARI)->EnableWindow(FALSE);
-    }
+    const bool niwariPeriod = m_core.Data().periodEnd >= kNiwariFirstEnd;
+    if (!niwariPeriod) CheckDlgButton(IDC_NIWARI, BST_UNCHECKED);
     const bool journal = IsDlgButtonChecked(IDC_METHOD_JOURNAL) == BST_CHECKED;
+    const char* const savedChoices = "the saved-return method takes the saved return's choices";
     for (int id : {IDC_SALES_GROUP, IDC_SALES_WARIMODOSHI, IDC_SALES_TSUMIAGE}) {
-        GetDlgItem(id)->EnableWindow(journal ? TRUE : FALSE);
+        frame::EnableControl(GetDlgItem(id), journal, savedChoices);
     }
-    const bool purchases = journal && m_in.taxationType == books::taxation::kGeneral &&
-                           IsDlgButtonChecked(IDC_NIWARI) != BST_CHECKED;
+    const bool general = m_in.taxationType == books::taxation::kGeneral;
+    const bool niwari = IsDlgButtonChecked(IDC_NIWARI) == BST_CHECKED;
+    const char* const noPurchases = !journal ? savedChoices
+                                    : !general
+                                        ? "only general taxation calculates the purchase tax"
+                                        : "the 2-wari special rule (1039) takes no purchase tax";
     for (int id : {IDC_PURCHASE_GROUP, IDC_PURCHASE_WARIMODOSHI, IDC_PURCHASE_TSUMIAGE}) {
-        GetDlgItem(id)->EnableWindow(purchases ? TRUE : FALSE);
+        frame::EnableControl(GetDlgItem(id), journal && general && !niwari, noPurchases);
     }
-    if (!journal) GetDlgItem(IDC_NIWARI)->EnableWindow(FALSE);
+    frame::EnableControl(GetDlgItem(IDC_NIWARI), niwariPeriod && journal,
+                         !niwariPeriod ? "the fiscal period ends before 2023/10/01, before the "
+                                         "2-wari special rule applies"
+                                       : savedChoices);
     UpdateData(FALSE);
+}
+
+void ClConditionEntry::GreyMonths() {
+    for (CEdit* edit : {&m_startEdit, &m_endEdit}) {
+        frame::EnableControl(edit, false,
+                             "the saved-return method takes the months of the saved return");
+    }
 }
 
 void ClConditionEntry::OnMethodJournal() {
@@ -316,8 +330,7 @@ void ClConditionEntry::OnMethodSaved() {
     if (IsDlgButtonChecked(IDC_METHOD_SAVED) == BST_CHECKED) {
         m_nMethod = 1;
         SetMonthTexts(m_in.savedStartMonth, m_in.savedEndMonth);
-        m_startEdit.EnableWindow(FALSE);
-        m_endEdit.EnableWindow(FALSE);
+        GreyMonths();
         m_nNiwari = m_savedNiwari;
         m_nSalesMethod = m_savedSales;
         m_nPurchaseMethod = m_savedPurchase;
@@ -379,7 +392,7 @@ bool ClConditionEntry::ChecksPass() {
     const short end = frame::MonthOfText(m_strEndMonth);
     const StDATAINFO& data = m_core.Data();
     short first = 0, last = 0;
-    frame::GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+    frame::GetPeriodMonths(data, &first, &last);
     if (!m_core.AcceptMonths(frame::CheckMonthRange(first, last, start, end), &m_startEdit,
                              m_endEdit)) {
         return false;

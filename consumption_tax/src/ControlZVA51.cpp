@@ -189,6 +189,7 @@ int ClControlZVA51::RunLink() {
     const short start = conditions.startMonth;
     const short end = conditions.endMonth;
     frame::MakeFindInfo(addTax.FindInfo(), &data, start, end);
+    addTax.AnnounceNonPurchaseWalk(books::form::IsIndividual(data.form));
     if (!RunChecks(addTax, &indicator, taxationType, start, &conditions.niwari)) {
         return m_run.result;
     }
@@ -201,6 +202,11 @@ int ClControlZVA51::RunLink() {
             return frame::kResultWritten;
         });
         if (aggregated != frame::kResultWritten) return aggregated;
+    }
+    // Figures the statement leaves out are told before its file is written, not changed.
+    if (const std::string& left = addTax.UndepartmentedWarning(); !left.empty()) {
+        indicator.MessageBox(left.c_str(), kFormName, MB_ICONEXCLAMATION);
+        frame::Say(left);
     }
     ClTaxWriter(report, data, m_run.caller.functionId,
                 frame::ProgressRange(&indicator, kAggregated, kDone))

@@ -171,7 +171,10 @@ TEST_P(KanpuHojin, ClassTotalsOrdinaryRecordsJournalAndAssets) {
     DataSetRow d;
     d.inclusive = inclusive ? 1 : 0;
     DataSet(d);
-    Exec("UPDATE data_sets SET tax_paid_code = 11900000, tax_received_code = 21900000");
+    // Only books kept tax-exclusive collect their tax in the provisional tax accounts.
+    if (!inclusive) {
+        Exec("UPDATE data_sets SET tax_paid_code = 11900000, tax_received_code = 21900000");
+    }
     Account(kBank, 0x80880010);
     Account(kTaxPaid, 0x80880020);
     Account(2190, 0x80480010, 0, 2);
@@ -196,8 +199,8 @@ TEST_P(KanpuHojin, ClassTotalsOrdinaryRecordsJournalAndAssets) {
     Post({6, S(kBank, 2000), S(6110, 2000, 24)});
     Post({7, S(7110, 5000), S(kBank, 5000)});
     Post({8, S(8110, 4400, 30, 400, 10), S(kBank, 4400)});
-    Post({9, S(9110, 3300, 21, 300, 10), S(6110, 3300, 24, 0, 10)});    // both sides listed
-    Post({18, S(5200, 1000), S(kBank, 1000)});                          // year-end closing
+    Post({9, S(9110, 3300, 21, 300, 10), S(6110, 3300, 24, 0, 10)});  // both sides listed
+    Post({18, S(5200, 1000), S(kBank, 1000)});                        // year-end closing
     Post({2, S(kBank, 8000), S(6120, 8000)});  // a credit movement of the selling class
     Asset(1, 20240401, Y(500000));
     Asset(9, 20250331, Y(120000));
@@ -279,8 +282,8 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
         long long yen;
         int taxClass;
     };
-    const Booked booked[] = {{1, 5110, 1000, 0},   {2, 6110, 2000, 24},   {3, 6110, 4000, 0},
-                             {4, 5110, 8000, 30},  {2, 5110, 16000, 0},   {1, 6120, 32000, 21},
+    const Booked booked[] = {{1, 5110, 1000, 0},  {2, 6110, 2000, 24},   {3, 6110, 4000, 0},
+                             {4, 5110, 8000, 30}, {2, 5110, 16000, 0},   {1, 6120, 32000, 21},
                              {0, 6110, 64000, 0}, {1, 6110, 512000, 20}, {1, 6110, 1024000, 29}};
     for (const Booked& b : booked) {
         Side debit = S(b.code, b.yen, b.taxClass);
@@ -320,8 +323,78 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
         EXPECT_EQ(rows[kJigyoKoteiShisan].book, Y(100 + 400));
         EXPECT_EQ(rows[kFudousanKoteiShisan].book, Y(200));
         EXPECT_EQ(rows[kSonotaKoteiShisan].book, 0);
+        // The line at department 0 is in the non-purchase column but in no book column: told.
+        EXPECT_NE(engine.UndepartmentedWarning().find("(部門コード0)が1件"), std::string::npos)
+            << engine.UndepartmentedWarning();
+        EXPECT_NE(engine.UndepartmentedWarning().find("事業所得の必要経費：64,000円"),
+                  std::string::npos);
     });
 }
+
+// An individual's calendar year 2024 of `form` and `businessKind`.
+DataSetRow IndividualYear(int form, int businessKind) {
+    DataSetRow d;
+    d.start = 20240101;
+    d.end = 20241231;
+    d.form = form;
+    d.businessKind = businessKind;
+    return d;
+}
+
+// The lines of no department in books with departments, one expense line moved from 6110 to
+// 6120 on each side of its department: told where a book column leaves an amount out, with the
+// figures those of the departments' own lines.
+struct UndepartmentedCase {
+    const char* name;
+    int debitDept, creditDept;
+    int taxation;
+    long long book;    // the business expense row's book column, yen
+    const char* told;  // a piece of the warning, or null for none
+};
+
+class KanpuKojinUndepartmented : public Aggregation,
+                                 public ::testing::WithParamInterface<UndepartmentedCase> {};
+
+TEST_P(KanpuKojinUndepartmented, TellsWhatTheBookColumnsLeaveOut) {
+    const UndepartmentedCase c = GetParam();
+    DataSetRow d = IndividualYear(3, 3);
+    d.taxation = c.taxation;
+    DataSet(d);
+    Account(6110, 0x40882040);
+    Account(6120, 0x40844080);
+    Department(1, 0, 1);
+    if (c.taxation == 1) Exec("UPDATE data_sets SET main_business_type = 1;");
+    Side debit = S(6110, 3000, 20);
+    debit.dept = c.debitDept;
+    Side credit = S(6120, 3000);
+    credit.dept = c.creditDept;
+    Post({3, debit, credit});
+    WithEngine(1, 12, [&](ClAddTax& engine, StDATAINFO& data) {
+        KanpuRow rows[kKojinRows];
+        const StSHOHIZEIINFO settings = Settings();
+        ASSERT_EQ(engine.SumKanpuKojin(rows, &data, &settings), 1);
+        const std::string& told = engine.UndepartmentedWarning();
+        if (c.told == nullptr) {
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+            EXPECT_NE(told.find("(部門コード0)が1件"), std::string::npos) << told;
+        }
+        EXPECT_EQ(rows[kJigyoHitsuyou].book, Y(c.book));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, KanpuKojinUndepartmented,
+    ::testing::Values(
+        UndepartmentedCase{"both_at_a_department", 1, 1, 2, 0, nullptr},
+        UndepartmentedCase{"debit_at_0", 0, 1, 2, -3000, "事業所得の必要経費：3,000円"},
+        UndepartmentedCase{"credit_at_0", 1, 0, 2, 3000, "事業所得の必要経費：-3,000円"},
+        // Both sides at 0 move nothing out of the row: no figure is left out.
+        UndepartmentedCase{"both_at_0", 0, 0, 2, 0, nullptr},
+        // Simplified taxation writes no refund statement.
+        UndepartmentedCase{"simplified", 0, 1, 1, -3000, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct KindCase {
     int businessKind;
@@ -333,11 +406,7 @@ class KanpuKojinKinds : public Aggregation, public ::testing::WithParamInterface
 
 TEST_P(KanpuKojinKinds, BusinessKindWithoutDepartments) {
     const KindCase k = GetParam();
-    DataSetRow d;
-    d.start = 20240101;
-    d.end = 20241231;
-    d.form = 4;
-    d.businessKind = k.businessKind;
+    const DataSetRow d = IndividualYear(4, k.businessKind);
     DataSet(d);
     Account(kBank, 0x80880010);
     Account(5110, 0x20804000);
@@ -435,9 +504,8 @@ TEST_F(Aggregation, DisplayTextsOfTheDialog) {
         // another is made here.
         const bool kept = c.taxation <= 2 && c.mainType <= 6;
         Exec("UPDATE data_sets SET taxation_type = " + std::to_string(kept ? c.taxation : 2) +
-             ", deduction_method = " + std::to_string(c.deduction) +
-             ", main_business_type = " + std::to_string(kept ? c.mainType : 0) +
-             ", tax_rounding = 2");
+             ", deduction_method = " + std::to_string(c.deduction) + ", main_business_type = " +
+             std::to_string(kept ? c.mainType : 0) + ", tax_rounding = 2");
         StDATAINFO data = Connect();
         StSHOHIZEIINFO settings{};
         ASSERT_TRUE(frame::ReadShohizeiSettings(&settings, &data));

@@ -126,7 +126,45 @@ TEST_F(ConsumptionTaxRun, CorporationAggregationWritesTheWholeFile) {
 TEST_F(ConsumptionTaxRun, IndividualAggregationWritesTheWholeFile) {
     ChildOutcome run = Run("demo-general", {}, Execute());
     ASSERT_EQ(run.status, 0) << run.stderrText;
+    // Every line at a department: nothing left out, nothing told.
+    EXPECT_EQ(run.transcript, std::vector<std::string>{kDone});
     EXPECT_EQ(ReadUtf8(m_work / "out.xml"), Expected("individual_aggregation.xml"));
+    EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
+}
+
+// Two rent lines of the rented flat posted with no department, in books whose refund statement
+// sums by department: the book column of every department leaves them out while the
+// non-purchase column counts them as business, and the run tells the user so, before the file
+// is written with the figures as they are.
+TEST_F(ConsumptionTaxRun, LinesOfNoDepartmentAreToldWithTheFiguresUnchanged) {
+    HomeWith(
+        "UPDATE journal_lines SET debit_dept = 0, credit_dept = 0 "
+        "WHERE data_no = 4 AND txn_no IN (3, 7);");
+    ChildOutcome run = Run("demo-general", {}, Execute());
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const char8_t kTold[] =
+        u8"部門が設定されていない仕訳(部門コード0)が2件あります。\n還付申告に関する明細書の決算額は"
+        u8"部門ごとに集計するため、次の金額は決算額に含まれていません。\n\n　事業所得の必要経費："
+        u8"120,"
+        u8"000円\n\nこれらの仕訳のうち課税仕入れにならない金額は、「うち課税仕入れにならないもの」"
+        u8"に含まれています。\n仕訳に部門を設定して、もう一度出力してください。";
+    EXPECT_EQ(run.transcript,
+              (std::vector<std::string>{Box("exclamation", "ok", kTold, "ok"), kDone}));
+    EXPECT_NE(
+        run.stderrText.find(U8(u8"Quorvin24ToQa51: 部門が設定されていない仕訳(部門コード0)が2件")),
+        std::string::npos)
+        << run.stderrText;
+    // 2 × 60,000 yen of rent leave the real-estate rows; only the non-purchase column takes them
+    // in again, as business.
+    std::string expected = Expected("individual_aggregation.xml");
+    for (const auto& [from, to] : {std::pair{"<JIGYOHITSUYOU2>0<", "<JIGYOHITSUYOU2>120000<"},
+                                   {"<FUDOUSANHITSUYOU1>984000<", "<FUDOUSANHITSUYOU1>864000<"},
+                                   {"<FUDOUSANHITSUYOU2>720000<", "<FUDOUSANHITSUYOU2>600000<"}}) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, std::strlen(from), to);
+    }
+    EXPECT_EQ(ReadUtf8(m_work / "out.xml"), expected);
     EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
 }
 
@@ -325,7 +363,23 @@ TEST_F(ConsumptionTaxRun, AFailedCheckQueryEndsWithTwo) {
         HomeWith(std::string("UPDATE journal_lines SET ") + c.column +
                  " = 'x' WHERE data_no = 4 AND txn_no = 2;");
         ChildOutcome run = Run("demo-general", {}, Execute(c.extra));
-        link_test::ExpectRunStopped(run, 2, c.boxes, c.reason);
+        if (c.boxes.front() == libraryBox) {
+            // A value the books cannot hold is named under the library's own message, the list
+            // of such rows handed to the viewer first.
+            EXPECT_EQ(run.status, 2) << run.stderrText;
+            ASSERT_EQ(run.transcript.size(), 2u) << c.column;
+            EXPECT_EQ(run.transcript[0].rfind("process argv=", 0), 0u) << run.transcript[0];
+            const std::string head =
+                libraryBox.substr(0, libraryBox.size() - std::string("\" answer=ok").size());
+            EXPECT_EQ(run.transcript[1].rfind(head, 0), 0u) << run.transcript[1];
+            EXPECT_NE(
+                run.transcript[1].find(std::string("journal_lines ") + "\xE3\x81\xAE " + c.column),
+                std::string::npos)
+                << run.transcript[1];
+            EXPECT_NE(run.stderrText.find(c.reason), std::string::npos) << run.stderrText;
+        } else {
+            link_test::ExpectRunStopped(run, 2, c.boxes, c.reason);
+        }
         EXPECT_EQ(ReasonLines(run), 1) << run.stderrText;
         EXPECT_TRUE(run.captions.empty()) << c.column;
         EXPECT_FALSE(fs::exists(m_work / "out.xml")) << c.column;
@@ -413,10 +467,18 @@ TEST_F(ConsumptionTaxRun, CalculationRadiosAndTheirCoupling) {
 }
 
 TEST_F(ConsumptionTaxRun, MethodRadiosFollowTheSavedReturn) {
-    // Without a saved return both method radios are disabled.
-    ChildOutcome run = Run("demo-general", {}, "click 1031\n");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.transcript.back().find("1031"), std::string::npos);
+    // Without a saved return both method radios are grey, and a click on either is told why by
+    // the line the dialog shows beside them.
+    for (const char* radio : {"1029", "1031"}) {
+        ChildOutcome run = Run("demo-general", {}, std::string("click ") + radio + "\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.transcript.back().find("control " + std::string(radio) + " is disabled: " +
+                                             U8(u8"※保存された申告書がないため選択できません。") +
+                                             " (the saved-return method cannot be chosen: "),
+                  std::string::npos)
+            << run.transcript.back();
+    }
+    ChildOutcome run;
     // A saved return of another year does not fit either.
     HomeWith(SavedReturnSql(4, 20230101, 20231231, 1, 1, 1));
     run = Run("demo-general", {}, "click 1029\n");
@@ -520,9 +582,11 @@ TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
     EXPECT_NE(run.transcript.back().find("1031"), std::string::npos);
     // The script is told which value of the saved return does not fit.
     EXPECT_NE(run.stderrText.find(
-                  "control 1031 is disabled: the saved-return method cannot be chosen: "
+                  "control 1031 is disabled: " +
+                  U8(u8"※保存された申告書の課税期間が会計期間と異なるため選択できません。") +
+                  " (the saved-return method cannot be chosen: "
                   "saved_tax_returns of the row data_no 6 holds the period 16843009 to 20250331 "
-                  "(bytes 9 and 13), not the data set's 20240401 to 20250331"),
+                  "(bytes 9 and 13), not the data set's 20240401 to 20250331)"),
               std::string::npos)
         << run.stderrText;
     // Longer than its record: refused before the dialog, no file.
@@ -573,17 +637,19 @@ TEST_F(ConsumptionTaxRun, AKeptSavedReturnMethodThatNoLongerFitsIsToldNotSwitche
     EXPECT_EQ(SettingsValues(), "0/4/3/0/0/0/" + Drive(m_work / "out.xml"));
 }
 
-// A selected data set the books do not hold has no saved return to read: the run goes on to
-// the dialog, which refuses the zeroed record as tax-exempt.
+// A selected data set the books do not hold has no saved return to read: the connection says
+// so in its box, and the run goes on to the dialog, which refuses the zeroed record as
+// tax-exempt.
 TEST_F(ConsumptionTaxRun, ASelectedDataSetThatIsGoneReachesTheDialog) {
     HomeWith("UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp2'");
     ChildOutcome run = Run("demo-corp2", {}, Execute());
     EXPECT_EQ(run.status, 1) << run.stderrText;
-    EXPECT_EQ(run.transcript, std::vector<std::string>{
+    EXPECT_EQ(run.transcript, (std::vector<std::string>{
+                                  MissingSelectionBoxLine(U8(u8"消費税"), 99, "demo-corp2"),
                                   Box("exclamation", "ok",
                                       u8"消費税申告区分が免税のデータは、連携の対象として使用で"
                                       u8"きません。\n\nアプリケーションを終了します。",
-                                      "ok")});
+                                      "ok")}));
 }
 
 // Books that cannot answer whether a return is saved (busy, locked or failing) end the run

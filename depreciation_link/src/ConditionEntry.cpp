@@ -168,7 +168,9 @@ BOOL ClConditionEntry::OnInitDialog() {
     for (int id : kCodeRadios) {
         bool on =
             std::find(radios.enabled.begin(), radios.enabled.end(), id) != radios.enabled.end();
-        GetDlgItem(id)->EnableWindow(on ? TRUE : FALSE);
+        frame::EnableControl(GetDlgItem(id), on,
+                             "the data set's business kind (" + std::to_string(kind) +
+                                 ") keeps no statement of these kinds");
     }
     short code = radios.defaultCode;
     if (loaded != code && CategoryRadio(loaded) != 0 &&

@@ -49,20 +49,31 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
          "asset_no = 1",
          "books: fixed_assets of the row data_no 1, asset_no 1 breaks a rule of the books: an "
          "asset's compression amount and its accumulated depreciation each lie between 0 and its "
-         "acquisition cost; its acquisition_cost 600000000000, compression_amount 0, "
-         "accumulated_depreciation 700000000000",
+         "acquisition cost; its acquisition_cost 60,000,000 yen, compression_amount 0 "
+         "yen, accumulated_depreciation 70,000,000 yen",
          kExport},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET compression_amount = acquisition_cost + 10000 WHERE data_no = 2 "
          "AND asset_no = 1",
-         "its acquisition_cost 88000000000, compression_amount 88000010000"},
+         "its acquisition_cost 8,800,000 yen, compression_amount 8,800,001 yen"},
         {"Quorvin24ToQn57", "demo-corp",
          "UPDATE fixed_assets SET closing_book_value = 40000000000 WHERE data_no = 1 AND "
          "asset_no = 2",
          "books: fixed_assets of the row data_no 1, asset_no 2 breaks a rule of the books: an "
          "asset's book values at the start and the end of the year each lie between 0 and its "
-         "acquisition cost less its compression amount; its opening_book_value 15000000000, "
-         "closing_book_value 40000000000, acquisition_cost 30000000000, compression_amount 0",
+         "acquisition cost less its compression amount; its opening_book_value 1,500,000 yen, "
+         "closing_book_value 4,000,000 yen, acquisition_cost 3,000,000 yen, compression_amount 0 "
+         "yen",
+         kExport},
+        // Within the cost, but above the cost less the compression deducted from it.
+        {"Quorvin24ToQn57", "demo-corp",
+         "UPDATE fixed_assets SET compression_amount = 1000000000, closing_book_value = "
+         "29000010000 WHERE data_no = 1 AND asset_no = 2",
+         "books: fixed_assets of the row data_no 1, asset_no 2 breaks a rule of the books: an "
+         "asset's book values at the start and the end of the year each lie between 0 and its "
+         "acquisition cost less its compression amount; its opening_book_value 1,500,000 yen, "
+         "closing_book_value 2,900,001 yen, acquisition_cost 3,000,000 yen, compression_amount "
+         "100,000 yen",
          kExport},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET year_expense = year_depreciation + 1 WHERE data_no = 2 AND "
@@ -71,18 +82,24 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
          "asset's depreciation of the year (computed, special, increased) is 0 or more and adds "
          "up to at most its acquisition cost less its compression amount, and the amount taken "
          "into necessary expenses lies between 0 and that depreciation; its year_depreciation "
-         "1925700000, year_special 0, year_increased 0, year_expense 1925700001"},
+         "192,570 yen, year_special 0 yen, year_increased 0 yen, year_expense 192,570.0001 yen"},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET closing_book_value = 10000 WHERE data_no = 2 AND asset_no = 7",
          "books: fixed_assets of the row data_no 2, asset_no 7 breaks a rule of the books: an "
          "asset sold or removed (retirement_kind 4 or 5) holds no book value at the year's end; "
-         "its closing_book_value is 10000 (retirement_kind 4)"},
+         "its closing_book_value is 1 yen (retirement_kind 4)"},
+        // Removed, as sold: no book value is left at the year's end.
+        {"Quorvin24ToQb52_G", "demo-blue",
+         "UPDATE fixed_assets SET closing_book_value = 10000 WHERE data_no = 2 AND asset_no = 13",
+         "books: fixed_assets of the row data_no 2, asset_no 13 breaks a rule of the books: an "
+         "asset sold or removed (retirement_kind 4 or 5) holds no book value at the year's end; "
+         "its closing_book_value is 1 yen (retirement_kind 5)"},
         {"Quorvin24ToQn57", "demo-blue",
          "UPDATE fixed_assets SET year_depreciation = 1000000 WHERE data_no = 2 AND asset_no = 14",
          "books: fixed_assets of the row data_no 2, asset_no 14 breaks a rule of the books: "
          "construction in progress (kind 11) is not depreciated: its depreciation of the year "
          "(computed, special, increased), its expense and its accumulated depreciation are 0; "
-         "its kind_code is 11 and its year_depreciation 1000000",
+         "its kind_code is 11 and its year_depreciation 100 yen",
          kExport},
         // The income of an asset against the data set's business kind.
         {"Quorvin24ToQb52_G", "demo-general",
@@ -98,8 +115,8 @@ TEST_F(AssetAgreements, AnAssetOrSavedRecordAtOddsWithItsRowOrDataSetIsRefused) 
          "AND asset_no = 9 AND seq = 3",
          "books: asset_breakdowns of the row data_no 2, asset_no 9 breaks a rule of the books: "
          "the breakdowns of a lump-sum asset each cost 0 or more and add up to at most the "
-         "asset's acquisition cost; its breakdowns' acquisition_cost add up to 1900000001 (the "
-         "least 100000001), the asset's acquisition_cost 1900000000",
+         "asset's acquisition cost; its breakdowns' acquisition_cost add up to 190,000.0001 "
+         "yen (the least 10,000.0001 yen), the asset's acquisition_cost 190,000 yen",
          kExport},
         {"Quorvin24ToQn57", "demo-blue",
          "UPDATE asset_breakdowns SET acquisition_date = 20250210 WHERE data_no = 2 AND seq = 1",

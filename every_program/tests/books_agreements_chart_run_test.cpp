@@ -117,6 +117,14 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
          "line_no 20 breaks a rule of the books: a blue-form profit and loss reaches the line of "
          "its income before the blue-form deduction: 43 lines at least (statement 0), 21 "
          "(statement 1), 46 (statement 2); its profit and loss ends at line 20, before line 21"},
+        // One line short of the business income before the deduction.
+        {"Quorvin24ToQb52", "demo-blue",
+         "DELETE FROM individual_statement_lines WHERE data_no = 2 AND statement = 0 AND part = 0 "
+         "AND line_no > 42",
+         "books: individual_statement_lines of the row data_no 2, form 3, statement 0, part 0, "
+         "line_no 42 breaks a rule of the books: a blue-form profit and loss reaches the line of "
+         "its income before the blue-form deduction: 43 lines at least (statement 0), 21 "
+         "(statement 1), 46 (statement 2); its profit and loss ends at line 42, before line 43"},
     };
     ExpectRefused(cases);
 }

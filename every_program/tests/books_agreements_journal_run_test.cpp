@@ -20,7 +20,7 @@ TEST_F(JournalAgreements, BooksWhoseJournalContradictsItselfAreRefusedWithTheRow
          "books: journal_lines of the row data_no 1, txn_no 12, line_no 1 breaks a rule of the "
          "books: a tax stands only on a side whose tax class bears one: a side of class 0 (none), "
          "11 to 14 (exempt and non-taxable sales), 17, 18 (their returns) or 24 (non-taxable "
-         "purchases) holds no tax; its debit_tax 900000000 on a side of debit_tax_class 0"},
+         "purchases) holds no tax; its debit_tax 90,000 yen on a side of debit_tax_class 0"},
         // The statements take the tax out of the amounts of its side's account.
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE journal_lines SET debit_tax = 900000000 WHERE data_no = 1 AND txn_no = 12 AND "
@@ -32,12 +32,12 @@ TEST_F(JournalAgreements, BooksWhoseJournalContradictsItselfAreRefusedWithTheRow
          "line_no = 2",
          "books: journal_lines of the row data_no 1, txn_no 253, line_no 2 breaks a rule of the "
          "books: a side's tax is part of its amount: 0, or of the amount's sign and no larger "
-         "than it; its debit_tax 6700000 on a debit_amount of 6600000"},
+         "than it; its debit_tax 670 yen on a debit_amount of 660 yen"},
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE journal_lines SET credit_tax = 2300000000 WHERE data_no = 1 AND txn_no = 2",
          "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
          "books: a side's tax is part of its amount: 0, or of the amount's sign and no larger "
-         "than it; its credit_tax 2300000000 on a credit_amount of 2266000000"},
+         "than it; its credit_tax 230,000 yen on a credit_amount of 226,600 yen"},
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE journal_lines SET credit_tax_rate = 0 WHERE data_no = 1 AND txn_no = 2",
          "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
@@ -48,9 +48,10 @@ TEST_F(JournalAgreements, BooksWhoseJournalContradictsItselfAreRefusedWithTheRow
          "UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 10 WHERE data_no = 7 "
          "AND txn_no = 1",
          "books: journal_lines of the row data_no 7, txn_no 1, line_no 1 breaks a rule of the "
-         "books: a side's rate is one in force on the line's date: from the first day "
-         "`tax_rate_days` gives it (3 % from 19890401, 5 % from 19970401, 8 % from 20140401, 10 % "
-         "from 20191001); its credit_tax_rate 10 on a line dated 20170405, before 20191001"},
+         "books: a rate on a side of a class the return sums is one in force on the line's date: "
+         "from the first day `tax_rate_days` gives it (3 % from 19890401, 5 % from 19970401, 8 % "
+         "from 20140401, 10 % from 20191001); its credit_tax_rate 10 on a line dated 20170405, "
+         "before 20191001"},
         // The marks: the reduced rate and a purchase without an invoice before their days, and a
         // no-invoice mark on a sale.
         {"Quorvin24ToQa51", "demo-corp-2017",
@@ -107,11 +108,14 @@ TEST_F(JournalAgreements, BooksWhoseJournalContradictsItselfAreRefusedWithTheRow
          "line_no = 2",
          "books: journal_lines of the row data_no 1, txn_no 253 breaks a rule of the books: "
          "every line of an entry carries the entry's compound code"},
-        // A year of six months has no seventh month to post to.
+        // A year of six months has no seventh month to post to: every line past it is counted,
+        // and the lines of its last closing are named too, in the same pass.
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE data_sets SET period_end = 20240930 WHERE data_no = 1",
          "books: journal_lines of the row data_no 1, txn_no 121, line_no 1 breaks a rule of the "
-         "books: its month_pos 7 names no month of the data set's year (20240401 to 20240930)"},
+         "books: its month_pos 7 names no month of the data set's year (20240401 to 20240930)",
+         "key F12\n", 2,
+         "books: and 106 more rows of journal_lines of data_no 1 break the same rule (month_pos)"},
     };
     ExpectRefused(cases);
 }

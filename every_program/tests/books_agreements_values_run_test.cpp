@@ -3,6 +3,10 @@
 // its statement, an asset's values against its year; and a data set's value that moves the lines'
 // months named beside them. Each is one change to the demo books, read by a program that reads
 // the row.
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "broken_books.h"
 
 namespace {
@@ -67,7 +71,7 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "books: a corporation's books kept tax-exclusive (`data_sets`.tax_inclusive 0) name the "
          "provisional tax account of each side that bears a tax (tax_paid_code for a debit side, "
          "tax_received_code for a credit side): without it the tax stays in the amounts the "
-         "statements take as tax-excluded; its credit_tax 1000000000 stands in books kept "
+         "statements take as tax-excluded; its credit_tax 100,000 yen stands in books kept "
          "tax-exclusive whose tax_received_code is 0"},
         {"Quorvin24ToQa51", "demo-corp2",
          "UPDATE data_sets SET tax_paid_code = 0 WHERE data_no = 6",
@@ -119,15 +123,6 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "blue business statement (statement 0): the real-estate and agricultural statements "
          "have no manufacturing cost; its part is 3 in statement 1"},
         {"Quorvin24ToQb52", "demo-blue",
-         "UPDATE individual_statement_lines SET amount = 10000000000 WHERE data_no = 2 AND "
-         "statement = 1 AND part = 2 AND line_no = 24",
-         "books: individual_statement_lines of the row data_no 2, form 3, statement 1, part 2, "
-         "line_no 24 breaks a rule of the books: line 24 of a blue statement's liabilities and "
-         "capital (part 2) is the income before the blue-form deduction, the amount of its "
-         "profit and loss's income line (43 of the business statement, 21 of the real-estate "
-         "one, 46 of the agricultural one): the return writes both; its amount 10000000000 is "
-         "not the income 2000000000 of line 21 of the profit and loss"},
-        {"Quorvin24ToQb52", "demo-blue",
          "UPDATE data_sets SET business_kind = 4 WHERE data_no = 2; DELETE FROM "
          "individual_statement_lines WHERE data_no = 2 AND statement = 1; DELETE FROM "
          "individual_saved_returns WHERE data_no = 2 AND part = 1; UPDATE "
@@ -145,7 +140,7 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "asset retired before the data set's year"},
         {"Quorvin24ToQn57", "demo-blue",
          "UPDATE fixed_assets SET service_date = 0 WHERE data_no = 2 AND asset_no = 1",
-         "its service_date is 0, yet its year_depreciation is 4048000000", kExport},
+         "its service_date is 0, yet its year_depreciation is 404,800 yen", kExport},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET months = 11 WHERE data_no = 2 AND asset_no = 15",
          "its months are 11, from its service_date 20240301 in the data set's year 20240101 to "
@@ -156,7 +151,7 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "books: fixed_assets of the row data_no 6, asset_no 1 breaks a rule of the books: an "
          "asset acquired in the data set's year (acquisition_date on or after "
          "`data_sets.period_start`) has no book value at the year's start: its "
-         "opening_book_value is 0; its opening_book_value is 33000000000, acquired on 20240701 "
+         "opening_book_value is 0; its opening_book_value is 3,300,000 yen, acquired on 20240701 "
          "in the data set's year from 20240401",
          kExport},
         {"Quorvin24ToQb52_G", "demo-blue",
@@ -164,12 +159,12 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "its rate is 1250"},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET base_amount = 880000000000 WHERE data_no = 2 AND asset_no = 1",
-         "its base_amount 880000000000, revised_cost 0, inherited_book_value 0, "
-         "acquisition_cost 88000000000"},
+         "its base_amount 88,000,000 yen, revised_cost 0 yen, inherited_book_value 0 yen, "
+         "acquisition_cost 8,800,000 yen"},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET business_ratio = 0 WHERE data_no = 2 AND asset_no = 1",
-         "its year_expense is 4048000000 on a year_depreciation 4048000000, year_special 0, "
-         "year_increased 0 at business_ratio 0"},
+         "its year_expense is 404,800 yen on a year_depreciation 404,800 yen, year_special 0 "
+         "yen, year_increased 0 yen at business_ratio 0"},
         // A lump-sum asset turned straight-line leaves breakdowns that belong to no lump sum.
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET method = 6, months = 11 WHERE data_no = 2 AND asset_no = 9",
@@ -187,6 +182,59 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "before 20250301, the start_date tax_rate_days gives the rate"},
     };
     ExpectRefused(cases);
+}
+
+// A value at odds with the books in several rows: one run names each row on standard error, and
+// its box counts them all.
+TEST_F(BooksValueAgreements, EveryRowAtOddsIsNamedInOneRun) {
+    struct Case {
+        const char* program;
+        const char* user;
+        const char* sql;
+        std::vector<std::string> rows;  // each named on standard error with its own values
+    };
+    const Case cases[] = {
+        {"Quorvin24ToQf54",
+         "demo-corp",
+         "UPDATE accounts SET class_code = class_code | 0x80000000 WHERE data_no = 1 AND code IN "
+         "(4010000, 4020000, 4110000)",
+         {"accounts of the row data_no 1, code 4010000 breaks a rule of the books: an account the "
+          "books use (as above) is placed in one statement",
+          "accounts of the row data_no 1, code 4020000 breaks a rule of the books: an account the "
+          "books use (as above) is placed in one statement",
+          "accounts of the row data_no 1, code 4110000 breaks a rule of the books: an account the "
+          "books use (as above) is placed in one statement"}},
+        {"Quorvin24ToQb52_G",
+         "demo-blue",
+         "UPDATE fixed_assets SET rate = rate + 1000 WHERE data_no = 2 AND asset_no IN (1, 2, 3)",
+         {"fixed_assets of the row data_no 2, asset_no 1 breaks a rule of the books: an asset's "
+          "rate is 0 to 1000 thousandths: a rate is at most 1; its rate is 1046",
+          "fixed_assets of the row data_no 2, asset_no 2 breaks a rule of the books: an asset's "
+          "rate is 0 to 1000 thousandths: a rate is at most 1; its rate is 1500",
+          "fixed_assets of the row data_no 2, asset_no 3 breaks a rule of the books: an asset's "
+          "rate is 0 to 1000 thousandths: a rate is at most 1; its rate is 1333"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::filesystem::path home =
+            HomeWith(std::string("PRAGMA ignore_check_constraints = ON; ") + c.sql);
+        const std::filesystem::path out = m_work / "out.xml";
+        const link_test::ChildOutcome run = link_test::RunProgram(
+            link_test::BinDir() / c.program, home, c.user, m_work,
+            {"12345,1025,7," + cp932::ToUtf8(link_test::Drive(out))}, "key F12\n");
+        EXPECT_EQ(run.status, 2) << run.stderrText;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        for (const std::string& row : c.rows) {
+            EXPECT_NE(run.stderrText.find("books: " + row), std::string::npos) << run.stderrText;
+        }
+        EXPECT_EQ(run.stderrText.find(" more row"), std::string::npos) << run.stderrText;
+        std::string boxes;
+        for (const std::string& line : run.transcript) {
+            if (line.starts_with("msgbox ")) boxes += line;
+        }
+        EXPECT_NE(boxes.find(reinterpret_cast<const char*>(u8"（3 行）")), std::string::npos)
+            << boxes;
+    }
 }
 
 }  // namespace

@@ -55,6 +55,21 @@ TEST_F(BooksRunFaults, AValueThatDoesNotFitEndsTheRunWithItsReason) {
          "UPDATE users SET selected_data_no = 'one' WHERE user_id = 'demo-corp'",
          "users.selected_data_no of the row user_id 'demo-corp' holds the text 'one', not an "
          "integer"},
+        // A month position the account totals have no slot for, read where no journal walk
+        // has read the line before them.
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "UPDATE journal_lines SET month_pos = 17 WHERE data_no = 1 AND txn_no = 12 AND "
+         "line_no = 1",
+         "books: journal_lines.month_pos of the row data_no 1, txn_no 12, line_no 1 holds 17, "
+         "which does not fit the field it is read into (a month position: 1 to 12, 15 or 18)"},
+        {"Quorvin24ToQm55_G", "demo-corp",
+         "UPDATE journal_lines SET month_pos = 0 WHERE data_no = 1 AND txn_no = 12 AND "
+         "line_no = 1",
+         "books: journal_lines.month_pos of the row data_no 1, txn_no 12, line_no 1 holds 0,"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE product_settings SET value = 'yes' WHERE key = 'exp_sys_link'",
+         "books: product_settings.value of the row key 'exp_sys_link' holds 'yes', which is no "
+         "number (0 links, 1 declines the link)"},
         {"Quorvin24ToQa51", "demo-corp2",
          "UPDATE journal_lines SET txn_no = 2147483648 WHERE data_no = 6 AND txn_no = 2 AND "
          "line_no = 1",
@@ -165,8 +180,8 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "txn_no = 1 AND line_no = 1",
          "books: journal_lines of the row data_no 1, txn_no 1 breaks a rule of the books: the "
          "debits and the credits of an entry (the lines of one txn_no) add up to the same "
-         "amount; its lines' debit_amount add up to 56660000000 and their credit_amount to "
-         "56650000000"},
+         "amount; its lines' debit_amount add up to 5,666,000 yen and their credit_amount to "
+         "5,665,000 yen"},
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE journal_lines SET credit_amount = credit_amount - 10000 WHERE data_no = 1 AND "
          "txn_no = 2 AND line_no = 1",
@@ -182,7 +197,7 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
          "books: an amount, a tax or a tax class, rate or business type stands only on a side "
          "that names an account (a side whose code is 0 holds 0 in each); its debit side names "
-         "no account but holds debit_amount 2266000000"},
+         "no account but holds debit_amount 226,600 yen"},
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE journal_lines SET credit_code = 0 WHERE data_no = 1 AND txn_no = 2",
          "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule of the "
@@ -228,8 +243,7 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
         {"Quorvin24ToQb52_G", "demo-blue", "UPDATE data_sets SET closing_day = 0 WHERE data_no = 2",
          "its closing_day is 0"},
         {"Quorvin24ToQp58", "demo-corp",
-         "UPDATE data_sets SET interim_closing = 2 WHERE data_no = 1",
-         "its interim_closing is 2"},
+         "UPDATE data_sets SET interim_closing = 2 WHERE data_no = 1", "its interim_closing is 2"},
         {"Quorvin24ToQf54", "demo-corp", "UPDATE data_sets SET intro_month = 50 WHERE data_no = 1",
          "its intro_month is 50"},
         // The period: calendar dates, in order, a year at most; a refusal of the user's months
@@ -347,8 +361,7 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "account's side is 1 (debit balance) or 2 (credit balance), and a sub-account's is its "
          "account's; its side is 2, its account's 1"},
         {"Quorvin24ToQa51", "demo-corp",
-         "UPDATE accounts SET side = 3 WHERE data_no = 1 AND code = 1110000",
-         "its side is 3"},
+         "UPDATE accounts SET side = 3 WHERE data_no = 1 AND code = 1110000", "its side is 3"},
         {"Quorvin24ToQm55_G", "demo-corp",
          "UPDATE accounts SET hidden = 2 WHERE data_no = 1 AND code = 1130000",
          "an account's hidden flag is 0 or 1 (an account the books do not use); its hidden is 2"},

@@ -26,6 +26,8 @@ struct BrokenBooks {
     const char* reason;
     const char* input = "key F12\n";
     int status = 2;
+    // A second line standard error must hold (how many more rows break the rule).
+    const char* also = nullptr;
 };
 
 // Runs `c.program` on a copy of the demo home that `c.sql` changed, writing into `work`.
@@ -50,8 +52,12 @@ inline void ExpectBooksRefused(const BrokenBooks& c, const std::filesystem::path
     EXPECT_FALSE(fs::exists(out));
     // A user started from the desktop reads the rule in the box.
     EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, c.program)) << run.stderrText;
+    if (c.also != nullptr) {
+        EXPECT_NE(run.stderrText.find(c.also), std::string::npos) << run.stderrText;
+    }
     // Each row is counted once, however often a reader asks the rule again.
-    if (std::string_view(c.reason).find(" more row") == std::string_view::npos) {
+    if (std::string_view(c.reason).find(" more row") == std::string_view::npos &&
+        c.also == nullptr) {
         EXPECT_EQ(run.stderrText.find(" more row"), std::string::npos) << run.stderrText;
     }
     // The rule is the last word: the program's own line names it, no other cause.

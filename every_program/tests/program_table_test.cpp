@@ -96,7 +96,8 @@ TEST_F(ProgramTableOnDemoHome, EveryProgramReadsTheFilesBesideItWhereverItIsStar
         options.cwd = started;
         const std::string output = Path(std::string(p.exe) + "-" + p.output);
         const std::vector<std::string> args =
-            p.caller ? std::vector<std::string>{"12345,1025,7," + output} : std::vector<std::string>{};
+            p.caller ? std::vector<std::string>{"12345,1025,7," + output}
+                     : std::vector<std::string>{};
         const ChildOutcome run = RunProgram(BinDir() / p.exe, s_home->home(), p.user, m_work, args,
                                             every_program::ExecuteScript(p, output), options);
         EXPECT_EQ(run.status, 0) << p.exe << ": " << run.stderrText

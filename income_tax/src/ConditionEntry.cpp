@@ -140,7 +140,11 @@ BOOL ClConditionEntry::OnInitDialog() {
     const StDATAINFO& data = m_core.Data();
     SetDlgItemText(IDC_MANUFACTURING, data.manufacturingCost != 0 ? "あり" : "なし");
     const BusinessKindRow& row = RowOf(data.businessKind);
-    for (int id : row.disabled) GetDlgItem(id)->EnableWindow(FALSE);
+    for (int id : row.disabled) {
+        frame::EnableControl(GetDlgItem(id), false,
+                             "the data set's business kind (" + std::to_string(data.businessKind) +
+                                 ") keeps no statement of this income");
+    }
     m_nIncomeKind = row.selected;
     SelectKind(m_nIncomeKind);
     // A kind is restored only onto a radio that stays: never onto the agriculture row that a

@@ -240,6 +240,11 @@ TEST_F(IncomeRun, DialogThatCannotBeCreatedEndsWithTwo) {
     EXPECT_FALSE(fs::exists(s_home->settings() / "Quorvin24ToQb52.env"));
 }
 
+// The saved return's deduction choice (+521 of part 0, record 0) at 7, which names no deduction.
+const std::string kUnknownDeduction =
+    "UPDATE individual_saved_returns SET bytes = CAST(substr(bytes, 1, 521) || X'07' || "
+    "substr(bytes, 523) AS BLOB) WHERE data_no = 2 AND part = 0 AND record = 0;";
+
 TEST_F(IncomeRun, RefusedOrFailedRunsWriteNothing) {
     struct Case {
         const char* name;
@@ -263,10 +268,9 @@ TEST_F(IncomeRun, RefusedOrFailedRunsWriteNothing) {
          "UPDATE individual_saved_returns SET bytes = zeroblob(543) WHERE data_no = 2 AND"
          " part = 0 AND record = 0;",
          2, kFailed},
-        {"an unknown deduction choice", "demo-blue",
-         "UPDATE individual_saved_returns SET bytes = zeroblob(521) || X'07' WHERE data_no = 2"
-         " AND part = 0 AND record = 0;",
-         2, kFailed},
+        // The record as stored, its choice alone changed: the books hold it, the writer
+        // knows no such deduction.
+        {"an unknown deduction choice", "demo-blue", kUnknownDeduction, 2, kFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +278,7 @@ TEST_F(IncomeRun, RefusedOrFailedRunsWriteNothing) {
         fs::path home = HomeWith(c.sql);
         ChildOutcome run = Run(c.user, {}, Script(), {}, home);
         EXPECT_EQ(run.status, c.status) << run.stderrText;
-        EXPECT_EQ(run.transcript, std::vector<std::string>{c.box});
+        EXPECT_EQ(link_test::WithoutRuleDetail(run.transcript), std::vector<std::string>{c.box});
         // A refusal leaves its text on standard error as one line, as a failure leaves its
         // reason.
         const std::vector<std::string> reasons = link_test::ReasonLines(run, "Quorvin24ToQb52");
@@ -297,6 +301,19 @@ TEST_F(IncomeRun, FailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(run.transcript.back(), kFailed);
     EXPECT_EQ(ReadFile(m_work / "out.xml"), "earlier");
     EXPECT_FALSE(fs::exists(s_home->settings() / "Quorvin24ToQb52.env"));
+}
+
+// A section the writer cannot finish fails the whole document: the file the user had stays as
+// it was, never replaced by one cut short at that section.
+TEST_F(IncomeRun, ASectionThatFailsKeepsTheEarlierFile) {
+    std::ofstream(m_work / "out.xml") << "earlier";
+    const fs::path home = HomeWith(kUnknownDeduction);
+    ChildOutcome run = Run("demo-blue", {}, Script() + "answer yes\n", {}, home);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("the saved return's choice of the blue-return deduction holds 7"),
+              std::string::npos)
+        << run.stderrText;
+    EXPECT_EQ(ReadFile(m_work / "out.xml"), "earlier");
 }
 
 }  // namespace

@@ -91,7 +91,6 @@ ClItemPage& ClConditionEntrySheet::MonthlyPage() {
 }
 
 int ClConditionEntrySheet::OnCreate(LPCREATESTRUCT /*create*/) {
-    ModifyStyle(WS_SYSMENU, 0);
     const RECT none{0, 0, 0, 0};
     constexpr DWORD kStyle = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
     if (!m_prevButton.Create("前へ(F5)", kStyle, none, this, IDC_SHEET_PREV) ||
@@ -297,8 +296,13 @@ void ClConditionEntrySheet::PlaceButtons() {
 
 BOOL ClConditionEntrySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
-    // The hidden buttons of the class library never end the sheet.
-    if (id == IDOK || id == IDCANCEL || id == kApplyButton) return TRUE;
+    // The close box, Alt+F4 and Esc ask for the class library's cancel, which is the sheet's own
+    // cancel button; its hidden OK and apply buttons never end the sheet.
+    if (id == IDCANCEL) {
+        OnCancelButton();
+        return TRUE;
+    }
+    if (id == IDOK || id == kApplyButton) return TRUE;
     return CPropertySheet::OnCommand(wParam, lParam);
 }
 
@@ -315,7 +319,6 @@ void ClConditionEntrySheet::OnNextPage() {
 BOOL ClConditionEntrySheet::PreTranslateMessage(MSG* msg) {
     const int modifiers = Modifiers(msg);
     const int key = static_cast<int>(msg->wParam);
-    if (IsKeyDown(msg) && modifiers == 4 && key == VK_F4) return TRUE;
     using frame::EnterDoes;
     // Enter walks the period page's fields; having moved the focus it is spent, so the button it
     // lands on is not pressed by the same key. On the sheet's buttons it presses them.
@@ -330,9 +333,6 @@ BOOL ClConditionEntrySheet::PreTranslateMessage(MSG* msg) {
     if (m_core.AnswerKey(*msg, keys)) return TRUE;
     if (msg->message == WM_KEYDOWN && modifiers == 0) {
         switch (key) {
-            case VK_ESCAPE:
-                OnCancelButton();
-                return TRUE;
             case VK_F5:
                 OnPrevPage();
                 return TRUE;
@@ -361,10 +361,9 @@ void ClConditionEntrySheet::OnExecute() {
         IDC_SHEET_EXECUTE,
         [this] {
             const StDATAINFO& data = m_core.Data();
-            return m_core.AcceptMonths(
-                frame::CheckMonths(data.periodStart, data.periodEnd, m_conditions.fromMonth,
-                                   m_conditions.toMonth, data.introMonth),
-                nullptr, m_page1.m_toMonthEdit);
+            return m_core.AcceptMonths(frame::CheckMonths(data, m_conditions.fromMonth,
+                                                          m_conditions.toMonth, data.introMonth),
+                                       nullptr, m_page1.m_toMonthEdit);
         },
         // The sheet stores its conditions once they pass, before it ends.
         [this] {

@@ -142,7 +142,10 @@ void ClItemPage::SetCaptions(const ItemList& items) {
         const bool dash = record && record->caption == "-";
         window->SetWindowText(record && !dash ? record->caption.c_str() : "");
         // A button without its item has nothing to open.
-        if (control.button) window->EnableWindow(record && !dash ? TRUE : FALSE);
+        if (control.button) {
+            frame::EnableControl(window, record && !dash,
+                                 "the item file gives this button no item of the statement");
+        }
     }
 }
 
@@ -197,7 +200,8 @@ BOOL ClItemPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL ClItemPage::OnSetActive() {
     if (m_pSheet) {
         m_pSheet->m_prevButton.EnableWindow(TRUE);
-        m_pSheet->m_nextButton.EnableWindow(m_nIDTemplate == IDD_PAGE_MAIN ? TRUE : FALSE);
+        frame::EnableControl(&m_pSheet->m_nextButton, m_nIDTemplate == IDD_PAGE_MAIN,
+                             "the last page is shown");
     }
     return CPropertyPage::OnSetActive();
 }
@@ -208,7 +212,6 @@ BOOL ClItemPage::PreTranslateMessage(MSG* msg) {
     }
     const int modifiers = Modifiers(msg);
     const int key = static_cast<int>(msg->wParam);
-    if (IsKeyDown(msg) && modifiers == 4 && key == VK_F4) return TRUE;
     if (msg->message == WM_KEYDOWN && modifiers == 0 && key == VK_RETURN && ButtonOf(FocusId())) {
         OnItemButton(FocusId());
         return TRUE;

@@ -24,7 +24,7 @@ int CalendarMonth(int fromMonth, int nn) {
 }
 
 int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth,
-                            const frame::ProgressRange& progress) {
+                            const frame::YearMonths& year, const frame::ProgressRange& progress) {
     if (!writer || !m_pItems) return 0;
     if (!writer->OpenTag("DATA", 1)) return 0;
     const short bound = AnnualBound(m_edition);
@@ -57,7 +57,10 @@ int ClOutPutXML::OutputData(frame::ClXMLWriter* writer, short fromMonth,
     for (int nn = 1; nn <= 12; ++nn) {
         progress.Pulse();
         std::snprintf(name, sizeof name, "TUKIBETU_%02d", nn);
-        if (!writer->WriteElement(name, std::to_string(CalendarMonth(fromMonth, nn)).c_str(), 4)) {
+        // A short last month bears the name of the calendar month it closes in.
+        const short month = year.NameOf(nn);
+        const int shown = month != 0 ? month : CalendarMonth(fromMonth, nn);
+        if (!writer->WriteElement(name, std::to_string(shown).c_str(), 4)) {
             return 0;
         }
         for (std::size_t i = monthly; i < m_pItems->size(); ++i) {
@@ -82,7 +85,7 @@ void ClOutPutXML::OutputXml(const char* path, short functionId, int /*unused*/, 
         {kGyoumuPrefix, kBlockUnits,
          [](const StDATAINFO&) { return frame::BasicBlock{.nameBytes = frame::kShortNameBytes}; },
          [&](frame::ClXMLWriter& w, const frame::ProgressRange& progress) {
-             return OutputData(&w, fromMonth, progress);
+             return OutputData(&w, fromMonth, frame::YearMonths::Of(*data), progress);
          }});
 }
 

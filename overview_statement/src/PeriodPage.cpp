@@ -38,9 +38,10 @@ void RegisterPeriodPage() {
             DialogItem{IDC_FROM_MONTH, WC_STATIC, "??", 60, 47, 18, 12, SS_RIGHT | SS_SUNKEN},
             DialogItem{1015, WC_STATIC, "月度", 84, 47, 17, 12, kLabel},
             DialogItem{1016, WC_STATIC, "～", 101, 47, 12, 12, SS_CENTER},
+            // The month's label comes before its edit, so that its access key reaches it.
+            DialogItem{IDC_MONTH_LABEL, WC_STATIC, "月度(&E)", 137, 47, 25, 12, kLabel},
             DialogItem{IDC_TO_MONTH, WC_EDIT, "", 115, 47, 18, 12,
                        ES_NUMBER | ES_RIGHT | WS_BORDER | WS_TABSTOP, WS_EX_CLIENTEDGE},
-            DialogItem{IDC_MONTH_LABEL, WC_STATIC, "月度(&E)", 137, 47, 25, 12, kLabel},
             DialogItem{IDC_TAX_INCLUDED, WC_BUTTON, "税込みで集計する。(&Z)", 7, 71, 85, 12,
                        BS_AUTOCHECKBOX | WS_TABSTOP},
             DialogItem{1018, WC_STATIC, "事業種別(&J)", 104, 71, 43, 12, kLabel | WS_DISABLED, 0,
@@ -107,7 +108,7 @@ int ClCEPage1::SetConditions() {
 BOOL ClCEPage1::OnSetActive() {
     if (m_pSheet) {
         m_pSheet->m_nextButton.EnableWindow(TRUE);
-        m_pSheet->m_prevButton.EnableWindow(FALSE);
+        frame::EnableControl(&m_pSheet->m_prevButton, false, "the first page is shown");
     }
     // The page shows what its strings hold only after a change of the sheet's members.
     m_showing = true;
@@ -141,7 +142,6 @@ void ClCEPage1::OnBrowse() {
 
 BOOL ClCEPage1::PreTranslateMessage(MSG* msg) {
     // Enter and F12 are the sheet's conditions engine's.
-    if (IsKeyDown(msg) && Modifiers(msg) == 4 && msg->wParam == VK_F4) return TRUE;
     return CPropertyPage::PreTranslateMessage(msg);
 }
 

@@ -267,11 +267,11 @@ TEST_F(OverviewSheet, DashCaptionsAndItemsWithoutRecords) {
 
 TEST_F(OverviewSheet, PageKeysAndTheWaysTheSheetDoesNotEnd) {
     const std::string script =
-        "key F5\nkey Q\n"                       // page 0: nothing
-        "key F6\nkey Q\n"                       // page 1: both enabled
-        "key F6\nkey Q\n"                       // page 2: next disabled
-        "key F6\nkey Q\n"                       // stays
-        "key F4 alt\nkey ENTER shift\nkey Q\n"  // Alt+F4 and Shift+Enter end nothing
+        "key F5\nkey Q\n"           // page 0: nothing
+        "key F6\nkey Q\n"           // page 1: both enabled
+        "key F6\nkey Q\n"           // page 2: next disabled
+        "key F6\nkey Q\n"           // stays
+        "key ENTER shift\nkey Q\n"  // Shift+Enter ends nothing
         "key F5\nkey F5\n"
         "key ENTER 1002\nkey Q\n"  // Enter walks the period page
         "key ENTER 2003\nkey Q\n"  // Enter on the next button

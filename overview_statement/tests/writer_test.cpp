@@ -107,8 +107,9 @@ TEST_F(OverviewWriter, NewerEditionClosesAnnualItemsAt36AndNamesAreCut) {
                         "</KOMONSAKINAME>"),
               std::string::npos);
     EXPECT_NE(text.find("<SIHON>-12345</SIHON>\r\n\t\t\t</SYUYOUKAMOKU>"), std::string::npos);
-    EXPECT_NE(text.find("<TUKIBETU_01>1</TUKIBETU_01>"), std::string::npos);
-    EXPECT_NE(text.find("<TUKIBETU_12>12</TUKIBETU_12>"), std::string::npos);
+    // The months bear the names of the data set's own year, whatever month the window names.
+    EXPECT_NE(text.find("<TUKIBETU_01>4</TUKIBETU_01>"), std::string::npos);
+    EXPECT_NE(text.find("<TUKIBETU_12>3</TUKIBETU_12>"), std::string::npos);
     EXPECT_EQ(text.find("A-B"), std::string::npos);
     EXPECT_EQ(text.find(">50000<"), std::string::npos);
 }

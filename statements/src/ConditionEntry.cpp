@@ -76,7 +76,7 @@ void ClConditionEntry::RegisterResource(bool ledgerChoice) {
             DialogItem{1018, WC_STATIC, "選択", 7, 90, 50, 12, kLabel},
             DialogItem{IDC_STATIC, WC_STATIC, "：", 58, 70, 9, 12, kColon},
             DialogItem{IDC_SHAREHOLDERS, WC_BUTTON, "株主資本等変動計算書の情報を出力する(&K)", 74,
-                       71, 178, 11, BS_AUTORADIOBUTTON | WS_GROUP},
+                       71, 178, 11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
             DialogItem{IDC_MEMBERS, WC_BUTTON, "社員資本等変動計算書の情報を出力する(&M)", 74, 84,
                        178, 11, BS_AUTORADIOBUTTON},
             DialogItem{IDC_LEDGER, WC_BUTTON, "総勘定元帳の情報を出力する(&N)", 8, 104, 140, 12,
@@ -111,15 +111,6 @@ ClConditionEntry::ClConditionEntry(CWnd* parent, const char* settingsFile, bool 
              Rules(settingsFile ? settingsFile : "", ledgerChoice)) {}
 
 ClConditionEntry::~ClConditionEntry() = default;
-
-BOOL ClConditionEntry::GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth) {
-    return frame::GetPeriodMonths(start, end, firstMonth, lastMonth);
-}
-
-void ClConditionEntry::GetMonthPositions(short firstMonth, short lastMonth, short startMonth,
-                                         short endMonth, short* startPos, short* endPos) {
-    frame::GetMonthPositions(firstMonth, lastMonth, startMonth, endMonth, startPos, endPos);
-}
 
 void ClConditionEntry::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -184,10 +175,9 @@ void ClConditionEntry::OnExecute() {
         m_conditions.ledger = m_bLedgerChoice && IsDlgButtonChecked(IDC_LEDGER) ? 1 : 0;
         m_conditions.path = m_strOutputPath.str();
         const StDATAINFO& data = m_core.Data();
-        return m_core.AcceptMonths(
-            frame::CheckMonths(data.periodStart, data.periodEnd, m_conditions.startMonth,
-                               m_conditions.endMonth, data.introMonth),
-            &m_startMonthEdit, m_endMonthEdit);
+        return m_core.AcceptMonths(frame::CheckMonths(data, m_conditions.startMonth,
+                                                      m_conditions.endMonth, data.introMonth),
+                                   &m_startMonthEdit, m_endMonthEdit);
     });
 }
 

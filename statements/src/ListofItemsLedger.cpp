@@ -196,9 +196,8 @@ void ClaListofItems::PrepareLedgerDisplay(long code, const StFINDINFO* window) {
     if (set == nullptr) return;
     std::unique_ptr<ClBkrPeriod> period(set->GetBkrPeriod());
     if (!period) return;
-    long first = 0, last = 0, unused = 0;
-    period->GetPeriodByMonthKind(frame::WindowFirstPosition(window), &first, &unused, 0);
-    period->GetPeriodByMonthKind(frame::WindowLastPosition(window), &unused, &last, 0);
+    long first = 0, last = 0;
+    frame::WindowDays(window, *period, &first, &last);
     display.firstDay = static_cast<std::int32_t>(first);
     display.lastDay = static_cast<std::int32_t>(last);
 }

@@ -56,6 +56,16 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Whether a box of the transcript is `box` with more text under it that holds `named`: the
+// failure's box of books that break a rule names the value at fault.
+bool BoxNaming(const std::vector<std::string>& lines, const std::string& box,
+               const std::string& named) {
+    const std::string head = box.substr(0, box.size() - std::string("\" answer=ok").size());
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(head, 0) == 0 && line.find(named, head.size()) != std::string::npos;
+    });
+}
+
 class RunFaults : public DemoHomeRun {
 protected:
     Outcome Run(const std::vector<std::string>& args, const std::string& script,
@@ -281,7 +291,7 @@ TEST_F(RunFaults, ATextAmountInTheBooksFailsTheRun) {
     Outcome run = RunProgram(BinDir() / "Quorvin24ToQf54", spoiled.home(), "demo-corp", m_work,
                              {"12345,1025,7," + Path("out.xml")}, "key F12\n");
     EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_TRUE(Contains(run.transcript, kFailed));
+    EXPECT_TRUE(BoxNaming(run.transcript, kFailed, "debit_amount"));
     EXPECT_TRUE(Contains(run.transcript, kCallerPost + "2"));
     EXPECT_FALSE(fs::exists(m_work / "out.xml"));
 }
@@ -305,7 +315,7 @@ TEST_F(RunFaults, ALedgerWalkFailingAfterTheFirstAccountsLeavesTheEarlierFile) {
                                  std::string("check 1021 ") + ledger + "\nkey F12\n");
         if (ledger[0] == '1') {
             EXPECT_EQ(run.status, 2) << run.stderrText;
-            EXPECT_TRUE(Contains(run.transcript, kFailed));
+            EXPECT_TRUE(BoxNaming(run.transcript, kFailed, "debit_dept"));
             EXPECT_TRUE(Contains(run.transcript, kCallerPost + "2"));
             EXPECT_EQ(NamesIn(out), std::vector<std::string>{"ledger.xml"});
             EXPECT_EQ(ReadFile(out / "ledger.xml"), "earlier");

@@ -52,10 +52,6 @@ public:
     explicit ClConditionEntry(CWnd* parent = nullptr);
     ~ClConditionEntry() override;
 
-    // The first accounting month and the last (+100 when the year runs into the next calendar
-    // year) of a period; the last month, 0 when the period cannot be worked out.
-    static short GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth);
-
     // The line of this user and data set into `conditions`: 1 when found (a number missing or
     // out of its range keeps its field), 0 leaving it alone.
     int LoadLastCondition(Conditions* conditions) { return m_stored.Load(conditions); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "books/BkrAsset.h"
 #include "books/BkrLedger.h"
@@ -64,6 +65,10 @@ public:
 
     StFINDINFO* FindInfo() { return m_findInfo; }
     void SetTaxationType(BYTE type) { m_taxationType = type; }
+    // Tells the books, once the window is set and before the first check asks the journal, of
+    // the walk over the lines that are no taxable purchase, by department for an individual, so
+    // that the journal's one read also sums that walk's lines.
+    void AnnounceNonPurchaseWalk(bool individual);
 
     // The accounts of a refund statement's classes (kind 2 corporate, 3 individual);
     // 0, or the library's failure.
@@ -95,6 +100,10 @@ public:
                               const StSHOHIZEIINFO* settings);
     long SumKanpuKojinShisan(KanpuRow* rows, const StDATAINFO* data);
 
+    // The warning of the last individual statement whose book columns left out the lines of no
+    // department (its departments' totals take in only their own lines); empty when none did.
+    const std::string& UndepartmentedWarning() const { return m_undepartmented; }
+
 private:
     // The activity bar of the progress range: emptied before a walk, one move per record, full
     // when the walk is done.
@@ -106,10 +115,18 @@ private:
     Rule* Bound(std::unique_ptr<Rule>& slot);
     // The walk over the account totals of the window, bound to the selected data set.
     frame::AccountTotalsWalk TotalsWalk();
-    // The journal lines of the window whose tax class on either side marks no taxable purchase;
-    // `take` gets each line. 0, or the library's failure.
-    template <class Take>
-    long WalkNonPurchaseLines(Take&& take);
+    // Adds the account totals of `department` (the whole books when null) to the rows `rules`
+    // picks.
+    void SumDepartmentTotals(KanpuRow* rows, const StDATAINFO* data, const StSHOHIZEIINFO* settings,
+                             const StBUMONINFO* department, const KojinRules& rules);
+    // Composes the warning of the lines of no department when their totals are not 0.
+    void FindUndepartmented(const StDATAINFO* data, const StSHOHIZEIINFO* settings);
+    // The journal lines of the window whose tax class on either side marks no taxable purchase:
+    // `line` once for each line, `take` for each side (1 debit, 2 credit) with its account, tax
+    // class, department, amount less tax and tax, a line's or the sum of several lines' of the
+    // same. 0, or the library's failure.
+    template <class Line, class Take>
+    long WalkNonPurchaseSides(Line&& line, Take&& take);
     // The first and last day of the window for the asset walks; FALSE without a period.
     BOOL WindowDates(const StDATAINFO* data, bool fromFiscalStart, long* start, long* end);
     template <class Take>
@@ -117,11 +134,18 @@ private:
 
     frame::ProgressRange m_progress;
     StFINDINFO m_findInfo[frame::kMonthWindowSize] = {};
+    // The conditions of that walk: a side's tax class below 21, 24, or 30 and above, on either
+    // side, within the window. The books hold on to them from the announcement on.
+    StFINDINFO m_debitClasses[3] = {};
+    StFINDINFO m_creditClasses[3] = {};
+    StFINDINFO m_eitherSide[2] = {};
+    StFINDINFO m_nonPurchase[2] = {};
     BYTE m_taxationType = 0;
     std::unique_ptr<ClRuleShohizeiShinkoku> m_ruleShohizei;
     std::unique_ptr<ClRuleShiwake> m_ruleShiwake;
     std::unique_ptr<ClRuleGenkashokyaku> m_ruleGenka;
     std::list<StKAMOKUINFO> m_accounts;
+    std::string m_undepartmented;
 };
 
 }  // namespace consumption_tax

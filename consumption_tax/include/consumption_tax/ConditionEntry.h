@@ -117,6 +117,8 @@ protected:
 
 private:
     void UpdateControls();
+    // Greys the month edits, which show the saved return's months under its method.
+    void GreyMonths();
     // Says why the saved-return method cannot be used: to a script that clicks its radio, and in
     // a box and on standard error when the settings kept it (`kept`).
     void TellSavedMethodUnusable(bool kept);

@@ -137,8 +137,9 @@ Opened ConditionCore::Open(int refused, const std::function<bool()>& load,
     if (PathFixed()) {
         m_path = CString(m_facts.fixedPath);
         m_rules.path.pathFixed = true;
-        m_pathEdit.EnableWindow(FALSE);
-        if (CWnd* browse = BrowseButton()) browse->EnableWindow(FALSE);
+        const char* const fixed = "the calling application gave the output path";
+        EnableControl(&m_pathEdit, false, fixed);
+        EnableControl(BrowseButton(), false, fixed);
         if (CWnd* group = m_page.GetDlgItem(m_rules.controls.outputGroup))
             group->SetWindowText("出力先");
     } else {
@@ -303,6 +304,12 @@ bool ConditionCore::AnswerKey(const MSG& msg, const ConditionKeys& keys) {
         return true;
     }
     return false;
+}
+
+void EnableControl(CWnd* control, bool enable, const std::string& whyGrey) {
+    if (!control) return;
+    control->EnableWindow(enable ? TRUE : FALSE);
+    if (!enable) classlib::SetDisabledWhy(control->GetSafeHwnd(), whyGrey);
 }
 
 void RemoveRows(CDialog& dialog, std::initializer_list<int> rows, int group, int height,

@@ -10,10 +10,10 @@ long DefaultOf(const FieldDefault& from, const StDATAINFO& data) {
     short last = 0;
     switch (from.from) {
         case DefaultFrom::FirstMonth:
-            GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+            GetPeriodMonths(data, &first, &last);
             return first;
         case DefaultFrom::LastMonth:
-            GetPeriodMonths(data.periodStart, data.periodEnd, &first, &last);
+            GetPeriodMonths(data, &first, &last);
             return last % 100;
         case DefaultFrom::TaxInclusive:
             return TaxInclusiveByDefault(data);

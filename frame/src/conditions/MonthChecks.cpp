@@ -29,38 +29,36 @@ bool IsMonth(short month) {
 MonthVerdict CheckMonthRange(short firstMonth, short lastMonth, short start, short end) {
     if (!IsMonth(start)) return Fail(MonthField::Start, kMonthRangeMessage);
     if (!IsMonth(end)) return Fail(MonthField::End, kMonthRangeMessage);
-    const short f = firstMonth;
     const bool wraps = lastMonth >= 100;
-    const short t = static_cast<short>(lastMonth % 100);
-    if (!wraps) {
-        if (start < f || end > t || start > end) return Fail(MonthField::Start, kMonthRangeMessage);
-        return {};
-    }
-    // A year that runs into the next calendar year has two parts: f..12 and 1..t.
-    if (f < start && f <= end && end < start) return Fail(MonthField::End, kMonthRangeMessage);
-    if (start <= t && (end < start || end > t)) return Fail(MonthField::End, kMonthRangeMessage);
-    if (t < start && start < f) return Fail(MonthField::Start, kMonthRangeMessage);
-    if (t < end && end < f) return Fail(MonthField::Start, kMonthRangeMessage);
+    // The names of the year's months in their order: from the first month's to the last's, once
+    // round the calendar when the year runs into the next one (a thirteenth month can bring the
+    // first name back).
+    const int count = (lastMonth % 100 - firstMonth + (wraps ? 12 : 0)) + 1;
+    auto place = [&](short month, bool last) {
+        int found = 0;
+        for (int i = 0; i < count; ++i) {
+            if ((firstMonth - 1 + i) % 12 + 1 != month) continue;
+            found = i + 1;
+            if (!last) break;
+        }
+        return found;
+    };
+    const int from = place(start, false), to = place(end, true);
+    // A name outside the year sends the user to the first month; a window that runs backwards,
+    // in a year that runs into the next one, to the last.
+    if (from == 0 || to == 0) return Fail(MonthField::Start, kMonthRangeMessage);
+    if (from > to) return Fail(wraps ? MonthField::End : MonthField::Start, kMonthRangeMessage);
     return {};
 }
 
-MonthVerdict CheckIntroductionMonth(short firstMonth, short lastMonth, short end,
-                                    short introPosition) {
-    short startPos = 0;
-    short endPos = 0;
-    frame::GetMonthPositions(firstMonth, lastMonth, firstMonth, end, &startPos, &endPos);
-    if (endPos < introPosition) return Fail(MonthField::End, kIntroductionMessage);
-    return {};
-}
-
-MonthVerdict CheckMonths(long periodStart, long periodEnd, short start, short end,
-                         short introPosition) {
-    short first = 0;
-    short last = 0;
-    frame::GetPeriodMonths(periodStart, periodEnd, &first, &last);
-    MonthVerdict verdict = CheckMonthRange(first, last, start, end);
+MonthVerdict CheckMonths(const StDATAINFO& data, short start, short end, short introPosition) {
+    const YearMonths year = YearMonths::Of(data);
+    MonthVerdict verdict = CheckMonthRange(year.FirstMonth(), year.LastMonth(), start, end);
     if (!verdict.Passed()) return verdict;
-    return CheckIntroductionMonth(first, last, end, introPosition);
+    // The window's last month by its place in the year, a short last month or a thirteenth
+    // included.
+    if (year.LastPlace(end) < introPosition) return Fail(MonthField::End, kIntroductionMessage);
+    return {};
 }
 
 }  // namespace frame

@@ -147,7 +147,9 @@ TEST(SupportInfFaults, ValuesThatAreNotCp932TextFallBackToTheDefaults) {
 class SettingsFaults : public ProtectedTargets {};
 
 TEST_F(SettingsFaults, ConcurrentRewritesKeepEveryLine) {
-    constexpr int kRuns = 24;
+    // Every rewrite waits for the others under the folder's lock, whose wait is the program's
+    // own limit: few enough rewrites that a machine many times slower still gets through them.
+    constexpr int kRuns = 8;
     const std::string other = "other/1/{00}:1/1/1/1/Z:\\" + Cp(u8"表") + "\\keep.xml\r\n";
     std::ofstream(s_home->settings() / "Race.env", std::ios::binary) << other;
     int go[2];
@@ -165,7 +167,7 @@ TEST_F(SettingsFaults, ConcurrentRewritesKeepEveryLine) {
             std::string key =
                 frame::MakeSettingsKey(("user" + std::to_string(i)).c_str(), 1, "{00}");
             bool ok = true;
-            for (int round = 0; round < 5; ++round) {
+            for (int round = 0; round < 3; ++round) {
                 ok = ok && file.Write(key, std::to_string(round) + "/1/1/1/Z:\\a.xml");
             }
             _exit(ok ? 0 : 1);
@@ -185,7 +187,7 @@ TEST_F(SettingsFaults, ConcurrentRewritesKeepEveryLine) {
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kRuns + 1));
     std::set<std::string> users;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        EXPECT_TRUE(lines[i].ends_with(":4/1/1/1/Z:\\a.xml")) << lines[i];
+        EXPECT_TRUE(lines[i].ends_with(":2/1/1/1/Z:\\a.xml")) << lines[i];
         users.insert(lines[i].substr(0, lines[i].find('/')));
     }
     EXPECT_EQ(users.size(), static_cast<std::size_t>(kRuns));

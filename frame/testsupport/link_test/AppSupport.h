@@ -257,6 +257,19 @@ inline std::string MsgBoxLine(const std::string& captionUtf8, const char* icon, 
            " text=" + ui::Transcript::Quote(cp932::ToUtf8(cp932Text)) + " answer=" + answer;
 }
 
+// The transcript line of the box the connection shows, captioned `captionUtf8`, when the
+// selected data set `dataNo` of `user` is not in the books.
+inline std::string MissingSelectionBoxLine(const std::string& captionUtf8, long dataNo,
+                                           const std::string& user) {
+    return MsgBoxLine(captionUtf8, "exclamation", "ok",
+                      "選択されている会計データ（データ番号 " + std::to_string(dataNo) +
+                          "）が会計データ（books.db）にありません。\nユーザーの選択しているデータ"
+                          "（users の selected_data_no）を、data_sets "
+                          "にあるデータ番号にしてください。\n\nユーザー: " +
+                          user,
+                      "ok");
+}
+
 struct ChildOutcome {
     int status = -1;                      // the exit status; -1 when the program did not exit
     int signal = 0;                       // the signal that ended the program, if any
@@ -266,9 +279,10 @@ struct ChildOutcome {
 };
 
 // Whether a run that stopped on books breaking a rule (its own line on standard error says
-// "PROGRAM: the books break a rule of the product: RULE") told it in a box: every failure box
-// it showed, and one at least, ends with that rule and the words that standard error lists every
-// row. A run that stopped on no rule passes.
+// "PROGRAM: the books break a rule of the product: TABLE of the row KEY breaks ...") told it in a
+// box: every failure box it showed, and one at least, names the rule in the accountant's words
+// with its table and row as the books name them, and that the list of every row was opened in the
+// text viewer, which the run started on the list. A run that stopped on no rule passes.
 inline ::testing::AssertionResult BoxesNameTheBrokenRule(const ChildOutcome& run,
                                                          const std::string& program) {
     const std::string own = program + ": the books break a rule of the product: ";
@@ -276,20 +290,42 @@ inline ::testing::AssertionResult BoxesNameTheBrokenRule(const ChildOutcome& run
     if (at == std::string::npos) return ::testing::AssertionSuccess();
     const std::size_t from = at + own.size();
     const std::string rule = run.stderrText.substr(from, run.stderrText.find('\n', from) - from);
-    const std::string said = ui::Transcript::Quote(
-        "\n\n" + rule + "\n\n" + U8(u8"規則に反する行の一覧は、標準エラー出力にあります。"));
-    const std::string ending = said.substr(1) + " answer=ok";
+    const std::string table = rule.substr(0, rule.find(' '));
+    const std::size_t keyAt = rule.find(" of the row ");
+    const std::size_t keyEnd = rule.find(" breaks a rule of the books");
+    const std::string key = keyAt != std::string::npos && keyAt < keyEnd
+                                ? rule.substr(keyAt + 12, keyEnd - keyAt - 12)
+                                : std::string();
+    const std::string said[] = {
+        ui::Transcript::Quote(U8(u8"帳簿に、会計データの規則に反する行があります")),
+        ui::Transcript::Quote(U8(u8"\n規則：")),
+        ui::Transcript::Quote(U8(u8"\n直し方：")),
+        ui::Transcript::Quote(U8(u8"表と列：") + table + U8(u8" の ")),
+        key.empty() ? std::string() : ui::Transcript::Quote(U8(u8"（") + key + U8(u8"）")),
+        ui::Transcript::Quote(U8(u8"規則に反する行の一覧を、テキストビューアで開きました：")),
+    };
     std::size_t boxes = 0;
     for (const std::string& line : run.transcript) {
         if (!line.starts_with("msgbox ") || line.find(" icon=exclamation ") == std::string::npos) {
             continue;
         }
         ++boxes;
-        if (!line.ends_with(ending)) {
-            return ::testing::AssertionFailure() << "a box names no rule: " << line;
+        for (const std::string& words : said) {
+            if (words.empty()) continue;
+            // Quoted on its own, a piece keeps its quotes: what stands between them is sought.
+            const std::string inner = words.substr(1, words.size() - 2);
+            if (line.find(inner) == std::string::npos) {
+                return ::testing::AssertionFailure() << "a box lacks " << inner << ": " << line;
+            }
         }
     }
     if (boxes == 0) return ::testing::AssertionFailure() << "no box tells the rule: " << rule;
+    bool viewer = false;
+    for (const std::string& line : run.transcript) {
+        viewer = viewer || (line.starts_with("process argv=[") &&
+                            line.find(std::string("broken_rows.txt")) != std::string::npos);
+    }
+    if (!viewer) return ::testing::AssertionFailure() << "the list was not opened: " << rule;
     return ::testing::AssertionSuccess();
 }
 
@@ -363,9 +399,11 @@ inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const 
     fs::remove(transcriptPath);
     fs::remove(errPath);
     std::ofstream(scriptPath) << script;
+    // A run that opens a list opens it in a viewer that only ends: no test starts the desktop's.
     std::vector<std::string> env = {"QUORVIN_HOME=" + home.string(), "LINK_USER=" + user,
                                     "LINK_UI=script:" + scriptPath.string(),
-                                    "LINK_TRANSCRIPT=" + transcriptPath.string()};
+                                    "LINK_TRANSCRIPT=" + transcriptPath.string(),
+                                    "LINK_TEXT_VIEWER=/bin/true"};
     for (const std::string& e : options.env) {
         std::string name = e.substr(0, e.find('=') + 1);
         std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });

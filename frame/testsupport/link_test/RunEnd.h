@@ -35,11 +35,32 @@ inline std::vector<std::string> ReasonLines(const ChildOutcome& run, const std::
     return reasons;
 }
 
+// The transcript as the program's own boxes have it: where books broke a rule, the lines that
+// name the rule under a box's message and the viewer started on the list of the broken rows are
+// left out (the tests of the rules read them whole).
+inline std::vector<std::string> WithoutRuleDetail(const std::vector<std::string>& transcript) {
+    const std::string rule(
+        reinterpret_cast<const char*>(u8"\\n\\n帳簿に、会計データの規則に反する行があります"));
+    const std::string list = "/output/broken_rows.txt\"]";
+    std::vector<std::string> lines;
+    for (const std::string& line : transcript) {
+        if (line.rfind("process argv=", 0) == 0 && line.ends_with(list)) continue;
+        const std::size_t at = line.find(rule);
+        const std::size_t end = line.rfind("\" answer=");
+        if (at == std::string::npos || end == std::string::npos || end < at) {
+            lines.push_back(line);
+            continue;
+        }
+        lines.push_back(line.substr(0, at) + line.substr(end));
+    }
+    return lines;
+}
+
 // The run ended with `status` after `transcript`, and said `reason` on standard error.
 inline void ExpectRunStopped(const ChildOutcome& run, int status,
                              const std::vector<std::string>& transcript, const char* reason) {
     EXPECT_EQ(run.status, status) << run.stderrText;
-    EXPECT_EQ(run.transcript, transcript);
+    EXPECT_EQ(WithoutRuleDetail(run.transcript), transcript);
     EXPECT_NE(run.stderrText.find(reason), std::string::npos) << run.stderrText;
 }
 

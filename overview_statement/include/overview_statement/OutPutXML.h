@@ -9,6 +9,7 @@
 #include "books/records.h"
 #include "frame/document/ItemTexts.h"
 #include "frame/document/XMLWriter.h"
+#include "frame/figures/FiscalMonths.h"
 #include "frame/run/Fault.h"
 #include "overview_statement/Indicator.h"
 #include "overview_statement/Records.h"
@@ -37,7 +38,9 @@ public:
     void OutputXml(const char* path, short functionId, int unused, short fromMonth,
                    const StDATAINFO* data);
 
-    int OutputData(frame::ClXMLWriter* writer, short fromMonth,
+    // `year` names the months it holds; a month past its end is named by the calendar from
+    // fromMonth.
+    int OutputData(frame::ClXMLWriter* writer, short fromMonth, const frame::YearMonths& year,
                    const frame::ProgressRange& progress);
 };
 

@@ -288,28 +288,29 @@ TEST_F(AssetRegister, AnAssetIsHeldToEachRuleOnEachSideOfItsBoundaries) {
          "inherited_book_value = 100",
          nullptr},
         {"acquisition_cost = 100, base_amount = 101",
-         "its base_amount 101, revised_cost 0, inherited_book_value 0, acquisition_cost 100"},
-        {"acquisition_cost = 100, revised_cost = 101", "revised_cost 101,"},
-        {"acquisition_cost = 100, inherited_book_value = 101", "inherited_book_value 101,"},
-        {"acquisition_cost = 100, base_amount = -1", "its base_amount -1,"},
+         "its base_amount 0.0101 yen, revised_cost 0 yen, inherited_book_value 0 yen, "
+         "acquisition_cost 0.01 yen"},
+        {"acquisition_cost = 100, revised_cost = 101", "revised_cost 0.0101 yen,"},
+        {"acquisition_cost = 100, inherited_book_value = 101", "inherited_book_value 0.0101 yen,"},
+        {"acquisition_cost = 100, base_amount = -1", "its base_amount -0.0001 yen,"},
         {"acquisition_date = 20240331, acquisition_cost = 100, opening_book_value = 100", nullptr},
         {"acquisition_date = 20240401, acquisition_cost = 100, opening_book_value = 100",
-         "its opening_book_value is 100, acquired on 20240401 in the data set's year from "
+         "its opening_book_value is 0.01 yen, acquired on 20240401 in the data set's year from "
          "20240401"},
         {"acquisition_cost = 100, service_date = 20240101, year_depreciation = 1", nullptr},
         {"acquisition_cost = 100, year_depreciation = 1",
-         "its service_date is 0, yet its year_depreciation is 1"},
-        {"acquisition_cost = 100, year_special = 1", "year_special 1,"},
+         "its service_date is 0, yet its year_depreciation is 0.0001 yen"},
+        {"acquisition_cost = 100, year_special = 1", "year_special 0.0001 yen,"},
         {"acquisition_cost = 100, service_date = 20240101, retirement_kind = 4, "
          "retirement_date = 20240401, months = 1, year_depreciation = 1",
          nullptr},
         {"acquisition_cost = 100, service_date = 20240101, retirement_kind = 4, "
          "retirement_date = 20240331, months = 0, year_depreciation = 1",
          "its retirement_date 20240331 lies before the data set's period_start 20240401, yet its "
-         "year_depreciation is 1"},
+         "year_depreciation is 0.0001 yen"},
         {"acquisition_cost = 100, retirement_kind = 5, retirement_date = 20240331, months = 0, "
          "opening_book_value = 1",
-         "opening_book_value 1 (retirement_kind 5)"},
+         "opening_book_value 0.0001 yen (retirement_kind 5)"},
         {"acquisition_cost = 100, retirement_kind = 1, retirement_date = 20240331, months = 0, "
          "opening_book_value = 1",
          nullptr},

@@ -230,4 +230,27 @@ TEST(BkrPeriod, AccountingMonthsAndMonthKinds) {
     EXPECT_EQ(end, 20250220);
     EXPECT_EQ(q.GetMonthKindByAMonth(4, &kind), 0);
     EXPECT_EQ(kind, 12);
+
+    // A first year to 31 January closing on the 20th: its eleventh month, 21 to 31 January,
+    // closes in January with the tenth, and the name spans them both.
+    ClBkrPeriod r;
+    ASSERT_EQ(r.SetPeriod(20240401, 20250131), 0);
+    ASSERT_EQ(r.SetClosingDay(20), 0);
+    EXPECT_EQ(r.GetAMonthByDate(20250125, &month, 0), 0);
+    EXPECT_EQ(month, 1);
+    long lMonth = 0, aMonth = 0;
+    EXPECT_EQ(r.GetAMonthByLMonth(11, &aMonth), 0);
+    EXPECT_EQ(aMonth, 1);
+    EXPECT_EQ(r.GetAMonthByLMonth(12, &aMonth), BKR_NO_RECORD);
+    EXPECT_EQ(r.GetPeriodByAMonth(1, &start, &end, 0), 0);
+    EXPECT_EQ(start, 20241221);
+    EXPECT_EQ(end, 20250131);
+    EXPECT_EQ(r.GetPeriodByMonthKind(18, &start, &end, 0), 0);
+    EXPECT_EQ(start, 20250121);
+    EXPECT_EQ(end, 20250131);
+    EXPECT_EQ(r.GetLMonthByDate(20250131, &lMonth), 0);
+    EXPECT_EQ(lMonth, 11);
+    // Past the year a date is named by the closing day alone.
+    EXPECT_EQ(r.GetAMonthByDate(20250221, &month, 0), 0);
+    EXPECT_EQ(month, 3);
 }

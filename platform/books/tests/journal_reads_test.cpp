@@ -235,23 +235,23 @@ TEST_F(BooksHome, TheJournalReadHoldsTheSidesAndEntriesToTheirAgreements) {
          "txn_no 5, line_no 1 breaks a rule of the books: a tax stands only on a side whose tax "
          "class bears one"},
         {"UPDATE journal_lines SET debit_tax_class = 24 WHERE txn_no = 2",
-         "its debit_tax 300000 on a side of debit_tax_class 24"},
+         "its debit_tax 30 yen on a side of debit_tax_class 24"},
         {"UPDATE journal_lines SET credit_tax_class = 11 WHERE txn_no = 1",
-         "its credit_tax 1000000 on a side of credit_tax_class 11"},
+         "its credit_tax 100 yen on a side of credit_tax_class 11"},
         {"UPDATE journal_lines SET debit_tax_class = 44, debit_tax = debit_amount WHERE txn_no = 2",
          nullptr},
         {"UPDATE journal_lines SET debit_tax = 3300000 WHERE txn_no = 2", nullptr},
         {"UPDATE journal_lines SET debit_tax = 3300001 WHERE txn_no = 2",
          "a side's tax is part of its amount: 0, or of the amount's sign and no larger than it; "
-         "its debit_tax 3300001 on a debit_amount of 3300000"},
+         "its debit_tax 330.0001 yen on a debit_amount of 330 yen"},
         {"UPDATE journal_lines SET debit_tax = -1 WHERE txn_no = 2",
-         "its debit_tax -1 on a debit_amount of 3300000"},
+         "its debit_tax -0.0001 yen on a debit_amount of 330 yen"},
         {"UPDATE journal_lines SET debit_amount = -3300000, debit_tax = -300000, credit_amount = "
          "-3300000 WHERE txn_no = 2",
          nullptr},
         {"UPDATE journal_lines SET debit_amount = -3300000, credit_amount = -3300000 WHERE "
          "txn_no = 2",
-         "its debit_tax 300000 on a debit_amount of -3300000"},
+         "its debit_tax 30 yen on a debit_amount of -330 yen"},
         // A class the return sums at a rate it does not.
         {"UPDATE journal_lines SET credit_tax_rate = 0 WHERE txn_no = 1",
          "its credit_tax_rate is 0 on a side of credit_tax_class 10"},

@@ -297,3 +297,49 @@ INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit
     EXPECT_EQ(counters(4320000),
               (std::vector<Pair>{{4320000, 1110000}, {4320000, 2130000}, {4320000, 0}}));
 }
+
+// An entry the product never holds stops the general ledger and the journal's forward walk
+// where they meet it, whatever their own pass over the lines found: its lines on one date but at
+// two month positions (the last month and the year-end closing, which both hold 31 March), or
+// coded 0x11 though two of its lines name a debit account.
+class BrokenEntry : public Ledger {
+protected:
+    void ExpectStopped(const char* lines) {
+        // The entry alone, so the lines stand in the order of their entries and a pass over
+        // them finds nothing out of place but the entry itself.
+        Exec("DELETE FROM journal_lines WHERE data_no = 7");
+        Exec(std::string("INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, "
+                         "month_pos, debit_code, debit_amount, credit_code, credit_amount, "
+                         "compound_code) VALUES ") +
+             lines);
+        ClRuleMotocho ledger;
+        Bind(ledger);
+        StMOTOCHOHYOJIINFO display{};
+        display.code = 1110000;
+        display.firstDay = 20240401;
+        display.lastDay = 20250331;
+        EXPECT_EQ(ledger.MoveReady(&kNotInterim, nullptr, &display, 0), BKR_ERR_IO);
+
+        ClRuleShiwake journal;
+        Bind(journal);
+        long rc = journal.MoveReady(nullptr, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
+        StSWKTINFO line;
+        if (rc == 0) {
+            for (rc = journal.MoveFirst(&line); rc == 0; rc = journal.MoveNext(&line)) {
+            }
+        }
+        EXPECT_EQ(rc, BKR_ERR_IO);
+    }
+};
+
+TEST_F(BrokenEntry, LinesOfOneDateAtTheLastMonthAndTheYearEndClosing) {
+    ExpectStopped(
+        "(7, 9999, 1, 20250331, 12, 4310000, 1000000, 0, 0, 17), "
+        "(7, 9999, 2, 20250331, 18, 0, 0, 1110000, 1000000, 17)");
+}
+
+TEST_F(BrokenEntry, TwoDebitLinesUnderTheCodeOfOneOnEachSide) {
+    ExpectStopped(
+        "(7, 9999, 1, 20240701, 4, 4310000, 600000, 1110000, 1000000, 17), "
+        "(7, 9999, 2, 20240701, 4, 4320000, 400000, 0, 0, 17)");
+}

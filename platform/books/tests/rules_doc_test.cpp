@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "books/BookRules.h"
+#include "win/mbcs.h"
 
 namespace {
 
@@ -20,8 +21,11 @@ std::string RuleRow(const books::BookRule& rule) {
         if (column.starts_with(" ")) column.erase(0, 1);
         columns += (columns.empty() ? "`" : ", `") + column + "`";
     }
+    // The box's words are CP932 in the library, as every text of the programs is.
+    std::string box = cp932::ToUtf8(rule.ja);
+    if (rule.fix != nullptr) box += " " + cp932::ToUtf8(rule.fix);
     return "| `" + std::string(rule.table) + "` | " + columns + " | " + rule.words + " | " +
-           rule.where + " |";
+           rule.where + " | " + box + " |";
 }
 
 TEST(RulesDoc, TheDocumentedTableIsTheLibrarysTable) {
@@ -40,7 +44,9 @@ TEST(RulesDoc, TheDocumentedTableIsTheLibrarysTable) {
         if (inTable) documented.push_back(line);
     }
     std::vector<std::string> rules;
-    std::string table = "| table | columns | rule | where it is read |\n|---|---|---|---|\n";
+    std::string table =
+        "| table | columns | rule | where it is read | the box of a refused run says |\n"
+        "|---|---|---|---|---|\n";
     for (const books::BookRule& rule : books::BookRules()) {
         rules.push_back(RuleRow(rule));
         table += rules.back() + "\n";

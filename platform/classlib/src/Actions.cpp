@@ -82,21 +82,23 @@ bool Mnemonic(HWND top, char ch) {
         if (MnemonicOf(s->text.view()) != wanted) continue;
         switch (s->kind) {
             case Kind::PushButton:
-                classlib::detail::NotifyParentCommand(*s, BN_CLICKED);
-                break;
             case Kind::CheckBox:
             case Kind::RadioButton:
+                // As a click: the control takes the focus and is pressed.
                 classlib::Click(s->hwnd);
                 break;
             default:
-                // A label hands its mnemonic to the next control that takes input.
+                // A label hands its mnemonic to the control it labels, the first shown control
+                // after it that is not a label; a grey one takes nothing, so the key never lands
+                // on a control the label does not name.
                 for (std::size_t j = i + 1; j < all.size(); ++j) {
                     WndState* next = Model().Find(all[j]);
-                    if (Usable(next) && next->kind != Kind::Static &&
-                        next->kind != Kind::GroupBox) {
-                        FocusControl(*next);
-                        break;
+                    if (!next->visible || next->kind == Kind::Static ||
+                        next->kind == Kind::GroupBox) {
+                        continue;
                     }
+                    if (next->enabled) FocusControl(*next);
+                    break;
                 }
                 break;
         }
@@ -239,6 +241,10 @@ HWND FindControl(HWND top, int id) {
     return search(state);
 }
 
+std::vector<HWND> ControlsOf(HWND top) {
+    return detail::Controls(top);
+}
+
 std::string CheckUsable(HWND top, int id, HWND* control) {
     HWND h = FindControl(top, id);
     if (control) *control = h;
@@ -247,15 +253,24 @@ std::string CheckUsable(HWND top, int id, HWND* control) {
     for (const WndState* p = s; p; p = p->topLevel ? nullptr : Model().Find(p->parent)) {
         if (!p->visible) return Describe(*s) + " is hidden";
         if (!p->enabled) {
-            return Describe(*s) + " is disabled" + (p->disabledWhy.empty() ? "" : ": ") +
-                   p->disabledWhy;
+            const WndState* label = Model().Find(p->disabledWhyShownIn);
+            std::string why = label ? cp932::ToUtf8(label->text.view()) : std::string();
+            if (!why.empty() && !p->disabledWhy.empty()) {
+                why += " (" + p->disabledWhy + ")";
+            } else if (why.empty()) {
+                why = p->disabledWhy;
+            }
+            return Describe(*s) + " is disabled" + (why.empty() ? "" : ": ") + why;
         }
     }
     return {};
 }
 
-void SetDisabledWhy(HWND control, std::string why) {
-    if (WndState* s = Model().Find(control)) s->disabledWhy = std::move(why);
+void SetDisabledWhy(HWND control, std::string why, HWND shownIn) {
+    if (WndState* s = Model().Find(control)) {
+        s->disabledWhy = std::move(why);
+        s->disabledWhyShownIn = shownIn;
+    }
 }
 
 std::string Click(HWND control) {

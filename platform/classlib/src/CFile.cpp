@@ -323,6 +323,11 @@ int OpenNewHiddenFile(int folder, std::string& tempName, int& err) {
 
 int NameHiddenFile(int fd, int folder, std::string& tempName, const std::string& name) {
     int err = 0;
+    // A hidden file goes only where the write guard lets its name be changed again.
+    if (!MayChange(folder, name)) {
+        DropHiddenFile(folder, tempName);
+        return EPERM;
+    }
     if (tempName.empty()) {
         std::string self = "/proc/self/fd/" + std::to_string(fd);
         if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -38,6 +38,7 @@ constexpr char kRecordKind[] = "set";
 constexpr char kBackupKind[] = "backup";
 constexpr char kAsideKind[] = "aside";
 constexpr char kCourseKind[] = "right";
+constexpr char kOutKind[] = "out";
 constexpr char kRecordMagic[] = "link-set-record";
 constexpr char kCourseMagic[] = "link-set-right";
 // Version 3 tells each earlier file as the commit set it aside, as version 2 began to tell the
@@ -426,12 +427,9 @@ int WriteRecordOnce(int folder, Record& record, const std::vector<std::size_t>& 
     }
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0) {
+        // The record goes only where the set's files may (naming it asks the write guard): a
+        // folder swapped for a link to a guarded place since the files were opened gets none.
         name = HiddenName(kRecordKind, st.st_ino);
-        // The record goes only where the set's files may: a folder swapped for a link to a
-        // guarded place since the files were opened gets none.
-        if (!classlib::detail::MayChange(folder, name)) err = EPERM;
-    }
-    if (err == 0) {
         err = classlib::detail::NameHiddenFile(fd, folder, temp, name);
         if (err != 0) name.clear();
     }
@@ -484,9 +482,20 @@ bool IsHiddenName(const std::string& name) {
     for (const char* kind : {"", "new", kRecordKind, kAsideKind, kCourseKind}) {
         if (HiddenDigits(kind, name.c_str())) return true;
     }
-    // A backup's name: its kind's head, whatever digits and rest follow.
-    const std::string head = HiddenName(kBackupKind, 0);
-    return name.compare(0, head.rfind('-') + 1, head, 0, head.rfind('-') + 1) == 0;
+    // A backup's name, or a put-right's name of a file taken out: its kind's head, whatever
+    // digits and rest follow.
+    for (const char* kind : {kBackupKind, kOutKind}) {
+        const std::string head = HiddenName(kind, 0);
+        if (name.compare(0, head.rfind('-') + 1, head, 0, head.rfind('-') + 1) == 0) return true;
+    }
+    return false;
+}
+
+// Where a put-right moves what stands under the name of step `index` of the record `number` to
+// act on it: a name of its own, which no save lands on, so that what it then finds there is what
+// it acts on.
+std::string OutName(unsigned long long number, std::size_t index) {
+    return HiddenName(kOutKind, number) + "-" + std::to_string(index);
 }
 
 // Whether a commit can name `name` as a target: a name in its folder, no path.
@@ -513,13 +522,21 @@ std::string FolderOfStep(const Record& record, unsigned long long index,
     return index <= record.others.size() ? record.others[index - 1].path : "(a folder it names)";
 }
 
-// Where the record says each earlier file of its set is kept, for a person to look: each clause
-// after a "; ".
-std::string WhereKept(const Record& record, const std::string& folderPath) {
+// Where each earlier file of the record's set is kept, for a person to look: each clause after a
+// "; ", for a backup that stands as the folder is now (in the record's own folder, opened as
+// `folder`; in another, at the path the record names), since a commit killed before its backups
+// were made, or a put-right that moved some back, leaves fewer than the record names.
+std::string WhereKept(int folder, const Record& record, const std::string& folderPath) {
     std::string kept;
     for (const RecordedStep& s : record.steps) {
         if (s.backup.empty()) continue;
         const std::string in = FolderOfStep(record, s.folder, folderPath);
+        struct stat st {};
+        const bool stands = s.folder == 0 ? Standing(folder, s.backup).has_value()
+                                          : s.folder <= record.others.size() &&
+                                                ::fstatat(AT_FDCWD, (in + "/" + s.backup).c_str(),
+                                                          &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!stands) continue;
         kept += "; the earlier file of " + Shown(in + "/" + s.name) + " is kept as " +
                 Shown(in + "/" + s.backup);
     }
@@ -538,7 +555,13 @@ std::string Untrusted(int folder, const std::string& folderPath, unsigned long l
     if (record.otherFolders) {
         // A folder named by path is one anyone can name, so nothing is put back there; the
         // person who looks is told where each earlier file is kept.
-        return "it names a folder besides its own" + WhereKept(record, folderPath);
+        return "it names a folder besides its own" + WhereKept(folder, record, folderPath);
+    }
+    // A commit of no files writes no record; and one where the write guard would refuse its
+    // removal is none a commit wrote, so the put-right writes nothing there.
+    if (record.steps.empty()) return "it describes no steps";
+    if (!classlib::detail::MayChange(folder, HiddenName(kRecordKind, number))) {
+        return "it stands where no write of this program may be made";
     }
     std::set<std::string> targets;
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
@@ -692,21 +715,31 @@ bool OfLayout(std::string_view bytes, const char* magic) {
     return bytes.substr(0, head.size()) == head;
 }
 
-enum class CourseFound { None, Found, NotOurs };
+enum class CourseFound { None, Found, NotOurs, CannotOpen };
 
 // Reads the course of the record whose bytes digest to `recordDigest` (owner `owner`) into
-// `course`. NotOurs when something else stands under its name: a course of ours left for a record
-// since removed (whose number a new record has), which goes, or anything else, which stays.
+// `course`. None also when a course of ours left for a record since removed (whose number a new
+// record has) stood under its name and is gone; NotOurs when anything else stands there, which
+// stays; CannotOpen, with `err` why, when what stands there cannot be opened to be written on (a
+// course another user's run left, a folder on a read-only mount, no descriptor left): it is
+// not known for anyone's, and is left as it is.
 CourseFound ReadCourse(int folder, unsigned long long number, unsigned long long recordDigest,
-                       std::size_t steps, uid_t owner, Course& course) {
+                       std::size_t steps, uid_t owner, Course& course, int& err) {
     course.name = HiddenName(kCourseKind, number);
     const int fd = ::openat(folder, course.name.c_str(),
                             O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? CourseFound::None : CourseFound::NotOurs;
+    if (fd < 0) {
+        err = errno;
+        if (err == ENOENT) return CourseFound::None;
+        // A link, a folder or anything else that is no file is someone else's.
+        struct stat st {};
+        const bool file = ::fstatat(folder, course.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                          S_ISREG(st.st_mode);
+        return file ? CourseFound::CannotOpen : CourseFound::NotOurs;
+    }
     HeldFile held(fd);
     struct stat st {};
     std::string bytes;
-    int err = 0;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         (st.st_uid != owner && st.st_uid != ::geteuid()) || !ReadRecordBytes(fd, bytes, err)) {
         return CourseFound::NotOurs;
@@ -721,8 +754,8 @@ CourseFound ReadCourse(int folder, unsigned long long number, unsigned long long
         }
     }
     if (!found) {
-        if (OfLayout(bytes, kCourseMagic)) GuardedRemove(folder, course.name);
-        return CourseFound::NotOurs;
+        const bool gone = OfLayout(bytes, kCourseMagic) && GuardedRemove(folder, course.name) == 0;
+        return gone ? CourseFound::None : CourseFound::NotOurs;
     }
     course.done.assign(steps, false);
     ++at;
@@ -775,8 +808,8 @@ void MarkDone(Course& course, std::size_t index) {
     course.done[index] = true;
     const std::string line = CourseStep(index);
     const off_t end = ::lseek(course.fd, 0, SEEK_END);
-    if (end < 0 || ::pwrite(course.fd, line.data(), line.size(), end) !=
-                       static_cast<ssize_t>(line.size())) {
+    if (end < 0 ||
+        ::pwrite(course.fd, line.data(), line.size(), end) != static_cast<ssize_t>(line.size())) {
         return;
     }
     ::fsync(course.fd);
@@ -805,7 +838,8 @@ HeldFile FirstVersionOwnFile(int folder, const std::string& name, const WrittenF
 // Which way a set is taken when no put-right has begun on it: complete when the new set stands
 // whole, or when the commit was seen removing its backups; else undone.
 Way FirstWay(int folder, const Record& record,
-             const std::function<HeldFile(const std::string&, const RecordedStep&)>& ownFile) {
+             const std::function<HeldFile(const std::string&, const RecordedStep&)>& ownFile,
+             const std::function<bool(const RecordedStep&)>& earlierBack) {
     // The new set stands whole when every new file is under its target's name and every removed
     // target is gone: the commit only had its backups left to remove.
     bool landed = true;
@@ -832,14 +866,73 @@ Way FirstWay(int folder, const Record& record,
         if (s.backup.empty()) continue;
         const auto backup = Standing(folder, s.backup);
         if (!backup) {
-            backupGone = true;
+            // A backup gone while its earlier file stands under the target's name again was not
+            // made yet, or was put back (by a person, or by a put-right whose course is gone):
+            // no sign that the commit went on to remove it.
+            if (!earlierBack(s)) backupGone = true;
             continue;
         }
         if (backupGone) backupRemoved = true;
         if (Is(Standing(folder, s.name), backup->st_dev, backup->st_ino)) renameLeft = true;
     }
-    return !renameLeft && (backupRemoved || (backupGone && newInPlace)) ? Way::Complete
-                                                                        : Way::Undo;
+    return !renameLeft && (backupRemoved || (backupGone && newInPlace)) ? Way::Complete : Way::Undo;
+}
+
+// What came of taking a file out from under its name to act on it.
+enum class Out {
+    Taken,    // the file proved, now under the put-right's own name
+    Nothing,  // nothing stood under the name
+    NotIt,    // another file stood there (a save since the proof), and is back under the name
+    Stuck,    // another file, which cannot go back, another having come under the name meanwhile
+    Failed    // the move was refused, `err` why
+};
+
+// Moves what stands under `name` to the put-right's own name `out`, where no save lands, and then
+// asks whether it is the file held open as `held` that was proved, `stillProven` proving it again
+// there (a save in place since the first proof changed its bytes): the put-right then acts on the
+// very file it proved, and a file a user saved under the name at any moment before is back under
+// it untouched.
+Out TakeOut(int folder, const std::string& name, const std::string& out, int held,
+            const std::function<bool()>& stillProven, int& err) {
+    err = GuardedRename(folder, name, out, true);
+    if (err == ENOENT) return Out::Nothing;
+    if (err != 0) return Out::Failed;
+    struct stat there {};
+    struct stat proven {};
+    if (::fstatat(folder, out.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstat(held, &proven) == 0 && there.st_dev == proven.st_dev &&
+        there.st_ino == proven.st_ino && stillProven()) {
+        return Out::Taken;
+    }
+    err = GuardedRename(folder, out, name, true);
+    return err == 0 ? Out::NotIt : Out::Stuck;
+}
+
+// Removes what stands under `name` when it is the file held open as `held`, proved again by
+// `stillProven` once taken out to `out`; a file that came under the name since stays. 0, or why
+// not; `stuck` when what was taken out cannot go back under its name.
+int RemoveProven(int folder, const std::string& name, const std::string& out, int held,
+                 const std::function<bool()>& stillProven, bool& stuck) {
+    int err = 0;
+    switch (TakeOut(folder, name, out, held, stillProven, err)) {
+        case Out::Taken:
+            return GuardedRemove(folder, out);
+        case Out::Nothing:
+        case Out::NotIt:
+            return 0;
+        case Out::Stuck:
+            stuck = true;
+            return EEXIST;
+        case Out::Failed:
+            break;
+    }
+    return err;
+}
+
+// The file or link under `name`, held open by itself (a link not followed) so that it can be
+// told by its inode whatever its name is later.
+HeldFile HoldAsItIs(int folder, const std::string& name) {
+    return HeldFile(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // Puts one interrupted commit right from its record, which stands as `recordFile` and reads as
@@ -847,7 +940,9 @@ Way FirstWay(int folder, const Record& record,
 // staying for the next holder of the lock. The way is decided once, by the first run, and
 // written down before anything changes. A file under a set's name that the commit cannot be
 // proved to have written is someone's, and stays; an earlier file is removed only when its bytes
-// prove it the very file set aside, and said to be back only when it is that file.
+// prove it the very file set aside, and said to be back only when it is that file. A file is
+// removed or replaced only once it has been taken out from under its name and proved there, so a
+// save that comes under the name at any moment stays.
 bool PutRight(int folder, const std::string& folderPath, const std::string& recordName,
               unsigned long long number, const Record& record, const struct stat& recordFile,
               const std::string& recordBytes) {
@@ -858,6 +953,12 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
             return FirstVersionOwnFile(folder, name, s.written, recordFile, unlocked);
         }
         return OwnFile(folder, name, s.written, recordFile.st_uid, unlocked);
+    };
+    // Whether the open file `fd` is still the new file of `s` as the commit wrote it.
+    auto stillOwn = [&](int fd, const RecordedStep& s) {
+        if (record.version != kFirstRecordVersion) return WrittenFileOf(fd, &s.written).has_value();
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 && !Before(recordFile.st_mtim, st.st_mtim);
     };
     // Whether the file under `name` is the earlier file of `s`, to move it or to say it is back.
     // A record before version 3 holds its inode alone: a backup with it is the earlier file, since
@@ -872,7 +973,7 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         const auto st = Standing(folder, name);
         if (!Is(st, s.earlier.dev, s.earlier.ino)) return Earlier::IsNot;
         return backup || Before(st->st_mtim, recordFile.st_mtim) ? Earlier::Is
-                                                                  : Earlier::CannotTell;
+                                                                 : Earlier::CannotTell;
     };
     // Whether the earlier file of `s` under `name` may be removed: its bytes prove it the file set
     // aside.
@@ -884,15 +985,28 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
     const unsigned long long digest = Checksum(recordBytes);
     Course course;
     std::vector<std::string> stays;  // what keeps the record, each with what to look at
-    const CourseFound found =
-        ReadCourse(folder, number, digest, record.steps.size(), recordFile.st_uid, course);
+    int courseErr = 0;
+    const CourseFound found = ReadCourse(folder, number, digest, record.steps.size(),
+                                         recordFile.st_uid, course, courseErr);
     if (found == CourseFound::NotOurs) {
         stays.push_back(at(course.name) + " stands where its put-right is written, and is not its");
+    } else if (found == CourseFound::CannotOpen) {
+        // Whose it is and why it cannot be opened, never taken for another record's: a course
+        // left as it is keeps every later run from judging the set again.
+        std::string whose;
+        if (const auto st = Standing(folder, course.name); st && st->st_uid != ::geteuid()) {
+            whose = " (the file is user " + std::to_string(st->st_uid) + "'s)";
+        }
+        stays.push_back(Why(at(course.name) +
+                                " holds its put-right's course, which this run "
+                                "cannot open to write on" +
+                                whose,
+                            courseErr));
     } else if (found == CourseFound::None) {
-        const Way way =
-            FirstWay(folder, record, [&](const std::string& name, const RecordedStep& s) {
-                return ownFile(name, s, false);
-            });
+        const Way way = FirstWay(
+            folder, record,
+            [&](const std::string& name, const RecordedStep& s) { return ownFile(name, s, false); },
+            [&](const RecordedStep& s) { return earlierIn(s.name, s, true) == Earlier::Is; });
         if (int err = WriteCourse(folder, digest, record.steps.size(), way, course); err != 0) {
             stays.push_back(Why("its put-right cannot be written down first", err));
         }
@@ -905,6 +1019,19 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
     const bool mayAct = stays.empty();
     for (std::size_t i = record.steps.size(); mayAct && i-- > 0;) {
         const RecordedStep* s = &record.steps[i];
+        const std::string out = OutName(number, i);
+        auto savedSince = [&] {
+            return Shown(s->name) +
+                   " was saved since the commit began and is kept; its earlier "
+                   "file is kept as " +
+                   at(s->backup);
+        };
+        bool stuck = false;  // what the put-right took out cannot go back under its name
+        auto stuckLine = [&] {
+            return at(out) + " holds what stood under " + Shown(s->name) +
+                   " as the put-right took it out, another file having come under that name "
+                   "since; look at both";
+        };
         // The killed run's temporary file, never a living run's that has come by its name (one
         // that held it when the step was done may have let it go since).
         if (!complete) {
@@ -912,6 +1039,23 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         }
         bool movedBack = false;  // the backup, the earlier file, given its name by this run
         if (!course.done[i]) {
+            // A put-right ended between taking a file out and acting on it: what it took goes
+            // back under its name to be judged again, unless the name holds it already or it is
+            // the set's own new file, both of which it would have removed.
+            if (const auto left = Standing(folder, out)) {
+                const auto now = Standing(folder, s->name);
+                int err = EEXIST;
+                if (!now) {
+                    err = GuardedRename(folder, out, s->name, true);
+                } else if (Is(now, left->st_dev, left->st_ino) || ownFile(out, *s, false)) {
+                    err = GuardedRemove(folder, out);
+                }
+                if (err != 0) {
+                    stays.push_back(err == EEXIST ? stuckLine()
+                                                  : Why(at(out) + " cannot be moved", err));
+                    continue;
+                }
+            }
             const auto backup = Standing(folder, s->backup);
             const auto now = Standing(folder, s->name);
             // Until its rename a target and its backup are one file, the backup its second name.
@@ -924,17 +1068,27 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
             int err = 0;
             if (complete) {
                 // A target the set removes that the commit had not come to yet goes now, its
-                // backup still a name of it.
-                if (secondName && !s->replaces) err = GuardedRemove(folder, s->name);
+                // backup still a name of it; a file saved under its name meanwhile stays.
+                if (secondName && !s->replaces) {
+                    const HeldFile earlier = HoldAsItIs(folder, s->backup);
+                    err = earlier
+                              ? RemoveProven(
+                                    folder, s->name, out, earlier.Fd(), [] { return true; }, stuck)
+                              : errno;
+                }
+                if (stuck) {
+                    stays.push_back(stuckLine());
+                    continue;
+                }
                 if (err != 0) {
                     stays.push_back(Why(Shown(s->name) + " cannot be removed", err));
                     continue;
                 }
                 if (backup && (secondName && s->replaces)) {
                     err = GuardedRemove(folder, s->backup);
-                } else if (backup && (secondName ? provablyEarlier(s->backup, *s)
-                                                 : record.version == kRecordVersion &&
-                                                       s->earlier.digested)) {
+                } else if (backup &&
+                           (secondName ? provablyEarlier(s->backup, *s)
+                                       : record.version == kRecordVersion && s->earlier.digested)) {
                     // A backup apart from the target was read above against the earlier file:
                     // past that check, one of a record of this version is proved it wherever the
                     // record holds its digest, and is not read through again.
@@ -952,43 +1106,65 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
                     stays.push_back(Why("the backup " + at(s->backup) + " cannot be removed", err));
                     continue;
                 }
-            } else {
-                if (s->backup.empty()) {
-                    // Only the set's own new file goes, never one that came after it.
-                    if (const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{}) {
-                        err = GuardedRemove(folder, s->name);
-                    }
-                    if (err != 0) {
-                        stays.push_back(
-                            Why("the new file " + at(s->name) + " cannot be removed", err));
-                        continue;
-                    }
-                } else if (secondName) {
-                    // No copy set aside apart from the file under the name: its second name goes.
-                    if (err = GuardedRemove(folder, s->backup); err != 0) {
-                        stays.push_back(
-                            Why("the backup " + at(s->backup) + " cannot be removed", err));
-                        continue;
-                    }
-                } else if (backup) {
-                    const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{};
-                    if (now && !held) {
-                        // A file saved there since the killed run is the user's, and stays.
-                        stays.push_back(Shown(s->name) +
-                                        " was saved since the commit began and is kept; its "
-                                        "earlier file is kept as " +
-                                        at(s->backup));
-                        continue;
-                    }
-                    if (err = GuardedRename(folder, s->backup, s->name); err != 0) {
-                        stays.push_back(Why(Shown(s->name) +
-                                                " cannot be given back its earlier file, kept as " +
-                                                at(s->backup),
-                                            err));
-                        continue;
-                    }
-                    movedBack = true;
+            } else if (s->backup.empty()) {
+                // Only the set's own new file goes, never one that came after it.
+                if (const HeldFile held = now ? ownFile(s->name, *s, false) : HeldFile{}) {
+                    err = RemoveProven(
+                        folder, s->name, out, held.Fd(), [&] { return stillOwn(held.Fd(), *s); },
+                        stuck);
                 }
+                if (stuck) {
+                    stays.push_back(stuckLine());
+                    continue;
+                }
+                if (err != 0) {
+                    stays.push_back(Why("the new file " + at(s->name) + " cannot be removed", err));
+                    continue;
+                }
+            } else if (backup) {
+                // What stands under the name (the set's own new file, or the earlier file itself
+                // where the commit had not renamed yet) is taken out, and the backup given the
+                // name only while nothing has come there since.
+                const HeldFile held = secondName ? HoldAsItIs(folder, s->backup)
+                                      : now      ? ownFile(s->name, *s, false)
+                                                 : HeldFile{};
+                if (now && !held) {
+                    // A file saved there since the killed run is the user's, and stays.
+                    stays.push_back(savedSince());
+                    continue;
+                }
+                Out taken = Out::Nothing;
+                if (held) {
+                    taken = TakeOut(
+                        folder, s->name, out, held.Fd(),
+                        [&] { return secondName || stillOwn(held.Fd(), *s); }, err);
+                }
+                if (taken == Out::NotIt || taken == Out::Stuck || taken == Out::Failed) {
+                    stays.push_back(taken == Out::NotIt ? savedSince()
+                                    : taken == Out::Stuck
+                                        ? stuckLine()
+                                        : Why(at(s->name) + " cannot be moved", err));
+                    continue;
+                }
+                err = GuardedRename(folder, s->backup, s->name, true);
+                if (err != 0 && taken == Out::Taken && err != EEXIST) {
+                    // Left as it was found.
+                    GuardedRename(folder, out, s->name, true);
+                } else if (taken == Out::Taken) {
+                    GuardedRemove(folder, out);
+                }
+                if (err == EEXIST) {
+                    stays.push_back(savedSince());
+                    continue;
+                }
+                if (err != 0) {
+                    stays.push_back(Why(Shown(s->name) +
+                                            " cannot be given back its earlier file, kept as " +
+                                            at(s->backup),
+                                        err));
+                    continue;
+                }
+                movedBack = true;
             }
             ::fsync(folder);
             MarkDone(course, i);
@@ -997,11 +1173,12 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         const auto now = Standing(folder, s->name);
         if (complete) {
             // The commit had put every new file in place and removed every target it removes:
-            // anything else under a name came there since.
+            // anything else under a name came there since, the earlier file too.
             const bool own = now && ownFile(s->name, *s, false);
             if (now && s->replaces && !own && earlierIn(s->name, *s, false) == Earlier::Is) {
-                kept.push_back(Shown(s->name) + " keeps its earlier file, the new one never having "
-                                                "taken its name");
+                kept.push_back(Shown(s->name) +
+                               " holds its earlier file again, put back since the commit gave "
+                               "it the new one, and is kept");
             } else if (now && !own) {
                 kept.push_back(Shown(s->name) + " was saved since the commit began and is kept");
             } else if (!now && s->replaces) {
@@ -1050,7 +1227,8 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
         said += " cannot be put right whole";
         for (const std::string& why : stays) said += "; " + why;
         said += "; its record " + recordName +
-                " stays, with every backup it names, for the next run writing into the folder";
+                " stays for the next run writing into the folder, with every backup of it that "
+                "still stands";
     } else if (complete) {
         said += everyBackupGone ? " was completed: the new files stay and their backups are removed"
                                 : " was completed: the new files stay";
@@ -1212,6 +1390,8 @@ void CFileSet::Commit(LPCSTR folder) {
         busy.m_reason = lock.Why(*linuxFolder);
         throw busy;
     }
+    // A set of no files changes nothing, and so records nothing.
+    if (m_steps.empty()) return;
 
     // Each target's folder as opened: a file's where its write began, a removal's now, under the
     // lock.
@@ -1407,12 +1587,14 @@ void CFileSet::PutRightInterruptedCommits(int folder, const std::string& folderP
         // A record is named for its own inode; one that is not the file it was written as was
         // copied (the folder copied or restored since), and its names are not this folder's.
         if (static_cast<unsigned long long>(st.st_ino) != number) {
-            const std::string kept = record ? WhereKept(*record, folderPath) : std::string();
-            SetAside(folder, folderPath, name, number,
-                     "it is a copy of a record, the folder having been copied or restored since "
-                     "it was written" + kept +
-                         (kept.empty() ? ""
-                                       : "; look at each, and remove it once it is not wanted"));
+            const std::string kept =
+                record ? WhereKept(folder, *record, folderPath) : std::string();
+            SetAside(
+                folder, folderPath, name, number,
+                "it is a copy of a record, the folder having been copied or restored since "
+                "it was written" +
+                    kept +
+                    (kept.empty() ? "" : "; look at each, and remove it once it is not wanted"));
             continue;
         }
         if (record) {

@@ -31,4 +31,12 @@ std::string GuiReportFile() {
     return Variable("LINK_GUI_REPORT");
 }
 
+std::string ScriptReportFile() {
+    return Variable("LINK_SCRIPT_REPORT");
+}
+
+bool JournalWalked() {
+    return Variable("LINK_JOURNAL_WALKED") == "1";
+}
+
 }  // namespace classlib::hooks

@@ -8,8 +8,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <linux/capability.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -59,7 +60,8 @@ std::atomic<int> g_failAlso{0};  // a second rename that fails so, counted as g_
 // rename of that number, or at the first sync once every rename and removal is done.
 // AfterBackups: at the first sync once the backups are removed too, the record still there.
 // AfterFirstBackupMade, AfterFirstBackupRemoved: once the first backup has its name, or has lost
-// it.
+// it; BeforeFirstBackupRemoved: just before. AfterRecord: once the record has its name, before any
+// backup. AfterFirstStepMarked: once a put-right has written that it finished its first step.
 enum class KillAt {
     Never,
     BeforeFirstRename,
@@ -68,7 +70,10 @@ enum class KillAt {
     AfterEveryStep,
     AfterBackups,
     AfterFirstBackupMade,
-    AfterFirstBackupRemoved
+    AfterFirstBackupRemoved,
+    BeforeFirstBackupRemoved,
+    AfterRecord,
+    AfterFirstStepMarked
 };
 std::atomic<int> g_syncsAfterRenames{0};
 KillAt g_killAt = KillAt::Never;
@@ -92,6 +97,22 @@ std::atomic<int> g_changes{0};
 std::atomic<bool> g_noSyncs{false};
 void Changed() {
     if (g_killAfterChanges != 0 && ++g_changes == g_killAfterChanges) kill(getpid(), SIGKILL);
+}
+
+// A user saving the file the sweep watches, by rename, just before or just after the put-right's
+// call of this number (from 1) among those that name that file; 0: never.
+std::atomic<int> g_saveAtCall{0};
+bool g_saveAfterCall = false;
+std::string g_watchedName;
+std::atomic<int> g_namingCalls{0};
+std::function<void()> g_save;
+void AroundCallNaming(const char* name, bool after) {
+    if (g_watchedName.empty() || name == nullptr || g_watchedName != name) return;
+    if (!after) ++g_namingCalls;
+    if (g_saveAtCall != 0 && g_namingCalls == g_saveAtCall && after == g_saveAfterCall) {
+        g_saveAtCall = 0;
+        g_save();
+    }
 }
 
 int Watched(int result) {
@@ -162,6 +183,46 @@ extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pwrite"));
     const ssize_t result = real(fd, bytes, count, at);
     if (result > 0) Changed();
+    if (result > 0 && g_killAt == KillAt::AfterFirstStepMarked) kill(getpid(), SIGKILL);
+    return result;
+}
+
+// Told of every read of a file's bytes at a place (a digest's), before it is made.
+thread_local std::function<void(int fd)> t_onRead;
+
+extern "C" ssize_t pread(int fd, void* bytes, size_t count, off_t at) {
+    using Fn = ssize_t (*)(int, void*, size_t, off_t);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pread"));
+    if (t_onRead) t_onRead(fd);
+    return real(fd, bytes, count, at);
+}
+
+extern "C" int openat(int dir, const char* name, int flags, ...) {
+    using Fn = int (*)(int, const char*, int, ...);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "openat"));
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    AroundCallNaming(name, false);
+    const int result = real(dir, name, flags, mode);
+    const int err = errno;
+    AroundCallNaming(name, true);
+    errno = err;
+    return result;
+}
+
+extern "C" int fstatat(int dir, const char* name, struct stat* st, int flags) {
+    using Fn = int (*)(int, const char*, struct stat*, int);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fstatat"));
+    AroundCallNaming(name, false);
+    const int result = real(dir, name, st, flags);
+    const int err = errno;
+    AroundCallNaming(name, true);
+    errno = err;
     return result;
 }
 
@@ -186,32 +247,58 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "renameat2"));
     BeforeRename();
     if (FailsNow()) return -1;
-    return Watched(real(fromDir, from, toDir, to, flags));
+    AroundCallNaming(from, false);
+    AroundCallNaming(to, false);
+    const int result = Watched(real(fromDir, from, toDir, to, flags));
+    const int err = errno;
+    AroundCallNaming(from, true);
+    AroundCallNaming(to, true);
+    errno = err;
+    return result;
 }
 
 static bool IsBackupName(const char* name) {
     return std::strncmp(name, ".~link-backup-", std::strlen(".~link-backup-")) == 0;
 }
 
+// Told of every new name about to be given to a file.
+thread_local std::function<void(const char* to)> t_beforeLink;
+
 extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
     using Fn = int (*)(int, const char*, int, const char*, int);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "linkat"));
+    if (t_beforeLink) t_beforeLink(to);
+    AroundCallNaming(to, false);
     const int result = real(fromDir, from, toDir, to, flags);
+    const int err = errno;
+    AroundCallNaming(to, true);
     if (result == 0) Changed();
     if (result == 0 && g_killAt == KillAt::AfterFirstBackupMade && IsBackupName(to)) {
         kill(getpid(), SIGKILL);
     }
+    if (result == 0 && g_killAt == KillAt::AfterRecord &&
+        std::strncmp(to, ".~link-set-", std::strlen(".~link-set-")) == 0) {
+        kill(getpid(), SIGKILL);
+    }
+    errno = err;
     return result;
 }
 
 extern "C" int unlinkat(int dir, const char* name, int flags) {
     using Fn = int (*)(int, const char*, int);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "unlinkat"));
+    if (g_killAt == KillAt::BeforeFirstBackupRemoved && IsBackupName(name)) {
+        kill(getpid(), SIGKILL);
+    }
+    AroundCallNaming(name, false);
     const int result = real(dir, name, flags);
+    const int err = errno;
+    AroundCallNaming(name, true);
     if (result == 0) Changed();
     if (result == 0 && g_killAt == KillAt::AfterFirstBackupRemoved && IsBackupName(name)) {
         kill(getpid(), SIGKILL);
     }
+    errno = err;
     return result;
 }
 
@@ -465,9 +552,11 @@ TEST_F(FileSetCommit, ATargetSavedInPlaceAsTheSetLandsIsKeptUnderItsBackupsName)
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
     EXPECT_EQ(Slurp(m_dir / "c.txt"), "new c");
     const std::string folder = fs::canonical(m_dir).string();
-    EXPECT_EQ(said, "\"" + folder + "/a.csv\" was written to while the new one took its place; "
-                    "what it held then is kept as \"" + folder + "/" + backup +
-                    "\": look at it, and remove it once it is not wanted\n");
+    EXPECT_EQ(said, "\"" + folder +
+                        "/a.csv\" was written to while the new one took its place; "
+                        "what it held then is kept as \"" +
+                        folder + "/" + backup +
+                        "\": look at it, and remove it once it is not wanted\n");
 }
 
 // Another run starting just before a file of the set is renamed into place (a second process,
@@ -497,24 +586,42 @@ TEST_F(FileSetCommit, AnotherRunsSweepBeforeARenameLeavesTheFileAlone) {
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
 }
 
+// Runs `body` in a process of its own, which ends when it returns, its standard error kept in
+// `said` meanwhile: how the process ended (as waitpid tells it), and what it said.
+std::pair<int, std::string> InAChild(const fs::path& said, const std::function<void()>& body) {
+    const pid_t run = fork();
+    if (run == 0) {
+        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+        body();
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(run, &status, 0);
+    const std::string text = Slurp(said);
+    fs::remove(said);
+    return {status, text};
+}
+
+bool ExitedWell(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Killed(int status) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 // A run started now, in a process of its own, that begins a write of one file in `folder`: what it
 // says on standard error (kept in `said` meanwhile).
 std::string NextRunLocks(const fs::path& folder, const fs::path& said) {
-    const pid_t run = fork();
-    if (run == 0) {
+    const auto [status, text] = InAChild(said, [&] {
         setenv("FILE_SET_SWEEP", folder.c_str(), 1);
-        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
         execl("/proc/self/exe", "classlib_tests",
               "--gtest_filter=FileSetSweep.DISABLED_SweepsTheFolderAsARunWould",
               "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
         _exit(127);
-    }
-    int status = -1;
-    waitpid(run, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string text = Slurp(said);
-    fs::remove(said);
+    });
+    EXPECT_TRUE(ExitedWell(status)) << status;
     return text;
 }
 
@@ -739,16 +846,12 @@ TEST_F(FileSetCommit, TheUndoKeepsAnEarlierFileItCannotPutBackAndRemovesOnlyItsO
 
 // A commit killed after its first rename, in a child process; the record it left.
 fs::path KillCommitIn(const fs::path& folder, KillAt at, const std::function<bool()>& commit) {
-    const pid_t child = fork();
-    if (child == 0) {
-        g_killAt = at;
-        g_renames = 0;
-        commit();
-        _exit(0);
-    }
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const int status = InAChild(folder.parent_path() / "said", [&] {
+                           g_killAt = at;
+                           g_renames = 0;
+                           commit();
+                       }).first;
+    EXPECT_TRUE(Killed(status)) << status;
     for (const auto& name : Names(folder)) {
         if (name.rfind(".~link-set-", 0) == 0) return folder / name;
     }
@@ -759,18 +862,11 @@ fs::path KillCommitIn(const fs::path& folder, KillAt at, const std::function<boo
 // A later run, in a process of its own, committing the set tagged `tag`: whether it committed,
 // and what it said on standard error (kept in `said` meanwhile).
 std::pair<bool, std::string> LaterRun(const std::function<bool()>& commit, const fs::path& said) {
-    const pid_t run = fork();
-    if (run == 0) {
-        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+    const auto [status, text] = InAChild(said, [&] {
         g_killAt = KillAt::Never;
         _exit(commit() ? 0 : 1);
-    }
-    int status = -1;
-    waitpid(run, &status, 0);
-    const std::string text = Slurp(said);
-    fs::remove(said);
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, text};
+    });
+    return {ExitedWell(status), text};
 }
 
 // A commit killed while it makes its backups, or while it removes them once every new file is in
@@ -1094,11 +1190,29 @@ TEST_F(FileSetCommit, ARecordOfTheFirstVersionTellsItsOwnFileByItsTime) {
             if (target != Target::None) ::stat((m_dir / "a.csv").c_str(), &a);
             auto n = [](unsigned long long v) { return std::to_string(v); };
             // a.csv, and b.csv new to the folder, which never landed.
-            return std::vector<std::string>{
-                "1", n(dir.st_dev), n(dir.st_ino), "", "2",
-                "0", "1", "a.csv", backup, n(b.st_dev), n(b.st_ino), ".~link-" + Hex(a.st_ino),
-                n(a.st_dev), n(a.st_ino),
-                "0", "1", "b.csv", "", "0", "0", ".~link-" + Hex(1), n(dir.st_dev), "1"};
+            return std::vector<std::string>{"1",
+                                            n(dir.st_dev),
+                                            n(dir.st_ino),
+                                            "",
+                                            "2",
+                                            "0",
+                                            "1",
+                                            "a.csv",
+                                            backup,
+                                            n(b.st_dev),
+                                            n(b.st_ino),
+                                            ".~link-" + Hex(a.st_ino),
+                                            n(a.st_dev),
+                                            n(a.st_ino),
+                                            "0",
+                                            "1",
+                                            "b.csv",
+                                            "",
+                                            "0",
+                                            "0",
+                                            ".~link-" + Hex(1),
+                                            n(dir.st_dev),
+                                            "1"};
         });
         if (target == Target::SavedSince) {
             // Saved in place, an hour after the record: its inode kept, its time not.
@@ -1603,20 +1717,23 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
 // what it said on standard error.
 std::pair<bool, std::string> LockInAChild(const fs::path& folder, const fs::path& said,
                                           int killAfter) {
-    const pid_t run = fork();
-    if (run == 0) {
-        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
+    const auto [status, text] = InAChild(said, [&] {
         g_changes = 0;
         g_killAfterChanges = killAfter;
-        { FolderLock lock(folder.string(), 5000, 60000); }
-        _exit(0);
+        FolderLock lock(folder.string(), 5000, 60000);
+    });
+    return {Killed(status), text};
+}
+
+// The backup of the target `name` in `folder` that stands; empty when none does.
+std::string BackupOf(const fs::path& folder, const std::string& name) {
+    for (const auto& held : Names(folder)) {
+        if (held.rfind(".~link-backup-", 0) == 0 && held.size() > name.size() &&
+            held.compare(held.size() - name.size() - 1, std::string::npos, "-" + name) == 0) {
+            return held;
+        }
     }
-    int status = -1;
-    waitpid(run, &status, 0);
-    const std::string text = Slurp(said);
-    fs::remove(said);
-    return {WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, text};
+    return {};
 }
 
 // The set of the sweep, as the asset export writes one: two files replaced and a third (an error
@@ -1626,7 +1743,42 @@ struct SweepSet {
     std::string removed = "err.txt";
     std::string saved = "syurui.SSC";  // the file a user saves between the kill and the next run
     std::string savedText = "saved syurui.SSC";
+    bool savedHadTheNewFile = false;  // the new kinds file is known to have taken its name
 };
+
+// A run in a process of its own whose put-right a user's save by rename of the set's kinds file
+// comes at: just before (with `after`, just after) its call of number `call` among those that name
+// that file, the put-right then going on to its end. What it said; `beforeSave` what the file held
+// just before the save ("" when none stood there), and `late` whether the put-right named the file
+// no more after the save. The file "saved" beside the folder tells that the save was made.
+std::string SavedDuringThePutRight(const fs::path& folder, const fs::path& top, const SweepSet& set,
+                                   int call, bool after, std::string& beforeSave, bool& late) {
+    const fs::path saved = top / "saved", lateFile = top / "late";
+    const auto [status, text] = InAChild(top / "said", [&] {
+        int atSave = 0;
+        g_watchedName = set.saved;
+        g_namingCalls = 0;
+        g_saveAfterCall = after;
+        g_save = [&] {
+            atSave = g_namingCalls;
+            const fs::path target = folder / set.saved;
+            const std::string held =
+                fs::exists(fs::symlink_status(target)) ? Content(target) : std::string();
+            std::ofstream(top / "saving") << set.savedText;
+            syscall(SYS_renameat2, AT_FDCWD, (top / "saving").c_str(), AT_FDCWD, target.c_str(), 0);
+            std::ofstream(saved, std::ios::binary) << held;
+        };
+        g_saveAtCall = call;
+        { FolderLock lock(folder.string(), 5000, 60000); }
+        g_saveAtCall = 0;
+        if (fs::exists(saved)) std::ofstream(lateFile) << (after && g_namingCalls == atSave);
+    });
+    EXPECT_TRUE(ExitedWell(status)) << status;
+    beforeSave = fs::exists(saved) ? Slurp(saved) : std::string();
+    late = fs::exists(lateFile) && Slurp(lateFile) == "1";
+    fs::remove(lateFile);
+    return text;
+}
 
 // Whether `line`, said by a run, is true of the folder as it holds `now` (names in `folder`) after
 // that run; `why` says where not.
@@ -1672,7 +1824,7 @@ bool TrueOf(const std::string& line, const std::map<std::string, std::string>& n
         if (to == std::string::npos) break;
         from = to + 2;
     }
-    std::set<std::string> named;  // the targets a clause speaks of
+    std::set<std::string> named;   // the targets a clause speaks of
     std::set<std::string> keptAs;  // hidden names a clause says an earlier file is kept under
     for (std::size_t i = 1; i < clauses.size(); ++i) {
         const std::string& c = clauses[i];
@@ -1706,9 +1858,17 @@ bool TrueOf(const std::string& line, const std::map<std::string, std::string>& n
                 anywhere(set.earlier.at(name))) {
                 return wrong(name + " is one of them, or its earlier file is left");
             }
-        } else if (says(" keeps its earlier file, the new one never having")) {
+        } else if (says(" keeps its earlier file, the new one never having") ||
+                   says(" holds its earlier file again, put back since")) {
             named.insert(name);
             if (!holds(name, set.earlier.at(name))) return wrong(name + " is not its earlier file");
+            if (says(" never having") && name == set.saved && set.savedHadTheNewFile) {
+                return wrong(name + " had the new file");
+            }
+        } else if (says(" holds what stood under ")) {
+            const std::size_t under = c.find(" holds what stood under ") + 24;
+            named.insert(unquote(c.substr(under)));
+            if (!has(name)) return wrong(name + " is not there");
         } else if (says(" keeps the new file, its backup ")) {
             named.insert(name);
             if (!set.written.count(name) || !holds(name, set.written.at(name))) {
@@ -1727,8 +1887,9 @@ bool TrueOf(const std::string& line, const std::map<std::string, std::string>& n
     }
     const std::string& way = clauses[0];
     const bool undone = way == "was undone: the earlier files are back" ||
-                        way == "was put right as far as it can be: every earlier file of it not "
-                               "named here is back";
+                        way ==
+                            "was put right as far as it can be: every earlier file of it not "
+                            "named here is back";
     const bool completed = way.rfind("was completed: the new files stay", 0) == 0;
     if (!undone && !completed && way != "cannot be put right whole") {
         return wrong("a way the sweep does not expect");
@@ -1751,185 +1912,260 @@ bool TrueOf(const std::string& line, const std::map<std::string, std::string>& n
     return true;
 }
 
+// How a user or a person comes between a killed commit and the runs after it in the sweep.
+enum class Between {
+    Nothing,
+    SavedInPlace,          // the kinds file saved in place after the kill
+    SavedByRename,         // the kinds file saved as editors save (a new file renamed over it)
+    SavedDuringPutRight,   // the same, just before a call of the next run's put-right
+    SavedAfterACall,       // the same, just after one
+    BackupMovedBackByHand  // the kinds file's backup moved back under its name by a person
+};
+struct SweepCase {
+    const char* name;
+    bool linkedErrors;  // the earlier error list a link
+    Between between;
+};
+
+class FileSetSweepKills : public FileSetCommit, public ::testing::WithParamInterface<SweepCase> {};
+
 // Every kill point of a commit of an asset export's set against every kill point of the put-right
-// the next run makes, with a user's save of a file of the set between them (none, in place, or a
-// file renamed over it as editors save), and two more runs after: no earlier file is lost unless
-// the set was completed, no save is lost, every line a run says is true of the folder as that run
-// leaves it, and a folder whose record is gone holds one set or the other. The earlier error list
-// is a regular file, or a link.
-TEST_F(FileSetCommit, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTrue) {
-    enum class Save { None, InPlace, Renamed };
+// the next run makes, with what a user or a person does between them (one kind of it per case),
+// and two more runs after: no earlier file is lost unless the set was completed, no save is lost,
+// every line a run says is true of the folder as that run leaves it, and a folder whose record is
+// gone holds one set or the other, a file the user saved or a person put back aside. A save made
+// during the put-right lands before or after each of its calls that names the kinds file (a save
+// between two calls that do not is the same as one just before the next that does); the put-right
+// then runs to its end. A person's hand restore moves the kinds file's backup back where the
+// commit had renamed every new file in, before it removed its backups or between their removals.
+TEST_P(FileSetSweepKills, EveryKillOfACommitAndOfItsPutRightLeavesEveryFileAndSaysTrue) {
+    const SweepCase mode = GetParam();
+    const bool link = mode.linkedErrors;
+    const bool duringPutRight =
+        mode.between == Between::SavedDuringPutRight || mode.between == Between::SavedAfterACall;
     constexpr int kWorkers = 4;
     int pairs = 0, lost = 0, falseLines = 0, torn = 0;
     std::vector<std::string> faults;
     g_noSyncs = true;
-    for (bool link : {false, true}) {
-        SweepSet set;
-        set.earlier = {{"o.csv", "earlier o.csv"},
-                       {"syurui.SSC", "earlier syurui.SSC"},
-                       {"err.txt", link ? "-> elsewhere" : "earlier err.txt"}};
-        set.written = {{"o.csv", "new o.csv"}, {"syurui.SSC", "new syurui.SSC"}};
-        auto commit = [&] { CommitAssetSet("new"); };
-        // Each kill point of the commit is swept by a process of its own in a folder of its own,
-        // a few at a time, which leaves its tally in a file there.
-        bool commitKilled = true;
-        for (int first = 1; commitKilled; first += kWorkers) {
-            std::vector<std::pair<pid_t, fs::path>> workers;
-            for (int c = first; c < first + kWorkers; ++c) {
-                const fs::path top = m_top / ("sweep" + std::to_string(c));
-                const pid_t worker = fork();
-                if (worker == 0) {
-                    m_dir = top / "out";
+    SweepSet set;
+    set.earlier = {{"o.csv", "earlier o.csv"},
+                   {"syurui.SSC", "earlier syurui.SSC"},
+                   {"err.txt", link ? "-> elsewhere" : "earlier err.txt"}};
+    set.written = {{"o.csv", "new o.csv"}, {"syurui.SSC", "new syurui.SSC"}};
+    auto commit = [&] { CommitAssetSet("new"); };
+    // Each kill point of the commit is swept by a process of its own in a folder of its own, a
+    // few at a time, which leaves its tally in a file there.
+    bool commitKilled = true;
+    for (int first = 1; commitKilled; first += kWorkers) {
+        std::vector<std::pair<pid_t, fs::path>> workers;
+        for (int c = first; c < first + kWorkers; ++c) {
+            const fs::path top = m_top / ("sweep" + std::to_string(c));
+            const pid_t worker = fork();
+            if (worker == 0) {
+                m_dir = top / "out";
+                fs::create_directories(m_dir);
+                const std::string folder = fs::canonical(m_dir).string();
+                std::vector<std::string> faults;
+                int pairs = 0, lost = 0, falseLines = 0, torn = 0;
+                bool commitKilled = true;
+                // p: where the put-right is killed, or (a save during it) the call the save comes
+                // at.
+                bool more = true;
+                for (int p = 1; more; ++p) {
+                    const std::string pair =
+                        std::string(mode.name) + ", commit killed at " + std::to_string(c) +
+                        ", put-right " + (duringPutRight ? "saved over at call " : "killed at ") +
+                        std::to_string(p);
+                    fs::remove_all(m_dir);
                     fs::create_directories(m_dir);
-                    const std::string folder = fs::canonical(m_dir).string();
-                    std::vector<std::string> faults;
-                    int pairs = 0, lost = 0, falseLines = 0, torn = 0;
-                    bool commitKilled = true;
-                    for (Save save : {Save::None, Save::InPlace, Save::Renamed}) {
-                        // The link is the error list, which no user saves.
-                        if (link && save != Save::None) continue;
-                        bool rightKilled = true;
-                        for (int p = 1; rightKilled; ++p) {
-                            const std::string pair = std::string(link ? "link, " : "") +
-                                                     "commit killed at " + std::to_string(c) +
-                                                     ", save " +
-                                                     std::to_string(static_cast<int>(save)) +
-                                                     ", put-right killed at " + std::to_string(p);
-                            fs::remove_all(m_dir);
-                            fs::create_directories(m_dir);
-                            PlaceEarlierSet(m_dir, link);
-                            const pid_t child = fork();
-                            if (child == 0) {
-                                g_killAfterChanges = c;
-                                g_changes = 0;
-                                commit();
-                                _exit(0);
-                            }
-                            int status = 0;
-                            waitpid(child, &status, 0);
-                            commitKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-                            if (!commitKilled) break;
-                            ++pairs;
-                            // Whether the earlier file to be saved over is kept apart from the file
-                            // the save lands in.
-                            const fs::path saved = m_dir / set.saved;
-                            bool earlierApart = false;
-                            {
-                                struct stat target {};
-                                const bool stands = lstat(saved.c_str(), &target) == 0;
-                                for (const auto& name : Names(m_dir)) {
-                                    struct stat st {};
-                                    lstat((m_dir / name).c_str(), &st);
-                                    if (Content(m_dir / name) == set.earlier.at(set.saved) &&
-                                        (save != Save::InPlace || !stands ||
-                                         st.st_ino != target.st_ino) &&
-                                        (save != Save::Renamed || name != set.saved)) {
-                                        earlierApart = true;
-                                    }
-                                }
-                                if (save == Save::None) earlierApart = true;
-                            }
-                            if (save == Save::InPlace) {
-                                std::ofstream(saved) << set.savedText;
-                            } else if (save == Save::Renamed) {
-                                std::ofstream(top / "saving") << set.savedText;
-                                RenameFolder(top / "saving", saved);
-                            }
-                            for (int run = 1; run <= 3; ++run) {
-                                // Where no hidden file is left a later run has nothing to read.
-                                bool hidden = false;
-                                for (const auto& name : Names(m_dir))
-                                    hidden |= name.rfind(".~", 0) == 0;
-                                if (run == 3 && !hidden) break;
-                                const auto [killed, said] =
-                                    LockInAChild(m_dir, top / "said", run == 1 ? p : 0);
-                                if (run == 1) rightKilled = killed;
-                                const auto now = Contents(m_dir);
-                                std::istringstream lines(said);
-                                for (std::string line, why; std::getline(lines, line);) {
-                                    if (!TrueOf(line, now, folder, set, why)) {
-                                        ++falseLines;
-                                        faults.push_back(pair + ", run " + std::to_string(run) +
-                                                         ": " + why);
-                                    }
-                                }
-                            }
-                            const auto now = Contents(m_dir);
-                            auto holds = [&](const std::string& name, const std::string& text) {
-                                return now.count(name) != 0 && now.at(name) == text;
-                            };
-                            const bool savedHere =
-                                save != Save::None && holds(set.saved, set.savedText);
-                            const bool completed =
-                                holds("o.csv", "new o.csv") && !now.count("err.txt") &&
-                                (holds("syurui.SSC", "new syurui.SSC") || savedHere);
-                            bool undone = true;
-                            for (const auto& [name, text] : set.earlier) {
-                                if (!holds(name, text) && !(name == set.saved && savedHere))
-                                    undone = false;
-                            }
-                            for (const auto& [name, text] : set.earlier) {
-                                bool somewhere = false;
-                                for (const auto& [held, bytes] : now) somewhere |= bytes == text;
-                                if (!completed && !somewhere &&
-                                    (name != set.saved || earlierApart)) {
-                                    ++lost;
-                                    faults.push_back(pair + ": the earlier " + name + " is lost");
-                                }
-                            }
-                            bool saveKept = save == Save::None;
-                            for (const auto& [held, bytes] : now)
-                                saveKept |= bytes == set.savedText;
-                            if (!saveKept) {
-                                ++lost;
-                                faults.push_back(pair + ": the save is lost");
-                            }
-                            bool recordStands = false;
-                            for (const auto& [name, bytes] : now) {
-                                recordStands |= name.rfind(".~link-set-", 0) == 0;
-                            }
-                            if (!recordStands && !completed && !undone) {
-                                ++torn;
-                                faults.push_back(pair + ": the set is torn, with no record");
+                    fs::remove(top / "saved");
+                    PlaceEarlierSet(m_dir, link);
+                    commitKilled = Killed(InAChild(top / "said", [&] {
+                                              g_killAfterChanges = c;
+                                              g_changes = 0;
+                                              commit();
+                                          }).first);
+                    if (!commitKilled) break;
+                    const fs::path saved = m_dir / set.saved;
+                    // A hand restore needs the kinds file renamed in and its backup still there.
+                    bool restored = false;
+                    // No backup removed yet: the earlier set could be put back whole.
+                    bool everyBackupStood = false;
+                    if (mode.between == Between::BackupMovedBackByHand) {
+                        const std::string backup = BackupOf(m_dir, set.saved);
+                        if (backup.empty() || Content(saved) != set.written.at(set.saved)) break;
+                        std::size_t backups = 0;
+                        for (const auto& name : Names(m_dir)) {
+                            backups += name.rfind(".~link-backup-", 0) == 0;
+                        }
+                        everyBackupStood = backups == set.earlier.size();
+                        RenameFolder(m_dir / backup, saved);
+                        restored = true;
+                        set.savedHadTheNewFile = true;
+                    }
+                    // Whether the earlier file to be saved over is kept apart from the file the
+                    // save lands in.
+                    bool earlierApart =
+                        mode.between == Between::Nothing || duringPutRight || restored;
+                    {
+                        struct stat target {};
+                        const bool stands = lstat(saved.c_str(), &target) == 0;
+                        for (const auto& name : Names(m_dir)) {
+                            struct stat st {};
+                            lstat((m_dir / name).c_str(), &st);
+                            if (Content(m_dir / name) == set.earlier.at(set.saved) &&
+                                (mode.between != Between::SavedInPlace || !stands ||
+                                 st.st_ino != target.st_ino) &&
+                                (mode.between != Between::SavedByRename || name != set.saved)) {
+                                earlierApart = true;
                             }
                         }
                     }
-                    std::ofstream tally(top / "tally");
-                    tally << commitKilled << ' ' << pairs << ' ' << lost << ' ' << falseLines << ' '
-                          << torn << '\n';
-                    for (const std::string& fault : faults) tally << fault << '\n';
-                    tally.close();
-                    _exit(0);
+                    if (mode.between == Between::SavedInPlace) {
+                        std::ofstream(saved) << set.savedText;
+                    } else if (mode.between == Between::SavedByRename) {
+                        std::ofstream(top / "saving") << set.savedText;
+                        RenameFolder(top / "saving", saved);
+                    }
+                    // What the kinds file held just before a save during the put-right, and
+                    // whether the put-right looked at it after.
+                    std::string beforeSave;
+                    bool saveCameLate = false;
+                    for (int run = 1; run <= 3; ++run) {
+                        // Where no hidden file is left a later run has nothing to read.
+                        bool hidden = false;
+                        for (const auto& name : Names(m_dir)) hidden |= name.rfind(".~", 0) == 0;
+                        if (run == 3 && !hidden) break;
+                        bool killed = false;
+                        std::string said;
+                        if (run == 1 && duringPutRight) {
+                            said = SavedDuringThePutRight(m_dir, top, set, p,
+                                                          mode.between == Between::SavedAfterACall,
+                                                          beforeSave, saveCameLate);
+                            if (!fs::exists(top / "saved")) {
+                                more = false;
+                                break;
+                            }
+                        } else {
+                            std::tie(killed, said) =
+                                LockInAChild(m_dir, top / "said", run == 1 ? p : 0);
+                            if (run == 1) more = killed;
+                        }
+                        if (run == 1) ++pairs;
+                        auto now = Contents(m_dir);
+                        // A save after the put-right's last look is judged as if not yet made.
+                        if (run == 1 && saveCameLate) {
+                            if (beforeSave.empty()) {
+                                now.erase(set.saved);
+                            } else {
+                                now[set.saved] = beforeSave;
+                            }
+                        }
+                        std::istringstream lines(said);
+                        for (std::string line, why; std::getline(lines, line);) {
+                            if (!TrueOf(line, now, folder, set, why)) {
+                                ++falseLines;
+                                faults.push_back(pair + ", run " + std::to_string(run) + ": " +
+                                                 why);
+                            }
+                        }
+                    }
+                    if (!more && duringPutRight) break;
+                    const auto now = Contents(m_dir);
+                    auto holds = [&](const std::string& name, const std::string& text) {
+                        return now.count(name) != 0 && now.at(name) == text;
+                    };
+                    const bool saves = mode.between != Between::Nothing && !restored;
+                    // The kinds file as a user or a person left it: their own, never the run's.
+                    const bool theirs = (saves && holds(set.saved, set.savedText)) ||
+                                        (restored && holds(set.saved, set.earlier.at(set.saved)));
+                    const bool completed = holds("o.csv", "new o.csv") && !now.count("err.txt") &&
+                                           (holds("syurui.SSC", "new syurui.SSC") || theirs);
+                    bool undone = true;
+                    for (const auto& [name, text] : set.earlier) {
+                        if (!holds(name, text) && !(name == set.saved && theirs)) undone = false;
+                    }
+                    // A save by rename during the put-right over the earlier file back under its
+                    // name is the user's own replacing it.
+                    if (duringPutRight && beforeSave == set.earlier.at(set.saved)) {
+                        earlierApart = false;
+                    }
+                    if (restored && everyBackupStood && completed) {
+                        ++lost;
+                        faults.push_back(pair +
+                                         ": the set is completed around the file put back "
+                                         "by hand, its other earlier files dropped");
+                    }
+                    for (const auto& [name, text] : set.earlier) {
+                        bool somewhere = false;
+                        for (const auto& [held, bytes] : now) somewhere |= bytes == text;
+                        if (!completed && !somewhere && (name != set.saved || earlierApart)) {
+                            ++lost;
+                            faults.push_back(pair + ": the earlier " + name + " is lost");
+                        }
+                    }
+                    bool saveKept = !saves;
+                    for (const auto& [held, bytes] : now) saveKept |= bytes == set.savedText;
+                    if (!saveKept) {
+                        ++lost;
+                        faults.push_back(pair + ": the save is lost");
+                    }
+                    bool recordStands = false;
+                    for (const auto& [name, bytes] : now) {
+                        recordStands |= name.rfind(".~link-set-", 0) == 0;
+                    }
+                    if (!recordStands && !completed && !undone) {
+                        ++torn;
+                        faults.push_back(pair + ": the set is torn, with no record");
+                    }
                 }
-                workers.emplace_back(worker, top);
+                std::ofstream tally(top / "tally");
+                tally << commitKilled << ' ' << pairs << ' ' << lost << ' ' << falseLines << ' '
+                      << torn << '\n';
+                for (const std::string& fault : faults) tally << fault << '\n';
+                tally.close();
+                _exit(0);
             }
-            for (const auto& [worker, top] : workers) {
-                int status = -1;
-                waitpid(worker, &status, 0);
-                std::ifstream tally(top / "tally");
-                int killed = 0, n[4] = {};
-                if (!(tally >> killed >> n[0] >> n[1] >> n[2] >> n[3])) {
-                    ADD_FAILURE() << "no tally from " << top << ": " << status;
-                }
-                pairs += n[0];
-                lost += n[1];
-                falseLines += n[2];
-                torn += n[3];
-                commitKilled = commitKilled && killed != 0;
-                std::string line;
-                std::getline(tally, line);
-                while (std::getline(tally, line)) faults.push_back(line);
-                fs::remove_all(top);
+            workers.emplace_back(worker, top);
+        }
+        for (const auto& [worker, top] : workers) {
+            int status = -1;
+            waitpid(worker, &status, 0);
+            std::ifstream tally(top / "tally");
+            int killed = 0, n[4] = {};
+            if (!(tally >> killed >> n[0] >> n[1] >> n[2] >> n[3])) {
+                ADD_FAILURE() << "no tally from " << top << ": " << status;
             }
+            pairs += n[0];
+            lost += n[1];
+            falseLines += n[2];
+            torn += n[3];
+            commitKilled = commitKilled && killed != 0;
+            std::string line;
+            std::getline(tally, line);
+            while (std::getline(tally, line)) faults.push_back(line);
+            fs::remove_all(top);
         }
     }
     g_noSyncs = false;
-    std::printf("put-right sweep: %d pairs tried, %d files lost, %d false lines, %d torn sets\n",
-                pairs, lost, falseLines, torn);
-    EXPECT_GT(pairs, 100);
+    std::printf(
+        "put-right sweep, %s: %d cases tried, %d files lost, %d false lines, %d torn sets\n",
+        mode.name, pairs, lost, falseLines, torn);
+    EXPECT_GT(pairs, 10);
     EXPECT_EQ(lost + falseLines + torn, 0);
     for (std::size_t i = 0; i < faults.size() && i < 20; ++i) ADD_FAILURE() << faults[i];
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , FileSetSweepKills,
+    ::testing::Values(SweepCase{"Untouched", false, Between::Nothing},
+                      SweepCase{"LinkedErrorList", true, Between::Nothing},
+                      SweepCase{"SavedInPlace", false, Between::SavedInPlace},
+                      SweepCase{"SavedByRename", false, Between::SavedByRename},
+                      SweepCase{"SavedBeforeAPutRightCall", false, Between::SavedDuringPutRight},
+                      SweepCase{"SavedAfterAPutRightCall", false, Between::SavedAfterACall},
+                      SweepCase{"BackupMovedBackByHand", false, Between::BackupMovedBackByHand}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 // A record as the build before wrote it for an earlier file too large for its digest (its status
 // alone recorded), killed after every rename: its backup cannot be proved the earlier file, so it
@@ -2087,21 +2323,28 @@ TEST_F(FileSetCommit, ARecordOfVersionTwoThatRemovesAFileIsPutRight) {
             // clang-format on
         },
         0, 2);
-    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"),
-              "an interrupted commit of 2 files in " + fs::canonical(m_dir).string() +
-                  " was undone: the earlier files are back\n");
+    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "an interrupted commit of 2 files in " +
+                                                       fs::canonical(m_dir).string() +
+                                                       " was undone: the earlier files are back\n");
     EXPECT_EQ(Contents(m_dir), (std::map<std::string, std::string>{
                                    {"a.csv", "earlier a.csv"}, {"err.txt", "earlier err.txt"}}));
 }
 
 // A file of the set saved in place while the set lands (after its backup was made, before the new
 // file took its name), to as many bytes with its time of the last write set back, whatever its
-// size: the save, under the backup's name alone, is told by its bytes and kept, whether the commit
-// ends (and says so) or is killed after its renames (and the next run keeps the record for it).
+// size and wherever in it the save changes its bytes (at its start, or past its first 64 KiB at
+// its end): the save, under the backup's name alone, is told by its bytes and kept, whether the
+// commit ends (and says so) or is killed after its renames (and the next run keeps the record for
+// it).
 TEST_F(FileSetCommit, ASaveThatKeepsSizeAndTimeAsTheSetLandsIsKeptWhateverItsSize) {
-    for (unsigned long long size : {20ull << 10, (16ull << 20) + 8}) {
+    const struct {
+        unsigned long long size;
+        unsigned long long at;  // where the save's bytes go
+    } saves[] = {{20ull << 10, 0}, {(16ull << 20) + 8, 0}, {(16ull << 20) + 8, (16ull << 20) + 1}};
+    for (const auto& [size, at] : saves) {
         for (bool killed : {false, true}) {
-            SCOPED_TRACE(std::to_string(size) + (killed ? ", killed after its renames" : ""));
+            SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(at) +
+                         (killed ? ", killed after its renames" : ""));
             fs::remove_all(m_dir);
             fs::create_directories(m_dir);
             {
@@ -2114,7 +2357,11 @@ TEST_F(FileSetCommit, ASaveThatKeepsSizeAndTimeAsTheSetLandsIsKeptWhateverItsSiz
                 saved = true;
                 const fs::path a = m_dir / "a.csv";
                 const struct stat before = Lstat(a);
-                std::fstream(a, std::ios::in | std::ios::out | std::ios::binary) << "SAVED!!";
+                {
+                    std::fstream file(a, std::ios::in | std::ios::out | std::ios::binary);
+                    file.seekp(static_cast<std::streamoff>(at));
+                    file << "SAVED!!";
+                }
                 const struct timespec times[2] = {before.st_atim, before.st_mtim};
                 utimensat(AT_FDCWD, a.c_str(), times, 0);
             };
@@ -2139,7 +2386,7 @@ TEST_F(FileSetCommit, ASaveThatKeepsSizeAndTimeAsTheSetLandsIsKeptWhateverItsSiz
             int kept = 0;
             for (const auto& name : Names(m_dir)) {
                 if (name.rfind(".~link-backup-", 0) == 0) {
-                    kept += Slurp(m_dir / name).rfind("SAVED!!", 0) == 0;
+                    kept += Slurp(m_dir / name).substr(at, 7) == "SAVED!!";
                 }
             }
             EXPECT_EQ(kept, 1) << "the save is gone: " << said;
@@ -2156,8 +2403,7 @@ TEST_F(FileSetCommit, ASaveThatKeepsSizeAndTimeAsTheSetLandsIsKeptWhateverItsSiz
 TEST_F(FileSetCommit, ARecordInACopiedFolderIsNamedOnceAndStandsInNoCommitsWay) {
     PlaceEarlierSet(m_dir, false);
     ASSERT_FALSE(
-        KillCommitIn(m_dir, KillAt::AfterRename1, [&] { return CommitAssetSet("new"); })
-            .empty());
+        KillCommitIn(m_dir, KillAt::AfterRename1, [&] { return CommitAssetSet("new"); }).empty());
     const fs::path copy = m_top / "copy";
     fs::copy(m_dir, copy, fs::copy_options::recursive);
     fs::remove_all(m_dir);
@@ -2225,6 +2471,22 @@ TEST_F(FileSetCommit, AUsersFilesNamedLikeOursAreNeitherMovedNorNamed) {
     EXPECT_EQ(after, expected);
 }
 
+// A run in a process of its own that may not read or write every file, as a user other than their
+// owner, taking the folder's lock twice: what it said on standard error.
+std::string LocksAsAnotherUser(const fs::path& folder, const fs::path& said) {
+    const auto [status, text] = InAChild(said, [&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2] = {};
+        if (syscall(SYS_capget, &header, caps) != 0) _exit(125);
+        caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (syscall(SYS_capset, &header, caps) != 0) _exit(125);
+        { FolderLock lock(folder.string(), 5000, 60000); }
+        { FolderLock again(folder.string(), 5000, 60000); }
+    });
+    EXPECT_TRUE(ExitedWell(status)) << status;
+    return text;
+}
+
 // A record this run cannot read (another user's, kept from this one): nothing it names is touched,
 // and it is named once per run, with its owner, for whoever may read it.
 TEST_F(FileSetCommit, ARecordThisRunCannotReadIsNamedOncePerRun) {
@@ -2234,25 +2496,7 @@ TEST_F(FileSetCommit, ARecordThisRunCannotReadIsNamedOncePerRun) {
     ASSERT_FALSE(record.empty());
     fs::permissions(record, fs::perms::none);
     const auto before = Contents(m_dir);
-    const pid_t run = fork();
-    if (run == 0) {
-        const int err = open((m_top / "said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err < 0 || dup2(err, 2) != 2) _exit(126);
-        // A run that may not read every file, as a user other than the owner is.
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct caps[2] = {};
-        if (syscall(SYS_capget, &header, caps) != 0) _exit(125);
-        caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        if (syscall(SYS_capset, &header, caps) != 0) _exit(125);
-        { FolderLock lock(m_dir.string(), 5000, 60000); }
-        { FolderLock again(m_dir.string(), 5000, 60000); }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(run, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string said = Slurp(m_top / "said");
-    fs::remove(m_top / "said");
+    const std::string said = LocksAsAnotherUser(m_dir, m_top / "said");
     fs::permissions(record, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(said, "the commit record " + record.filename().string() + " in " +
                         fs::canonical(m_dir).string() +
@@ -2288,6 +2532,284 @@ TEST_F(FileSetCommit, ASingleFileWaitsForTheLockAnotherRunLetsGo) {
     EXPECT_TRUE(waited);
     EXPECT_TRUE(committed);
     EXPECT_EQ(Slurp(m_dir / "a.csv"), "new a");
+}
+
+// A run in a process of its own that takes the folder's lock, and is killed once its put-right
+// has written that it finished its first step (what it said kept in `said` meanwhile).
+void PutRightKilledAfterItsFirstStep(const fs::path& folder, const fs::path& said) {
+    const int status = InAChild(said, [&] {
+                           g_killAt = KillAt::AfterFirstStepMarked;
+                           FolderLock lock(folder.string(), 5000, 60000);
+                       }).first;
+    EXPECT_TRUE(Killed(status)) << status;
+}
+
+// A user's save by rename that lands while the put-right reads the set's own new file through to
+// prove it, at each of its reads in turn: the save is never replaced or removed, whether the
+// target had an earlier file or was new to the folder, and the run says it was saved since.
+TEST_F(FileSetCommit, ASaveByRenameWhileThePutRightReadsTheSetsFileIsKept) {
+    for (bool newToFolder : {false, true}) {
+        int raced = 0;
+        for (int read = 1;; ++read) {
+            SCOPED_TRACE(std::string(newToFolder ? "new to the folder" : "an earlier file") +
+                         ", saved at read " + std::to_string(read));
+            fs::remove_all(m_top);
+            fs::create_directories(m_dir);
+            PlaceEarlierSet(m_dir, false);
+            if (newToFolder) fs::remove(m_dir / "syurui.SSC");
+            ASSERT_FALSE(KillCommitIn(m_dir, KillAt::AfterRename2, [&] {
+                             return CommitAssetSet("new");
+                         }).empty());
+            const ino_t own = Lstat(m_dir / "syurui.SSC").st_ino;
+            const auto [status, said] = InAChild(m_top / "said", [&] {
+                int reads = 0;
+                t_onRead = [&](int fd) {
+                    struct stat st {};
+                    if (fstat(fd, &st) != 0 || st.st_ino != own || ++reads != read) return;
+                    std::ofstream(m_top / "saving") << "saved syurui.SSC";
+                    syscall(SYS_renameat2, AT_FDCWD, (m_top / "saving").c_str(), AT_FDCWD,
+                            (m_dir / "syurui.SSC").c_str(), 0);
+                    std::ofstream(m_top / "saved") << "";
+                };
+                FolderLock lock(m_dir.string(), 5000, 60000);
+            });
+            EXPECT_TRUE(ExitedWell(status)) << status;
+            if (!fs::exists(m_top / "saved")) break;
+            ++raced;
+            EXPECT_EQ(Slurp(m_dir / "syurui.SSC"), "saved syurui.SSC") << said;
+            EXPECT_NE(said.find("\"syurui.SSC\" was saved since the commit began and is kept"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(Slurp(m_dir / "o.csv"), "earlier o.csv") << said;
+            EXPECT_EQ(Slurp(m_dir / "err.txt"), "earlier err.txt") << said;
+            if (!newToFolder) {
+                EXPECT_EQ(Slurp(m_dir / BackupOf(m_dir, "syurui.SSC")), "earlier syurui.SSC")
+                    << said;
+            }
+        }
+        EXPECT_GT(raced, 1);
+    }
+}
+
+// A put-right ended after its first step by another user's run (an administrator's, in a user's
+// folder), whose course this run cannot open to write on: the run names the course, whose it is
+// and why, and leaves the set as it is; once the user removes the course, the next run goes on
+// the way the set was being taken, and never removes an earlier file.
+TEST_F(FileSetCommit, ACourseTheRunCannotOpenIsNamedAndNoLaterRunTakesTheSetTheOtherWay) {
+    PlaceEarlierSet(m_dir, false);
+    const auto earlier = Contents(m_dir);
+    const fs::path record =
+        KillCommitIn(m_dir, KillAt::AfterRename2, [&] { return CommitAssetSet("new"); });
+    ASSERT_FALSE(record.empty());
+    PutRightKilledAfterItsFirstStep(m_dir, m_top / "said");
+    const std::string number = record.filename().string().substr(std::strlen(".~link-set-"));
+    const fs::path course = m_dir / (".~link-right-" + number);
+    ASSERT_TRUE(fs::exists(course));
+    ASSERT_EQ(chown(course.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(course.c_str(), 0600), 0);
+    const auto before = Contents(m_dir);
+    const std::string folder = fs::canonical(m_dir).string();
+    EXPECT_EQ(LocksAsAnotherUser(m_dir, m_top / "said"),
+              "an interrupted commit of 3 files in " + folder + " cannot be put right whole; \"" +
+                  folder + "/.~link-right-" + number +
+                  "\" holds its put-right's course, which this run cannot open to write on (the "
+                  "file is user 65534's): Permission denied; its record .~link-set-" +
+                  number +
+                  " stays for the next run writing into the folder, with every backup of it that "
+                  "still stands\n");
+    EXPECT_EQ(Contents(m_dir), before);
+    fs::remove(course);
+    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "an interrupted commit of 3 files in " + folder +
+                                                       " was undone: the earlier files are back\n");
+    EXPECT_EQ(Contents(m_dir), earlier);
+}
+
+// A course of ours left for a record since removed, under the number a new record has: it is no
+// course of the new record's, goes, and the new record is put right as if none stood there.
+TEST_F(FileSetCommit, ACourseLeftForARemovedRecordIsNoneOfTheNewRecords) {
+    PlaceEarlierSet(m_dir, false);
+    const auto earlier = Contents(m_dir);
+    const fs::path record =
+        KillCommitIn(m_dir, KillAt::AfterRename1, [&] { return CommitAssetSet("new"); });
+    ASSERT_FALSE(record.empty());
+    const std::string number = record.filename().string().substr(std::strlen(".~link-set-"));
+    std::ofstream(m_dir / (".~link-right-" + number))
+        << "link-set-right 1 0123456789abcdef 1 0000000000000000\n";
+    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "an interrupted commit of 3 files in " +
+                                                       fs::canonical(m_dir).string() +
+                                                       " was undone: the earlier files are back\n");
+    EXPECT_EQ(Contents(m_dir), earlier);
+}
+
+// Records set aside, whose line tells where each earlier file of their set is kept: it names a
+// backup only where one stands. A set across folders killed before its first backup; a folder
+// copied after a commit killed between its backups, or after a put-right ended midway.
+TEST_F(FileSetCommit, ARecordSetAsideNamesOnlyTheBackupsThatStand) {
+    enum class Then { Nothing, Copied, PutRightEndedThenCopied };
+    const struct {
+        const char* what;
+        bool acrossFolders;
+        KillAt at;
+        Then then;
+        std::set<std::string> kept;  // the targets whose backups are named
+    } cases[] = {
+        {"across folders, killed before its first backup",
+         true,
+         KillAt::AfterRecord,
+         Then::Nothing,
+         {}},
+        {"copied, killed after its first backup",
+         false,
+         KillAt::AfterFirstBackupMade,
+         Then::Copied,
+         {"o.csv"}},
+        {"copied after its put-right's first step",
+         false,
+         KillAt::AfterRename2,
+         Then::PutRightEndedThenCopied,
+         {"o.csv", "syurui.SSC"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_top);
+        fs::create_directories(m_dir);
+        PlaceEarlierSet(m_dir, false);
+        if (c.acrossFolders) {
+            fs::create_directories(m_top / "other");
+            fs::rename(m_dir / "o.csv", m_top / "other" / "o.csv");
+            fs::create_symlink(m_top / "other" / "o.csv", m_dir / "o.csv");
+        }
+        ASSERT_FALSE(KillCommitIn(m_dir, c.at, [&] { return CommitAssetSet("new"); }).empty());
+        if (c.then == Then::PutRightEndedThenCopied)
+            PutRightKilledAfterItsFirstStep(m_dir, m_top / "said");
+        if (c.then != Then::Nothing) {
+            fs::copy(m_dir, m_top / "copy", fs::copy_options::recursive);
+            fs::remove_all(m_dir);
+            RenameFolder(m_top / "copy", m_dir);
+        }
+        const std::string said = NextRunLocks(m_dir, m_top / "said");
+        EXPECT_NE(said.find("nothing it names is touched, and it is set aside as"),
+                  std::string::npos)
+            << said;
+        std::set<std::string> named;
+        const std::string clause = "the earlier file of \"";
+        for (std::size_t at = said.find(clause); at != std::string::npos;
+             at = said.find(clause, at + 1)) {
+            const std::size_t from = at + clause.size();
+            const fs::path target = said.substr(from, said.find('"', from) - from);
+            const std::size_t kept = said.find("is kept as \"", from) + 12;
+            const fs::path backup = said.substr(kept, said.find('"', kept) - kept);
+            EXPECT_TRUE(fs::exists(fs::symlink_status(backup))) << backup << ": " << said;
+            named.insert(target.filename().string());
+        }
+        EXPECT_EQ(named, c.kept) << said;
+    }
+}
+
+// A commit killed as it removes its backups, and the kinds file's backup moved back under its name
+// by a person: where the commit had removed no backup yet, the set is undone around it; where it
+// had, the set is completed and the file is told as put back, never as one the new file never
+// replaced.
+TEST_F(FileSetCommit, AFilePutBackByHandIsToldAsItIsAndNoSetIsCompletedAroundItUnproved) {
+    const std::string folder = fs::canonical(m_dir).string();
+    const struct {
+        KillAt at;
+        std::string said;  // after the folder's path
+        std::map<std::string, std::string> after;
+    } cases[] = {
+        {KillAt::BeforeFirstBackupRemoved,
+         " was undone: the earlier files are back",
+         {{"o.csv", "earlier o.csv"},
+          {"syurui.SSC", "earlier syurui.SSC"},
+          {"err.txt", "earlier err.txt"}}},
+        {KillAt::AfterFirstBackupRemoved,
+         " was completed: the new files stay and their backups are removed; \"syurui.SSC\" holds "
+         "its earlier file again, put back since the commit gave it the new one, and is "
+         "kept",
+         {{"o.csv", "new o.csv"}, {"syurui.SSC", "earlier syurui.SSC"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        PlaceEarlierSet(m_dir, false);
+        ASSERT_FALSE(KillCommitIn(m_dir, c.at, [&] { return CommitAssetSet("new"); }).empty());
+        const std::string backup = BackupOf(m_dir, "syurui.SSC");
+        ASSERT_FALSE(backup.empty());
+        RenameFolder(m_dir / backup, m_dir / "syurui.SSC");
+        EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"),
+                  "an interrupted commit of 3 files in " + folder + c.said + "\n");
+        EXPECT_EQ(Contents(m_dir), c.after);
+    }
+}
+
+// A record that describes no steps, planted where the write guard refuses every write of this
+// program (the settings) and where it does not: it is no record of a commit; nothing is written
+// where the guard refuses, and no run speaks of an interrupted commit.
+TEST_F(FileSetCommit, ARecordOfNoStepsIsNoRecord) {
+    for (bool guarded : {true, false}) {
+        SCOPED_TRACE(guarded ? "guarded" : "open");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        books::ClearWriteGuards();
+        if (guarded) books::GuardFromWrites(m_dir.string(), books::GuardedPlace::Settings);
+        classlib::SetWriteGuard([](const std::string& linuxPath) {
+            return books::GuardedPlaceOf(linuxPath) == books::GuardedPlace::None;
+        });
+        const std::string record = PlantRecord(
+            m_dir,
+            [&](unsigned long long) {
+                const struct stat dir = Lstat(m_dir);
+                return std::vector<std::string>{
+                    "1", std::to_string(dir.st_dev), std::to_string(dir.st_ino), "", "12345", "0"};
+            },
+            0, 3);
+        const std::string number = record.substr(std::strlen(".~link-set-"));
+        ::testing::internal::CaptureStderr();
+        { FolderLock lock(m_dir.string(), 5000, 60000); }
+        { FolderLock again(m_dir.string(), 5000, 60000); }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        classlib::SetWriteGuard({});
+        books::ClearWriteGuards();
+        EXPECT_EQ(said,
+                  "the commit record " + record + " in " + fs::canonical(m_dir).string() +
+                      " is not one a commit of this folder writes: it describes no steps; "
+                      "nothing it names is touched, and it " +
+                      (guarded ? "stays where it is" : "is set aside as .~link-aside-" + number) +
+                      "\n");
+        EXPECT_EQ(Names(m_dir),
+                  std::vector<std::string>{guarded ? record : ".~link-aside-" + number});
+    }
+}
+
+// A regular file under the name a new file's temporary file is given (a copy of a killed run's,
+// in a folder copied or restored since, named for an inode it no longer has), planted just before
+// the name is given: the file takes the name all the same, and the copy keeps its bytes under the
+// name of its own inode, where the sweep takes it.
+TEST_F(FileSetCommit, AStrayTemporaryFileOfACopiedFolderStandsInNoExportsWay) {
+    PlaceEarlierSet(m_dir, false);
+    std::vector<std::string> planted;
+    t_beforeLink = [&](const char* to) {
+        if (std::strlen(to) != std::strlen(".~link-") + 16 || std::strncmp(to, ".~link-", 7) != 0 ||
+            std::strchr(to + 7, '-') != nullptr ||
+            std::find(planted.begin(), planted.end(), to) != planted.end()) {
+            return;
+        }
+        std::ofstream(m_dir / to) << "a copied run's file";
+        planted.push_back(to);
+    };
+    std::string why;
+    EXPECT_TRUE(CommitAssetSet("new", &why)) << why;
+    t_beforeLink = nullptr;
+    EXPECT_EQ(planted.size(), 2u);
+    EXPECT_EQ(Slurp(m_dir / "o.csv") + Slurp(m_dir / "syurui.SSC"), "new o.csvnew syurui.SSC");
+    int strays = 0;
+    for (const auto& name : Names(m_dir)) {
+        if (name.rfind(".~link-", 0) != 0) continue;
+        EXPECT_EQ(name, ".~link-" + Hex(Lstat(m_dir / name).st_ino));
+        strays += Slurp(m_dir / name) == "a copied run's file";
+    }
+    EXPECT_EQ(strays, 2);
 }
 
 // Run only by the tests above, in a process of its own: a write begun in the folder, which puts it

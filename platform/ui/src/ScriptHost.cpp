@@ -8,6 +8,7 @@
 #include "classlib/Actions.h"
 #include "classlib/CFile.h"
 #include "classlib/Model.h"
+#include "classlib/TestHooks.h"
 #include "win/mbcs.h"
 #include "win/window.h"
 
@@ -65,7 +66,82 @@ std::string WindowCaption(HWND window) {
     return cp932::ToUtf8(classlib::WindowModel::Get().Text(window));
 }
 
+const char* KindName(const classlib::WndState& state) {
+    using classlib::Kind;
+    switch (state.kind) {
+        case Kind::Static:
+            return (state.style & SS_TYPEMASK) == SS_ICON ? "picture" : "static";
+        case Kind::Edit:
+            return "edit";
+        case Kind::PushButton:
+            return "button";
+        case Kind::CheckBox:
+            return "check";
+        case Kind::RadioButton:
+            return "radio";
+        case Kind::GroupBox:
+            return "groupbox";
+        case Kind::Progress:
+            return "progress";
+        case Kind::ListView:
+            return "list";
+        case Kind::ComboBox:
+            return "combo";
+        case Kind::Tab:
+            return "tab";
+        default:
+            return "other";
+    }
+}
+
+// A text inside a report line's quotes, on one line.
+std::string Quoted(const std::string& utf8) {
+    std::string quoted = "\"";
+    for (char c : utf8) {
+        if (c == '\\' || c == '"') quoted += '\\';
+        if (c == '\n') {
+            quoted += "\\n";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
 }  // namespace
+
+void ScriptHost::Report(HWND top) {
+    static const std::string path = classlib::hooks::ScriptReportFile();
+    if (path.empty()) return;
+    auto& model = classlib::WindowModel::Get();
+    std::string report = "window caption=" + Quoted(WindowCaption(top)) + "\n";
+    for (HWND control : classlib::ControlsOf(top)) {
+        const classlib::WndState* s = model.Find(control);
+        if (!s) continue;
+        // Places on the window's client area, so that a page's controls and the sheet's compare.
+        const POINT origin = model.ClientOrigin(s->parent);
+        const POINT topOrigin = model.ClientOrigin(top);
+        const long x = origin.x - topOrigin.x + s->rect.left;
+        const long y = origin.y - topOrigin.y + s->rect.top;
+        const std::string refused = classlib::CheckUsable(top, s->id, nullptr);
+        report += "control id=" + std::to_string(s->id) + " kind=" + KindName(*s) +
+                  " x=" + std::to_string(x) + " y=" + std::to_string(y) +
+                  " w=" + std::to_string(s->rect.right - s->rect.left) +
+                  " h=" + std::to_string(s->rect.bottom - s->rect.top) +
+                  " tabstop=" + ((s->style & WS_TABSTOP) ? "1" : "0") +
+                  " group=" + ((s->style & WS_GROUP) ? "1" : "0") +
+                  " visible=" + (s->visible ? "1" : "0") + " enabled=" + (s->enabled ? "1" : "0") +
+                  " focus=" + (model.Focus() == control ? "1" : "0") +
+                  " checked=" + (s->check ? "1" : "0") +
+                  " text=" + Quoted(cp932::ToUtf8(s->text.view())) + " refused=" + Quoted(refused) +
+                  "\n";
+    }
+    report += "end\n";
+    if (FILE* file = std::fopen(path.c_str(), "a")) {
+        std::fputs(report.c_str(), file);
+        std::fclose(file);
+    }
+}
 
 ScriptHost::ScriptHost(std::string_view script, Transcript& transcript) : m_transcript(transcript) {
     std::size_t start = 0;
@@ -127,6 +203,7 @@ void ScriptHost::RunModal(HWND window) {
     for (;;) {
         const classlib::WndState* state = model.Find(window);
         if (!state || state->ended) break;
+        Report(window);
         const Line* line = Next();
         if (!line) Fail(nullptr, "the script ended while a modal window was open");
         Execute(window, *line);

@@ -56,11 +56,6 @@ public:
     ClConditionEntry(CWnd* parent, const char* settingsFile, bool ledgerChoice = true);
     ~ClConditionEntry() override;
 
-    // The fiscal-month operations; they use no dialog state.
-    static BOOL GetPeriodMonths(long start, long end, short* firstMonth, short* lastMonth);
-    static void GetMonthPositions(short firstMonth, short lastMonth, short startMonth,
-                                  short endMonth, short* startPos, short* endPos);
-
     // The line of this user and data set into `conditions`: 1 when found (a number missing or
     // out of its range keeps its field; without the ledger choice the detail is not read), 0
     // leaving it alone.

@@ -221,6 +221,9 @@ private:
     std::string m_pathRead;  // the path of the settings line read at the opening
 };
 
+// Enables `control`, or greys it: a script that acts on it while it is grey is told `whyGrey`.
+void EnableControl(CWnd* control, bool enable, const std::string& whyGrey);
+
 // Hides `rows` of a dialog (moved to nothing and disabled), shortens `group` and the dialog by
 // `height` and moves `below` up by it: a choice the data set does not offer leaves no gap.
 void RemoveRows(CDialog& dialog, std::initializer_list<int> rows, int group, int height,

@@ -2,6 +2,8 @@
 // that lets the user choose a range of months.
 #pragma once
 
+#include "books/records.h"
+
 namespace frame {
 
 extern const char* const kMonthRangeMessage;
@@ -26,13 +28,9 @@ struct MonthVerdict {
 // year.
 MonthVerdict CheckMonthRange(short firstMonth, short lastMonth, short start, short end);
 
-// The end month's position in the fiscal year must not lie before the introduction position
-// (1-based; 0 or less tests nothing).
-MonthVerdict CheckIntroductionMonth(short firstMonth, short lastMonth, short end,
-                                    short introPosition);
-
-// Both, as a conditions dialog runs them: the range first, then the introduction month.
-MonthVerdict CheckMonths(long periodStart, long periodEnd, short start, short end,
-                         short introPosition);
+// Both, as a conditions dialog runs them on the data set's year (its own closing day): the range
+// first, then the end month's place in the year against the introduction position (1-based; 0 or
+// less tests nothing).
+MonthVerdict CheckMonths(const StDATAINFO& data, short start, short end, short introPosition);
 
 }  // namespace frame

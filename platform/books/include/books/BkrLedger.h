@@ -163,6 +163,38 @@ public:
 
     long MoveReady(const StFINDINFO* conditions, const StORDERINFO* order,
                    const StSWKDISPINFO* display, int cursorType);
+
+    // One side's amounts of the lines a forward walk would hand out, summed by account,
+    // department, tax class and month position: the amount less its tax and the tax, as the
+    // walk's records give them.
+    struct SideSum {
+        BYTE side;  // 1 debit, 2 credit
+        BYTE taxClass;
+        std::int16_t monthPos;
+        std::int32_t code;
+        std::int32_t dept;  // 0 where the walk was announced without departments
+        std::int64_t amount;
+        std::int64_t tax;
+    };
+    struct WalkSums {
+        // The lines the walk would hand out.
+        long long lines = 0;
+        // The sum of the sizes of every amount and tax in `sides`: no sum of a part of them, in
+        // any order, is larger.
+        unsigned long long magnitude = 0;
+        std::vector<SideSum> sides;
+    };
+    // Tells the books, before the run's first journal question, the conditions of a forward walk
+    // it will make (month positions and tax classes only; the list must outlive the walk), so
+    // that the journal's one read sums that walk's lines too, by department with `departments`.
+    // 0; -1003 for conditions that test anything else, which are not announced.
+    long AnnounceWalk(const StFINDINFO* conditions, bool departments);
+    // The sums of the lines of the forward walk under `conditions` (the list announced), held to
+    // every rule the walk holds them to, instead of the walk: 0 with the sums; 5000 when the
+    // walk must be made (it was not announced, or it would tell something of the books);
+    // -1000 for books that break a rule of the walk, stated.
+    long GetWalkSums(const StFINDINFO* conditions, WalkSums* sums) const;
+
     // The lines of the prepared walk; without one, the lines that meet `conditions`.
     long GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINFO* display, long* count) const;
     // The number of lines under `window` with business type `type` on either side.

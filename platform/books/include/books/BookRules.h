@@ -29,6 +29,11 @@ struct BookRule {
     // the register, the statement lines): whether a row, its values in the table's order, breaks
     // it. The rule's statement asks the same test of each row, with `found` to say what it holds.
     bool (*test)(const std::int64_t* values) = nullptr;
+    // The rule in the accountant's words (Japanese, as the box of a refused run shows it), and
+    // what to put right where the rule alone does not say it (nullptr: the box asks for the
+    // rule's columns, by their accounting terms, to be put right).
+    const char* ja = nullptr;
+    const char* fix = nullptr;
     // Whether the library holds the books to the rule by its statements; the other rules are
     // checked by a reader of their own where it meets the row (the chart, the dates of lines).
     constexpr bool Stated() const {
@@ -41,6 +46,14 @@ std::span<const BookRule> BookRules();
 
 // The rule of `table` whose columns are `columns`; the program's own constants, never absent.
 const BookRule& RuleOf(std::string_view table, std::string_view columns);
+// The same for a rule a reader of its own holds, told from another of the same columns by the
+// first words of its rule.
+const BookRule& OwnRuleOf(std::string_view table, std::string_view columns,
+                          std::string_view wordsStart = {});
+
+// The accounting term of a column of a table (Japanese, CP932), for a user who knows the books
+// by the product's screens; nullptr for a column that has none.
+const char* TermOf(std::string_view table, std::string_view column);
 
 // States the rows of data set `dataNo` that break `rule`, a line each, at most twenty lines in a
 // run and then how many more; the number of rows found, -1 when the books cannot be read. Asked
@@ -68,13 +81,28 @@ void ForgetRuleChecks();
 // The first rule the books were found to break in this run, as stated on standard error
 // (without "books: "); empty while none was. A run that stops on it names no other cause.
 const std::string& FirstBrokenRule();
-// Keeps `reason` as the first rule broken, unless one is kept already; the books' closing forgets
-// it. Only the rules' StateBroken calls it, as it says the same reason on standard error.
-void NoteBrokenRule(const std::string& reason);
+// Keeps a row named on standard error for the box and the list of a refused run: `reason` as
+// standard error gives it (UTF-8, without "books: "), `words` the same in the accountant's words
+// (CP932, a line each). `rule` says whether it is a broken rule (the run's first of which
+// FirstBrokenRule answers) or a value that does not fit its column.
+void NoteBrokenRow(const std::string& reason, const std::string& words, bool rule);
+// Keeps a value that does not fit its column, as standard error names it (`reason`), in the
+// accountant's words as NoteBrokenRow keeps a row: the open books state it, the rules word it.
+void NoteMisfit(const std::string& reason, std::string_view table, std::string_view column,
+                std::string_view row, std::string_view holds);
+// Keeps a line of the list that names no row: `more` rows more break a rule.
+void NoteMoreRows(const std::string& reason, const std::string& words, long more);
 void ForgetFirstBrokenRule();
+// The folder (Linux form) the list of a refused run's rows is written into: the open home's
+// output folder, told by the open books so that the list needs nothing else of them.
+void NoteBrokenRowsFolder(const std::string& linuxFolder);
 // What a box of a run that stops on refused books adds under its message (CP932, from its blank
-// line on): the first rule broken, with its row and values, and that standard error lists every
-// row; empty while no rule was found broken. A desktop user sees no standard error.
+// line on): the first row at fault in the accountant's words, with its table and column, what to
+// put right, and where the list of every row named is; empty while no row was. The list is
+// written (UTF-8) into the home's output folder and opened in the text viewer before the box
+// shows it, once in a run: a desktop user sees no standard error.
 std::string BrokenRuleForBox();
+// The name of that list in the home's output folder.
+inline constexpr const char* kBrokenRowsList = "broken_rows.txt";
 
 }  // namespace books

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,33 +69,54 @@ int Stmt::Step() {
     return rc;
 }
 
-std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
-                         sqlite3_value* value, std::int64_t lo, std::int64_t hi,
-                         const char* range) {
-    std::string where =
-        table.empty() ? std::string(column) : std::string(table) + "." + std::string(column);
-    if (!row.empty()) where += " of the row " + std::string(row);
+namespace {
+
+// A value that does not fit, as its reason names it: kept by the reason's text until a reader
+// states it, for the box of a refused run to name it in the accountant's words too.
+struct Misfit {
+    std::string table, column, row, holds;
+};
+std::mutex g_misfitsMutex;
+std::map<std::string, Misfit> g_misfits;
+
+std::string ValueHeld(sqlite3_value* value, std::int64_t lo, std::int64_t hi, const char* range) {
     const auto text = [&] {
         const unsigned char* t = sqlite3_value_text(value);
         return t == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(t));
     };
     switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            return where + " holds " + std::to_string(sqlite3_value_int64(value)) +
+            return "holds " + std::to_string(sqlite3_value_int64(value)) +
                    ", which does not fit the field it is read into (" +
                    (range != nullptr ? std::string(range)
                                      : std::to_string(lo) + " to " + std::to_string(hi)) +
                    ")";
         case SQLITE_TEXT:
-            return where + " holds the text '" + text() + "', not an integer";
+            return "holds the text '" + text() + "', not an integer";
         case SQLITE_FLOAT:
-            return where + " holds the real number " + text() + ", not an integer";
+            return "holds the real number " + text() + ", not an integer";
         case SQLITE_NULL:
-            return where + " holds NULL, not an integer";
+            return "holds NULL, not an integer";
         default:
-            return where + " holds a blob of " + std::to_string(sqlite3_value_bytes(value)) +
+            return "holds a blob of " + std::to_string(sqlite3_value_bytes(value)) +
                    " bytes, not an integer";
     }
+}
+
+}  // namespace
+
+std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
+                         sqlite3_value* value, std::int64_t lo, std::int64_t hi,
+                         const char* range) {
+    std::string where =
+        table.empty() ? std::string(column) : std::string(table) + "." + std::string(column);
+    if (!row.empty()) where += " of the row " + std::string(row);
+    Misfit misfit{std::string(table), std::string(column), std::string(row),
+                  ValueHeld(value, lo, hi, range)};
+    std::string reason = where + " " + misfit.holds;
+    std::lock_guard lock(g_misfitsMutex);
+    g_misfits.emplace(reason, std::move(misfit));
+    return reason;
 }
 
 namespace {
@@ -103,10 +125,21 @@ std::set<std::string> g_stated;  // the reasons stated since the books were open
 }  // namespace
 
 void StateReason(const std::string& reason) {
-    std::lock_guard lock(g_statedMutex);
-    if (!g_stated.insert(reason).second) return;
-    const std::string line = "books: " + reason + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    {
+        std::lock_guard lock(g_statedMutex);
+        if (!g_stated.insert(reason).second) return;
+        const std::string line = "books: " + reason + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    std::optional<Misfit> misfit;
+    {
+        std::lock_guard lock(g_misfitsMutex);
+        if (const auto found = g_misfits.find(reason); found != g_misfits.end()) {
+            misfit = found->second;
+        }
+    }
+    // A value that does not fit is a fault of the books a desktop user reads in the box too.
+    if (misfit) NoteMisfit(reason, misfit->table, misfit->column, misfit->row, misfit->holds);
 }
 
 std::string Stmt::MisfitReason(int col, std::int64_t lo, std::int64_t hi) const {
@@ -287,6 +320,7 @@ bool Session::Open(OpenFailure* failure) {
                         " has no drive form that leads back to it (check LINK_DRIVES and that "
                         "its path is Shift_JIS text without '\\')");
     }
+    NoteBrokenRowsFolder(m_home + "/output/");
     std::string dbPath = m_home + "/books.db";
     if (stat(dbPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return fail(Kind::BooksMissing, dbPath, "there is no books database " + dbPath);
@@ -393,11 +427,17 @@ void Session::Close() {
         std::lock_guard lock(g_statedMutex);
         g_stated.clear();
     }
+    {
+        std::lock_guard lock(g_misfitsMutex);
+        g_misfits.clear();
+    }
     ForgetRuleChecks();
     m_sets.clear();
     m_accounts.clear();
     m_journal.reset();
     m_journalNo = 0;
+    m_announced = {};
+    m_announcedNo = 0;
     m_journalDatesNo = 0;
     if (m_db != nullptr) sqlite3_close_v2(m_db);
     m_db = nullptr;

@@ -18,6 +18,14 @@ namespace books {
 
 struct JournalDigest;
 
+// A forward walk the run announced before its first journal question: the lines it would hand
+// out are those whose month position and tax classes meet `conditions` (the run's own list, which
+// outlives the read); with `departments` its sums are kept apart by each side's department.
+struct AnnouncedWalk {
+    const StFINDINFO* conditions = nullptr;
+    bool departments = false;
+};
+
 // Says why the books failed on standard error, after "books: ", once per reason while the books
 // stay open.
 void StateReason(const std::string& reason);
@@ -218,6 +226,10 @@ public:
     // The journal lines of a data set read once for the run's journal questions (the last data
     // set asked for is kept); NULL when the books cannot be read.
     const JournalDigest* Journal(long dataNo);
+    // A forward walk the run will make over `dataNo`, told before the journal is read, so that
+    // the read does for the walk's lines what the walk would (JournalWalk); told after it, it
+    // changes nothing.
+    void AnnounceWalk(long dataNo, const AnnouncedWalk& walk);
     // The journal a question has read already, or NULL: readers with queries of their own take
     // it only when it is there, so programs that ask no journal question never read it.
     const JournalDigest* JournalIfRead(long dataNo) const {
@@ -241,6 +253,8 @@ private:
     std::map<long, std::vector<StKAMOKUINFO>> m_accounts;
     long m_journalNo = 0;
     std::shared_ptr<const JournalDigest> m_journal;
+    long m_announcedNo = 0;
+    AnnouncedWalk m_announced;
     long m_journalDatesNo = 0;
 };
 

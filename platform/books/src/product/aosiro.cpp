@@ -1,6 +1,6 @@
 // The product's statements of an individual (blue and white form) and the saved return, with the
 // tables they are kept in. A line that breaks a rule of the books is told by the rules'
-// StateBroken.
+// BrokenRows.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -219,7 +219,19 @@ long ClRuleAoSiroBase::Next(int sumType, int part, StAOSUMINFO* out) {
     if (pos >= lines->size()) return BKR_NO_RECORD;
     const Line& line = (*lines)[pos++];
     if (!line.brokenRule.empty()) {
-        books::StateBroken("individual_statement_lines", line.brokenRow, line.brokenRule);
+        // Every gap of the data set's lines is named once one is reached, so that the lines are
+        // numbered again in one pass.
+        books::BrokenRows gaps(
+            Session::Get().Db(),
+            books::OwnRuleOf("individual_statement_lines", "line_no", "the profit-and-loss"),
+            m_dataNo);
+        for (const auto& statement : m_lines) {
+            for (const auto& lines : statement) {
+                for (const Line& gap : lines) {
+                    if (!gap.brokenRule.empty()) gaps.Add(gap.brokenRow, gap.brokenRule);
+                }
+            }
+        }
         return BKR_ERR_IO;
     }
     if (!line.bad.empty()) {

@@ -144,7 +144,11 @@ long ClBkrConnect::ExpSysLink() {
     const std::string& value = *setting;
     char* end = nullptr;
     long answer = std::strtol(value.c_str(), &end, 10);
-    return end != nullptr && *end == '\0' && !value.empty() ? answer : BKR_ERR_ARGUMENT;
+    if (end != nullptr && *end == '\0' && !value.empty()) return answer;
+    // The setting is the user's to put right: its row is named, not only the answer.
+    books::StateReason("product_settings.value of the row key 'exp_sys_link' holds '" + value +
+                       "', which is no number (0 links, 1 declines the link)");
+    return BKR_ERR_ARGUMENT;
 }
 
 int ClBkrConnect::DispMsg(HWND owner, const char* text, const char* caption, UINT type) {

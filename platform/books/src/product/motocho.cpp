@@ -134,9 +134,10 @@ struct ClRuleMotocho::Walk {
 namespace {
 
 // States why the date of the ledger's line is refused.
-void StateBadDate(long dataNo, const Stmt& q, std::int64_t date, int pos,
+void StateBadDate(sqlite3* db, long dataNo, const Stmt& q, std::int64_t date, int pos,
                   const books::PositionDays& days) {
-    books::StateBroken("journal_lines", books::JournalLineKey(dataNo, q.Value(0), q.Value(1)),
+    books::StateBroken(db, books::OwnRuleOf("journal_lines", "entry_date, month_pos"), dataNo,
+                       books::JournalLineKey(dataNo, q.Value(0), q.Value(1)),
                        books::LineDateRule(date, pos, days));
 }
 
@@ -306,7 +307,7 @@ long ClRuleMotocho::MoveNext(StMOTOCHOINFO* out) {
     const std::int64_t date = s.date;
     const int pos = s.monthPos >= 0 && s.monthPos <= 18 ? s.monthPos : 0;
     if (!books::IsCalendarDate(date) || date < w.days.first[pos] || date > w.days.last[pos]) {
-        StateBadDate(m_dataNo, q, date, pos, w.days);
+        StateBadDate(w.db, m_dataNo, q, date, pos, w.days);
         w.failed = true;
         return BKR_ERR_IO;
     }

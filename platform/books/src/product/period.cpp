@@ -61,6 +61,14 @@ long ClBkrPeriod::SetClosingDay(short day) {
 
 long ClBkrPeriod::GetAMonthByDate(long date, short* aMonth, int) const {
     if (aMonth == nullptr || !IsDate(date)) return BKR_ERR_ARGUMENT;
+    // A day of the period takes its month's name: the short last month closes on the period's
+    // last day, before the closing day would have come.
+    for (const Month& month : Months()) {
+        if (date >= month.start && date <= month.end) {
+            *aMonth = month.aMonth;
+            return BKR_OK;
+        }
+    }
     long y = date / 10000, m = date / 100 % 100, d = date % 100;
     long closing = std::min<long>(m_closingDay, DaysIn(y, m));
     *aMonth = static_cast<short>(d > closing ? m % 12 + 1 : m);
@@ -81,21 +89,27 @@ std::vector<ClBkrPeriod::Month> ClBkrPeriod::Months() const {
         }
         long close = y * 10000 + m * 100 + std::min<long>(m_closingDay, DaysIn(y, m));
         long end = std::min(close, m_end);
-        months.push_back({static_cast<short>(m), cur, end});
+        // A month is named by the calendar month it closes in, the last one on the period's
+        // last day.
+        months.push_back({static_cast<short>(end / 100 % 100), cur, end});
         cur = NextDay(end);
     }
     return months;
 }
 
 long ClBkrPeriod::GetPeriodByAMonth(short aMonth, long* start, long* end, int) const {
+    // Two months share a name where the last one is cut short, or where a year of thirteen
+    // months ends in the calendar month it began in: the name spans them both.
+    long first = 0, last = 0;
     for (const Month& month : Months()) {
-        if (month.aMonth == aMonth) {
-            if (start) *start = month.start;
-            if (end) *end = month.end;
-            return BKR_OK;
-        }
+        if (month.aMonth != aMonth) continue;
+        if (first == 0) first = month.start;
+        last = month.end;
     }
-    return BKR_NO_RECORD;
+    if (first == 0) return BKR_NO_RECORD;
+    if (start) *start = first;
+    if (end) *end = last;
+    return BKR_OK;
 }
 
 long ClBkrPeriod::GetPeriodByMonthKind(short monthKind, long* start, long* end, int) const {

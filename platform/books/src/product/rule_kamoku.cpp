@@ -297,13 +297,9 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
             if (byDepartment) q.Bind(2, department->code);
             int rc;
             while ((rc = q.Step()) == SQLITE_ROW) {
-                // A sum met a value of another type: the line that holds it is named.
-                if (const int col = OtherThanInteger(q, 4); col >= 0) {
-                    static constexpr const char* kColumns[2][4] = {
-                        {"debit_code", "month_pos", "debit_amount", "debit_tax"},
-                        {"credit_code", "month_pos", "credit_amount", "credit_tax"}};
-                    books::StateWrongTypedLine(db, m_dataNo, side == 0 ? "debit" : "credit",
-                                               kColumns[side][col], q.Value(0), q.Value(1));
+                // A sum met a value of another type: every line that holds one is named.
+                if (OtherThanInteger(q, 4) >= 0) {
+                    books::StateWrongTypedLines(db, m_dataNo);
                     return BKR_ERR_IO;
                 }
                 const std::int32_t code = q.Get<std::int32_t>(0);
@@ -311,6 +307,12 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
                 const std::int64_t amount = q.Get<std::int64_t>(2);
                 const std::int64_t tax = q.Get<std::int64_t>(3);
                 if (q.Mismatch()) return BKR_ERR_IO;
+                // A sum at no month position is named by the first line that holds it.
+                if (SlotOf(month) < 0) {
+                    books::StateMonthOutOfRange(db, m_dataNo, side == 0 ? "debit" : "credit",
+                                                q.Value(0), q.Value(1));
+                    return BKR_ERR_IO;
+                }
                 addSide(side, code, month, amount, tax);
             }
             if (rc != SQLITE_DONE) return BKR_ERR_IO;
@@ -320,9 +322,8 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         if (byDepartment) q.Bind(2, department->code);
         int rc;
         while ((rc = q.Step()) == SQLITE_ROW) {
-            if (const int col = OtherThanInteger(q, 3); col >= 0) {
-                static constexpr const char* kColumns[] = {"code", "debit_amount", "credit_amount"};
-                books::StateWrongTypedOpening(db, m_dataNo, kColumns[col], q.Value(0));
+            if (OtherThanInteger(q, 3) >= 0) {
+                books::StateWrongTypedOpenings(db, m_dataNo);
                 return BKR_ERR_IO;
             }
             const std::int32_t code = q.Get<std::int32_t>(0);

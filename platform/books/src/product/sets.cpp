@@ -417,7 +417,7 @@ long ClSetGengo::Load() {
     if (rc != SQLITE_DONE) return m_loadError = BKR_ERR_IO;
     // The product keeps its eras from the first; without them no date can be given in one.
     if (eras.empty()) {
-        books::StateBroken("eras", "",
+        books::StateBroken(Db(), books::OwnRuleOf("eras", "start_date"), 0, "",
                            "the table holds no era, so no date can be given in its era");
         return m_loadError = BKR_ERR_IO;
     }

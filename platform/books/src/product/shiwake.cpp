@@ -22,11 +22,14 @@ using books::Stmt;
 
 namespace {
 
-constexpr const char* kColumns =
-    "SELECT j.txn_no, j.line_no, j.entry_date, j.month_pos, j.compound_code, j.debit_code, "
-    "j.debit_dept, j.debit_amount, j.debit_tax, j.debit_tax_class, j.debit_tax_rate, "
-    "j.debit_business_type, j.credit_code, j.credit_dept, j.credit_amount, j.credit_tax, "
-    "j.credit_tax_class, j.credit_tax_rate, j.credit_business_type, j.description";
+// A line's columns as the walks ask SQLite for them: the table's last column first, so that SQLite
+// reads each line's header once instead of again for every later column. kAsked places them.
+#define LINK_LINE_COLUMNS                                                                       \
+    "j.description, j.compound_code, j.credit_business_type, j.credit_tax_rate, "               \
+    "j.credit_tax_class, j.credit_tax, j.credit_amount, j.credit_dept, j.credit_code, "         \
+    "j.debit_business_type, j.debit_tax_rate, j.debit_tax_class, j.debit_tax, j.debit_amount, " \
+    "j.debit_dept, j.debit_code, j.month_pos, j.entry_date, j.line_no, j.txn_no"
+constexpr const char* kColumns = "SELECT " LINK_LINE_COLUMNS;
 // The tax marks come from their own table; books made before it have none.
 constexpr const char* kMarks =
     ", COALESCE(m.debit_reduced, 0), COALESCE(m.debit_no_invoice, 0), "
@@ -48,13 +51,18 @@ bool SingleTransaction(const StFINDINFO* c, std::int64_t* txn) {
     return true;
 }
 
-// The values a line function of a statement gets, read as the statement's columns are.
+// Where each column of kLineColumns stands among those LINK_LINE_COLUMNS asks, the marks after.
+constexpr int kAsked[] = {19, 18, 17, 16, 1, 15, 14, 13, 12, 11, 10, 9,
+                          8,  7,  6,  5,  4, 3,  2,  0,  20, 21, 22, 23};
+
+// The values a line function of a statement gets, or a row of the ordinary walk, each column
+// found by its place in kLineColumns.
 class ArgRow {
 public:
     explicit ArgRow(sqlite3_value** args) : m_args(args) {}
-    sqlite3_value* Value(int i) const { return m_args[i]; }
+    sqlite3_value* Value(int i) const { return m_args[kAsked[i]]; }
     std::string Cp932(int i) const {
-        const unsigned char* text = sqlite3_value_text(m_args[i]);
+        const unsigned char* text = sqlite3_value_text(m_args[kAsked[i]]);
         // Most lines have no description: no conversion is started for them.
         return text == nullptr || *text == '\0'
                    ? std::string()
@@ -65,8 +73,9 @@ private:
     sqlite3_value** m_args;
 };
 
-// The integer columns of a line as kColumns gives them, each with the range of the field of
-// `StSWKTINFO` it is read into (the marks that follow come from journal_tax_marks).
+// The columns of a line as the walks know them (kAsked places each among those asked), each with
+// the range of the field of `StSWKTINFO` it is read into (the marks that follow come from
+// journal_tax_marks).
 struct LineColumn {
     const char* table;
     const char* name;
@@ -263,82 +272,14 @@ bool OnlyMonthsAndClasses(const StFINDINFO* list, int depth = 0) {
     return false;
 }
 
-// The lines of each entry as a forward walk passes them, held to the rules of an entry: one date
-// and month position, and the compound code its lines call for. An entry whose lines are not
-// stored together leaves the rules to their statements.
-class EntryAgreements {
-public:
-    void Take(const LineFacts& line, sqlite3_value* date, sqlite3_value* compound) {
-        // The dates were held to their months before the walk, so each is a number; a code of
-        // another type reads as one, which the rule's statement then names.
-        const std::int64_t d = sqlite3_value_int64(date), c = sqlite3_value_int64(compound);
-        if (line.txn != m_txn || m_lines == 0) [[unlikely]] {
-            Close(line.txn < m_txn);
-            m_txn = line.txn;
-            m_date = d;
-            m_month = line.month;
-            m_compound = c;
-        } else if (((d ^ m_date) | (line.month ^ m_month) | (c ^ m_compound)) != 0) [[unlikely]] {
-            m_apart |= d != m_date || line.month != m_month;
-            m_disowned |= c != m_compound;
-        }
-        ++m_lines;
-        m_debits += line.debitCode != 0;
-        m_credits += line.creditCode != 0;
-    }
-
-    // Whether the entries passed keep the rules, once the walk has passed every line; false with
-    // the entries that break one stated.
-    bool Kept(long dataNo) {
-        Close(false);
-        return KeptBy(
-            Session::Get().Db(), dataNo, [&] { return !m_apart; }, [&] { return !m_disowned; });
-    }
-
-    // Holds the data set to the rules of an entry, given whether the entries may keep each (the
-    // rule's statement runs only where they may not).
-    static bool KeptBy(sqlite3* db, long dataNo, const std::function<bool()>& togetherMayBeKept,
-                       const std::function<bool()>& codesMayBeKept) {
-        const bool dates = books::RuleKept(
-            db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"),
-            togetherMayBeKept);
-        const bool codes = books::RuleKept(
-            db, dataNo, books::RuleOf("journal_lines", "compound_code"), codesMayBeKept);
-        return dates && codes;
-    }
-
-    // After a pass over every line: whether an entry's lines were found apart, or at odds with
-    // their compound code.
-    void Finish() { Close(false); }
-    bool Apart() const { return m_apart; }
-    bool Disowned() const { return m_disowned; }
-
-private:
-    void Close(bool backwards) {
-        if (m_lines != 0 && !books::CompoundAgrees(m_compound, m_debits, m_credits)) [[unlikely]]
-            m_disowned = true;
-        // Met again after another entry: its lines are not stored together.
-        if (backwards) [[unlikely]]
-            m_apart = m_disowned = true;
-        m_lines = m_debits = m_credits = 0;
-    }
-
-    std::int64_t m_txn = kInt64Min, m_date = 0, m_month = 0, m_compound = 0;
-    std::int64_t m_lines = 0, m_debits = 0, m_credits = 0;
-    bool m_apart = false, m_disowned = false;
-};
-
 // The arguments of the forward walk's line function: the 20 values of kColumns, the line's
 // data number and the walk.
 constexpr int kWalkDataNo = 20;
 constexpr int kWalkObject = 21;
 constexpr const char* kWalkType = "books::LineWalk";
 constexpr const char* kWalkSql =
-    "SELECT 1 FROM journal_lines j{index} WHERE j.data_no = ?1 AND link_walk_line(j.txn_no, "
-    "j.line_no, j.entry_date, j.month_pos, j.compound_code, j.debit_code, j.debit_dept, "
-    "j.debit_amount, j.debit_tax, j.debit_tax_class, j.debit_tax_rate, j.debit_business_type, "
-    "j.credit_code, j.credit_dept, j.credit_amount, j.credit_tax, j.credit_tax_class, "
-    "j.credit_tax_rate, j.credit_business_type, j.description, j.data_no, ?2){order}";
+    "SELECT 1 FROM journal_lines j{index} WHERE j.data_no = ?1 AND "
+    "link_walk_line(" LINK_LINE_COLUMNS ", j.data_no, ?2){order}";
 
 }  // namespace
 
@@ -348,31 +289,28 @@ bool EntriesKeepRules(sqlite3* db, long dataNo) {
     // The lines in the order the table stores them, which reads its pages once, front to back,
     // and only when a rule of an entry is not held yet in this run: an entry whose lines are
     // stored apart, or a pass that cannot be made, leaves the rules to their statements.
-    std::optional<EntryAgreements> entries;
+    std::optional<books::EntryAgreements> entries;
     bool read = false;
     const auto pass = [&] {
         if (entries) return read;
         entries.emplace();
+        // The table's last column first: SQLite then reads each line's header once.
         Stmt q(db,
-               "SELECT txn_no, month_pos, debit_code, credit_code, entry_date, compound_code FROM "
+               "SELECT compound_code, credit_code, debit_code, month_pos, entry_date, txn_no FROM "
                "journal_lines WHERE data_no = ?1");
         if (!q.Ok()) return read;
         q.Bind(1, dataNo);
         int rc;
         while ((rc = q.Step()) == SQLITE_ROW) {
-            const LineFacts line{sqlite3_value_int64(q.Value(0)),
-                                 sqlite3_value_int64(q.Value(1)),
-                                 sqlite3_value_int64(q.Value(2)),
-                                 sqlite3_value_int64(q.Value(3)),
-                                 0,
-                                 0};
-            entries->Take(line, q.Value(4), q.Value(5));
+            entries->Take(sqlite3_value_int64(q.Value(5)), sqlite3_value_int64(q.Value(3)),
+                          sqlite3_value_int64(q.Value(2)) != 0,
+                          sqlite3_value_int64(q.Value(1)) != 0, q.Value(4), q.Value(0));
         }
         entries->Finish();
         read = rc == SQLITE_DONE;
         return read;
     };
-    return EntryAgreements::KeptBy(
+    return books::EntryAgreements::KeptBy(
         db, dataNo, [&] { return pass() && !entries->Apart(); },
         [&] { return pass() && !entries->Disowned(); });
 }
@@ -451,7 +389,8 @@ public:
             if (rc == SQLITE_DONE) {
                 std::uint32_t wrongTyped = 0;
                 if (!m_marks || (m_marks->Finish(&wrongTyped) && wrongTyped == 0)) {
-                    return m_entries.Kept(m_dataNo) ? BKR_NO_RECORD : BKR_ERR_IO;
+                    return m_entries.Kept(Session::Get().Db(), m_dataNo) ? BKR_NO_RECORD
+                                                                         : BKR_ERR_IO;
                 }
                 if (wrongTyped != 0) books::StateReason(m_marks->Why());
                 return BKR_ERR_IO;
@@ -460,11 +399,16 @@ public:
         }
         int rc;
         while ((rc = m_q->Step()) == SQLITE_ROW) {
+            sqlite3_value* asked[std::size(kAsked)];
+            for (std::size_t i = 0; i < std::size(kAsked); ++i) {
+                asked[i] = m_q->Value(static_cast<int>(i));
+            }
+            const ArgRow row(asked);
             std::int64_t values[kDescription];
-            const long read = LineOf(*m_q, m_dataNo, line, values);
+            const long read = LineOf(row, m_dataNo, line, values);
             if (read != BKR_OK) return read;
             std::int64_t marks[4];
-            if (!LineValues<false, kMarksAt>(*m_q, m_dataNo, marks,
+            if (!LineValues<false, kMarksAt>(row, m_dataNo, marks,
                                              std::make_integer_sequence<int, 4>{}) ||
                 !SetMarks(marks, line)) {
                 return BKR_ERR_IO;
@@ -502,7 +446,7 @@ private:
         // fit the record. Each is read, and each refused value stated, whatever the others hold.
         std::int64_t values[kDescription];
         auto full = [&](int i) {
-            if (books::FitInt(args[i], kInt64Min, kInt64Max, &values[i])) [[likely]]
+            if (books::FitInt(row.Value(i), kInt64Min, kInt64Max, &values[i])) [[likely]]
                 return true;
             StateMisfit(row, m_dataNo, i, kInt64Min, kInt64Max);
             return false;
@@ -517,7 +461,8 @@ private:
         if (!fit) return Fail(BKR_ERR_IO);
         const LineFacts facts{values[kTxn], values[kMonthPos], values[5],
                               values[12],   values[9],         values[16]};
-        m_entries.Take(facts, args[2], args[4]);
+        m_entries.Take(facts.txn, facts.month, facts.debitCode != 0, facts.creditCode != 0,
+                       row.Value(2), row.Value(4));
         std::int64_t marks[4] = {};
         if (m_marks) {
             std::uint32_t wrongTyped = 0;
@@ -579,7 +524,7 @@ private:
     std::array<Known, 512> m_known{};
     std::unique_ptr<Stmt> m_q;
     std::unique_ptr<books::TaxMarksMerge> m_marks;
-    EntryAgreements m_entries;
+    books::EntryAgreements m_entries;
 };
 
 namespace {
@@ -660,6 +605,46 @@ std::optional<bool> InMonthWindow(const StFINDINFO* window, std::int64_t monthPo
 }
 
 }  // namespace
+
+long ClRuleShiwake::AnnounceWalk(const StFINDINFO* conditions, bool departments) {
+    if (m_dataNo == 0) return m_unbound;
+    Session& session = Session::Get();
+    if (!session.IsOpen()) return BKR_ERR_NO_OBJECT;
+    if (!OnlyMonthsAndClasses(conditions)) return BKR_ERR_ARGUMENT;
+    session.AnnounceWalk(m_dataNo, {conditions, departments});
+    return BKR_OK;
+}
+
+long ClRuleShiwake::GetWalkSums(const StFINDINFO* conditions, WalkSums* sums) const {
+    if (sums == nullptr) return BKR_ERR_ARGUMENT;
+    if (m_dataNo == 0) return m_unbound;
+    Session& session = Session::Get();
+    if (!session.IsOpen()) return BKR_ERR_NO_OBJECT;
+    const books::JournalDigest* read = session.JournalIfRead(m_dataNo);
+    if (read == nullptr || !read->walk.taken || read->walk.conditions != conditions) {
+        return BKR_NO_RECORD;
+    }
+    // What the walk holds the books to before its first line and after its last, from what the
+    // read found: the dates and taxes its records carry, and the entries' agreements.
+    sqlite3* db = session.Db();
+    if (!books::JournalDatesKeepMonths(db, m_dataNo) || !books::LineTaxesKeepRules(db, m_dataNo) ||
+        !books::EntryAgreements::KeptBy(
+            db, m_dataNo, [] { return true; }, [] { return true; })) {
+        return BKR_ERR_IO;
+    }
+    sums->lines = read->walk.lines;
+    sums->magnitude = read->walk.magnitude;
+    sums->sides.clear();
+    sums->sides.reserve(read->walk.sums.size());
+    for (const books::JournalWalkSum& s : read->walk.sums) {
+        // The read held every value to the width of the walk's record.
+        sums->sides.push_back({static_cast<BYTE>(s.side), static_cast<BYTE>(s.taxClass),
+                               static_cast<std::int16_t>(s.month),
+                               static_cast<std::int32_t>(s.code), static_cast<std::int32_t>(s.dept),
+                               s.amount, s.tax});
+    }
+    return BKR_OK;
+}
 
 long ClRuleShiwake::GetSwkCount(const StFINDINFO* conditions, const StSWKDISPINFO*,
                                 long* count) const {

@@ -90,7 +90,7 @@ long ClSetShohizei::GetTaxRateDay(long date, long* day) {
         const int rc = any.Step();
         if (rc == SQLITE_ROW) return BKR_NO_RECORD;
         if (rc != SQLITE_DONE) return BKR_ERR_IO;
-        books::StateBroken("tax_rate_days", "",
+        books::StateBroken(Db(), books::OwnRuleOf("tax_rate_days", "start_date"), 0, "",
                            "the table holds no day a consumption-tax rate starts on, so no "
                            "rate can be told for " +
                                std::to_string(date));

@@ -1,6 +1,6 @@
 // The rules the books are held to: the one table of them (BookRules()), and the machinery that
 // holds a data set to a rule by its statement once in a run and names the rows that break it.
-// The readers' own checks are in rules.cpp; the reason's way ends in StateBroken there.
+// The readers' own checks are in rules.cpp; every row is named by BrokenRows, here.
 #include "books/BookRules.h"
 
 #include <algorithm>
@@ -64,11 +64,11 @@ constexpr TableKey kKeys[] = {
 #define UNCODED(side)                                                                    \
     "(t." side "_code = 0 AND (t." side "_amount <> 0 OR t." side "_tax <> 0 OR t." side \
     "_tax_class <> 0 OR t." side "_tax_rate <> 0 OR t." side "_business_type <> 0))"
-#define UNCODED_FOUND(side)                                                                \
-    "'its " side " side names no account but holds " side "_amount ' || t." side           \
-    "_amount || ', " side "_tax ' || t." side "_tax || ', " side "_tax_class ' || t." side \
-    "_tax_class || ', " side "_tax_rate ' || t." side "_tax_rate || ', " side              \
-    "_business_type ' || t." side "_business_type"
+#define UNCODED_FOUND(side)                                                               \
+    "'its " side " side names no account but holds " side "_amount ' || link_yen(t." side \
+    "_amount) || ', " side "_tax ' || link_yen(t." side "_tax) || ', " side               \
+    "_tax_class ' || t." side "_tax_class || ', " side "_tax_rate ' || t." side           \
+    "_tax_rate || ', " side "_business_type ' || t." side "_business_type"
 #define NO_DEPARTMENT(column)                                                     \
     "(t." column                                                                  \
     " <> 0 AND NOT EXISTS (SELECT 1 FROM departments d WHERE d.data_no = ?1 AND " \
@@ -93,10 +93,14 @@ constexpr TableKey kKeys[] = {
 // A side of a class the return sums at a rate it does not.
 #define UNSUMMED_RATE(side) \
     "(link_return_sums_class(t." side "_tax_class) AND t." side "_tax_rate NOT IN (3, 5, 8, 10))"
-// The first day of a side's rate, and a side dated before it.
+// The first day of a side's rate, and a side the return sums dated before it: the rate of a side
+// it does not sum reaches no figure.
 #define RATE_DAY(side) \
     "(SELECT min(r.start_date) FROM tax_rate_days r WHERE r.rate = t." side "_tax_rate)"
-#define RATE_TOO_EARLY(side) "(t." side "_tax_rate <> 0 AND t.entry_date < " RATE_DAY(side) ")"
+#define RATE_TOO_EARLY(side)                                    \
+    "(link_return_sums_class(t." side "_tax_class) AND t." side \
+    "_tax_rate <> 0 AND "                                       \
+    "t.entry_date < " RATE_DAY(side) ")"
 // A no-invoice mark of a side that is no taxable purchase; a mark of a line dated before the
 // mark began (`kind` 0 the reduced rate, 1 no invoice).
 #define NO_INVOICE_OFF(side) \
@@ -144,7 +148,7 @@ constexpr TableKey kKeys[] = {
     "BETWEEN a.code AND a.code + 9999)))"
 
 // A rule checked by a reader of its own: the rule's words only.
-#define OWN_CHECK nullptr, nullptr, nullptr
+#define OWN_CHECK nullptr, nullptr, nullptr, nullptr
 // The rules over one row of the data set, the register and the statement lines are tested in
 // C++, each by a test of its own in its entry, on the values their readers read anyway; the
 // rules' statements call the same test (link_row_breaks) with the table's values, in this order.
@@ -538,34 +542,54 @@ constexpr BookRule kRules[] = {
      "the account a side of a line names (a code other than 0) is an account or sub-account of "
      "the chart (`accounts` of the data set), not a group or total line nor an account that has "
      "sub-accounts (they take its postings), and a sub-account's account is in the chart",
-     "the account totals, the journal questions", OWN_CHECK},
+     "the account totals, the journal questions", OWN_CHECK,
+     "仕訳の借方・貸方の勘定科目（0 "
+     "以外のコード）は、勘定科目表にある勘定科目か補助科目です。合計科目や、補助科目をもつ勘定科目"
+     "（仕訳はその補助科目に入れます）は指定できません。",
+     "勘定科目表にある勘定科目（補助科目があればその補助科目）のコードを入れるか、その科目を勘定科"
+     "目表に加えてください。"},
     {"opening_balances", "code",
      "the account an opening balance names is one of the chart, as above", "the account totals",
-     OWN_CHECK},
+     OWN_CHECK,
+     "期首残高の勘定科目は、勘定科目表にある勘定科目か補助科目です（仕訳の科目と同じ）。",
+     "勘定科目表にある勘定科目（補助科目があればその補助科目）のコードを入れるか、その科目を勘定科"
+     "目表に加えてください。"},
     {"data_sets", "tax_paid_code, tax_received_code",
      "a provisional tax account (0: none) is one of the chart, as above", "the account totals",
-     OWN_CHECK},
+     OWN_CHECK, "仮払消費税・仮受消費税の科目（0 はなし）は、勘定科目表にある勘定科目です。"},
     {"accounts", "class_code",
      "an account with postings (journal lines or opening balances, its sub-accounts' included) "
      "has a classification (class_code other than 0), so a statement can place it",
-     "the account totals, the journal questions", OWN_CHECK},
+     "the account totals, the journal questions", OWN_CHECK,
+     "仕訳や期首残高のある勘定科目（補助科目の分を含む）には、決算書に載せるための分類（class_code "
+     "0 以外）があります。",
+     "その勘定科目に分類を付けてください（docs/books.md の分類の表）。"},
     {"accounts", "kind, class_code",
      "an account (kind 0) that stands at the very class of a group or total line of the "
      "hierarchy has that line (kind 2, the same class) in the chart beside it: without it a "
      "statement would take the account for that line",
-     "the account totals", OWN_CHECK},
+     "the account totals", OWN_CHECK,
+     "合計科目と同じ分類に立つ勘定科目には、その合計科目（同じ分類の集計行）が勘定科目表に並んでい"
+     "ます。ないと決算書がその勘定科目を合計行と取り違えます。",
+     "その分類の合計科目を勘定科目表に加えるか、勘定科目の分類を直してください。"},
     {"accounts", "code, class_code",
      "a group or total line's code is below the code of every account (kind 0) of its very "
      "class: the statements take the first record of a class for the line",
-     "the account totals", OWN_CHECK},
+     "the account totals", OWN_CHECK,
+     "合計科目のコードは、同じ分類のどの勘定科目のコードよりも小さくします（決算書は分類の最初の行"
+     "を合計行とします）。"},
     {"accounts", "side",
      "a group or total line of the hierarchy has the hierarchy's side (1 debit, 2 credit): its "
      "side turns its members' debits and credits into its total",
-     "the account totals", OWN_CHECK},
+     "the account totals", OWN_CHECK,
+     "合計科目の貸借区分は、科目体系のとおり（1 借方、2 貸方）です。"},
     {"accounts", "kind",
      "a corporation's chart holds every group or total line of the hierarchy under which an "
      "account of it holds an amount: without it a statement would miss that line's total",
-     "the account totals, once the sums are known", OWN_CHECK},
+     "the account totals, once the sums are known", OWN_CHECK,
+     "法人の勘定科目表には、金額のある勘定科目が属する合計科目がすべてあります。ないと決算書がその"
+     "合計を落とします。",
+     "その分類の合計科目を勘定科目表に加えてください。"},
     {"accounts", "hidden",
      "an account or sub-account the books use (a journal line, an opening balance or the data "
      "set as its provisional tax account names it, or one of its sub-accounts, whose amounts it "
@@ -593,13 +617,17 @@ constexpr BookRule kRules[] = {
      "?1 AND d.tax_paid_code BETWEEN t.code + 1 AND " USED_LAST " UNION ALL SELECT "
      "d.tax_received_code FROM data_sets d WHERE d.data_no = ?1 AND d.tax_received_code BETWEEN "
      "t.code + 1 AND " USED_LAST ")) || ' is used' END",
-     nullptr},
+     nullptr, nullptr,
+     "帳簿で使う勘定科目・補助科目（仕訳、期首残高、仮払・仮受消費税の科目が指すもの）は非表示にし"
+     "ません。"},
     {"accounts", "kind, code",
      "an account's kind is 0 (an account) or 2 (a group or total line) for a code without a "
      "sub-account part, and 1 (a sub-account) for a code with one",
      "the accounts of the data set, read once",
      "NOT (t.kind IN (0, 2) AND t.code % 10000 = 0 OR t.kind = 1 AND t.code % 10000 <> 0)",
-     "'its kind is ' || quote(t.kind)", nullptr},
+     "'its kind is ' || quote(t.kind)", nullptr, nullptr,
+     "科目の種別は、補助科目部分のないコードなら 0（勘定科目）か "
+     "2（合計科目）、補助科目部分のあるコードなら 1（補助科目）です。"},
     {"accounts", "side",
      "an account's side is 1 (debit balance) or 2 (credit balance), and a sub-account's is its "
      "account's",
@@ -609,7 +637,8 @@ constexpr BookRule kRules[] = {
      "'its side is ' || quote(t.side) || CASE WHEN t.side IN (1, 2) THEN ', its account''s ' || "
      "(SELECT a.side FROM accounts a WHERE a.data_no = ?1 AND a.code = t.code / 10000 * 10000) "
      "ELSE '' END",
-     nullptr},
+     nullptr, nullptr,
+     "勘定科目の貸借区分は 1（借方残）か 2（貸方残）で、補助科目は親の勘定科目と同じです。"},
     {"accounts", "code",
      "a sub-account's account (its code without the sub-account part) is an account (kind 0) of "
      "the chart",
@@ -619,10 +648,11 @@ constexpr BookRule kRules[] = {
      "'its account ' || (t.code / 10000 * 10000) || CASE WHEN EXISTS (SELECT 1 FROM accounts a "
      "WHERE a.data_no = ?1 AND a.code = t.code / 10000 * 10000) THEN ' is a group or total line' "
      "ELSE ' is not in the chart' END",
-     nullptr},
+     nullptr, nullptr,
+     "補助科目の親（補助科目部分を除いたコード）は、勘定科目表にある勘定科目（種別 0）です。"},
     {"accounts", "hidden", "an account's hidden flag is 0 or 1 (an account the books do not use)",
      "the accounts of the data set, read once", "t.hidden NOT IN (0, 1)",
-     "'its hidden is ' || quote(t.hidden)", nullptr},
+     "'its hidden is ' || quote(t.hidden)", nullptr, nullptr, "非表示の印は 0 か 1 です。"},
     {"accounts", "class_code",
      "an account the books use (as above) is placed in one statement: its class_code holds "
      "exactly one of the bits 0x80000000 (balance sheet), 0x40000000 (profit and loss) and "
@@ -634,40 +664,53 @@ constexpr BookRule kRules[] = {
      " = 0 THEN ' places it in no statement' WHEN " STATEMENT_BITS " NOT IN (2147483648, "
      "1073741824, 536870912) THEN ' holds the bits of two statements' ELSE ' marks an account "
      "of a statement special or kept out of every total' END || ', and the books use it'",
-     nullptr},
+     nullptr, nullptr,
+     "帳簿で使う勘定科目の分類は、その科目を一つの決算書に置きます。0x80000000（貸借対照表）、"
+     "0x40000000（損益計算書）、0x20000000（製造原価）のどれか一つを持ち、0x10000000（特殊）と "
+     "0x08000000（集計外）は持ちません。どの決算書にも載らない諸口・特殊・メモの科目は、三つのどれ"
+     "も持たず、この二つのどちらかを持ちます。",
+     "勘定科目の分類を、docs/books.md の分類の表にある一つの決算書の分類に直してください。"},
     {"accounts", "kind, class_code",
      "the chart holds one retained-earnings account (class_code 0x80281048, retained earnings), "
-     "the "
-     "account the statement of changes in net assets carries the year's income to",
+     "the account the statement of changes in net assets carries the year's income to",
      "the accounts of the data set, read once",
      "t.kind = 0 AND t.class_code = 2150109256 AND EXISTS (SELECT 1 FROM accounts a WHERE "
      "a.data_no = ?1 AND a.kind = 0 AND a.class_code = t.class_code AND a.code < t.code)",
      "'its class_code 0x80281048 is the account ' || (SELECT min(a.code) FROM accounts a WHERE "
      "a.data_no = ?1 AND a.kind = 0 AND a.class_code = t.class_code) || '''s too'",
-     nullptr},
+     nullptr, nullptr,
+     "繰越利益剰余金の分類（0x80281048）の勘定科目は、勘定科目表に一つだけです（株主資本等変動計算"
+     "書は当期の利益をその科目に繰り越します）。",
+     "二つめの科目の分類を、純資産のほかの分類（docs/books.md の分類の表）に直してください。"},
     // The data set.
     {"data_sets", "form",
      "the form is 0 or 1 (a corporation), 3 (a blue-form individual) or 4 (a white-form "
      "individual)",
-     "the data set, read once", nullptr, "'its form is ' || quote(t.form)", nullptr, &FormUnknown},
+     "the data set, read once", nullptr, "'its form is ' || quote(t.form)", nullptr, &FormUnknown,
+     "帳簿の種類は 0・1（法人）、3（個人・青色）、4（個人・白色）のいずれかです。"},
     {"data_sets", "business_kind",
      "the business kind is 0 to 6, and an individual's (form 3 or 4) is 1 business, 2 real "
      "estate, 3 both, 4 business and agriculture, 5 real estate and agriculture or 6 all three",
      "the data set, read once", nullptr,
      "'its business_kind is ' || quote(t.business_kind) || ' (form ' || quote(t.form) || ')'",
-     nullptr, &BusinessKindUnknown},
+     nullptr, &BusinessKindUnknown,
+     "事業の種類は 0～6 で、個人では 1 事業、2 不動産、3 事業と不動産、4 事業と農業、5 "
+     "不動産と農業、6 三つすべてのいずれかです。"},
     {"data_sets", "taxation_type", "the taxation type is 0 (exempt), 1 (simplified) or 2 (general)",
      "the data set, read once", nullptr, "'its taxation_type is ' || quote(t.taxation_type)",
-     nullptr, &TaxationUnknown},
+     nullptr, &TaxationUnknown,
+     "課税方式は 0（免税）、1（簡易課税）、2（一般課税）のいずれかです。"},
     {"data_sets", "main_business_type",
      "the main business type is 0 to 6, and 1 to 6 under simplified taxation (taxation_type 1)",
      "the data set, read once", nullptr,
      "'its main_business_type is ' || quote(t.main_business_type) || ' (taxation_type ' || "
      "quote(t.taxation_type) || ')'",
-     nullptr, &MainTypeUnknown},
+     nullptr, &MainTypeUnknown,
+     "主たる事業区分は 0～6 で、簡易課税では 1～6（第一種～第六種）です。"},
     {"data_sets", "closing_day",
      "the months close on a day from 1 to 31 (31: the month's last day)", "the data set, read once",
-     nullptr, "'its closing_day is ' || quote(t.closing_day)", nullptr, &ClosingDayUnknown},
+     nullptr, "'its closing_day is ' || quote(t.closing_day)", nullptr, &ClosingDayUnknown,
+     "月の締め日は 1～31 日（31 は月末）です。"},
     {"data_sets", "interim_closing, manufacturing_cost, companies_act, tax_inclusive",
      "each of these flags is 0 or 1", "the data set, read once", nullptr,
      "'its ' || substr(CASE WHEN t.interim_closing NOT IN (0, 1) THEN ', interim_closing is ' || "
@@ -676,40 +719,41 @@ constexpr BookRule kRules[] = {
      "t.companies_act NOT IN (0, 1) THEN ', companies_act is ' || quote(t.companies_act) ELSE '' "
      "END || CASE WHEN t.tax_inclusive NOT IN (0, 1) THEN ', tax_inclusive is ' || "
      "quote(t.tax_inclusive) ELSE '' END, 3)",
-     nullptr, &FlagNotZeroOrOne},
+     nullptr, &FlagNotZeroOrOne, "中間決算・製造原価・会社法・税込経理の各フラグは 0 か 1 です。"},
     {"data_sets", "intro_month",
      "the month the books start at is 0, a month position 1 to 12, or 99 (past results)",
      "the data set, read once", nullptr, "'its intro_month is ' || quote(t.intro_month)", nullptr,
-     &IntroMonthUnknown},
+     &IntroMonthUnknown, "導入月は 0、月 1～12、または 99（過去実績）です。"},
     {"data_sets", "period_start, period_end", "the period's first and last days are calendar dates",
      "the data set, read once", nullptr,
      "'its ' || CASE WHEN NOT link_is_date(t.period_start) THEN 'period_start ' || "
      "quote(t.period_start) ELSE 'period_end ' || quote(t.period_end) END || ' is no calendar "
      "date'",
-     nullptr, &PeriodNotDates},
+     nullptr, &PeriodNotDates, "会計期間の期首日と期末日は、暦にある日付です。"},
     {"data_sets", "period_start, period_end",
      "the period starts on or before its last day and spans at most a year",
      "the data set, read once", nullptr,
      "'its period runs from ' || t.period_start || ' to ' || t.period_end", nullptr,
-     &PeriodReversedOrLong},
+     &PeriodReversedOrLong, "会計期間は期首日から期末日までで、1 年を超えません。"},
     {"data_sets", "period_start, period_end",
      "an individual's year (form 3 or 4) is a calendar year, 1 January to 31 December",
      "the data set, read once", nullptr,
      "'its period runs from ' || t.period_start || ' to ' || t.period_end || ' (form ' || "
      "t.form || ')'",
-     nullptr, &IndividualYearNotCalendar},
+     nullptr, &IndividualYearNotCalendar,
+     "個人の会計期間は暦年（1 月 1 日から 12 月 31 日まで）です。"},
     {"data_sets", "companies_act",
      "only a corporation's books (form 0 or 1) are kept in the Companies-Act form "
      "(companies_act 1)",
      "the data set, read once", nullptr,
      "'its companies_act is ' || t.companies_act || ' (form ' || t.form || ')'", nullptr,
-     &IndividualUnderCompaniesAct},
+     &IndividualUnderCompaniesAct, "会社法の様式は法人の帳簿だけのものです。"},
     {"data_sets", "tax_paid_code, tax_received_code",
      "the provisional tax accounts are two accounts: tax_paid_code and tax_received_code are "
      "one code only when both are 0 (none)",
      "the data set, read once", nullptr,
      "'its tax_paid_code and tax_received_code are both ' || t.tax_paid_code", nullptr,
-     &TaxAccountsOne},
+     &TaxAccountsOne, "仮払消費税と仮受消費税は別の科目です（どちらも 0 のときだけ同じ値）。"},
     {"data_sets", "tax_paid_code, tax_received_code",
      "a provisional tax account (other than 0) is a balance-sheet account (class_code with bit "
      "0x80000000): the tax it collects is a balance carried, never an expense or income",
@@ -722,7 +766,9 @@ constexpr BookRule kRules[] = {
                              "printf('0x%08X', " TAX_ACCOUNT_CLASS(
                                  "received") ") END || ', no "
                                              "balance-sheet account'",
-     nullptr, &TaxAccountOffSheet},
+     nullptr, &TaxAccountOffSheet,
+     "仮払消費税・仮受消費税の科目は貸借対照表の科目です（税は費用や収益ではなく、残高として持ち越"
+     "します）。"},
     {"data_sets", "tax_inclusive, tax_paid_code, tax_received_code",
      "books kept tax-inclusive (tax_inclusive 1) name no provisional tax account "
      "(tax_paid_code and tax_received_code 0): those accounts collect the tax only of books "
@@ -730,7 +776,10 @@ constexpr BookRule kRules[] = {
      "the data set, read once", nullptr,
      "'its tax_inclusive is 1, and its tax_paid_code ' || t.tax_paid_code || ', "
      "tax_received_code ' || t.tax_received_code",
-     nullptr, &TaxAccountsUnderInclusive},
+     nullptr, &TaxAccountsUnderInclusive,
+     "税込経理の帳簿（税込経理 1）は、仮払消費税・仮受消費税の科目を指定しません（その科目が税を預"
+     "かるのは税抜経理の帳簿だけです）。",
+     "税込経理なら仮払消費税・仮受消費税の科目を 0 に、税抜経理なら税込経理を 0 にしてください。"},
     {"data_sets", "manufacturing_cost",
      "books that use a manufacturing account (class_code with bit 0x20000000; used as above) "
      "have a manufacturing-cost statement (manufacturing_cost 1): without it the statements "
@@ -738,23 +787,35 @@ constexpr BookRule kRules[] = {
      "the data set, read once", "t.manufacturing_cost = 0 AND " MANUFACTURING_USED " IS NOT NULL",
      "'its manufacturing_cost is 0, yet the books use the manufacturing account ' "
      "|| " MANUFACTURING_USED,
-     nullptr},
+     nullptr, nullptr,
+     "製造原価の科目（分類に 0x20000000）を使う帳簿は、製造原価報告書を作ります（製造原価 "
+     "1）。作らないと、売上原価に含まれる製造原価の報告書が決算書から落ちます。",
+     "製造原価を 1 にするか、製造原価の科目の金額を損益の科目に移してください。"},
     // The lines.
     {"journal_lines", "entry_date, month_pos",
      "a line's entry_date is a calendar date within the accounting month its month_pos names "
      "(15 the sixth month, 18 the last; the months from the data set's period and closing day)",
      "every reader by month position: the account totals, the journal questions and walk, the "
      "general ledger",
-     OWN_CHECK},
+     OWN_CHECK,
+     "仕訳の伝票日付は暦にある日付で、その月区分の月に入ります（月は会計期間と締め日から決まり、15 "
+     "は中間決算、18 は決算整理の月です）。",
+     "伝票日付をその月区分の月の日付にするか、月区分を伝票日付の月に直してください。会計期間や締め"
+     "日を変えたときは、すべての仕訳の月区分を日付から付け直します。"},
     {"journal_lines", "month_pos",
      "a line stands at month position 15 (the interim closing) only in books that close an "
      "interim (interim_closing 1)",
-     "every reader by month position", OWN_CHECK},
+     "every reader by month position", OWN_CHECK,
+     "月区分 15（中間決算）の仕訳は、中間決算をする帳簿にだけ置けます。",
+     "月区分を伝票日付の月に直すか、帳簿を中間決算をするもの（interim_closing 1）にしてください。"},
     {"journal_lines", "month_pos",
      "a line's month_pos names a month of the data set's year: a year of fewer than twelve "
      "months has no position past its last month (a year of six months no 7 to 12), and one of "
      "fewer than six no 15",
-     "every reader by month position", OWN_CHECK},
+     "every reader by month position", OWN_CHECK,
+     "月区分は会計期間にある月です（6 か月の期間に 7～12 月はありません）。",
+     "月区分を期間内の月に直してください。期末日を早めたときは、期間後の仕訳は次の期の帳簿のもので"
+     "す。"},
     {"journal_lines", "txn_no, entry_date, month_pos",
      "the lines of an entry (one txn_no) share its date and its month position",
      "the journal's forward walk (each entry), the account totals (the entries of a month "
@@ -765,7 +826,9 @@ constexpr BookRule kRules[] = {
      "max(entry_date) ELSE '' END || ' at month_pos ' || min(month_pos) || CASE WHEN "
      "min(month_pos) IS NOT max(month_pos) THEN ' to ' || max(month_pos) ELSE '' END FROM "
      "journal_lines WHERE data_no = ?1 GROUP BY txn_no HAVING min(entry_date) IS NOT "
-     "max(entry_date) OR min(month_pos) IS NOT max(month_pos) ORDER BY txn_no"},
+     "max(entry_date) OR min(month_pos) IS NOT max(month_pos) ORDER BY txn_no",
+     nullptr, "一つの伝票の行は、同じ伝票日付と月区分です。",
+     "伝票のすべての行を同じ伝票日付と月区分にしてください。"},
     {"journal_lines", "compound_code",
      "every line of an entry carries the entry's compound code, which tells the lines that name "
      "an account on each side: 0x11 (or 0) at most one on each side, 0x12 several credit lines, "
@@ -777,44 +840,52 @@ constexpr BookRule kRules[] = {
      "0) || ' of them name a debit account, ' || sum(credit_code <> 0) || ' a credit account' "
      "FROM journal_lines WHERE data_no = ?1 GROUP BY txn_no HAVING min(compound_code) IS NOT "
      "max(compound_code) OR NOT link_compound_agrees(min(compound_code), sum(debit_code <> 0), "
-     "sum(credit_code <> 0)) ORDER BY txn_no"},
+     "sum(credit_code <> 0)) ORDER BY txn_no",
+     nullptr,
+     "伝票の各行は同じ複合区分をもち、それは借方・貸方の科目のある行数と合います（0x11 か 0 は各側 "
+     "1 行まで、0x12 貸方が複数、0x21 借方が複数、0x22 両方が複数）。"},
     {"journal_lines", "debit_amount, credit_amount",
      "the debits and the credits of an entry (the lines of one txn_no) add up to the same amount",
      "the account totals (each month position's debits against its credits, then the entries of "
      "a month that does not agree), the journal questions (each entry)",
      nullptr, nullptr,
      "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines'' debit_amount add up "
-     "to ' || sum(debit_amount) || ' and their credit_amount to ' || sum(credit_amount) FROM "
+     "to ' || link_yen(sum(debit_amount)) || ' and their credit_amount to ' || "
+     "link_yen(sum(credit_amount)) FROM "
      "journal_lines WHERE data_no = ?1 GROUP BY txn_no HAVING sum(debit_amount) IS NOT "
-     "sum(credit_amount) ORDER BY txn_no"},
+     "sum(credit_amount) ORDER BY txn_no",
+     nullptr, "一つの伝票の借方金額の合計と貸方金額の合計は一致します。",
+     "伝票の各行の借方金額・貸方金額を、合計が一致するように直してください。"},
     {"journal_lines", "debit_code, credit_code",
      "an amount, a tax or a tax class, rate or business type stands only on a side that names an "
      "account (a side whose code is 0 holds 0 in each)",
      "the account totals, the journal questions", UNCODED("debit") " OR " UNCODED("credit"),
      "CASE WHEN " UNCODED("debit") " THEN " UNCODED_FOUND("debit") " ELSE " UNCODED_FOUND(
          "credit") " END",
-     nullptr},
+     nullptr, nullptr,
+     "勘定科目のない側（科目コード 0）には、金額・消費税額・税区分・税率・事業区分を入れません。",
+     "その側に勘定科目を入れるか、金額・消費税額・税区分・税率・事業区分を 0 にしてください。"},
     {"journal_lines", "debit_tax_class, credit_tax_class",
      "a side's tax class is one the product has: 0 (none) or 10 to 48", "the journal questions",
      "NOT (" TAX_CLASS_KEPT("t.debit_tax_class") " AND " TAX_CLASS_KEPT("t.credit_tax_class") ")",
      "'its ' || CASE WHEN NOT " TAX_CLASS_KEPT(
          "t.debit_tax_class") " THEN 'debit_tax_class is ' || quote(t.debit_tax_class) ELSE "
                               "'credit_tax_class is ' || quote(t.credit_tax_class) END",
-     nullptr},
+     nullptr, nullptr, "税区分は、会計ソフトにある区分（0 なし、10～48）です。"},
     {"journal_lines", "debit_tax_rate, credit_tax_rate",
      "a side's tax rate is one the product has: 0, 3, 5, 8 or 10 (percent)",
      "the journal questions",
      "t.debit_tax_rate NOT IN (0, 3, 5, 8, 10) OR t.credit_tax_rate NOT IN (0, 3, 5, 8, 10)",
      "'its ' || CASE WHEN t.debit_tax_rate NOT IN (0, 3, 5, 8, 10) THEN 'debit_tax_rate is ' || "
      "quote(t.debit_tax_rate) ELSE 'credit_tax_rate is ' || quote(t.credit_tax_rate) END",
-     nullptr},
+     nullptr, nullptr, "税率は 0・3・5・8・10（%）のいずれかです。"},
     {"journal_lines", "debit_business_type, credit_business_type",
      "a side's business type is 0 (none) or 1 to 6", "the journal questions",
      "NOT (t.debit_business_type BETWEEN 0 AND 6 AND t.credit_business_type BETWEEN 0 AND 6)",
      "'its ' || CASE WHEN NOT t.debit_business_type BETWEEN 0 AND 6 THEN 'debit_business_type "
      "is ' || quote(t.debit_business_type) ELSE 'credit_business_type is ' || "
      "quote(t.credit_business_type) END",
-     nullptr},
+     nullptr, nullptr, "事業区分は 0（なし）か 1～6 です。"},
     {"journal_lines", "debit_dept, credit_dept",
      "a side's department is 0 (none) or a department of the data set (`departments`)",
      "the account totals by department",
@@ -823,27 +894,33 @@ constexpr BookRule kRules[] = {
                                                         "quote(t.debit_dept) ELSE 'credit_dept ' "
                                                         "|| quote(t.credit_dept) END || ' is no "
                                                         "department'",
-     nullptr},
+     nullptr, nullptr, "部門は 0（なし）か、帳簿の部門表にある部門です。"},
     {"journal_lines", "debit_tax, credit_tax",
      "a tax stands only on a side whose tax class bears one: a side of class 0 (none), 11 to 14 "
      "(exempt and non-taxable sales), 17, 18 (their returns) or 24 (non-taxable purchases) holds "
      "no tax",
      "the account totals, the general ledger, the journal questions and walks",
      TAX_FREE("debit") " OR " TAX_FREE("credit"),
-     "'its ' || CASE WHEN " TAX_FREE("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a side "
-                                              "of debit_tax_class ' || t.debit_tax_class ELSE "
-                                              "'credit_tax ' || t.credit_tax || ' on a side "
-                                              "of credit_tax_class ' || t.credit_tax_class END",
-     nullptr},
+     "'its ' || CASE WHEN " TAX_FREE(
+         "debit") " THEN 'debit_tax ' || link_yen(t.debit_tax) || ' on a side "
+                  "of debit_tax_class ' || t.debit_tax_class ELSE "
+                  "'credit_tax ' || link_yen(t.credit_tax) || ' on a side "
+                  "of credit_tax_class ' || t.credit_tax_class END",
+     nullptr, nullptr,
+     "消費税額は、税のかかる税区分の側にだけ入れます。税区分 "
+     "0（なし）、11～14（非課税・免税の売上）、17・18（その返還）、24（非課税仕入）の側の消費税額は"
+     " 0 です。",
+     "課税の売上・仕入なら税区分（10、21 など）を、そうでなければ消費税額を 0 にしてください。"},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax",
      "a side's tax is part of its amount: 0, or of the amount's sign and no larger than it",
      "the account totals, the general ledger, the journal questions and walks",
      TAX_BEYOND("debit") " OR " TAX_BEYOND("credit"),
-     "'its ' || CASE WHEN " TAX_BEYOND("debit") " THEN 'debit_tax ' || t.debit_tax || ' on a "
-                                                "debit_amount of ' || t.debit_amount ELSE "
-                                                "'credit_tax ' || t.credit_tax || ' on a "
-                                                "credit_amount of ' || t.credit_amount END",
-     nullptr},
+     "'its ' || CASE WHEN " TAX_BEYOND(
+         "debit") " THEN 'debit_tax ' || link_yen(t.debit_tax) || ' on a "
+                  "debit_amount of ' || link_yen(t.debit_amount) ELSE "
+                  "'credit_tax ' || link_yen(t.credit_tax) || ' on a "
+                  "credit_amount of ' || link_yen(t.credit_amount) END",
+     nullptr, nullptr, "消費税額は金額の内数です（0 か、金額と同じ符号で金額以下）。"},
     {"journal_lines", "debit_tax, credit_tax, tax_inclusive",
      "a corporation's books kept tax-exclusive (`data_sets`.tax_inclusive 0) name the "
      "provisional tax account of each side that bears a tax (tax_paid_code for a debit side, "
@@ -852,11 +929,16 @@ constexpr BookRule kRules[] = {
      "the account totals",
      TAX_UNCOLLECTED("debit", "paid") " OR " TAX_UNCOLLECTED("credit", "received"),
      "'its ' || CASE WHEN " TAX_UNCOLLECTED(
-         "debit", "paid") " THEN 'debit_tax ' || t.debit_tax || ' stands in books kept "
+         "debit", "paid") " THEN 'debit_tax ' || link_yen(t.debit_tax) || ' stands in books kept "
                           "tax-exclusive whose tax_paid_code is 0' ELSE 'credit_tax ' || "
-                          "t.credit_tax || ' stands in books kept tax-exclusive whose "
+                          "link_yen(t.credit_tax) || ' stands in books kept tax-exclusive whose "
                           "tax_received_code is 0' END",
-     nullptr},
+     nullptr, nullptr,
+     "税抜経理の法人の帳簿（税込経理 "
+     "0）は、消費税額のある側の税を預かる科目を指定します（借方は仮払"
+     "消費税、貸方は仮受消費税）。ないと、決算書が税抜とみなす金額に税が残ります。",
+     "帳簿の仮払消費税・仮受消費税の科目を指定するか、税込で記帳した帳簿なら税込経理を 1 にしてくだ"
+     "さい。"},
     {"journal_lines", "debit_tax_class, debit_tax_rate, credit_tax_class, credit_tax_rate",
      "a side of a class the return sums (10 to 14, 16 to 23, 25 to 27, 41 to 48) has a rate the "
      "return sums, 3, 5, 8 or 10: at another it would leave the return",
@@ -868,10 +950,13 @@ constexpr BookRule kRules[] = {
                   "'credit_tax_rate is ' || quote(t.credit_tax_rate) || ' on a side of "
                   "credit_tax_class ' || "
                   "t.credit_tax_class END",
-     nullptr},
+     nullptr, nullptr,
+     "申告書で集計する税区分（10～14、16～23、25～27、41～48）の税率は 3・5・8・10 % "
+     "のいずれかです。ほかの税率では申告書から漏れます。"},
     {"journal_lines", "entry_date, debit_tax_rate, credit_tax_rate",
-     "a side's rate is one in force on the line's date: from the first day `tax_rate_days` gives "
-     "it (3 % from 19890401, 5 % from 19970401, 8 % from 20140401, 10 % from 20191001)",
+     "a rate on a side of a class the return sums is one in force on the line's date: from the "
+     "first day `tax_rate_days` gives it (3 % from 19890401, 5 % from 19970401, 8 % from "
+     "20140401, 10 % from 20191001)",
      "the journal questions", RATE_TOO_EARLY("debit") " OR " RATE_TOO_EARLY("credit"),
      "'its ' || CASE WHEN " RATE_TOO_EARLY(
          "debit") " THEN 'debit_tax_rate ' || t.debit_tax_rate "
@@ -881,10 +966,13 @@ constexpr BookRule kRules[] = {
                                "t.entry_date || ', before "
                                "' || " RATE_DAY("credit") " || ', the start_date tax_rate_days "
                                                           "gives the rate' END",
-     nullptr},
+     nullptr, nullptr,
+     "税率は伝票日付に施行されているものです（3 % は 1989/04/01、5 % は 1997/04/01、8 % は "
+     "2014/04/01、10 % は 2019/10/01 から）。"},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax, month_pos",
      "an amount, code or month position the account totals sum is an integer (NULL counts as 0)",
-     "the account totals' sums", OWN_CHECK},
+     "the account totals' sums", OWN_CHECK,
+     "科目残高で合計する金額・科目コード・月区分は整数です（空欄は 0）。"},
     {"journal_tax_marks", "debit_reduced, credit_reduced",
      "a reduced-rate mark stands on a side whose rate is 8, and every mark on a side that names "
      "an account",
@@ -900,7 +988,8 @@ constexpr BookRule kRules[] = {
      "j.debit_tax_rate <> 8 OR m.credit_reduced = 1 AND j.credit_tax_rate <> 8 OR "
      "(m.debit_reduced = 1 OR m.debit_no_invoice IN (1, 2)) AND j.debit_code = 0 OR "
      "(m.credit_reduced = 1 OR m.credit_no_invoice IN (1, 2)) AND j.credit_code = 0) ORDER BY "
-     "m.txn_no, m.line_no"},
+     "m.txn_no, m.line_no",
+     nullptr, "軽減税率の印は税率 8 % の側にだけ、印はどれも勘定科目のある側にだけ付けます。"},
     {"journal_tax_marks", "txn_no, line_no",
      "a row of marks belongs to a line of the journal: the line of its data_no, txn_no and "
      "line_no, which it marks",
@@ -908,7 +997,9 @@ constexpr BookRule kRules[] = {
      "SELECT 'data_no ' || m.data_no || ', txn_no ' || m.txn_no || ', line_no ' || m.line_no, "
      "'no line of journal_lines has its txn_no and line_no' FROM journal_tax_marks m WHERE "
      "m.data_no = ?1 AND NOT EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = m.data_no "
-     "AND j.txn_no = m.txn_no AND j.line_no = m.line_no) ORDER BY m.txn_no, m.line_no"},
+     "AND j.txn_no = m.txn_no AND j.line_no = m.line_no) ORDER BY m.txn_no, m.line_no",
+     nullptr, "税の印の行は、同じ伝票番号と行番号の仕訳の行に付くものです。",
+     "印の伝票番号・行番号を仕訳の行に合わせるか、印の行を削除してください。"},
     {"journal_tax_marks", "debit_no_invoice, credit_no_invoice",
      "a no-invoice mark belongs to a purchase: it stands on a side of a taxable purchase (tax "
      "class 21 to 29, not 24)",
@@ -923,7 +1014,8 @@ constexpr BookRule kRules[] = {
                   "j.data_no = "
                   "m.data_no AND j.txn_no = m.txn_no AND j.line_no = m.line_no WHERE m.data_no = "
                   "?1 AND (" NO_INVOICE_OFF("debit") " OR " NO_INVOICE_OFF(
-                      "credit") ") ORDER BY m.txn_no, m.line_no"},
+                      "credit") ") ORDER BY m.txn_no, m.line_no",
+     nullptr, "インボイスなしの印は、課税仕入（税区分 21～29、24 を除く）の側にだけ付けます。"},
     {"journal_tax_marks", "debit_reduced, debit_no_invoice, credit_reduced, credit_no_invoice",
      "a mark stands on a line dated on or after the day it began: the reduced rate on 20191001, "
      "a purchase without an invoice (1 or 2) on 20231001",
@@ -1012,31 +1104,41 @@ constexpr BookRule kRules[] = {
                                                                                                                                                               "reduced",
                                                                                                                                                               0) " OR " MARK_TOO_EARLY("credit",
                                                                                                                                                                                        "no_invoice",
-                                                                                                                                                                                       1) ") ORDER BY m.txn_no, m.line_no"},
+                                                                                                                                                                                       1) ") ORDER BY m.txn_no, m.line_no",
+     nullptr,
+     "印は、始まった日以後の仕訳にだけ付きます（軽減税率は 2019/10/01、インボイスなしは 2023/10/01 "
+     "から）。"},
     // Opening balances and departments.
     {"opening_balances", "debit_amount, credit_amount",
      "the opening balances' debits and credits add up to the same amount", "the account totals",
      nullptr, nullptr,
-     "SELECT 'data_no ' || data_no, 'its debit_amount add up to ' || sum(debit_amount) || ' and "
-     "its credit_amount to ' || sum(credit_amount) FROM opening_balances WHERE data_no = ?1 GROUP "
-     "BY data_no HAVING sum(debit_amount) IS NOT sum(credit_amount)"},
+     "SELECT 'data_no ' || data_no, 'its debit_amount add up to ' || link_yen(sum(debit_amount)) "
+     "|| ' and "
+     "its credit_amount to ' || link_yen(sum(credit_amount)) FROM opening_balances WHERE data_no = "
+     "?1 GROUP "
+     "BY data_no HAVING sum(debit_amount) IS NOT sum(credit_amount)",
+     nullptr, "期首残高の借方合計と貸方合計は一致します。",
+     "期首残高を、貸借対照表のとおり借方と貸方の合計が一致するように直してください。"},
     {"opening_balances", "code",
      "only a balance-sheet account (class_code with bit 0x80000000) carries an opening balance",
      "the account totals",
      "(t.debit_amount <> 0 OR t.credit_amount <> 0) AND " OPENING_CLASS " & 2147483648 = 0",
      "'its account ' || (t.code / 10000 * 10000) || ' is of class ' || "
      "printf('0x%08X', " OPENING_CLASS ") || ', no balance-sheet account'",
-     nullptr},
+     nullptr, nullptr, "期首残高をもつのは貸借対照表の科目だけです。",
+     "損益の科目の期首残高を削除してください（収益・費用は期首 0 から始まります）。"},
     {"opening_balances", "dept_code",
      "an opening balance's department is 0 (none) or a department of the data set",
      "the account totals", NO_DEPARTMENT("dept_code"),
-     "'its dept_code ' || quote(t.dept_code) || ' is no department'", nullptr},
+     "'its dept_code ' || quote(t.dept_code) || ' is no department'", nullptr, nullptr,
+     "期首残高の部門は 0（なし）か、部門表にある部門です。"},
     {"departments", "parent_code",
      "a department's parent is 0 (none) or another department of the data set",
      "the departments, read once",
      "t.parent_code <> 0 AND (t.parent_code = t.code OR NOT EXISTS (SELECT 1 FROM departments d "
      "WHERE d.data_no = ?1 AND d.code = t.parent_code))",
-     "'its parent_code ' || quote(t.parent_code) || ' is no other department'", nullptr},
+     "'its parent_code ' || quote(t.parent_code) || ' is no other department'", nullptr, nullptr,
+     "部門の上位部門は 0（なし）か、部門表にある別の部門です。"},
     {"departments", "code, parent_code",
      "a department's parents lead up to a department at the top (parent_code 0), never back to "
      "itself: its level is its depth below the top",
@@ -1048,28 +1150,32 @@ constexpr BookRule kRules[] = {
      "SELECT 'data_no ' || ?1 || ', code ' || code, 'its parent_code ' || (SELECT d.parent_code "
      "FROM departments d WHERE d.data_no = ?1 AND d.code = up.code) || ' leads back to it "
      "through ' || (max(steps) - 1) || ' other department' || CASE max(steps) WHEN 2 THEN '' "
-     "ELSE 's' END FROM up WHERE at = code GROUP BY code ORDER BY code"},
+     "ELSE 's' END FROM up WHERE at = code GROUP BY code ORDER BY code",
+     nullptr, "上位部門をたどると最上位（上位部門 0）に着き、元の部門に戻りません。"},
     {"departments", "kind",
      "a department's kind is 0 (ordinary), 1 (stands for other departments) or 2 (calculation)",
      "the departments, read once", "t.kind NOT IN (0, 1, 2)", "'its kind is ' || quote(t.kind)",
-     nullptr},
+     nullptr, nullptr,
+     "部門の種類は 0（通常）、1（ほかの部門をまとめる）、2（計算用）のいずれかです。"},
     // The fixed-asset register.
     {"fixed_assets", "kind_code",
      "an asset's kind is a row of the data set's asset-kind master (`asset_kinds`)",
      "the asset register, read once", nullptr,
      "'its kind_code ' || quote(t.kind_code) || ' is no row of asset_kinds'", nullptr,
-     &AssetKindUnknown},
+     &AssetKindUnknown, "資産の種類は、資産種類の表（asset_kinds）にある種類です。"},
     {"fixed_assets", "method",
      "an asset's method is one the product has: 1 to 8 (docs/books.md, `fixed_assets`)",
      "the asset register, read once", nullptr, "'its method is ' || quote(t.method)", nullptr,
-     &AssetMethodUnknown},
+     &AssetMethodUnknown, "償却方法は 1～8 のいずれかです。"},
     {"fixed_assets", "useful_life",
      "an asset depreciated by a straight-line method (2 or 6) has a useful life of a year at "
      "least, unless it is depreciated in equal amounts (uniform) or is construction in progress "
      "(kind 11)",
      "the asset register, read once", nullptr,
      "'its useful_life is ' || quote(t.useful_life) || ' (method ' || t.method || ')'", nullptr,
-     &AssetLifeMissing},
+     &AssetLifeMissing,
+     "定額法（2 か 6）で償却する資産の耐用年数は 1 年以上です（均等償却と建設仮勘定（種類 "
+     "11）を除く）。"},
     {"fixed_assets", "acquisition_date, service_date, retirement_date",
      "an asset's acquisition date is a calendar date, its service date 0 or a calendar date, and "
      "its retirement date a calendar date when it is retired (retirement_kind other than 0), "
@@ -1080,14 +1186,18 @@ constexpr BookRule kRules[] = {
      "link_is_date(t.service_date)) THEN 'service_date ' || quote(t.service_date) || ' is no "
      "calendar date' ELSE 'retirement_date is ' || quote(t.retirement_date) || ' "
      "(retirement_kind ' || quote(t.retirement_kind) || ')' END",
-     nullptr, &AssetDatesWrong},
+     nullptr, &AssetDatesWrong,
+     "取得日は暦にある日付、事業供用日は 0 か暦の日付、除却日は除却したとき（除却区分 0 "
+     "以外）は暦の日付で、そうでなければ 0 です。"},
     {"fixed_assets", "retirement_kind, income_category",
      "an asset's retirement kind is 0 (in use) to 5 (4 sold, 5 removed), and its income category "
      "1 (general business), 2 (real estate) or 3 (agriculture)",
      "the asset register, read once", nullptr,
      "'its ' || CASE WHEN NOT t.retirement_kind BETWEEN 0 AND 5 THEN 'retirement_kind is ' || "
      "quote(t.retirement_kind) ELSE 'income_category is ' || quote(t.income_category) END",
-     nullptr, &AssetRetirementOrIncomeUnknown},
+     nullptr, &AssetRetirementOrIncomeUnknown,
+     "除却区分は 0（使用中）～5（4 売却、5 除却）、所得区分は "
+     "1（事業）、2（不動産）、3（農業）のいずれかです。"},
     {"fixed_assets", "business_ratio, sga_share, months, months_divisor",
      "an asset's business-use share is 0 to 10000 (hundredths of a percent), its share of "
      "selling and administration 0 to 100 (percent), its months 0 to 12 and their divisor 1 to "
@@ -1096,14 +1206,17 @@ constexpr BookRule kRules[] = {
      "'its business_ratio is ' || quote(t.business_ratio) || ', sga_share ' || "
      "quote(t.sga_share) || ', months ' || quote(t.months) || ', months_divisor ' || "
      "quote(t.months_divisor)",
-     nullptr, &AssetSharesOutOfRange},
+     nullptr, &AssetSharesOutOfRange,
+     "事業専用割合は 0～10000（0.01 % 単位）、販管費の割合は 0～100（%）、月数は 0～12、その分母は "
+     "1～12 です。"},
     {"fixed_assets", "limit_entered, months_input",
      "an asset's limit_entered is 0 (limit_value is a rate) or 1 (the limit itself), and its "
      "months_input 0 or 1 (its months entered for the year)",
      "the asset register, read once", nullptr,
      "'its limit_entered is ' || quote(t.limit_entered) || ', months_input ' || "
      "quote(t.months_input)",
-     nullptr, &AssetFlagsNotZeroOrOne},
+     nullptr, &AssetFlagsNotZeroOrOne,
+     "償却限度額の入力区分と月数の入力区分は、それぞれ 0 か 1 です。"},
     {"fixed_assets", "service_date, retirement_date",
      "an asset is put into service and retired on or after the day it was acquired, and "
      "retired on or after the day it was put into service (a date of 0: not yet)",
@@ -1114,7 +1227,8 @@ constexpr BookRule kRules[] = {
      "t.acquisition_date THEN 'retirement_date ' || t.retirement_date || ' lies before its "
      "acquisition_date ' || t.acquisition_date ELSE 'retirement_date ' || t.retirement_date "
      "|| ' lies before its service_date ' || t.service_date END",
-     nullptr, &AssetDatesOutOfOrder},
+     nullptr, &AssetDatesOutOfOrder,
+     "事業供用日と除却日は取得日以後、除却日は事業供用日以後です（0 はまだ）。"},
     {"fixed_assets", "acquisition_date, service_date, retirement_date",
      "an asset of the data set's register is acquired, put into service and retired on or "
      "before the last day of the data set's year (`data_sets.period_end`)",
@@ -1126,47 +1240,59 @@ constexpr BookRule kRules[] = {
                                          "'retirement_date ' || t.retirement_date END "
                                          "|| ' lies after the data set''s period_end ' "
                                          "|| " SET_VALUE("period_end"),
-     nullptr, &AssetDatesAfterTheYear},
+     nullptr, &AssetDatesAfterTheYear, "取得日・事業供用日・除却日は、会計期間の期末日以前です。"},
     {"fixed_assets", "compression_amount, accumulated_depreciation",
      "an asset's compression amount and its accumulated depreciation each lie between 0 and "
      "its acquisition cost",
      "the asset register, read once", nullptr,
-     "'its acquisition_cost ' || t.acquisition_cost || ', compression_amount ' || "
-     "t.compression_amount || ', accumulated_depreciation ' || t.accumulated_depreciation",
-     nullptr, &AssetDeductionsBeyondCost},
+     "'its acquisition_cost ' || link_yen(t.acquisition_cost) || ', compression_amount ' || "
+     "link_yen(t.compression_amount) || ', accumulated_depreciation ' || "
+     "link_yen(t.accumulated_depreciation)",
+     nullptr, &AssetDeductionsBeyondCost,
+     "圧縮額と償却累計額は、それぞれ 0 以上、取得価額以下です。"},
     {"fixed_assets", "opening_book_value, closing_book_value",
      "an asset's book values at the start and the end of the year each lie between 0 and its "
      "acquisition cost less its compression amount",
      "the asset register, read once", nullptr,
-     "'its opening_book_value ' || t.opening_book_value || ', closing_book_value ' || "
-     "t.closing_book_value || ', acquisition_cost ' || t.acquisition_cost || ', "
-     "compression_amount ' || t.compression_amount",
-     nullptr, &AssetBookValuesBeyondCost},
+     "'its opening_book_value ' || link_yen(t.opening_book_value) || ', closing_book_value ' || "
+     "link_yen(t.closing_book_value) || ', acquisition_cost ' || link_yen(t.acquisition_cost) || "
+     "', "
+     "compression_amount ' || link_yen(t.compression_amount)",
+     nullptr, &AssetBookValuesBeyondCost,
+     "期首・期末の帳簿価額は、それぞれ 0 以上、取得価額から圧縮額を引いた額以下です。"},
     {"fixed_assets", "year_depreciation, year_special, year_increased, year_expense",
      "an asset's depreciation of the year (computed, special, increased) is 0 or more and "
      "adds up to at most its acquisition cost less its compression amount, and the amount "
      "taken into necessary expenses lies between 0 and that depreciation",
      "the asset register, read once", nullptr,
-     "'its year_depreciation ' || t.year_depreciation || ', year_special ' || t.year_special "
-     "|| ', year_increased ' || t.year_increased || ', year_expense ' || t.year_expense || "
-     "', acquisition_cost ' || t.acquisition_cost || ', compression_amount ' || "
-     "t.compression_amount",
-     nullptr, &AssetYearFiguresBeyondCost},
+     "'its year_depreciation ' || link_yen(t.year_depreciation) || ', year_special ' || "
+     "link_yen(t.year_special) "
+     "|| ', year_increased ' || link_yen(t.year_increased) || ', year_expense ' || "
+     "link_yen(t.year_expense) || "
+     "', acquisition_cost ' || link_yen(t.acquisition_cost) || ', compression_amount ' || "
+     "link_yen(t.compression_amount)",
+     nullptr, &AssetYearFiguresBeyondCost,
+     "当期の償却額（普通・特別・割増）は 0 "
+     "以上で、合計は取得価額から圧縮額を引いた額以下、必要経費算入額は 0 "
+     "以上でその償却額以下です。"},
     {"fixed_assets", "closing_book_value, retirement_kind",
      "an asset sold or removed (retirement_kind 4 or 5) holds no book value at the year's end",
      "the asset register, read once", nullptr,
-     "'its closing_book_value is ' || t.closing_book_value || ' (retirement_kind ' || "
+     "'its closing_book_value is ' || link_yen(t.closing_book_value) || ' (retirement_kind ' || "
      "t.retirement_kind || ')'",
-     nullptr, &AssetRetiredWithBookValue},
+     nullptr, &AssetRetiredWithBookValue,
+     "売却・除却した資産（除却区分 4・5）の期末帳簿価額は 0 です。"},
     {"fixed_assets", "kind_code, year_depreciation, accumulated_depreciation",
      "construction in progress (kind 11) is not depreciated: its depreciation of the year "
      "(computed, special, increased), its expense and its accumulated depreciation are 0",
      "the asset register, read once", nullptr,
-     "'its kind_code is 11 and its year_depreciation ' || t.year_depreciation || ', "
-     "year_special ' || t.year_special || ', year_increased ' || t.year_increased || ', "
-     "year_expense ' || t.year_expense || ', accumulated_depreciation ' || "
-     "t.accumulated_depreciation",
-     nullptr, &ConstructionDepreciated},
+     "'its kind_code is 11 and its year_depreciation ' || link_yen(t.year_depreciation) || ', "
+     "year_special ' || link_yen(t.year_special) || ', year_increased ' || "
+     "link_yen(t.year_increased) || ', "
+     "year_expense ' || link_yen(t.year_expense) || ', accumulated_depreciation ' || "
+     "link_yen(t.accumulated_depreciation)",
+     nullptr, &ConstructionDepreciated,
+     "建設仮勘定（種類 11）は償却しません（当期の償却額・必要経費算入額・償却累計額は 0）。"},
     {"fixed_assets", "income_category",
      "an individual's asset (form 3 or 4) in books of several incomes (business kind 3 to 6) "
      "belongs to one of them: 1 general business to business kinds 3, 4 and 6, 2 real estate to "
@@ -1174,7 +1300,10 @@ constexpr BookRule kRules[] = {
      "the asset register, read once", nullptr,
      "'its income_category is ' || t.income_category || ', in books of business_kind ' "
      "|| " SET_VALUE("business_kind") " || ' (form ' || " SET_VALUE("form") " || ')'",
-     nullptr, &AssetIncomeNotTheBusiness},
+     nullptr, &AssetIncomeNotTheBusiness,
+     "いくつかの所得のある個人の帳簿（事業の種類 "
+     "3～6）では、資産はそのどれかの所得のものです（所得区分 1 事業は 3・4・6、2 不動産は "
+     "3・5・6、3 農業は 4・5・6）。"},
     {"fixed_assets", "retirement_date, year_depreciation",
      "an asset retired before the data set's year (retirement_date before "
      "`data_sets.period_start`) stands in its register with no figure of the year: its "
@@ -1184,20 +1313,28 @@ constexpr BookRule kRules[] = {
      "'its retirement_date ' || t.retirement_date || ' lies before the data set''s period_start "
      "' || " SET_VALUE(
          "period_start") " || ', yet its year_depreciation is ' || "
-                         "t.year_depreciation || ', year_special ' || t.year_special || ', "
-                         "year_increased ' || "
-                         "t.year_increased || ', year_expense ' || t.year_expense || ', "
-                         "opening_book_value ' || "
-                         "t.opening_book_value || ' (retirement_kind ' || t.retirement_kind || ')'",
-     nullptr, &AssetDepreciatedAfterRetirement},
+                         "link_yen(t.year_depreciation) || ', year_special ' || "
+                         "link_yen(t.year_special) || ', "
+                         "year_increased ' || link_yen(t.year_increased) || ', year_expense ' || "
+                         "link_yen(t.year_expense) || ', opening_book_value ' || "
+                         "link_yen(t.opening_book_value) || ' "
+                         "(retirement_kind ' || t.retirement_kind || ')'",
+     nullptr, &AssetDepreciatedAfterRetirement,
+     "期首より前に除却した資産には、当期の数字がありません（当期の償却額・特別償却額・割増償却額・"
+     "必要経費算入額は 0、売却・除却（除却区分 4・5）なら期首帳簿価額も 0）。",
+     "当期の償却額・必要経費算入額（売却・除却なら期首帳簿価額も）を 0 にするか、除却日を直してく"
+     "ださい。"},
     {"fixed_assets", "service_date, year_depreciation",
      "an asset not yet put into service (service_date 0) is not depreciated: its depreciation "
      "of the year (computed, special, increased) and its expense are 0",
      "the asset register, read once", nullptr,
-     "'its service_date is 0, yet its year_depreciation is ' || t.year_depreciation || ', "
-     "year_special ' || t.year_special || ', year_increased ' || t.year_increased || ', "
-     "year_expense ' || t.year_expense",
-     nullptr, &AssetDepreciatedOutOfService},
+     "'its service_date is 0, yet its year_depreciation is ' || link_yen(t.year_depreciation) || "
+     "', year_special ' || link_yen(t.year_special) || ', year_increased ' || "
+     "link_yen(t.year_increased) || ', year_expense ' || link_yen(t.year_expense)",
+     nullptr, &AssetDepreciatedOutOfService,
+     "事業に使い始めていない（事業供用日 0）資産は償却しません（当期の償却額・特別償却額・割増償却"
+     "額・必要経費算入額は 0）。",
+     "事業供用日を入れるか、当期の償却額と必要経費算入額を 0 にしてください。"},
     {"fixed_assets", "months, service_date, retirement_date",
      "an asset's months of depreciation are at most the months it serves in the data set's "
      "year, from the month of its service_date (or the year's first) to the month of its "
@@ -1208,39 +1345,50 @@ constexpr BookRule kRules[] = {
      "CASE WHEN t.retirement_date <> 0 THEN ' to its retirement_date ' || t.retirement_date "
      "ELSE '' END || ' in the data set''s year ' || " SET_VALUE(
          "period_start") " || ' to ' || " SET_VALUE("period_end"),
-     nullptr, &AssetMonthsBeyondService},
+     nullptr, &AssetMonthsBeyondService,
+     "償却月数は、当期に事業に使った月数（事業供用日か期首の月から、除却日か期末の月まで、どちらも"
+     "1 か月と数えます）以下です（一括償却・少額の資産（償却方法 4・7）と建設仮勘定を除く）。",
+     "償却月数を当期に使った月数以下にするか、事業供用日・除却日を直してください。"},
     {"fixed_assets", "opening_book_value, acquisition_date",
      "an asset acquired in the data set's year (acquisition_date on or after "
      "`data_sets.period_start`) has no book value at the year's start: its opening_book_value "
      "is 0",
      "the asset register, read once", nullptr,
-     "'its opening_book_value is ' || t.opening_book_value || ', acquired on ' || "
+     "'its opening_book_value is ' || link_yen(t.opening_book_value) || ', acquired on ' || "
      "t.acquisition_date || ' in the data set''s year from ' || " SET_VALUE("period_start"),
-     nullptr, &AssetOpeningValueOfTheYear},
+     nullptr, &AssetOpeningValueOfTheYear,
+     "当期に取得した資産（取得日が期首日以後）には、期首の帳簿価額はありません（0 です）。",
+     "期首帳簿価額を 0 にするか、取得日を直してください。"},
     {"fixed_assets", "rate", "an asset's rate is 0 to 1000 thousandths: a rate is at most 1",
      "the asset register, read once", nullptr, "'its rate is ' || quote(t.rate)", nullptr,
-     &AssetRateAboveOne},
+     &AssetRateAboveOne, "償却率は 0～1000（1000 分の 1 単位）で、1 を超えません。"},
     {"fixed_assets", "base_amount, revised_cost, inherited_book_value",
      "an asset's depreciation base, revised acquisition cost and inherited book value each lie "
      "between 0 and its acquisition cost",
      "the asset register, read once", nullptr,
-     "'its base_amount ' || t.base_amount || ', revised_cost ' || t.revised_cost || ', "
-     "inherited_book_value ' || t.inherited_book_value || ', acquisition_cost ' || "
-     "t.acquisition_cost",
-     nullptr, &AssetBasesBeyondCost},
+     "'its base_amount ' || link_yen(t.base_amount) || ', revised_cost ' || "
+     "link_yen(t.revised_cost) || ', inherited_book_value ' || link_yen(t.inherited_book_value) "
+     "|| ', acquisition_cost ' || link_yen(t.acquisition_cost)",
+     nullptr, &AssetBasesBeyondCost,
+     "償却の基礎になる金額・改定取得価額・引継帳簿価額は、それぞれ 0 以上、取得価額以下です。"},
     {"fixed_assets", "business_ratio, year_expense",
      "an individual's asset (form 3 or 4) takes into necessary expenses at most its "
      "depreciation of the year (computed, special, increased) by its business-use share, a yen "
      "of rounding aside: a share of 0 takes none",
      "the asset register, read once", nullptr,
-     "'its year_expense is ' || t.year_expense || ' on a year_depreciation ' || "
-     "t.year_depreciation || ', year_special ' || t.year_special || ', year_increased ' || "
-     "t.year_increased || ' at business_ratio ' || t.business_ratio",
-     nullptr, &AssetExpenseBeyondShare},
+     "'its year_expense is ' || link_yen(t.year_expense) || ' on a year_depreciation ' || "
+     "link_yen(t.year_depreciation) || ', year_special ' || link_yen(t.year_special) || ', "
+     "year_increased ' || link_yen(t.year_increased) || ' at business_ratio ' || "
+     "t.business_ratio",
+     nullptr, &AssetExpenseBeyondShare,
+     "個人の資産の必要経費算入額は、当期の償却額（普通・特別・割増）に事業専用割合を掛けた額以下で"
+     "す（端数の 1 円を除く）。割合が 0 なら 0 です。",
+     "必要経費算入額を償却額に事業専用割合を掛けた額にするか、事業専用割合を直してください。"},
     {"asset_kinds", "method",
      "a kind's method is 1 or 3 (declining balance), 2 (straight line) or 4 (lump sum)",
      "the asset-kind master, read once", "t.method NOT IN (1, 2, 3, 4)",
-     "'its method is ' || quote(t.method)", nullptr},
+     "'its method is ' || quote(t.method)", nullptr, nullptr,
+     "資産種類の償却方法は 1・3（定率法）、2（定額法）、4（一括償却）のいずれかです。"},
     {"asset_breakdowns", "asset_no, acquisition_date",
      "a breakdown belongs to a lump-sum asset (method 4) of the register, and its acquisition "
      "date is 0 or a calendar date",
@@ -1251,17 +1399,19 @@ constexpr BookRule kRules[] = {
      "CASE WHEN NOT EXISTS (SELECT 1 FROM fixed_assets f WHERE f.data_no = ?1 AND f.asset_no = "
      "t.asset_no AND f.method = 4) THEN 'its asset_no is no lump-sum asset of the register' ELSE "
      "'its acquisition_date ' || quote(t.acquisition_date) || ' is no calendar date' END",
-     nullptr},
+     nullptr, nullptr, "内訳は一括償却（償却方法 4）の資産のもので、取得日は 0 か暦の日付です。"},
     {"asset_breakdowns", "acquisition_cost",
      "the breakdowns of a lump-sum asset each cost 0 or more and add up to at most the "
      "asset's acquisition cost",
      "the breakdowns of a lump-sum asset, read once", nullptr, nullptr,
      "SELECT 'data_no ' || b.data_no || ', asset_no ' || b.asset_no, 'its breakdowns'' "
-     "acquisition_cost add up to ' || sum(b.acquisition_cost) || ' (the least ' || "
-     "min(b.acquisition_cost) || '), the asset''s acquisition_cost ' || f.acquisition_cost "
+     "acquisition_cost add up to ' || link_yen(sum(b.acquisition_cost)) || ' (the least ' || "
+     "link_yen(min(b.acquisition_cost)) || '), the asset''s acquisition_cost ' || "
+     "link_yen(f.acquisition_cost) "
      "FROM asset_breakdowns b JOIN fixed_assets f ON f.data_no = b.data_no AND f.asset_no = "
      "b.asset_no WHERE b.data_no = ?1 GROUP BY b.asset_no HAVING sum(b.acquisition_cost) > "
-     "f.acquisition_cost OR min(b.acquisition_cost) < 0 ORDER BY b.asset_no"},
+     "f.acquisition_cost OR min(b.acquisition_cost) < 0 ORDER BY b.asset_no",
+     nullptr, "一括償却資産の内訳の取得価額は 0 以上で、合計は資産の取得価額以下です。"},
     {"asset_breakdowns", "acquisition_date",
      "a breakdown is acquired on or before the last day of the data set's year "
      "(`data_sets.period_end`)",
@@ -1269,7 +1419,7 @@ constexpr BookRule kRules[] = {
      "link_is_date(t.acquisition_date) AND t.acquisition_date > " SET_VALUE("period_end"),
      "'its acquisition_date ' || t.acquisition_date || ' lies after the data set''s "
      "period_end ' || " SET_VALUE("period_end"),
-     nullptr},
+     nullptr, nullptr, "内訳の取得日は会計期間の期末日以前です。"},
     // The records saved with a data set.
     {"saved_statements", "kind, content",
      "saved statements whose general settings (kind 0) say notes exist (`Note=` above 0) "
@@ -1282,7 +1432,9 @@ constexpr BookRule kRules[] = {
      " || ', but the data set holds no ' || CASE WHEN NOT "
      "EXISTS (SELECT 1 FROM saved_statements s WHERE s.data_no = ?1 AND s.kind = 100) THEN "
      "'notes settings (kind 100)' ELSE 'notes text (kind 1000)' END",
-     nullptr},
+     nullptr, nullptr,
+     "決算書の保存設定が注記ありとするときは、注記の設定（kind 100）と注記の本文（kind "
+     "1000）も保存されています。"},
     {"individual_saved_returns", "part",
      "a saved return is an individual's (the data set's form 3 or 4), and holds a "
      "real-estate part (1) only for a business kind with real-estate income (2, 3, 5, 6) and "
@@ -1291,7 +1443,9 @@ constexpr BookRule kRules[] = {
      "'its part is ' || t.part || ', in books of form ' || " SET_VALUE(
          "form") " || ', "
                  "business_kind ' || " SET_VALUE("business_kind"),
-     nullptr, &SavedPartOfNoIncome},
+     nullptr, &SavedPartOfNoIncome,
+     "保存した申告書は個人の帳簿のもので、不動産の部（1）は不動産所得のある事業の種類（2・3・5・6）"
+     "、農業の部（2）は農業所得のある種類（4・5・6）にだけあります。"},
     {"individual_saved_returns", "part, record, bytes",
      "the real-estate income the saved general part holds (record 0, bytes 534 to 541) is 0 in "
      "books without real-estate income (business_kind 1 or 4): the blue-form deduction would "
@@ -1304,7 +1458,12 @@ constexpr BookRule kRules[] = {
                           "zeroblob(8)",
      "'its bytes 534 to 541 hold x''' || hex(substr(t.bytes, 535, 8)) || ''', in books of "
      "business_kind ' || " SET_VALUE("business_kind"),
-     nullptr},
+     nullptr, nullptr,
+     "不動産所得のない帳簿（事業の種類 1・4）では、保存した申告書の一般の部（記録 "
+     "0）の不動産所得（534～541 "
+     "バイト）は 0 です（青色申告特別控除は不動産所得から先に引かれます）。",
+     "申告書を保存し直して不動産所得を 0 にするか、事業の種類を不動産所得のあるもの（3・6）にしてく"
+     "ださい。"},
     // The individual's statements.
     {"individual_statement_lines", "form, statement, part",
      "a statement line is of the blue form (3: statement 0 business, 1 real estate, 2 "
@@ -1313,13 +1472,17 @@ constexpr BookRule kRules[] = {
      "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
      "'its form is ' || quote(t.form) || ', statement ' || quote(t.statement) || ', part ' || "
      "quote(t.part)",
-     nullptr, &LinePlaceUnknown},
+     nullptr, &LinePlaceUnknown,
+     "決算書の行は、青色（様式 3：決算書 0 事業、1 不動産、2 農業、区分 0 損益、1 資産、2 "
+     "負債・資本、3 製造原価）か白色（様式 4：決算書 0 か 1、区分 0）のものです。"},
     {"individual_statement_lines", "item_code",
      "a line's item code is 0 (a total) or one of its part's items: 101 to 144 (profit and "
      "loss), 201 to 224 (assets), 225 to 247 (liabilities and capital), 301 to 325 "
      "(manufacturing cost), 1 to 37 (the white form)",
      "`ClRuleAo` / `ClRuleSiro`, read once", nullptr, "'its item_code is ' || quote(t.item_code)",
-     nullptr, &LineItemUnknown},
+     nullptr, &LineItemUnknown,
+     "行の項目コードは 0（合計）か、区分の項目（損益 101～144、資産 201～224、負債・資本 "
+     "225～247、製造原価 301～325、白色 1～37）です。"},
     {"individual_statement_lines", "form, statement",
      "a statement line is of its data set's form (`data_sets`.form 3 or 4) and of an income its "
      "business kind holds: statement 0 business (business_kind 1, 3, 4 or 6), 1 real estate (2, "
@@ -1329,7 +1492,9 @@ constexpr BookRule kRules[] = {
      "set''s form ' || quote((SELECT d.form FROM data_sets d WHERE d.data_no = t.data_no)) || ', "
      "business_kind ' || quote((SELECT d.business_kind FROM data_sets d WHERE d.data_no = "
      "t.data_no))",
-     nullptr, &LineOfAnotherForm},
+     nullptr, &LineOfAnotherForm,
+     "決算書の行は帳簿の様式（3 か 4）のもので、事業の種類にある所得のもの（決算書 0 事業、1 "
+     "不動産、2 農業）です。"},
     {"individual_statement_lines", "statement, part, line_no, item_code",
      "a profit-and-loss or manufacturing-cost line's item code other than 0 is an item its own "
      "statement has (docs/books.md, \"Item codes of the statements\"), and line 1 of the blue "
@@ -1338,19 +1503,29 @@ constexpr BookRule kRules[] = {
      "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
      "'its item_code is ' || quote(t.item_code) || ' in statement ' || t.statement || ', part "
      "' || t.part || ' of form ' || t.form",
-     nullptr, &LineItemOfNoStatementItem},
+     nullptr, &LineItemOfNoStatementItem,
+     "損益・製造原価の行の項目コード（0 以外）は、その決算書にある項目です（docs/books.md の「Item "
+     "codes of the statements」）。青色の不動産の損益の 1 行目（賃貸料）は 101 です。申告書は項目で"
+     "行を取り、決算書にない項目の行は落ちます。",
+     "行の項目コードを、その決算書の項目か 0（合計）に直してください。"},
     {"individual_statement_lines", "line_no, item_code",
      "the line of the income before the blue-form deduction (line 43 of the business profit and "
      "loss, 21 of the real-estate one, 46 of the agricultural one) has item code 0: the return "
      "takes it as the income, and with an item code as that item too",
      "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
      "'its item_code is ' || quote(t.item_code) || ' on the income line'", nullptr,
-     &LineIncomeCoded},
+     &LineIncomeCoded,
+     "青色申告特別控除前の所得の行（事業の損益の 43 行、不動産の 21 行、農業の 46 "
+     "行）の項目コードは "
+     "0 です（申告書はその行を所得として取り、項目コードがあるとその項目としても取ります）。"},
     {"individual_statement_lines", "statement, part",
      "a manufacturing-cost line (part 3) belongs to the blue business statement (statement 0): "
      "the real-estate and agricultural statements have no manufacturing cost",
      "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
-     "'its part is 3 in statement ' || t.statement", nullptr, &ManufacturingOutsideBusiness},
+     "'its part is 3 in statement ' || t.statement", nullptr, &ManufacturingOutsideBusiness,
+     "製造原価の行（区分 3）は、青色の事業の決算書（決算書 0）のものです（不動産・農業の決算書に製"
+     "造原価はありません）。",
+     "行を決算書 0 に移すか、削除してください。"},
     {"individual_statement_lines", "form, statement, part, item_code",
      "no two lines of one statement part have one item code (0, a total, aside): the return "
      "takes the first line of a code; line 1 of the blue business and agricultural profit and "
@@ -1363,11 +1538,15 @@ constexpr BookRule kRules[] = {
      "data_no, form, statement, part, line_no, CASE WHEN form = 3 AND statement IN (0, 2) AND "
      "part = 0 AND line_no = 1 THEN 101 ELSE item_code END AS code FROM "
      "individual_statement_lines WHERE data_no = ?1)) WHERE code <> 0 AND line_no <> first "
-     "ORDER BY form, statement, part, line_no"},
+     "ORDER BY form, statement, part, line_no",
+     nullptr,
+     "一つの区分で、同じ項目コード（合計の 0 "
+     "を除く）の行は一つです（申告書は最初の行を取ります）。"},
     // Statements, eras and rate days.
     {"individual_statement_lines", "line_no",
      "the profit-and-loss lines (part 0) of a statement are numbered 1, 2, 3 ... without a gap",
-     "`ClRuleAo` / `ClRuleSiro`, where the walk reaches the line after the gap", OWN_CHECK},
+     "`ClRuleAo` / `ClRuleSiro`, where the walk reaches the line after the gap", OWN_CHECK,
+     "損益の行（区分 0）は 1、2、3…と抜けなく番号を付けます。"},
     {"individual_statement_lines", "line_no",
      "a blue-form profit and loss reaches the line of its income before the blue-form "
      "deduction: 43 lines at least (statement 0), 21 (statement 1), 46 (statement 2)",
@@ -1377,22 +1556,17 @@ constexpr BookRule kRules[] = {
      "' || CASE statement WHEN 0 THEN 43 WHEN 1 THEN 21 ELSE 46 END FROM "
      "individual_statement_lines WHERE data_no = ?1 AND form = 3 AND part = 0 AND statement IN "
      "(0, 1, 2) GROUP BY statement HAVING max(line_no) < CASE statement WHEN 0 THEN 43 WHEN 1 "
-     "THEN 21 ELSE 46 END ORDER BY statement"},
-    {"individual_statement_lines", "part, line_no, amount",
-     "line 24 of a blue statement's liabilities and capital (part 2) is the income before the "
-     "blue-form deduction, the amount of its profit and loss's income line (43 of the business "
-     "statement, 21 of the real-estate one, 46 of the agricultural one): the return writes both",
-     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr, nullptr,
-     "SELECT 'data_no ' || b.data_no || ', form 3, statement ' || b.statement || ', part 2, "
-     "line_no 24', 'its amount ' || quote(b.amount) || ' is not the income ' || quote(p.amount) "
-     "|| ' of line ' || p.line_no || ' of the profit and loss' FROM individual_statement_lines b "
-     "JOIN individual_statement_lines p ON p.data_no = b.data_no AND p.form = 3 AND p.statement "
-     "= b.statement AND p.part = 0 AND p.line_no = CASE b.statement WHEN 0 THEN 43 WHEN 1 THEN "
-     "21 ELSE 46 END WHERE b.data_no = ?1 AND b.form = 3 AND b.part = 2 AND b.line_no = 24 AND "
-     "b.statement IN (0, 1, 2) AND p.amount IS NOT b.amount ORDER BY b.statement"},
-    {"eras", "start_date", "the table holds the eras", "the era set (`ClSetGengo`)", OWN_CHECK},
+     "THEN 21 ELSE 46 END ORDER BY statement",
+     nullptr,
+     "青色の損益計算は、青色申告特別控除前の所得の行まで続きます（決算書 0 は 43 行、1 は 21 行、2 "
+     "は 46 行以上）。"},
+    {"eras", "start_date", "the table holds the eras", "the era set (`ClSetGengo`)", OWN_CHECK,
+     "元号の表（eras）に元号が入っています。",
+     "元号の表を帳簿に加えてください（帳簿を作るときに入ります）。"},
     {"tax_rate_days", "start_date", "the table holds the days the consumption-tax rates start on",
-     "`ClSetShohizei::GetTaxRateDay`", OWN_CHECK},
+     "`ClSetShohizei::GetTaxRateDay`", OWN_CHECK,
+     "税率の開始日の表（tax_rate_days）に、消費税率の始まる日が入っています。",
+     "税率の開始日の表を帳簿に加えてください（帳簿を作るときに入ります）。"},
 };
 
 #undef MARK_DATED
@@ -1418,6 +1592,127 @@ constexpr BookRule kRules[] = {
 #undef UNCODED
 #undef TAX_CLASS_KEPT
 #undef SAVED_NOTES
+
+// Every rule has its words for the box of a refused run.
+constexpr bool EveryRuleHasItsWords() {
+    for (const BookRule& rule : kRules) {
+        if (rule.ja == nullptr || rule.ja[0] == '\0') return false;
+    }
+    return true;
+}
+static_assert(EveryRuleHasItsWords());
+
+}  // namespace
+
+const char* const kValueFitsWords =
+    "整数の列には、その列に収まる整数を入れます。文字や小数、桁のあふれる数は読めません（金額は "
+    "1 円を 10000 とする整数です）。";
+const char* const kValueFitsFix = "には、その列に収まる整数を入れてください。";
+
+namespace {
+
+// The accounting terms of the columns the rules and the reads name, as the product's screens
+// call them; a column of no table stands for every table that has it.
+struct ColumnTerm {
+    const char* table;
+    const char* column;
+    const char* term;
+};
+constexpr ColumnTerm kTerms[] = {
+    {nullptr, "data_no", "会計データ番号"},
+    {nullptr, "txn_no", "伝票番号"},
+    {nullptr, "line_no", "行番号"},
+    {nullptr, "entry_date", "伝票日付"},
+    {nullptr, "month_pos", "月区分"},
+    {nullptr, "compound_code", "複合区分"},
+    {nullptr, "debit_code", "借方勘定科目"},
+    {nullptr, "credit_code", "貸方勘定科目"},
+    {nullptr, "debit_amount", "借方金額"},
+    {nullptr, "credit_amount", "貸方金額"},
+    {nullptr, "debit_tax", "借方消費税額"},
+    {nullptr, "credit_tax", "貸方消費税額"},
+    {nullptr, "debit_tax_class", "借方税区分"},
+    {nullptr, "credit_tax_class", "貸方税区分"},
+    {nullptr, "debit_tax_rate", "借方税率"},
+    {nullptr, "credit_tax_rate", "貸方税率"},
+    {nullptr, "debit_business_type", "借方事業区分"},
+    {nullptr, "credit_business_type", "貸方事業区分"},
+    {nullptr, "debit_dept", "借方部門"},
+    {nullptr, "credit_dept", "貸方部門"},
+    {nullptr, "debit_reduced", "借方軽減税率"},
+    {nullptr, "credit_reduced", "貸方軽減税率"},
+    {nullptr, "debit_no_invoice", "借方インボイスなし"},
+    {nullptr, "credit_no_invoice", "貸方インボイスなし"},
+    {"opening_balances", "code", "勘定科目"},
+    {"opening_balances", "dept_code", "部門"},
+    {"opening_balances", "debit_amount", "期首借方残高"},
+    {"opening_balances", "credit_amount", "期首貸方残高"},
+    {"accounts", "code", "勘定科目"},
+    {"accounts", "class_code", "分類"},
+    {"accounts", "kind", "科目の種別"},
+    {"accounts", "side", "貸借区分"},
+    {"accounts", "hidden", "非表示"},
+    {"data_sets", "form", "帳簿の種類"},
+    {"data_sets", "business_kind", "事業の種類"},
+    {"data_sets", "taxation_type", "課税方式"},
+    {"data_sets", "main_business_type", "主たる事業区分"},
+    {"data_sets", "closing_day", "締め日"},
+    {"data_sets", "interim_closing", "中間決算"},
+    {"data_sets", "manufacturing_cost", "製造原価"},
+    {"data_sets", "companies_act", "会社法"},
+    {"data_sets", "tax_inclusive", "税込経理"},
+    {"journal_lines", "tax_inclusive", "税込経理（会計データ）"},
+    {"data_sets", "intro_month", "導入月"},
+    {"data_sets", "period_start", "期首日"},
+    {"data_sets", "period_end", "期末日"},
+    {"data_sets", "tax_paid_code", "仮払消費税の科目"},
+    {"data_sets", "tax_received_code", "仮受消費税の科目"},
+    {"departments", "code", "部門"},
+    {"departments", "parent_code", "上位部門"},
+    {"departments", "kind", "部門の種類"},
+    {nullptr, "asset_no", "資産番号"},
+    {"fixed_assets", "kind_code", "資産の種類"},
+    {"asset_kinds", "kind_code", "資産の種類"},
+    {nullptr, "method", "償却方法"},
+    {nullptr, "useful_life", "耐用年数"},
+    {nullptr, "uniform", "均等償却"},
+    {nullptr, "acquisition_date", "取得日"},
+    {nullptr, "service_date", "事業供用日"},
+    {nullptr, "retirement_date", "除却日"},
+    {nullptr, "retirement_kind", "除却区分"},
+    {nullptr, "income_category", "所得区分"},
+    {nullptr, "business_ratio", "事業専用割合"},
+    {nullptr, "sga_share", "販管費の割合"},
+    {nullptr, "months", "償却月数"},
+    {nullptr, "months_divisor", "月数の分母"},
+    {nullptr, "limit_entered", "償却限度額の入力区分"},
+    {nullptr, "months_input", "月数の入力区分"},
+    {nullptr, "acquisition_cost", "取得価額"},
+    {nullptr, "compression_amount", "圧縮額"},
+    {nullptr, "opening_book_value", "期首帳簿価額"},
+    {nullptr, "closing_book_value", "期末帳簿価額"},
+    {nullptr, "accumulated_depreciation", "償却累計額"},
+    {nullptr, "year_depreciation", "当期償却額"},
+    {nullptr, "year_special", "特別償却額"},
+    {nullptr, "year_increased", "割増償却額"},
+    {nullptr, "year_expense", "必要経費算入額"},
+    {nullptr, "rate", "償却率"},
+    {nullptr, "base_amount", "償却の基礎になる金額"},
+    {nullptr, "revised_cost", "改定取得価額"},
+    {nullptr, "inherited_book_value", "引継帳簿価額"},
+    {"asset_breakdowns", "seq", "内訳番号"},
+    {"saved_statements", "kind", "保存の種類"},
+    {"saved_statements", "content", "保存の内容"},
+    {"individual_saved_returns", "part", "申告書の部"},
+    {"individual_saved_returns", "record", "申告書の記録"},
+    {"individual_saved_returns", "bytes", "申告書の内容"},
+    {"individual_statement_lines", "form", "様式"},
+    {"individual_statement_lines", "statement", "決算書"},
+    {"individual_statement_lines", "part", "区分"},
+    {"individual_statement_lines", "item_code", "項目コード"},
+    {"eras", "start_date", "元号の開始日"},
+    {"tax_rate_days", "start_date", "税率の開始日"},
+};
 
 // More lines than these tell a user nothing the first ones did not: the rest are counted.
 constexpr long kLinesShown = 20;
@@ -1448,6 +1743,16 @@ void CompoundAgreesFunction(sqlite3_context* context, int, sqlite3_value** args)
         context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
                      CompoundAgrees(sqlite3_value_int64(args[0]), sqlite3_value_int64(args[1]),
                                     sqlite3_value_int64(args[2])));
+}
+
+// link_yen(AMOUNT): an amount of ten-thousandths as the reasons give it, in yen.
+void YenFunction(sqlite3_context* context, int, sqlite3_value** args) {
+    if (sqlite3_value_type(args[0]) != SQLITE_INTEGER) {
+        sqlite3_result_value(context, args[0]);
+        return;
+    }
+    const std::string yen = YenText(sqlite3_value_int64(args[0]));
+    sqlite3_result_text(context, yen.c_str(), static_cast<int>(yen.size()), SQLITE_TRANSIENT);
 }
 
 void IsDate(sqlite3_context* context, int, sqlite3_value** args) {
@@ -1558,6 +1863,43 @@ std::span<const BookRule> BookRules() {
     return kRules;
 }
 
+const BookRule& OwnRuleOf(std::string_view table, std::string_view columns,
+                          std::string_view wordsStart) {
+    for (const BookRule& rule : kRules) {
+        if (rule.table == table && rule.columns == columns && !rule.Stated() &&
+            std::string_view(rule.words).starts_with(wordsStart)) {
+            return rule;
+        }
+    }
+    std::abort();
+}
+
+const char* TermOf(std::string_view table, std::string_view column) {
+    const char* any = nullptr;
+    for (const ColumnTerm& term : kTerms) {
+        if (term.column != column) continue;
+        if (term.table != nullptr && term.table == table) return term.term;
+        if (term.table == nullptr) any = term.term;
+    }
+    return any;
+}
+
+std::string YenText(std::int64_t amount) {
+    // The sign apart, so that the least amount has a magnitude too.
+    const bool negative = amount < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
+    std::string digits = std::to_string(magnitude / 10000);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+    std::string text = (negative ? "-" : "") + digits;
+    if (const std::uint64_t part = magnitude % 10000; part != 0) {
+        std::string fraction = std::to_string(10000 + part).substr(1);
+        while (fraction.back() == '0') fraction.pop_back();
+        text += "." + fraction;
+    }
+    return text + " yen";
+}
+
 const BookRule& RuleOf(std::string_view table, std::string_view columns) {
     for (const BookRule& rule : kRules) {
         if (rule.table == table && rule.columns == columns && rule.Stated()) return rule;
@@ -1578,6 +1920,7 @@ const TableKey& KeyOf(std::string_view table) {
 bool RegisterRuleFunctions(sqlite3* db) {
     return RegisterFunction(db, "link_is_date", 1, &IsDate) &&
            RegisterFunction(db, "link_row_breaks", -1, &RowBreaksFunction) &&
+           RegisterFunction(db, "link_yen", 1, &YenFunction) &&
            RegisterFunction(db, "link_return_sums_class", 1, &ClassTest<&ReturnSumsClass>) &&
            RegisterFunction(db, "link_taxable_purchase", 1, &ClassTest<&TaxablePurchaseClass>) &&
            RegisterFunction(db, "link_mark_day", 1, &MarkDay) &&
@@ -1625,34 +1968,57 @@ long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule) {
     Stmt q(db, sql.c_str());
     if (!q.Ok()) return Lacks(db) ? 0 : cannot();
     q.Bind(1, dataNo);
-    long found = 0, unshown = 0;
+    BrokenRows rows(db, rule, dataNo);
     int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-        ++found;
-        bool show;
-        {
-            std::lock_guard lock(g_mutex);
-            show = g_linesStated < kLinesShown;
-            if (show) ++g_linesStated;
-        }
-        if (show) {
-            StateBroken(rule.table, q.Text(0), std::string(rule.words) + "; " + q.Text(1));
-        } else {
-            ++unshown;
-        }
-    }
-    if (unshown > 0) {
-        StateReason("and " + std::to_string(unshown) + " more row" + (unshown == 1 ? "" : "s") +
-                    " of " + rule.table + " of data_no " + std::to_string(dataNo) +
-                    (unshown == 1 ? " breaks" : " break") + " the same rule (" + rule.columns +
-                    ")");
-    }
+    while ((rc = q.Step()) == SQLITE_ROW) rows.Add(q.Text(0), q.Text(1));
+    rows.Finish(rc == SQLITE_DONE);
     if (rc != SQLITE_DONE) return cannot();
-    if (found > 0) {
+    return rows.Count();
+}
+
+BrokenRows::BrokenRows(sqlite3* db, const BookRule& rule, long dataNo)
+    : m_db(db), m_rule(rule), m_dataNo(dataNo) {
+    std::lock_guard lock(g_mutex);
+    m_again = g_broken.count({dataNo, &rule}) != 0;
+}
+
+void BrokenRows::Add(const std::string& row, const std::string& found) {
+    if (m_again) return;
+    ++m_found;
+    {
         std::lock_guard lock(g_mutex);
-        g_broken.emplace(std::pair{dataNo, &rule}, found);
+        if (g_linesStated >= kLinesShown) {
+            ++m_unshown;
+            return;
+        }
+        ++g_linesStated;
     }
-    return found;
+    // The rules a reader holds on its own say what is wrong in their own words.
+    const std::string reason = BrokenReason(
+        m_rule.table, row, m_rule.Stated() ? std::string(m_rule.words) + "; " + found : found);
+    StateReason(reason);
+    NoteBrokenRow(reason, RowWords(m_db, &m_rule, m_rule.table, m_rule.columns, row, found), true);
+}
+
+void BrokenRows::Finish(bool whole) {
+    if (m_finished || m_again) return;
+    m_finished = true;
+    if (m_unshown > 0) {
+        const std::string reason =
+            "and " + std::to_string(m_unshown) + " more row" + (m_unshown == 1 ? "" : "s") +
+            " of " + m_rule.table + " of data_no " + std::to_string(m_dataNo) +
+            (m_unshown == 1 ? " breaks" : " break") + " the same rule (" + m_rule.columns + ")";
+        StateReason(reason);
+        NoteMoreRows(reason,
+                     "ほかに " + std::to_string(m_unshown) + " 行が同じ規則（" + m_rule.table +
+                         " の " + m_rule.columns + "）に反しています。",
+                     m_unshown);
+    }
+    // A look-up that stopped part way counted only some of the rows: the rule is asked anew.
+    if (m_found > 0 && whole) {
+        std::lock_guard lock(g_mutex);
+        g_broken.emplace(std::pair{m_dataNo, &m_rule}, m_found);
+    }
 }
 
 bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule) {

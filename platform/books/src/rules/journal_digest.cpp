@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
@@ -144,33 +145,69 @@ bool Small(std::int64_t v) {
     return v >= 0 && v < 256;
 }
 
-// The columns the digest statement hands to the line function, in this order. The function
-// stands in the statement's condition and answers false, so the whole read is one step of the
-// statement and no line leaves it as a row.
+// The columns the digest statement hands to the line function, in this order: the table's
+// last column first, so that SQLite reads each line's header once instead of again for every
+// later column asked. The function stands in the statement's condition and answers false, so the
+// whole read is one step of the statement and no line leaves it as a row. The columns only an
+// announced walk reads are NULL without one.
 constexpr const char* kDigestSql =
-    "SELECT 1 FROM journal_lines {index} WHERE data_no = ?1 AND link_journal_line(txn_no, "
-    "line_no, month_pos, debit_code, debit_amount, debit_tax, debit_tax_class, debit_tax_rate, "
-    "debit_business_type, credit_code, credit_amount, credit_tax, credit_tax_class, "
-    "credit_tax_rate, credit_business_type, data_no, ?2){order}";
+    "SELECT 1 FROM journal_lines {index} WHERE data_no = ?1 AND link_journal_line({compound}, "
+    "credit_business_type, credit_tax_rate, credit_tax_class, credit_tax, credit_amount, "
+    "{credit_dept}, credit_code, debit_business_type, debit_tax_rate, debit_tax_class, "
+    "debit_tax, debit_amount, {debit_dept}, debit_code, month_pos, {entry_date}, line_no, txn_no, "
+    "data_no, ?2){order}";
 constexpr const char* kBuilderType = "books::JournalBuilder";
 enum Arg {
-    kTxn,
+    kCompound,
+    kCreditSide,  // business type, rate, class, tax, amount, department, code per side
+    kDebitSide = kCreditSide + 7,
+    kMonth = kDebitSide + 7,
+    kDate,
     kLine,
-    kMonth,
-    kDebitCode,
-    kSideArgs = kDebitCode,  // code, amount, tax, class, rate, type per side
-    kCreditCode = kDebitCode + 6,
-    kDataNo = kCreditCode + 6,
+    kTxn,
+    kDataNo,
     kBuilder,
     kArgs
 };
+enum SideField { kArgType, kArgRate, kArgClass, kArgTax, kArgAmount, kArgDept, kArgCode };
+constexpr int SideArg(int side, SideField field) {
+    return (side == 0 ? int{kDebitSide} : int{kCreditSide}) + int{field};
+}
+constexpr const char* kArgNames[] = {"compound_code",
+                                     "credit_business_type",
+                                     "credit_tax_rate",
+                                     "credit_tax_class",
+                                     "credit_tax",
+                                     "credit_amount",
+                                     "credit_dept",
+                                     "credit_code",
+                                     "debit_business_type",
+                                     "debit_tax_rate",
+                                     "debit_tax_class",
+                                     "debit_tax",
+                                     "debit_amount",
+                                     "debit_dept",
+                                     "debit_code",
+                                     "month_pos",
+                                     "entry_date",
+                                     "line_no",
+                                     "txn_no"};
 
 class Builder {
+    struct Sum {
+        std::int64_t amount = 0, tax = 0;
+    };
+
 public:
-    Builder(sqlite3* db, long dataNo, bool marks, bool keyOrder)
+    Builder(sqlite3* db, long dataNo, bool marks, bool keyOrder, const AnnouncedWalk* walk)
         : m_db(db), m_dataNo(dataNo), m_keyOrder(keyOrder) {
         m_digest.marks = marks;
         if (marks) m_marks = std::make_unique<TaxMarksMerge>();
+        if (walk != nullptr && walk->conditions != nullptr) {
+            m_digest.walk.conditions = walk->conditions;
+            m_digest.walk.departments = walk->departments;
+            m_walkOn = true;
+        }
     }
 
     // False when the books cannot be read, or when the lines turn out not to be stored in key
@@ -183,6 +220,12 @@ public:
         std::string sql = kDigestSql;
         sql.replace(sql.find("{index}"), 7, m_keyOrder ? "" : "NOT INDEXED");
         sql.replace(sql.find("{order}"), 7, m_keyOrder ? " ORDER BY txn_no, line_no" : "");
+        for (const char* column : {"compound", "credit_dept", "debit_dept", "entry_date"}) {
+            const std::string name = std::string("{") + column + "}";
+            sql.replace(
+                sql.find(name), name.size(),
+                m_walkOn ? (std::string(column) == "compound" ? "compound_code" : column) : "NULL");
+        }
         int rc = SQLITE_ERROR;
         {
             Stmt q(m_db, sql.c_str());
@@ -196,14 +239,21 @@ public:
         EndEntry(INT64_MIN);
         if (!m_openEntries.empty()) m_broken |= kUnbalanced;
         m_digest.brokenRules = m_broken;
-        if (!m_marks) return true;
-        const std::uint32_t before = m_digest.badColumns;
-        if (!m_marks->Finish(&m_digest.badColumns)) return false;
-        if (m_marks->PassedBy()) m_digest.brokenRules |= kMarkOfNoLine;
-        // The marks that fail are named by the first mark the merge met that does not fit.
-        if (m_digest.badColumns != before && !m_marks->Why().empty()) {
-            m_digest.reasons.emplace_back(m_digest.badColumns & ~before, m_marks->Why());
+        if (m_marks) {
+            const std::uint32_t before = m_digest.badColumns;
+            if (!m_marks->Finish(&m_digest.badColumns)) return false;
+            if (m_marks->PassedBy()) m_digest.brokenRules |= kMarkOfNoLine;
+            // The marks that fail are named by the first mark the merge met that does not fit.
+            if (m_digest.badColumns != before && !m_marks->Why().empty()) {
+                m_digest.reasons.emplace_back(m_digest.badColumns & ~before, m_marks->Why());
+            }
         }
+        // Whatever the walk would tell of the books, it tells itself: the read stands for it
+        // only on books where it would find nothing to tell.
+        m_entries.Finish();
+        // A rule the read found broken fails the journal itself, before any walk.
+        m_digest.walk.taken =
+            m_walkOn && m_digest.badColumns == 0 && !m_entries.Apart() && !m_entries.Disowned();
         return true;
     }
 
@@ -255,6 +305,27 @@ public:
                       return std::tie(a.side, a.code, a.month) < std::tie(b.side, b.code, b.month);
                   });
         m_digest.storedInKeyOrder = !m_keyOrder;
+        if (m_digest.walk.taken) {
+            std::vector<JournalWalkSum>& sums = m_digest.walk.sums;
+            m_codeIndex.ForEach([&](std::uint64_t code, std::uint32_t index) {
+                for (int at = 0; at < 2 * kMonthSlots * 2; ++at) {
+                    const WalkCell& cell = m_walkByCode[index - 1][at];
+                    if (cell.cls < 0) continue;
+                    sums.push_back({at / (2 * kMonthSlots) + 1, static_cast<std::int64_t>(code),
+                                    cell.dept, cell.cls, kSlotMonths[at / 2 % kMonthSlots],
+                                    cell.sum.amount, cell.sum.tax});
+                }
+            });
+            m_flatWalk.ForEach([&](std::uint64_t p, const Sum& sum) {
+                sums.push_back({static_cast<int>(p >> 44 & 1) + 1,
+                                static_cast<std::int32_t>(p & 0xffffffffu),
+                                static_cast<std::int64_t>(p >> 45), Field(p, 32),
+                                kSlotMonths[p >> 40 & 0xf], sum.amount, sum.tax});
+            });
+            for (const auto& [k, sum] : m_walkSums) {
+                sums.push_back({k.side, k.code, k.dept, k.taxClass, k.month, sum.amount, sum.tax});
+            }
+        }
         return std::move(m_digest);
     }
 
@@ -277,8 +348,9 @@ private:
     // A value of another type than integer, or out of lo..hi, is never summed: its column is
     // marked, the first such value of the column kept as the reason of every question that
     // reads the column and fails.
-    std::int64_t Value(sqlite3_value** args, int arg, std::uint32_t column,
-                       std::int64_t lo = INT64_MIN, std::int64_t hi = INT64_MAX) {
+    [[gnu::always_inline]] std::int64_t Value(sqlite3_value** args, int arg, std::uint32_t column,
+                                              std::int64_t lo = INT64_MIN,
+                                              std::int64_t hi = INT64_MAX) {
         std::int64_t v = 0;
         if (FitInt(args[arg], lo, hi, &v)) [[likely]]
             return v;
@@ -292,20 +364,15 @@ private:
         return sqlite3_value_type(args[arg]) == SQLITE_INTEGER ? sqlite3_value_int64(args[arg]) : 0;
     }
     // The same for a column whose values fit a byte of the product's records.
-    std::int64_t ByteValue(sqlite3_value** args, int arg, std::uint32_t column) {
+    [[gnu::always_inline]] std::int64_t ByteValue(sqlite3_value** args, int arg,
+                                                  std::uint32_t column) {
         return Value(args, arg, column, 0, 255);
     }
     [[gnu::cold, gnu::noinline]] void Mark(sqlite3_value** args, int arg, std::uint32_t column,
                                            std::int64_t lo, std::int64_t hi, const char* range) {
         if ((m_digest.badColumns & column) == 0) {
-            static constexpr const char* kNames[] = {
-                "txn_no",           "line_no",         "month_pos",
-                "debit_code",       "debit_amount",    "debit_tax",
-                "debit_tax_class",  "debit_tax_rate",  "debit_business_type",
-                "credit_code",      "credit_amount",   "credit_tax",
-                "credit_tax_class", "credit_tax_rate", "credit_business_type"};
             m_digest.reasons.emplace_back(
-                column, MisfitReason("journal_lines", kNames[arg],
+                column, MisfitReason("journal_lines", kArgNames[arg],
                                      JournalLineKey(m_dataNo, args[kTxn], args[kLine]), args[arg],
                                      lo, hi, range));
         }
@@ -330,11 +397,12 @@ private:
         std::uint32_t index[2] = {};
         const int slot = SlotOfMonth(month);
         for (int side = 0; side < 2; ++side) {
-            code[side] = Value(args, kSideArgs + side * 6, kColCode << (side * kCreditShift));
+            code[side] = Value(args, SideArg(side, kArgCode), kColCode << (side * kCreditShift));
             if (slot < 0 || code[side] <= 0) continue;
             std::uint32_t& at = m_codeIndex[static_cast<std::uint64_t>(code[side])];
             if (at == 0) {
                 m_byCode.emplace_back();
+                if (m_walkOn) m_walkByCode.emplace_back();
                 m_codeMarks.emplace_back();
                 at = static_cast<std::uint32_t>(m_byCode.size());
             }
@@ -375,15 +443,16 @@ private:
                 return;
             }
         }
-        std::int64_t type[2], cls[2];
+        std::int64_t type[2], cls[2], amounts[2], taxes[2];
         for (int side = 0; side < 2; ++side) {
-            const int s = kSideArgs + side * 6;
             const int shift = side * kCreditShift;
-            const std::int64_t amount = Value(args, s + 1, kColAmount << shift);
-            const std::int64_t tax = Value(args, s + 2, kColTax << shift);
-            cls[side] = ByteValue(args, s + 3, kColClass << shift);
-            const std::int64_t rate = ByteValue(args, s + 4, kColRate << shift);
-            type[side] = ByteValue(args, s + 5, kColType << shift);
+            const std::int64_t amount = amounts[side] =
+                Value(args, SideArg(side, kArgAmount), kColAmount << shift);
+            const std::int64_t tax = taxes[side] =
+                Value(args, SideArg(side, kArgTax), kColTax << shift);
+            cls[side] = ByteValue(args, SideArg(side, kArgClass), kColClass << shift);
+            const std::int64_t rate = ByteValue(args, SideArg(side, kArgRate), kColRate << shift);
+            type[side] = ByteValue(args, SideArg(side, kArgType), kColType << shift);
             const bool coded = code[side] != 0;
             // What the product never stores on a side: each found is named after the read.
             if (!coded && (amount | tax | cls[side] | rate | type[side]) != 0) [[unlikely]]
@@ -432,6 +501,102 @@ private:
         } else {
             ++m_lines[key];
         }
+        if (m_walkOn) TakeForWalk(args, txn, lineNo, month, index, code, cls, amounts, taxes);
+    }
+
+    // What the announced walk does with the line: every line passes its entry's agreements;
+    // the lines it would hand out are held to the widths of its record and summed as its caller
+    // sums them. Nothing is told here: what the walk would tell, it tells at its own place.
+    void TakeForWalk(sqlite3_value** args, std::int64_t txn, std::int64_t lineNo,
+                     std::int64_t month, const std::uint32_t (&index)[2],
+                     const std::int64_t (&code)[2], const std::int64_t (&cls)[2],
+                     const std::int64_t (&amount)[2], const std::int64_t (&tax)[2]) {
+        m_entries.Take(txn, month, code[0] != 0, code[1] != 0, args[kDate], args[kCompound]);
+        if (!Wanted(month, cls)) return;
+        ++m_digest.walk.lines;
+        std::int64_t date = 0, compound = 0, dept[2] = {}, less[2] = {};
+        bool fits = Int32(txn) && Int32(lineNo) &&
+                    FitInt(args[kDate], INT32_MIN, INT32_MAX, &date) &&
+                    FitInt(args[kCompound], 0, 255, &compound);
+        // Four sizes of at most 2^63 each pass 64 bits together.
+        unsigned __int128 size = 0;
+        for (int side = 0; side < 2; ++side) {
+            fits = fits && Int32(code[side]) &&
+                   FitInt(args[SideArg(side, kArgDept)], INT32_MIN, INT32_MAX, &dept[side]) &&
+                   LessTax(amount[side], tax[side], &less[side]);
+            size += Size(less[side]) + Size(tax[side]);
+        }
+        if (!fits || size > static_cast<std::uint64_t>(INT64_MAX) ||
+            __builtin_add_overflow(m_digest.walk.magnitude, static_cast<std::uint64_t>(size),
+                                   &m_digest.walk.magnitude) ||
+            m_digest.walk.magnitude > static_cast<std::uint64_t>(INT64_MAX)) [[unlikely]] {
+            m_walkOn = false;
+            return;
+        }
+        const int slot = SlotOfMonth(month);
+        for (int side = 0; side < 2; ++side) {
+            const std::int64_t d = m_digest.walk.departments ? dept[side] : 0;
+            // The magnitude bounds every sum, so none can leave 64 bits.
+            Sum& sum = WalkSum(side, index[side], slot, code[side], cls[side], d, month);
+            sum.amount += less[side];
+            sum.tax += tax[side];
+        }
+    }
+
+    // The walk's sum of a side: beside the account's own sums, two cells for each side and month
+    // position hold the first two tax classes and departments met there; the rest go to tables.
+    Sum& WalkSum(int side, std::uint32_t index, int slot, std::int64_t code, std::int64_t cls,
+                 std::int64_t dept, std::int64_t month) {
+        if (index != 0) {
+            WalkCell* cell = &m_walkByCode[index - 1][(side * kMonthSlots + slot) * 2];
+            for (int way = 0; way < 2; ++way, ++cell) {
+                if (cell->cls == cls && cell->dept == dept) [[likely]]
+                    return cell->sum;
+                if (cell->cls < 0) {
+                    cell->cls = static_cast<std::int16_t>(cls);
+                    cell->dept = static_cast<std::int32_t>(dept);
+                    return cell->sum;
+                }
+            }
+        }
+        if (slot >= 0 && dept >= 0 && dept < (1 << 19)) {
+            return m_flatWalk[static_cast<std::uint32_t>(code) |
+                              static_cast<std::uint64_t>(cls) << 32 |
+                              static_cast<std::uint64_t>(slot) << 40 |
+                              static_cast<std::uint64_t>(side) << 44 |
+                              static_cast<std::uint64_t>(dept) << 45];
+        }
+        return m_walkSums[{side + 1, code, dept, cls, month}];
+    }
+
+    static bool Int32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+    static std::uint64_t Size(std::int64_t v) {
+        return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    }
+
+    // Whether the walk hands out a line of `month` and classes `cls`; a condition list the walk
+    // could not evaluate leaves the walk to say so. The answer is the same for every line of the
+    // same month and classes, so it is worked out once for each.
+    bool Wanted(std::int64_t month, const std::int64_t (&cls)[2]) {
+        const std::uint32_t key = static_cast<std::uint32_t>(month & 0xff) |
+                                  static_cast<std::uint32_t>(cls[0] & 0xff) << 8 |
+                                  static_cast<std::uint32_t>(cls[1] & 0xff) << 16;
+        Known& known = m_known[(key ^ key >> 11) % m_known.size()];
+        if (known.valid && known.key == key) [[likely]]
+            return known.meets;
+        const std::optional<bool> ok =
+            EvalJournalFind(m_digest.walk.conditions, month,
+                            [&](int item, int side) -> std::optional<std::int64_t> {
+                                if (item == 3 && side == 1) return cls[0];
+                                if (item == 3 && side == 2) return cls[1];
+                                return std::nullopt;
+                            });
+        if (!ok) {
+            m_walkOn = false;
+            return false;
+        }
+        known = {key, *ok, true};
+        return *ok;
     }
 
     static bool Packs(const LineKey& k) {
@@ -506,14 +671,37 @@ private:
     struct CodeMarks {
         std::uint32_t used = 0, overflow = 0;
     };
-    struct Sum {
-        std::int64_t amount = 0, tax = 0;
-    };
     std::vector<std::array<Sum, 2 * kMonthSlots>> m_byCode;
     std::vector<CodeMarks> m_codeMarks;
     std::unordered_map<LineKey, std::int64_t, KeyHash> m_lines;
     std::unordered_map<SideKey, Amounts, KeyHash> m_sides;
     std::unordered_map<AccountKey, Amounts, KeyHash> m_accounts;
+    // The announced walk, while the read stands for it.
+    bool m_walkOn = false;
+    EntryAgreements m_entries;
+    struct Known {
+        std::uint32_t key;
+        bool meets, valid;
+    };
+    std::array<Known, 512> m_known{};
+    // The walk's sums under keys of 32 bits of code, 8 of class, 4 of month slot, 1 of side and
+    // 19 of department; others apart.
+    struct WalkCell {
+        Sum sum;
+        std::int32_t dept = 0;
+        std::int16_t cls = -1;
+    };
+    std::vector<std::array<WalkCell, 2 * kMonthSlots * 2>> m_walkByCode;
+    FlatSums<Sum> m_flatWalk;
+    struct WalkKey {
+        int side;
+        std::int64_t code, dept, taxClass, month;
+        bool operator<(const WalkKey& o) const {
+            return std::tie(side, code, dept, taxClass, month) <
+                   std::tie(o.side, o.code, o.dept, o.taxClass, o.month);
+        }
+    };
+    std::map<WalkKey, Sum> m_walkSums;
 };
 
 }  // namespace
@@ -595,6 +783,16 @@ bool TaxMarksMerge::Finish(std::uint32_t* wrongTyped) {
     return true;
 }
 
+bool EntryAgreements::KeptBy(sqlite3* db, long dataNo,
+                             const std::function<bool()>& togetherMayBeKept,
+                             const std::function<bool()>& codesMayBeKept) {
+    const bool dates = RuleKept(
+        db, dataNo, RuleOf("journal_lines", "txn_no, entry_date, month_pos"), togetherMayBeKept);
+    const bool codes =
+        RuleKept(db, dataNo, RuleOf("journal_lines", "compound_code"), codesMayBeKept);
+    return dates && codes;
+}
+
 std::string JournalLineKey(long dataNo, sqlite3_value* txn, sqlite3_value* line) {
     const auto text = [](sqlite3_value* v) {
         const unsigned char* t = sqlite3_value_text(v);
@@ -634,15 +832,16 @@ std::optional<bool> TaxMarkKeysOfAnotherType(sqlite3* db, long dataNo) {
     return rc == SQLITE_ROW;
 }
 
-std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo) {
+std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo,
+                                               const AnnouncedWalk* walk) {
     std::optional<bool> marks = HasTaxMarks(db, dataNo);
     if (!marks) return std::nullopt;
     {
-        Builder inStorageOrder(db, dataNo, *marks, false);
+        Builder inStorageOrder(db, dataNo, *marks, false, walk);
         if (inStorageOrder.Run()) return inStorageOrder.Take();
         if (!inStorageOrder.OutOfOrder()) return std::nullopt;
     }
-    Builder inKeyOrder(db, dataNo, true, true);
+    Builder inKeyOrder(db, dataNo, true, true, walk);
     if (inKeyOrder.Run()) return inKeyOrder.Take();
     return std::nullopt;
 }
@@ -723,13 +922,20 @@ bool SidesKeepRules(sqlite3* db, long dataNo, const JournalDigest& read) {
     return kept;
 }
 
+void Session::AnnounceWalk(long dataNo, const AnnouncedWalk& walk) {
+    if (m_journalNo == dataNo && m_journal) return;
+    m_announced = walk;
+    m_announcedNo = dataNo;
+}
+
 const JournalDigest* Session::Journal(long dataNo) {
     if (m_db == nullptr || dataNo == 0) return nullptr;
     if (m_journalNo == dataNo && m_journal) return m_journal.get();
     // The sums of one data set at a time: a run works on one.
     m_journal.reset();
     m_journalNo = 0;
-    std::optional<JournalDigest> read = ReadJournalDigest(m_db, dataNo);
+    std::optional<JournalDigest> read =
+        ReadJournalDigest(m_db, dataNo, m_announcedNo == dataNo ? &m_announced : nullptr);
     if (!read) return nullptr;
     // The questions count every line: each account a line names is one of the chart.
     std::vector<std::int64_t> codes;
@@ -748,8 +954,7 @@ const JournalDigest* Session::Journal(long dataNo) {
         std::uint32_t bit, reads;
         const char* columns;
     } kLineRules[] = {
-        {kUncodedSide,
-         BothSides(kColCode | kColAmount | kColTax | kColClass | kColRate | kColType),
+        {kUncodedSide, BothSides(kColCode | kColAmount | kColTax | kColClass | kColRate | kColType),
          "debit_code, credit_code"},
         {kTaxClass, BothSides(kColClass), "debit_tax_class, credit_tax_class"},
         {kRate, BothSides(kColRate), "debit_tax_rate, credit_tax_rate"},

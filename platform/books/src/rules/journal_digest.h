@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "books/BkrBCore.h"
+#include "rules.h"
 #include "session.h"
 
 namespace books {
@@ -69,6 +71,32 @@ constexpr std::uint32_t kBusinessType = 1u << 3;
 constexpr std::uint32_t kUnbalanced = 1u << 4;
 constexpr std::uint32_t kMarkOfNoLine = 1u << 5;
 
+// One side's amounts of the lines an announced walk would hand out, by account, department, tax
+// class and month position: the amount less its tax and the tax, as the walk's records give them.
+struct JournalWalkSum {
+    int side;  // 1 debit, 2 credit
+    std::int64_t code, dept, taxClass, month;
+    std::int64_t amount, tax;
+};
+
+// What the journal's read did of an announced walk.
+struct JournalWalk {
+    const StFINDINFO* conditions = nullptr;
+    bool departments = false;
+    // Whether the read stands for the walk: false where the read met anything only the walk can
+    // tell as the walk tells it (a value the walk's record cannot carry, an amount less its tax
+    // beyond 64 bits, sums that could leave 64 bits, entries whose lines are stored apart, a
+    // value that does not fit, a broken rule), so that the walk is made then.
+    bool taken = false;
+    // The lines the walk would hand out.
+    std::int64_t lines = 0;
+    // The sum of the sizes of every amount and tax summed: no sum of a part of them, in any
+    // order, is larger.
+    std::uint64_t magnitude = 0;
+    // One for each side, code, department, tax class and month position, in no order.
+    std::vector<JournalWalkSum> sums;
+};
+
 struct JournalDigest {
     std::uint32_t badColumns = 0;
     std::uint32_t brokenRules = 0;
@@ -82,6 +110,7 @@ struct JournalDigest {
     std::vector<JournalLineGroup> lines;
     std::vector<JournalSideGroup> sides;
     std::vector<JournalAccountGroup> accounts;
+    JournalWalk walk;
 };
 
 // The tax marks of a data set in transaction and line order, merged with journal lines that come
@@ -132,9 +161,69 @@ bool ReadsFit(const JournalDigest& journal, std::uint32_t reads);
 // other and against the days each rate and mark began; false with the rows that break one stated.
 bool SidesKeepRules(sqlite3* db, long dataNo, const JournalDigest& read);
 
-// Reads the journal lines of `dataNo` in storage order, their tax marks by a merge; nullopt
-// when the books cannot be read.
-std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo);
+// Reads the journal lines of `dataNo` in storage order, their tax marks by a merge, and with
+// `walk` what that walk would find of them; nullopt when the books cannot be read.
+std::optional<JournalDigest> ReadJournalDigest(sqlite3* db, long dataNo,
+                                               const AnnouncedWalk* walk = nullptr);
+
+// The lines of each entry as a pass in the walk's order meets them, held to the rules of an
+// entry: one date and month position, and the compound code its lines call for. An entry whose
+// lines are not stored together leaves the rules to their statements.
+class EntryAgreements {
+public:
+    // The dates were held to their months before the pass, so each is a number; a code of
+    // another type reads as one, which the rule's statement then names.
+    void Take(std::int64_t txn, std::int64_t month, bool debitCoded, bool creditCoded,
+              sqlite3_value* date, sqlite3_value* compound) {
+        const std::int64_t d = sqlite3_value_int64(date), c = sqlite3_value_int64(compound);
+        if (txn != m_txn || m_lines == 0) [[unlikely]] {
+            Close(txn < m_txn);
+            m_txn = txn;
+            m_date = d;
+            m_month = month;
+            m_compound = c;
+        } else if (((d ^ m_date) | (month ^ m_month) | (c ^ m_compound)) != 0) [[unlikely]] {
+            m_apart |= d != m_date || month != m_month;
+            m_disowned |= c != m_compound;
+        }
+        ++m_lines;
+        m_debits += debitCoded;
+        m_credits += creditCoded;
+    }
+
+    // Whether the entries passed keep the rules, once the pass has met every line; false with
+    // the entries that break one stated.
+    bool Kept(sqlite3* db, long dataNo) {
+        Close(false);
+        return KeptBy(
+            db, dataNo, [&] { return !m_apart; }, [&] { return !m_disowned; });
+    }
+
+    // Holds the data set to the rules of an entry, given whether the entries may keep each (the
+    // rule's statement runs only where they may not).
+    static bool KeptBy(sqlite3* db, long dataNo, const std::function<bool()>& togetherMayBeKept,
+                       const std::function<bool()>& codesMayBeKept);
+
+    // After a pass over every line: whether an entry's lines were found apart, or at odds with
+    // their compound code.
+    void Finish() { Close(false); }
+    bool Apart() const { return m_apart; }
+    bool Disowned() const { return m_disowned; }
+
+private:
+    void Close(bool backwards) {
+        if (m_lines != 0 && !CompoundAgrees(m_compound, m_debits, m_credits)) [[unlikely]]
+            m_disowned = true;
+        // Met again after another entry: its lines are not stored together.
+        if (backwards) [[unlikely]]
+            m_apart = m_disowned = true;
+        m_lines = m_debits = m_credits = 0;
+    }
+
+    std::int64_t m_txn = INT64_MIN, m_date = 0, m_month = 0, m_compound = 0;
+    std::int64_t m_lines = 0, m_debits = 0, m_credits = 0;
+    bool m_apart = false, m_disowned = false;
+};
 
 // Whether a month position is one the books use: 1 to 12, 15 the interim and 18 the year-end
 // closing.

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "books/BkrTax.h"
 #include "books/BookRules.h"
 #include "books/Vocabulary.h"
 #include "books/home.h"
+#include "win/mbcs.h"
 
 #include "journal_digest.h"
 #include "session.h"
@@ -37,14 +39,156 @@ std::string DataKey(long dataNo) {
     return "data_no " + std::to_string(dataNo);
 }
 
+// The books' own connection, for the words of a row where a check has none at hand.
+sqlite3* BooksDb() {
+    Session& session = Session::Get();
+    return session.IsOpen() ? session.Db() : nullptr;
+}
+
 }  // namespace
 
-void StateBroken(std::string_view table, std::string_view row, std::string_view rule) {
+std::string BrokenReason(std::string_view table, std::string_view row, std::string_view rule) {
     std::string reason(table);
     if (!row.empty()) reason += " of the row " + std::string(row);
-    reason += " breaks a rule of the books: " + std::string(rule);
-    NoteBrokenRule(reason);
-    StateReason(reason);
+    return reason + " breaks a rule of the books: " + std::string(rule);
+}
+
+void StateBroken(sqlite3* db, const BookRule& rule, long dataNo, const std::string& row,
+                 const std::string& found) {
+    BrokenRows(db, rule, dataNo).Add(row, found);
+}
+
+namespace {
+
+// The columns and values of a row's key ("data_no 1, txn_no 12"), in order.
+std::vector<std::pair<std::string, std::string>> KeyParts(std::string_view row) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    while (!row.empty()) {
+        const std::size_t comma = row.find(", ");
+        const std::string_view part = row.substr(0, comma);
+        const std::size_t blank = part.find(' ');
+        if (blank != std::string_view::npos) {
+            parts.emplace_back(part.substr(0, blank), part.substr(blank + 1));
+        }
+        row = comma == std::string_view::npos ? std::string_view() : row.substr(comma + 2);
+    }
+    return parts;
+}
+
+// A column by its accounting term, the books' name beside it for a term of our own making.
+std::string TermText(std::string_view table, std::string_view column) {
+    const char* term = TermOf(table, column);
+    return term != nullptr ? std::string(term) : std::string(column);
+}
+
+// A date of the books as a user reads it, 2024/02/30; another value as it stands.
+std::string DateText(std::string_view date) {
+    if (date.size() != 8 || date.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::string(date);
+    }
+    return std::string(date.substr(0, 4)) + "/" + std::string(date.substr(4, 2)) + "/" +
+           std::string(date.substr(6, 2));
+}
+
+// An account by its code and name, as the product's screens show it.
+std::string AccountText(sqlite3_value* code, sqlite3_value* name) {
+    const std::string text = ValueText(code);
+    if (sqlite3_value_type(name) != SQLITE_TEXT) return text;
+    return text + " " + cp932::FromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(name)));
+}
+
+// The date of a journal line, or of an entry (`line` empty), in the accountant's words; empty
+// where it cannot be read.
+std::string LineWords(sqlite3* db, std::string_view dataNo, std::string_view txn,
+                      std::string_view line) {
+    if (db == nullptr) return {};
+    if (line.empty()) {
+        Stmt q(db, "SELECT min(entry_date) FROM journal_lines WHERE data_no = ?1 AND txn_no = ?2");
+        if (q.BindText(1, dataNo).BindText(2, txn).Step() != SQLITE_ROW || q.IsNull(0)) return {};
+        return "伝票日付 " + DateText(q.Text(0)) + "、";
+    }
+    Stmt q(db,
+           "SELECT entry_date FROM journal_lines WHERE data_no = ?1 AND txn_no = ?2 AND "
+           "line_no = ?3");
+    if (q.BindText(1, dataNo).BindText(2, txn).BindText(3, line).Step() != SQLITE_ROW) return {};
+    return "伝票日付 " + DateText(q.Text(0)) + "、";
+}
+
+// The accounts of a journal line, in the accountant's words; empty where they cannot be read.
+std::string LineAccounts(sqlite3* db, std::string_view dataNo, std::string_view txn,
+                         std::string_view line) {
+    if (db == nullptr || line.empty()) return {};
+    Stmt q(db,
+           "SELECT j.debit_code, (SELECT a.formal_name FROM accounts a WHERE a.data_no = j.data_no "
+           "AND "
+           "a.code = j.debit_code), j.credit_code, (SELECT a.formal_name FROM accounts a WHERE "
+           "a.data_no = j.data_no AND a.code = j.credit_code) FROM journal_lines j WHERE "
+           "j.data_no = ?1 AND j.txn_no = ?2 AND j.line_no = ?3");
+    if (q.BindText(1, dataNo).BindText(2, txn).BindText(3, line).Step() != SQLITE_ROW) return {};
+    return "、借方 " + AccountText(q.Value(0), q.Value(1)) + "、貸方 " +
+           AccountText(q.Value(2), q.Value(3));
+}
+
+}  // namespace
+
+void NoteMisfit(const std::string& reason, std::string_view table, std::string_view column,
+                std::string_view row, std::string_view holds) {
+    NoteBrokenRow(reason, RowWords(BooksDb(), nullptr, table, column, row, holds), false);
+}
+
+std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
+                     std::string_view columns, std::string_view row, std::string_view found) {
+    const auto parts = KeyParts(row);
+    const auto part = [&](std::string_view column) {
+        for (const auto& [c, v] : parts) {
+            if (c == column) return std::string_view(v);
+        }
+        return std::string_view();
+    };
+    std::string rowWords;
+    const bool journal = table == "journal_lines" || table == "journal_tax_marks";
+    if (journal && !part("txn_no").empty()) {
+        rowWords += LineWords(db, part("data_no"), part("txn_no"), part("line_no"));
+    }
+    for (const auto& [column, value] : parts) {
+        if (column == "data_no") continue;
+        rowWords += TermText(table, column) + " " + value + "、";
+    }
+    if (!rowWords.empty()) rowWords.resize(rowWords.size() - std::string_view("、").size());
+    if (journal) rowWords += LineAccounts(db, part("data_no"), part("txn_no"), part("line_no"));
+    if ((table == "accounts" || table == "opening_balances") && db != nullptr &&
+        !part("code").empty()) {
+        Stmt q(db, "SELECT formal_name FROM accounts WHERE data_no = ?1 AND code = ?2");
+        if (q.BindText(1, part("data_no")).BindText(2, part("code")).Step() == SQLITE_ROW &&
+            q.Type(0) == SQLITE_TEXT) {
+            rowWords += "（" + q.Cp932(0) + "）";
+        }
+    }
+    if (rowWords.empty()) rowWords = "表全体";
+    // The columns by their terms, for what to put right where the rule does not say it.
+    std::string terms;
+    for (std::string_view rest = columns; !rest.empty();) {
+        const std::size_t comma = rest.find(", ");
+        terms += (terms.empty() ? "" : "・") + TermText(table, rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+    }
+    std::string columnList(columns);
+    std::string words;
+    words += std::string("規則：") + (rule != nullptr ? rule->ja : kValueFitsWords) + "\n";
+    words += "行：" + rowWords + "\n";
+    if (!found.empty()) words += "内容：" + cp932::FromUtf8(std::string(found)) + "\n";
+    std::string fix = terms + "（" + columnList + "）";
+    if (rule == nullptr) {
+        fix += kValueFitsFix;
+    } else if (rule->fix != nullptr) {
+        fix = rule->fix;
+    } else {
+        fix += "を、この規則に合う値に直してください。";
+    }
+    words += "直し方：" + fix + "\n";
+    words += "表と列：" + std::string(table) + " の " + columnList;
+    if (!row.empty()) words += "（" + std::string(row) + "）";
+    return words;
 }
 
 bool ReturnSumsClass(std::int64_t c) {
@@ -57,77 +201,103 @@ bool InChart(const std::vector<StKAMOKUINFO>& chart, std::int64_t code) {
 
 namespace {
 
-// States the first row of the data set that names `code`, with `rule` saying what is wrong
-// with the account it names.
-void StateNaming(sqlite3* db, long dataNo, std::int64_t code, const std::string& rule) {
-    const std::string named = std::to_string(code) + " " + rule;
-    // A look-up that cannot be made or read steps to no row and leaves the next one to name it.
-    {
-        Stmt q(db,
-               "SELECT txn_no, line_no, debit_code = ?2 FROM journal_lines "
-               "WHERE data_no = ?1 AND (debit_code = ?2 OR credit_code = ?2) "
-               "ORDER BY txn_no, line_no LIMIT 1");
-        if (q.Bind(1, dataNo).Bind(2, code).Step() == SQLITE_ROW) {
-            const bool debit = sqlite3_value_int(q.Value(2)) != 0;
-            StateBroken("journal_lines", JournalLineKey(dataNo, q.Value(0), q.Value(1)),
-                        std::string("its ") + (debit ? "debit_code " : "credit_code ") + named);
-            return;
+// The rows that name accounts the chart cannot take, each named under the rule of its table.
+struct ChartNaming {
+    ChartNaming(sqlite3* db, long dataNo)
+        : db(db),
+          dataNo(dataNo),
+          lines(db, OwnRuleOf("journal_lines", "debit_code, credit_code"), dataNo),
+          openings(db, OwnRuleOf("opening_balances", "code"), dataNo),
+          dataSet(db, OwnRuleOf("data_sets", "tax_paid_code, tax_received_code"), dataNo) {}
+
+    // Names every row of the data set that names `code`, with `rule` saying what is wrong with
+    // the account it names.
+    void Name(std::int64_t code, const std::string& rule) {
+        const std::string named = std::to_string(code) + " " + rule;
+        const long before = lines.Count() + openings.Count() + dataSet.Count();
+        // A look-up that cannot be made or read names no row and leaves the next one to.
+        {
+            Stmt q(db,
+                   "SELECT txn_no, line_no, debit_code = ?2 FROM journal_lines "
+                   "WHERE data_no = ?1 AND (debit_code = ?2 OR credit_code = ?2) "
+                   "ORDER BY txn_no, line_no");
+            q.Bind(1, dataNo).Bind(2, code);
+            while (q.Step() == SQLITE_ROW) {
+                const bool debit = sqlite3_value_int(q.Value(2)) != 0;
+                lines.Add(JournalLineKey(dataNo, q.Value(0), q.Value(1)),
+                          std::string("its ") + (debit ? "debit_code " : "credit_code ") + named);
+            }
+        }
+        {
+            Stmt q(db,
+                   "SELECT dept_code FROM opening_balances WHERE data_no = ?1 AND code = ?2 "
+                   "ORDER BY dept_code");
+            q.Bind(1, dataNo).Bind(2, code);
+            while (q.Step() == SQLITE_ROW) {
+                openings.Add(DataKey(dataNo) + ", code " + std::to_string(code) + ", dept_code " +
+                                 ValueText(q.Value(0)),
+                             "its code " + named);
+            }
+        }
+        {
+            Stmt q(db,
+                   "SELECT tax_paid_code = ?2, tax_received_code = ?2 FROM data_sets WHERE "
+                   "data_no = ?1 AND (tax_paid_code = ?2 OR tax_received_code = ?2)");
+            if (q.Bind(1, dataNo).Bind(2, code).Step() == SQLITE_ROW) {
+                for (int column = 0; column < 2; ++column) {
+                    if (sqlite3_value_int(q.Value(column)) == 0) continue;
+                    dataSet.Add(DataKey(dataNo),
+                                std::string("its ") +
+                                    (column == 0 ? "tax_paid_code " : "tax_received_code ") +
+                                    named);
+                }
+            }
+        }
+        // The books changed since the code was met: the data set is named for it.
+        if (lines.Count() + openings.Count() + dataSet.Count() == before) {
+            lines.Add(DataKey(dataNo), "the code " + named);
         }
     }
-    {
-        Stmt q(db,
-               "SELECT dept_code FROM opening_balances WHERE data_no = ?1 AND code = ?2 LIMIT 1");
-        if (q.Bind(1, dataNo).Bind(2, code).Step() == SQLITE_ROW) {
-            StateBroken("opening_balances",
-                        DataKey(dataNo) + ", code " + std::to_string(code) + ", dept_code " +
-                            ValueText(q.Value(0)),
-                        "its code " + named);
-            return;
-        }
-    }
-    {
-        Stmt q(db,
-               "SELECT tax_paid_code = ?2 FROM data_sets WHERE data_no = ?1 AND "
-               "(tax_paid_code = ?2 OR tax_received_code = ?2)");
-        if (q.Bind(1, dataNo).Bind(2, code).Step() == SQLITE_ROW) {
-            const bool paid = sqlite3_value_int(q.Value(0)) != 0;
-            StateBroken(
-                "data_sets", DataKey(dataNo),
-                std::string("its ") + (paid ? "tax_paid_code " : "tax_received_code ") + named);
-            return;
-        }
-    }
-    StateBroken("accounts", DataKey(dataNo), "the code " + named);
-}
+
+    sqlite3* db;
+    long dataNo;
+    BrokenRows lines, openings, dataSet;
+};
 
 }  // namespace
 
 void StateNotInChart(sqlite3* db, long dataNo, std::int64_t code) {
-    StateNaming(db, dataNo, code, "is no account of the chart");
+    ChartNaming(db, dataNo).Name(code, "is no account of the chart");
 }
 
 bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& chart,
                     const std::vector<std::int64_t>& codes) {
+    ChartNaming naming(db, dataNo);
+    BrokenRows classless(db, OwnRuleOf("accounts", "class_code"), dataNo);
+    std::set<std::int64_t> classlessNamed;
+    // Every code is held to the chart, so that the chart is put right in one pass.
+    bool kept = true;
     for (const std::int64_t code : codes) {
         if (code == 0) continue;
         const StKAMOKUINFO* row = FindInChart(chart, code);
         const std::int64_t accountCode = code / 10000 * 10000;
         const StKAMOKUINFO* account = row != nullptr ? FindInChart(chart, accountCode) : nullptr;
         if (row == nullptr) {
-            StateNotInChart(db, dataNo, code);
-            return false;
+            naming.Name(code, "is no account of the chart");
+            kept = false;
+            continue;
         }
         if (row->kind == 2) {
-            StateNaming(db, dataNo, code,
-                        "is a group or total line of the chart, which takes no postings");
-            return false;
+            naming.Name(code, "is a group or total line of the chart, which takes no postings");
+            kept = false;
+            continue;
         }
         // Amounts of a sub-account count under its account.
         if (account == nullptr || account->kind != 0) {
-            StateNaming(db, dataNo, code,
-                        "is a sub-account of " + std::to_string(accountCode) +
-                            ", which is no account of the chart");
-            return false;
+            naming.Name(code, "is a sub-account of " + std::to_string(accountCode) +
+                                  ", which is no account of the chart");
+            kept = false;
+            continue;
         }
         // An account with sub-accounts holds their amounts; its own postings go to them.
         if (code == accountCode) {
@@ -135,21 +305,24 @@ bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& c
                 chart.begin(), chart.end(), code,
                 [](std::int64_t c, const StKAMOKUINFO& a) { return c < std::int64_t{a.code}; });
             if (next != chart.end() && std::int64_t{next->code} / 10000 * 10000 == code) {
-                StateNaming(db, dataNo, code,
-                            "is an account with sub-accounts (" +
-                                std::to_string(std::int64_t{next->code}) +
-                                " the first), which takes postings only through them");
-                return false;
+                naming.Name(code, "is an account with sub-accounts (" +
+                                      std::to_string(std::int64_t{next->code}) +
+                                      " the first), which takes postings only through them");
+                kept = false;
+                continue;
             }
         }
+        // An account whose sub-accounts are met is named once.
         if (account->classCode == 0) {
-            StateBroken("accounts", DataKey(dataNo) + ", code " + std::to_string(accountCode),
-                        "the account has postings but no classification (class_code 0), so no "
-                        "statement can place it");
-            return false;
+            if (classlessNamed.insert(accountCode).second) {
+                classless.Add(DataKey(dataNo) + ", code " + std::to_string(accountCode),
+                              "the account has postings but no classification (class_code 0), "
+                              "so no statement can place it");
+            }
+            kept = false;
         }
     }
-    return true;
+    return kept;
 }
 
 namespace {
@@ -173,6 +346,9 @@ std::string ClassText(std::uint32_t classCode) {
 }  // namespace
 
 bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
+    BrokenRows sides(BooksDb(), OwnRuleOf("accounts", "side", "a group or total line"), dataNo);
+    BrokenRows order(BooksDb(), OwnRuleOf("accounts", "code, class_code"), dataNo);
+    BrokenRows beside(BooksDb(), OwnRuleOf("accounts", "kind, class_code"), dataNo);
     // The chart is in code order, and a statement takes the first record of a class for its line.
     std::vector<std::pair<std::uint32_t, std::int64_t>> accountsBefore;
     for (const StKAMOKUINFO& row : chart) {
@@ -181,21 +357,19 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
         if (row.kind != 2) continue;
         const TotalLineDef* def = FindTotalLine(row.classCode);
         if (def != nullptr && row.side != def->side) {
-            StateBroken("accounts", DataKey(dataNo) + ", code " + std::to_string(code),
-                        "the group or total line of class " + ClassText(row.classCode) +
-                            " has side " + std::to_string(int{row.side}) +
-                            ", where the hierarchy gives it side " + std::to_string(def->side));
-            return false;
+            sides.Add(DataKey(dataNo) + ", code " + std::to_string(code),
+                      "the group or total line of class " + ClassText(row.classCode) +
+                          " has side " + std::to_string(int{row.side}) +
+                          ", where the hierarchy gives it side " + std::to_string(def->side));
         }
         const auto before =
             std::find_if(accountsBefore.begin(), accountsBefore.end(),
                          [&](const auto& a) { return a.first == std::uint32_t{row.classCode}; });
         if (before != accountsBefore.end()) {
-            StateBroken("accounts", DataKey(dataNo) + ", code " + std::to_string(code),
-                        "the group or total line of class " + ClassText(row.classCode) +
-                            " stands after the account " + std::to_string(before->second) +
-                            " of its very class: a statement would take the account for the line");
-            return false;
+            order.Add(DataKey(dataNo) + ", code " + std::to_string(code),
+                      "the group or total line of class " + ClassText(row.classCode) +
+                          " stands after the account " + std::to_string(before->second) +
+                          " of its very class: a statement would take the account for the line");
         }
     }
     const std::vector<std::uint32_t> lined = LinedClasses(chart);
@@ -204,19 +378,18 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
             std::binary_search(lined.begin(), lined.end(), std::uint32_t{account.classCode})) {
             continue;
         }
-        StateBroken("accounts",
-                    DataKey(dataNo) + ", code " + std::to_string(std::int64_t{account.code}),
-                    "the account stands at class " + ClassText(account.classCode) +
-                        ", the class of a group or total line the chart lacks: a statement "
-                        "would take the account for that line");
-        return false;
+        beside.Add(DataKey(dataNo) + ", code " + std::to_string(std::int64_t{account.code}),
+                   "the account stands at class " + ClassText(account.classCode) +
+                       ", the class of a group or total line the chart lacks: a statement "
+                       "would take the account for that line");
     }
-    return true;
+    return sides.Count() + order.Count() + beside.Count() == 0;
 }
 
 bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKUINFO>& chart,
                                const std::function<bool(std::int64_t, bool)>& holdsAmounts) {
     if (!form::IsCorporation(form)) return true;
+    BrokenRows missing(BooksDb(), OwnRuleOf("accounts", "kind"), dataNo);
     const std::vector<std::uint32_t> lined = LinedClasses(chart);
     for (const TotalLineDef& line : TotalLines()) {
         if (std::binary_search(lined.begin(), lined.end(), line.classCode)) continue;
@@ -230,15 +403,16 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
                 !holdsAmounts(std::int64_t{account.code}, member->openingOnly)) {
                 continue;
             }
-            StateBroken("accounts", DataKey(dataNo),
+            // Each missing line is named once, by the first account that holds amounts under it.
+            missing.Add(DataKey(dataNo),
                         "the chart has no group or total line of class " +
                             ClassText(line.classCode) + ", though the account " +
                             std::to_string(std::int64_t{account.code}) +
                             " holds amounts under it: a statement would miss that line's total");
-            return false;
+            break;
         }
     }
-    return true;
+    return missing.Count() == 0;
 }
 
 PositionDays DaysOfPositions(const ClBkrPeriod& period) {
@@ -332,12 +506,74 @@ std::optional<DataSetYear> ReadDataSetYear(sqlite3* db, long dataNo) {
     return DataSetYear{DaysOfPositions(period), interim};
 }
 
+namespace {
+
+// The condition under which a journal line breaks a rule of its date and month position, as SQL
+// over its columns: the days of each position go into it as numbers of our own making.
+std::string LineDateFaults(const DataSetYear& year) {
+    std::string firstOf = "CASE month_pos", lastOf = "CASE month_pos", positions;
+    for (int pos : kEveryMonthPosition) {
+        const std::string when = " WHEN " + std::to_string(pos) + " THEN ";
+        firstOf += when + std::to_string(year.days.first[pos]);
+        lastOf += when + std::to_string(year.days.last[pos]);
+        positions += (positions.empty() ? "" : ", ") + std::to_string(pos);
+    }
+    // A day of the calendar, as IsCalendarDate has it; most days need only the first test.
+    static constexpr const char* kCalendarDay =
+        "(entry_date % 100 BETWEEN 1 AND 28 OR entry_date / 100 % 100 BETWEEN 1 AND 12 AND "
+        "entry_date % 100 <= CASE entry_date / 100 % 100 WHEN 2 THEN 28 + (entry_date / 10000 % 4 "
+        "= 0 AND (entry_date / 10000 % 100 <> 0 OR entry_date / 10000 % 400 = 0)) WHEN 4 THEN 30 "
+        "WHEN 6 THEN 30 WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END)";
+    // Position 15 is the interim closing: books that close no interim hold no line there.
+    return std::string("month_pos IN (") + positions + ") AND (" +
+           (year.interim ? "0" : "month_pos = 15") +
+           " OR NOT (typeof(entry_date) = 'integer' AND entry_date BETWEEN 10101 AND 99991231 "
+           "AND entry_date BETWEEN " +
+           firstOf + " END AND " + lastOf + " END AND " + kCalendarDay + "))";
+}
+
+constexpr const char* kLine =
+    "SELECT txn_no, line_no, entry_date, month_pos FROM journal_lines WHERE data_no = ?1 AND ";
+
+// Names every journal line of the data set that breaks a rule of its date and month position,
+// under the rule it breaks; false when the lines cannot be read.
+bool NameLineDates(sqlite3* db, long dataNo, const DataSetYear& year) {
+    BrokenRows dates(db, OwnRuleOf("journal_lines", "entry_date, month_pos"), dataNo);
+    BrokenRows interim(db, OwnRuleOf("journal_lines", "month_pos", "a line stands at"), dataNo);
+    BrokenRows noMonth(db, OwnRuleOf("journal_lines", "month_pos", "a line's month_pos"), dataNo);
+    Stmt q(db, (std::string(kLine) + LineDateFaults(year) + " ORDER BY txn_no, line_no").c_str());
+    q.Bind(1, dataNo).Rows(DataKey(dataNo), {0, 1}, "journal_lines");
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        const std::string key = JournalLineKey(dataNo, q.Value(0), q.Value(1));
+        // A date of another type or width is named by its read, and the lines after it still.
+        std::string why;
+        const std::optional<std::int32_t> date = q.Fit<std::int32_t>(2, &why);
+        const std::optional<std::int16_t> pos = date ? q.Fit<std::int16_t>(3, &why) : std::nullopt;
+        if (!pos) {
+            StateReason(why);
+            continue;
+        }
+        if (*pos == 15 && !year.interim) {
+            interim.Add(key,
+                        "its month_pos is 15, the interim closing, in books that close no "
+                        "interim (interim_closing 0)");
+        } else if (year.days.first[*pos] > year.days.last[*pos]) {
+            noMonth.Add(key, LineDateRule(*date, *pos, year.days));
+        } else {
+            dates.Add(key, LineDateRule(*date, *pos, year.days));
+        }
+    }
+    return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
 bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
     Session& session = Session::Get();
     if (session.JournalDatesChecked(dataNo)) return true;
     const std::optional<DataSetYear> year = ReadDataSetYear(db, dataNo);
     if (!year) return false;
-    const bool interim = year->interim;
     const PositionDays& days = year->days;
     const std::int64_t(&first)[19] = days.first;
     const std::int64_t(&last)[19] = days.last;
@@ -354,32 +590,20 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
             wrong.push_back({pos, gap});
         }
     }
-    // States the line the statement found, if it found one: 1 a line, 0 none, -1 a failure.
+    // Whether the statement finds a line: 1 a line, 0 none, -1 a failure.
     auto found = [&](Stmt& q) {
-        q.Rows(DataKey(dataNo), {0, 1}, "journal_lines");
         const int rc = q.Step();
-        if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? 0 : -1;
-        // A date of another type or width is named by its read.
-        const std::int32_t date = q.Get<std::int32_t>(2);
-        const std::int16_t pos = q.Get<std::int16_t>(3);
-        if (q.Mismatch()) return -1;
-        StateBroken("journal_lines", JournalLineKey(dataNo, q.Value(0), q.Value(1)),
-                    LineDateRule(date, pos, days));
-        return 1;
+        return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
     };
-    static constexpr const char* kLine =
-        "SELECT txn_no, line_no, entry_date, month_pos FROM journal_lines WHERE data_no = ?1 AND ";
-    // Position 15 is the interim closing: books that close no interim hold no line there.
-    if (!interim) {
+    // Once a line is found, one pass names every line that breaks a rule of its date, so that
+    // the journal is put right in one pass.
+    auto refused = [&](int r) {
+        if (r > 0) NameLineDates(db, dataNo, *year);
+        return false;
+    };
+    if (!year->interim) {
         Stmt q(db, (std::string(kLine) + "month_pos = 15 LIMIT 1").c_str());
-        q.Bind(1, dataNo).Rows(DataKey(dataNo), {0, 1}, "journal_lines");
-        const int rc = q.Step();
-        if (rc == SQLITE_ROW) {
-            StateBroken("journal_lines", JournalLineKey(dataNo, q.Value(0), q.Value(1)),
-                        "its month_pos is 15, the interim closing, in books that close no "
-                        "interim (interim_closing 0)");
-        }
-        if (rc != SQLITE_DONE) return false;
+        if (const int r = found(q.Bind(1, dataNo)); r != 0) return refused(r);
     }
     if (seekable) {
         // A few seeks into the index of each month position, whatever the number of lines.
@@ -390,41 +614,21 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo) {
         for (const auto& [pos, range] : wrong) {
             within.Reset();
             within.Bind(1, dataNo).Bind(2, pos).Bind(3, range.first).Bind(4, range.second);
-            if (found(within) != 0) return false;
+            if (const int r = found(within); r != 0) return refused(r);
         }
         for (int pos : kEveryMonthPosition) {
             above.Reset();
             above.Bind(1, dataNo).Bind(2, pos).Bind(3, last[pos]);
-            if (found(above) != 0) return false;
+            if (const int r = found(above); r != 0) return refused(r);
         }
         session.SetJournalDatesChecked(dataNo);
         return true;
     }
-    // Without the index, one pass over the lines: the days of each position go into the
-    // statement as numbers of our own making.
-    std::string firstOf = "CASE month_pos", lastOf = "CASE month_pos", positions;
-    for (int pos : kEveryMonthPosition) {
-        const std::string when = " WHEN " + std::to_string(pos) + " THEN ";
-        firstOf += when + std::to_string(first[pos]);
-        lastOf += when + std::to_string(last[pos]);
-        positions += (positions.empty() ? "" : ", ") + std::to_string(pos);
-    }
-    // A day of the calendar, as IsCalendarDate has it; most days need only the first test.
-    static constexpr const char* kCalendarDay =
-        "(entry_date % 100 BETWEEN 1 AND 28 OR entry_date / 100 % 100 BETWEEN 1 AND 12 AND "
-        "entry_date % 100 <= CASE entry_date / 100 % 100 WHEN 2 THEN 28 + (entry_date / 10000 % 4 "
-        "= 0 AND (entry_date / 10000 % 100 <> 0 OR entry_date / 10000 % 400 = 0)) WHEN 4 THEN 30 "
-        "WHEN 6 THEN 30 WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END)";
-    const std::string sql = std::string(kLine) + "month_pos IN (" + positions +
-                            ") AND NOT (typeof(entry_date) = 'integer' AND entry_date BETWEEN "
-                            "10101 AND 99991231 AND entry_date BETWEEN " +
-                            firstOf + " END AND " + lastOf + " END AND " + kCalendarDay +
-                            ") LIMIT 1";
-    Stmt q(db, sql.c_str());
-    q.Bind(1, dataNo);
-    const int r = found(q);
-    if (r == 0) session.SetJournalDatesChecked(dataNo);
-    return r == 0;
+    // Without the index, one pass over the lines.
+    Stmt q(db, (std::string(kLine) + LineDateFaults(*year) + " LIMIT 1").c_str());
+    if (const int r = found(q.Bind(1, dataNo)); r != 0) return refused(r);
+    session.SetJournalDatesChecked(dataNo);
+    return true;
 }
 
 bool LineTaxesKeepRules(sqlite3* db, long dataNo) {
@@ -455,31 +659,73 @@ bool LineTaxesKeepRules(sqlite3* db, long dataNo) {
     return classes && amounts;
 }
 
-void StateWrongTypedLine(sqlite3* db, long dataNo, const char* side, const char* column,
-                         sqlite3_value* code, sqlite3_value* month) {
+namespace {
+
+// Names every row of `table` of the data set whose summed `columns` hold a value other than an
+// integer, the key from `key` columns; twenty rows at most, then how many more.
+void StateWrongTyped(sqlite3* db, long dataNo, const char* table,
+                     const std::vector<const char*>& key, const std::vector<const char*>& columns,
+                     const std::function<std::string(const Stmt&)>& keyOf) {
     // The column names are the reader's own constants, never outside input.
-    const std::string sql = std::string("SELECT txn_no, line_no, ") + column +
-                            " FROM journal_lines WHERE data_no = ?1 AND " + side +
-                            "_code IS ?2 AND month_pos IS ?3 AND typeof(" + column +
-                            ") NOT IN ('integer', 'null') ORDER BY txn_no, line_no LIMIT 1";
+    std::string keys, any;
+    for (const char* column : key) keys += std::string(keys.empty() ? "" : ", ") + column;
+    std::string select = keys;
+    for (const char* column : columns) {
+        select += std::string(", ") + column;
+        any += std::string(any.empty() ? "" : " OR ") + "typeof(" + column +
+               ") NOT IN ('integer', 'null')";
+    }
+    const std::string sql = "SELECT " + select + " FROM " + table + " WHERE data_no = ?1 AND (" +
+                            any + ") ORDER BY " + keys;
     Stmt q(db, sql.c_str());
-    if (q.Bind(1, dataNo).BindValue(2, code).BindValue(3, month).Step() != SQLITE_ROW) return;
-    StateReason(MisfitReason("journal_lines", column,
-                             JournalLineKey(dataNo, q.Value(0), q.Value(1)), q.Value(2), INT64_MIN,
-                             INT64_MAX));
+    q.Bind(1, dataNo);
+    constexpr long kRowsNamed = 20;
+    long rows = 0;
+    while (q.Step() == SQLITE_ROW) {
+        if (++rows > kRowsNamed) continue;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int col = static_cast<int>(key.size() + i);
+            if (q.Type(col) == SQLITE_INTEGER || q.Type(col) == SQLITE_NULL) continue;
+            StateReason(
+                MisfitReason(table, columns[i], keyOf(q), q.Value(col), INT64_MIN, INT64_MAX));
+        }
+    }
+    if (rows > kRowsNamed) {
+        StateReason("and " + std::to_string(rows - kRowsNamed) + " more row" +
+                    (rows - kRowsNamed == 1 ? "" : "s") + " of " + table + " of data_no " +
+                    std::to_string(dataNo) + " hold a value other than an integer");
+    }
 }
 
-void StateWrongTypedOpening(sqlite3* db, long dataNo, const char* column, sqlite3_value* code) {
-    const std::string sql = std::string("SELECT code, dept_code, ") + column +
-                            " FROM opening_balances WHERE data_no = ?1 AND code IS ?2 AND "
-                            "typeof(" +
-                            column + ") NOT IN ('integer', 'null') LIMIT 1";
+}  // namespace
+
+void StateWrongTypedLines(sqlite3* db, long dataNo) {
+    StateWrongTyped(db, dataNo, "journal_lines", {"txn_no", "line_no"},
+                    {"debit_code", "credit_code", "month_pos", "debit_amount", "debit_tax",
+                     "credit_amount", "credit_tax"},
+                    [&](const Stmt& q) { return JournalLineKey(dataNo, q.Value(0), q.Value(1)); });
+}
+
+void StateWrongTypedOpenings(sqlite3* db, long dataNo) {
+    StateWrongTyped(db, dataNo, "opening_balances", {"code", "dept_code"},
+                    {"code", "debit_amount", "credit_amount"}, [&](const Stmt& q) {
+                        return DataKey(dataNo) + ", code " + ValueText(q.Value(0)) +
+                               ", dept_code " + ValueText(q.Value(1));
+                    });
+}
+
+void StateMonthOutOfRange(sqlite3* db, long dataNo, const char* side, sqlite3_value* code,
+                          sqlite3_value* month) {
+    const std::string sql = std::string(
+                                "SELECT txn_no, line_no, month_pos FROM journal_lines "
+                                "WHERE data_no = ?1 AND ") +
+                            side +
+                            "_code IS ?2 AND month_pos IS ?3 ORDER BY txn_no, line_no LIMIT 1";
     Stmt q(db, sql.c_str());
-    if (q.Bind(1, dataNo).BindValue(2, code).Step() != SQLITE_ROW) return;
-    StateReason(MisfitReason("opening_balances", column,
-                             DataKey(dataNo) + ", code " + ValueText(q.Value(0)) + ", dept_code " +
-                                 ValueText(q.Value(1)),
-                             q.Value(2), INT64_MIN, INT64_MAX));
+    if (q.Bind(1, dataNo).BindValue(2, code).BindValue(3, month).Step() != SQLITE_ROW) return;
+    StateReason(MisfitReason("journal_lines", "month_pos",
+                             JournalLineKey(dataNo, q.Value(0), q.Value(1)), q.Value(2), 1, 18,
+                             kMonthPositions));
 }
 
 }  // namespace books

@@ -99,10 +99,56 @@ std::optional<DataSetYear> ReadDataSetYear(sqlite3* db, long dataNo);
 // data set's values its month's days come from; empty when it keeps it.
 std::string LineDateRule(std::int64_t date, int pos, const PositionDays& days);
 
-// Tells that the row `row` of `table` (its key; empty for the table as a whole) breaks `rule`:
-// composes the reason, keeps it as the first rule broken for the failure box and says it on
-// standard error. The one way a broken rule is told, so the box and the line never differ.
-void StateBroken(std::string_view table, std::string_view row, std::string_view rule);
+// Why the row `row` of `table` (its key; empty for the table as a whole) is refused: it breaks
+// `rule`.
+std::string BrokenReason(std::string_view table, std::string_view row, std::string_view rule);
+
+// States the row of key `row` that breaks `rule`, as BrokenRows names it.
+void StateBroken(sqlite3* db, const BookRule& rule, long dataNo, const std::string& row,
+                 const std::string& found);
+
+// The rule every value keeps, that it fits its column, and what to put right where one does not,
+// in the accountant's words (CP932), as the table of rules gives the others'.
+extern const char* const kValueFitsWords;
+extern const char* const kValueFitsFix;
+
+// An amount of ten-thousandths of a yen as the reasons give it: "5,304,800 yen", "0.5 yen".
+std::string YenText(std::int64_t amount);
+
+// A row at fault in the accountant's words (CP932, a line each), for the box and the list of a
+// refused run: the rule (`ja`, or the rule of a value that fits its column when null) and what to
+// put right, the row by its accounting terms (a journal line by its date, number and accounts,
+// looked up on `db` where it is given), what it holds, and its table and columns as the books
+// name them.
+std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
+                     std::string_view columns, std::string_view row, std::string_view found);
+
+// Names the rows of data set `dataNo` that break `rule` as a reader finds them: each on standard
+// error and in the run's list, twenty rows at most in a run, then how many more once the naming
+// ends. A rule the data set was found to break already in the run is not named again: each row is
+// named and counted once.
+class BrokenRows {
+public:
+    BrokenRows(sqlite3* db, const BookRule& rule, long dataNo);
+    ~BrokenRows() { Finish(); }
+    BrokenRows(const BrokenRows&) = delete;
+    BrokenRows& operator=(const BrokenRows&) = delete;
+    // The row of key `row` (empty for the table as a whole), holding `found`: the words after the
+    // rule's for a rule with a statement, the whole of what is wrong for one a reader holds.
+    void Add(const std::string& row, const std::string& found);
+    // Tells how many more rows break the rule than were named; `whole` when every row was
+    // looked at, so that a later ask answers from the count.
+    void Finish(bool whole = true);
+    long Count() const { return m_found; }
+
+private:
+    sqlite3* m_db;
+    const BookRule& m_rule;
+    long m_dataNo;
+    bool m_again;
+    bool m_finished = false;
+    long m_found = 0, m_unshown = 0;
+};
 
 struct RowTest;
 
@@ -215,12 +261,14 @@ bool JournalDatesKeepMonths(sqlite3* db, long dataNo);
 // run.
 bool EntriesKeepRules(sqlite3* db, long dataNo);
 
-// States the journal line of the data set whose `column` (a column of `side`, "debit" or
-// "credit") holds a value other than an integer, under the account code and month position a
-// grouped sum met it in (`code`, `month` as the group holds them).
-void StateWrongTypedLine(sqlite3* db, long dataNo, const char* side, const char* column,
-                         sqlite3_value* code, sqlite3_value* month);
-// The same for an opening balance of `code`.
-void StateWrongTypedOpening(sqlite3* db, long dataNo, const char* column, sqlite3_value* code);
+// States every journal line (every opening balance) of the data set whose columns the account
+// totals sum hold a value other than an integer, twenty rows at most and then how many more:
+// a grouped sum that meets one has the lines that hold them named.
+void StateWrongTypedLines(sqlite3* db, long dataNo);
+void StateWrongTypedOpenings(sqlite3* db, long dataNo);
+// States the first journal line of the data set whose month position is none (not 1 to 12,
+// 15 or 18), under the account code and month position a grouped sum met it in.
+void StateMonthOutOfRange(sqlite3* db, long dataNo, const char* side, sqlite3_value* code,
+                          sqlite3_value* month);
 
 }  // namespace books

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "classlib/CString.h"
 #include "win/types.h"
@@ -13,11 +14,14 @@ namespace classlib {
 // A control of the window `top`: on the active page of a property sheet first, then on the sheet
 // (or dialog) itself. Null when there is none.
 HWND FindControl(HWND top, int id);
+// The controls of the window `top` in tab order, the shown page's controls among them.
+std::vector<HWND> ControlsOf(HWND top);
 // Why a control cannot take an action ("control 1002 is disabled"), or empty.
 std::string CheckUsable(HWND top, int id, HWND* control);
 // What a disabled control adds to that answer ("control 1031 is disabled: WHY"), so that a script
-// acting on it learns why; empty says nothing more.
-void SetDisabledWhy(HWND control, std::string why);
+// acting on it learns why; empty says nothing more. `shownIn`, a label of the dialog that tells the
+// user why, is read when the answer is given: its text comes first, `why` after it in brackets.
+void SetDisabledWhy(HWND control, std::string why, HWND shownIn = nullptr);
 
 std::string Click(HWND control);
 // Replaces the text of an edit as typing over its whole text would: focus, select all, type.

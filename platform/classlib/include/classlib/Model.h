@@ -58,7 +58,8 @@ struct WndState {
     DWORD exStyle = 0;
     RECT rect;  // window rectangle: in the parent's client pixels, on the screen for top level
     bool enabled = true;
-    std::string disabledWhy;  // said with an action refused while the window is disabled
+    std::string disabledWhy;            // said with an action refused while the window is disabled
+    HWND disabledWhyShownIn = nullptr;  // the label that tells the user, said first
     bool visible = false;
     bool topLevel = false;
     std::vector<HWND> children;  // in creation (tab) order

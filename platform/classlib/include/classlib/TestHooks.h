@@ -9,6 +9,13 @@
 //   LINK_NO_UNNAMED_FILES=1          every file written is made as on a file system without unnamed
 //                                    files: under a name of passage, then its temporary name.
 //   LINK_GUI_REPORT=FILE             the screen host appends what each shown window holds to FILE.
+//   LINK_SCRIPT_REPORT=FILE          the script host appends to FILE what the modal window holds
+//                                    as it opens and after each action: every control's place,
+//                                    styles, state and focus.
+//   LINK_JOURNAL_WALKED=1            the consumption-tax link walks the journal lines that are no
+//                                    taxable purchase itself, as it does where their sums could
+//                                    reach the amount's limit, instead of taking those sums from
+//                                    the journal's one read.
 #pragma once
 
 #include <string>
@@ -25,5 +32,9 @@ std::string HoldCommitFile();
 bool UnnamedFilesRefused();
 // The file the screen host reports into; empty when it reports nothing.
 std::string GuiReportFile();
+// The file the script host reports into; empty when it reports nothing.
+std::string ScriptReportFile();
+// Whether the consumption-tax link walks the journal instead of announcing its walk.
+bool JournalWalked();
 
 }  // namespace classlib::hooks

@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
+#include <wx/generic/stattextg.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -125,7 +126,12 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (icon != SystemIcon::None) {
         body->Add(new wxStaticBitmap(&box, wxID_ANY, DrawSystemIcon(icon, 32)), 0, wxALL, 12);
     }
-    auto* label = new wxStaticText(&box, wxID_ANY, W(text ? text : ""));
+    // Drawn by wxWidgets itself, a line at a time: at the box's font the toolkit's own label
+    // drops the underscores of some lines ("debit_tax" read "debit tax"), and the box must show
+    // every character of what it says. A `&` stands for itself, not for a mnemonic.
+    wxString said = W(text ? text : "");
+    said.Replace("&", "&&");
+    auto* label = new wxGenericStaticText(&box, wxID_ANY, said);
     // The system's boxes break a line longer than five eighths of the screen at a word: a long
     // reason (a rule of the books with its row and values) is read whole in a box that fits,
     // never cut at the screen's edge.

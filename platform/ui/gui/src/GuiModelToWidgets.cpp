@@ -324,7 +324,8 @@ void GuiHost::Report(HWND top) {
                    (child->kind == Kind::RadioButton
                         ? std::string(" checked=") +
                               (static_cast<wxRadioButton*>(window)->GetValue() ? "1" : "0")
-                        : std::string()));
+                        : std::string()) +
+                   (Model().Focus() == hwnd ? " focus=1" : ""));
     }
     // A reader waits for this line, not for a quiet moment, to know the window's report is whole.
     ReportLine("end");

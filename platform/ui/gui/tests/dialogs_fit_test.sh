@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every program's first dialog on a real display: each label, radio, check box, button and edit
 # shows its whole text in one line inside its rectangle, as the GUI host reports it; the frame has
-# the close box only; the toolkit prints no complaint; the windows carry the program's own class;
+# the close box, and no other button; the toolkit prints no complaint; the windows carry the program's own class;
 # every tooltip set stands on a control on screen and has a text. Runs under run_under_xvfb.sh (a
 # display and a window manager of its own).
 #   dialogs_fit_test.sh BIN_DIR PROGRAM:USER...
@@ -64,9 +64,9 @@ for entry in "$@"; do
     grep 'Gtk-' "$work/$program.out" >&2
     status=1
   elif ! grep -m1 '^window ' "$report" |
-       grep -qE ' template="(close|)" frame="\1" above=0$'; then
-    # A modal frame: no minimise or maximise button; the close box comes with the system menu,
-    # which a property sheet takes away.
+       grep -qE ' template="close" frame="close" above=0$'; then
+    # A modal frame: no minimise or maximise button; the close box, which ends the dialog as Esc
+    # does, comes with the system menu.
     echo "$program: its dialog's frame is not the template's:" >&2
     grep -m1 '^window ' "$report" >&2
     status=1

@@ -242,6 +242,16 @@ public:
         return ::testing::AssertionFailure() << words;
     }
 
+    // A viewable top-level window with this caption that is not one of `except`, now; 0 when
+    // none.
+    Window Showing(const std::string& caption, const std::vector<Window>& except = {}) {
+        for (Window w : TopLevels()) {
+            if (std::find(except.begin(), except.end(), w) == except.end() && Caption(w) == caption)
+                return w;
+        }
+        return 0;
+    }
+
 private:
     // Whether the keyboard's focus is the window or one of its children.
     bool HasFocus(Window window) {
@@ -623,8 +633,9 @@ TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
                      nullptr, nullptr);
     sqlite3_close(books);
     ASSERT_EQ(changed, SQLITE_OK);
+    // The list of the broken rows opens in a viewer that shows nothing here.
     StartProgram({std::string(LINK_PROGRAM_DIR) + "/Quorvin24ToQa51"},
-                 {"QUORVIN_HOME=" + home, "LINK_USER=demo-corp"});
+                 {"QUORVIN_HOME=" + home, "LINK_USER=demo-corp", "LINK_TEXT_VIEWER=/bin/true"});
     Window box = m_keyboard.WaitWindow(U8(u8"消費税"));
     ASSERT_NE(box, 0u) << "no message box opened";
     ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not take the keyboard";
@@ -632,12 +643,16 @@ TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
     ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
     Outcome run = Finish();
     EXPECT_EQ(run.status, 2);
-    ASSERT_EQ(run.transcript.size(), 1u) << ::testing::PrintToString(run.transcript);
-    EXPECT_NE(run.transcript[0].find(
-                  "\\n\\ndata_sets of the row data_no 1 breaks a rule of the books: the business "
-                  "kind is 0 to 6,"),
-              std::string::npos)
+    ASSERT_EQ(run.transcript.size(), 2u) << ::testing::PrintToString(run.transcript);
+    EXPECT_EQ(run.transcript[0].rfind(
+                  "process argv=[\"/bin/true\" \"" + home + "/output/broken_rows.txt\"]", 0),
+              0u)
         << run.transcript[0];
+    for (const char8_t* part :
+         {u8"\\n規則：事業の種類は 0～6 で", u8"\\n内容：its business_kind is 9 (form 0)",
+          u8"\\n表と列：data_sets の business_kind（data_no 1）"}) {
+        EXPECT_NE(run.transcript[1].find(U8(part)), std::string::npos) << run.transcript[1];
+    }
     EXPECT_TRUE(Has(run.report, "msgbox text=whole")) << ::testing::PrintToString(run.report);
 }
 
@@ -706,6 +721,155 @@ TEST_F(GuiHostTest, ProgressDialogShowsTheActivityBarAtRest) {
     // The main bar only moves forward: each paint shows where it is.
     EXPECT_EQ(shown("1018"), (std::vector<int>{100, 200, 300, 400, 500}))
         << ::testing::PrintToString(run.report);
+}
+
+// The programs of programs.tsv with their demo users, as PROGRAM:USER.
+std::vector<std::pair<std::string, std::string>> DialogPrograms() {
+    std::vector<std::pair<std::string, std::string>> programs;
+    std::string list = LINK_DIALOG_PROGRAMS;
+    for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string entry = list.substr(at, end - at);
+        programs.emplace_back(entry.substr(0, entry.find(':')), entry.substr(entry.find(':') + 1));
+        at = end + 1;
+    }
+    return programs;
+}
+
+class GuiProgramTest : public GuiHostTest {
+protected:
+    void SetUp() override {
+        GuiHostTest::SetUp();
+        m_home = m_dir + "/home";
+        ASSERT_EQ(
+            std::system((std::string(LINK_PROGRAM_DIR) + "/MakeDemoHome " + m_home + " >/dev/null")
+                            .c_str()),
+            0);
+    }
+
+    // Starts a program on the demo books and answers its dialog's window, focused; 0 when it
+    // never opened.
+    Window Open(const std::string& program, const std::string& user) {
+        std::filesystem::remove(m_dir + "/report.txt");
+        std::filesystem::remove(m_dir + "/transcript.txt");
+        StartProgram({std::string(LINK_PROGRAM_DIR) + "/" + program},
+                     {"QUORVIN_HOME=" + m_home, "LINK_USER=" + user});
+        const std::string opened = WaitReported("window caption=\"");
+        if (opened.empty()) return 0;
+        const std::size_t from = opened.find('"') + 1;
+        m_caption = opened.substr(from, opened.find('"', from) - from);
+        Window dialog = m_keyboard.WaitWindow(m_caption);
+        if (dialog != 0 && !m_keyboard.Focus(dialog)) return 0;
+        return dialog;
+    }
+
+    // The control that has the focus in the host's last whole report of the dialog, once it is
+    // `id`; 0 when no report shows it within the time limit.
+    int WaitFocus(int id) {
+        int focus = 0;
+        for (auto deadline = Clock::now() + kEventLimit; Clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            const std::vector<std::string> report = Lines(m_dir + "/report.txt");
+            auto end = std::find(report.rbegin(), report.rend(), "end");
+            auto window = std::find_if(end, report.rend(), [](const std::string& line) {
+                return line.rfind("window ", 0) == 0;
+            });
+            focus = 0;
+            for (auto it = end; it != window; ++it) {
+                if (it->find(" focus=1") != std::string::npos) focus = std::stoi(it->substr(11));
+            }
+            if (focus == id) break;
+        }
+        return focus;
+    }
+
+    // Answers each message box the program shows until it ends: a question no, any other OK.
+    Outcome AnswerUntilTheEnd(Window dialog) {
+        const std::string boxCaption = m_caption.substr(0, m_caption.find(" - "));
+        for (int boxes = 0; boxes < 3; ++boxes) {
+            Window box = 0;
+            for (auto deadline = Clock::now() + kEventLimit; !box && Clock::now() < deadline;
+                 std::this_thread::sleep_for(20ms)) {
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                    m_pid = 0;
+                    Outcome run = Finish();
+                    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                    return run;
+                }
+                box = m_keyboard.Showing(boxCaption, {dialog});
+            }
+            if (!box || !m_keyboard.Focus(box)) break;
+            const std::vector<std::string> report = Lines(m_dir + "/report.txt");
+            std::string asked;
+            for (const std::string& line : report) {
+                if (line.rfind("msgbox caption=", 0) == 0) asked = line;
+            }
+            const bool question = asked.find("buttons=\"OK\"") == std::string::npos;
+            m_keyboard.Press(question ? XK_n : XK_Return, false, false, question);
+            if (!m_keyboard.WaitGone(box)) break;
+        }
+        return Finish();
+    }
+
+    std::string m_home;
+    std::string m_caption;
+};
+
+// The close box and Alt+F4 end every program's dialog as Esc does: the same boxes, the same end.
+TEST_F(GuiProgramTest, EveryProgramsDialogClosesByItsCloseBoxAsByEsc) {
+    for (const auto& [program, user] : DialogPrograms()) {
+        std::vector<Outcome> runs;
+        for (int way = 0; way < 3; ++way) {
+            Window dialog = Open(program, user);
+            ASSERT_NE(dialog, 0u) << program << ": the dialog did not open; "
+                                  << m_keyboard.OnScreen();
+            if (way == 0) m_keyboard.Press(XK_Escape);
+            if (way == 1) m_keyboard.Close(dialog);
+            if (way == 2) m_keyboard.Press(XK_F4, false, false, true);
+            runs.push_back(AnswerUntilTheEnd(dialog));
+        }
+        EXPECT_EQ(runs[0].status, 1) << program;
+        EXPECT_FALSE(runs[0].transcript.empty()) << program;
+        for (int way : {1, 2}) {
+            EXPECT_EQ(runs[way].status, runs[0].status)
+                << program << (way == 1 ? ": the close box" : ": Alt+F4");
+            EXPECT_EQ(runs[way].transcript, runs[0].transcript)
+                << program << (way == 1 ? ": the close box" : ": Alt+F4");
+        }
+    }
+}
+
+// On screen, a month's access key reaches its month and Tab the calculation radios.
+TEST_F(GuiProgramTest, AccessKeysAndTabReachTheControlsTheyName) {
+    struct Press {
+        KeySym key;
+        bool alt;
+        int focus;
+    };
+    const struct {
+        const char* program;
+        std::vector<Press> presses;
+    } cases[] = {
+        {"Quorvin24ToQa51",
+         {{XK_s, true, 1014}, {XK_e, true, 1016}, {XK_Tab, false, 1035}, {XK_Tab, false, 1038}}},
+        {"Quorvin24ToQm55_G", {{XK_e, true, 1002}, {XK_z, true, 1003}}},
+        {"Quorvin24ToQf54",
+         {{XK_e, true, 1000}, {XK_s, true, 1016}, {XK_Tab, false, 1000}, {XK_Tab, false, 1019}}},
+    };
+    for (const auto& c : cases) {
+        Window dialog = Open(c.program, "demo-corp");
+        ASSERT_NE(dialog, 0u) << c.program << ": the dialog did not open";
+        for (const Press& press : c.presses) {
+            m_keyboard.Press(press.key, false, false, press.alt);
+            EXPECT_EQ(WaitFocus(press.focus), press.focus)
+                << c.program << ": " << XKeysymToString(press.key)
+                << (press.alt ? " with Alt" : "");
+        }
+        m_keyboard.Press(XK_Escape);
+        AnswerUntilTheEnd(dialog);
+    }
 }
 
 // Whether the machine has a Japanese locale the toolkit can speak.

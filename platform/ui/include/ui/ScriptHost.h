@@ -40,6 +40,8 @@ private:
     const Line* Next();
     void Execute(HWND top, const Line& line);
     [[noreturn]] void Fail(const Line* line, const std::string& reason);
+    // With LINK_SCRIPT_REPORT naming a file, what the modal window `top` holds is appended to it.
+    static void Report(HWND top);
 
     std::vector<Line> m_lines;
     std::size_t m_next = 0;

@@ -1,0 +1,501 @@
+// The sweep of every value of the books: one value of one row changed at a time, by changes
+// chosen by the column's kind, every program that reads the data set run on the changed books,
+// and each result held to what a run may end with: refused naming the value, written with every
+// invariant of its files kept, or a change of a reviewed list whose broken invariant the docs make
+// possible. The columns come from the books' own schema (PRAGMA table_info), so a new column is
+// swept without a word here.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link_test/AppSupport.h"
+#include "link_test/OutputInvariants.h"
+#include "link_test/XmlTree.h"
+
+namespace sweep {
+
+namespace fs = std::filesystem;
+
+// One change: the value of `column` of the row `rowid` of `table` becomes `to` (an SQL literal).
+struct Change {
+    std::string table;
+    std::int64_t rowid = 0;
+    std::string rowKey;  // the row as a person names it, e.g. "data_no 1, code 1110000"
+    std::string column;
+    std::string from;  // SQL literal, as quote() gives it
+    std::string to;    // SQL literal
+    std::string kind;  // why this value: "0", "+1", "another row's", "bit 0x80000000 set", ...
+    int dataNo = 0;    // the data set the row belongs to; 0 for the books' own tables
+};
+
+inline std::string Describe(const Change& c) {
+    return c.table + "." + c.column + " of the row " + c.rowKey + ": " + c.from + " -> " + c.to +
+           " (" + c.kind + ")";
+}
+
+// A change of the reviewed list: the invariant a change of that column may break, and the
+// docs' sentence that makes the book possible (or, for a rule not yet kept, says that honestly).
+struct Reviewed {
+    const char* table;
+    const char* column;
+    const char* invariant;  // or "refusal-names-the-value" for a refusal that names another value
+    const char* because;
+    const char* to = nullptr;  // only the change to this value (an SQL literal); null: any
+};
+
+// What one run of one program on changed books ended with.
+enum class Outcome { Refused, Declined, Kept, Listed, Failed };
+
+// The programs that read a data set, each with the script that executes its dialog on PATH and
+// the files it writes (the first one the exchange file).
+struct ProgramRun {
+    const char* exe;
+    const char* script;  // PATH stands for the output file
+    bool callerGivesPath;
+};
+
+inline const std::vector<ProgramRun>& CorporationPrograms(bool full) {
+    // The ledger is asked for, so the general ledger's invariants are held too.
+    static const std::vector<ProgramRun> basic = {
+        {"Quorvin24ToQf54", "check 1021 1\nkey F12\n", true},
+        {"Quorvin24ToQa51", "key F12\n", true},
+        {"Quorvin24ToQm56_U", "key F12\n", true},
+        {"Quorvin24ToQm55_G", "key F12\n", true},
+        {"Quorvin24ToQn57", "set 1007 PATH\nclick 1005\n", false},
+    };
+    static const std::vector<ProgramRun> all = [] {
+        std::vector<ProgramRun> p = basic;
+        p.push_back({"Quorvin24ToQe53", "check 1021 1\nkey F12\n", true});
+        p.push_back({"Quorvin24ToQp58", "key F12\n", true});
+        return p;
+    }();
+    return full ? all : basic;
+}
+
+inline const std::vector<ProgramRun>& IndividualPrograms(bool full) {
+    static const std::vector<ProgramRun> basic = {
+        {"Quorvin24ToQb52", "key F12\n", true},
+        {"Quorvin24ToQb52_G", "key F12\n", true},
+        {"Quorvin24ToQa51", "key F12\n", true},
+    };
+    static const std::vector<ProgramRun> all = [] {
+        std::vector<ProgramRun> p = basic;
+        p.push_back({"Quorvin24ToQn57", "set 1007 PATH\nclick 1005\n", false});
+        return p;
+    }();
+    return full ? all : basic;
+}
+
+// The tables only some programs read, and those programs; every other table is read by every
+// program of its data set. The sweep of the suite runs only the readers; a full sweep runs all.
+struct TableReaders {
+    const char* table;
+    std::vector<std::string> programs;
+};
+
+inline const std::vector<TableReaders>& Readers() {
+    static const std::vector<TableReaders> readers = {
+        {"fixed_assets", {"Quorvin24ToQn57", "Quorvin24ToQb52_G", "Quorvin24ToQa51"}},
+        {"asset_kinds", {"Quorvin24ToQn57", "Quorvin24ToQb52_G", "Quorvin24ToQa51"}},
+        {"asset_breakdowns", {"Quorvin24ToQn57", "Quorvin24ToQb52_G", "Quorvin24ToQa51"}},
+        {"text_io_orders", {"Quorvin24ToQn57"}},
+        {"individual_statement_lines", {"Quorvin24ToQb52"}},
+        {"individual_monthly_amounts", {"Quorvin24ToQb52"}},
+        {"individual_saved_returns", {"Quorvin24ToQb52"}},
+        {"saved_statements", {"Quorvin24ToQf54", "Quorvin24ToQe53", "Quorvin24ToQp58"}},
+        {"saved_tax_returns", {"Quorvin24ToQa51"}},
+        {"journal_tax_marks", {"Quorvin24ToQa51", "Quorvin24ToQf54"}},
+    };
+    return readers;
+}
+
+inline bool Reads(const std::string& exe, const std::string& table) {
+    for (const TableReaders& r : Readers()) {
+        if (r.table == table) {
+            return std::find(r.programs.begin(), r.programs.end(), exe) != r.programs.end();
+        }
+    }
+    return true;
+}
+
+// A small handle on a books file for the sweep's own reads and changes.
+class Books {
+public:
+    explicit Books(const fs::path& file) {
+        if (sqlite3_open(file.c_str(), &m_db) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+    ~Books() { sqlite3_close(m_db); }
+    Books(const Books&) = delete;
+    Books& operator=(const Books&) = delete;
+
+    bool ok() const { return m_db != nullptr; }
+
+    // The rows of `sql`, each as its columns' text (quote() where the caller asks for it).
+    std::vector<std::vector<std::string>> Rows(const std::string& sql) const {
+        std::vector<std::vector<std::string>> rows;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return rows;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const unsigned char* t = sqlite3_column_text(s, i);
+                row.push_back(t ? reinterpret_cast<const char*>(t) : "");
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(s);
+        return rows;
+    }
+
+    std::string One(const std::string& sql) const {
+        const auto rows = Rows(sql);
+        return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
+    }
+
+    // Runs `sql`; answers the rows it changed, or -1 (with `error`) when it failed.
+    int Exec(const std::string& sql, std::string* error = nullptr) {
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            if (error) *error = message ? message : "?";
+            sqlite3_free(message);
+            return -1;
+        }
+        return sqlite3_changes(m_db);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+struct Column {
+    std::string name;
+    std::string type;
+    bool key = false;
+};
+
+inline std::vector<std::string> Tables(const Books& books) {
+    std::vector<std::string> names;
+    for (const auto& row : books.Rows("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                      "name NOT LIKE 'sqlite_%' ORDER BY name")) {
+        names.push_back(row[0]);
+    }
+    return names;
+}
+
+inline std::vector<Column> Columns(const Books& books, const std::string& table) {
+    std::vector<Column> columns;
+    for (const auto& row :
+         books.Rows("SELECT name, upper(type), pk FROM pragma_table_info('" + table + "')")) {
+        columns.push_back({row[0], row[1], row[2] != "0"});
+    }
+    return columns;
+}
+
+// Days as integers yyyymmdd, moved by whole days on the calendar (the civil-days algorithm, so
+// no calendar library is needed).
+inline std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+inline std::optional<std::int64_t> AddDays(std::int64_t date, int days) {
+    const std::int64_t y = date / 10000;
+    const unsigned m = static_cast<unsigned>(date / 100 % 100),
+                   d = static_cast<unsigned>(date % 100);
+    static constexpr unsigned kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap)) {
+        return std::nullopt;
+    }
+    std::int64_t z = DaysFromCivil(y, m, d) + days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned nd = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned nm = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t ny = static_cast<std::int64_t>(yoe) + era * 400 + (nm <= 2);
+    return ny * 10000 + nm * 100 + nd;
+}
+
+inline bool LooksLikeDate(const std::string& column, std::int64_t value) {
+    const bool named = column.find("date") != std::string::npos || column.starts_with("period_");
+    return named && value >= 19000101 && value <= 21001231;
+}
+
+// Bit fields: every bit of them means something of its own.
+inline bool IsBitField(const std::string& table, const std::string& column) {
+    return (table == "accounts" && (column == "class_code" || column == "special"));
+}
+
+inline bool IsCodeColumn(const std::string& column) {
+    return column == "code" || column.ends_with("_code") || column.ends_with("_dept") ||
+           column == "parent_code";
+}
+
+// An SQL literal as a string literal, so two literals' texts can be compared in SQL.
+inline std::string Quoted(const std::string& literal) {
+    std::string out = "'";
+    for (char ch : literal) {
+        out += ch;
+        if (ch == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+// The rowid of a changed row: the new value where the column is the table's INTEGER PRIMARY KEY
+// (the rowid itself), else the row's own.
+inline std::string RowIdAfter(const Books& books, const Change& c) {
+    const std::string aliased = books.One(
+        "SELECT count(*) FROM pragma_table_info('" + c.table + "') WHERE pk = 1 AND name = '" +
+        c.column + "' AND upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info('" +
+        c.table + "') WHERE pk > 0) = 1");
+    return aliased == "1" ? c.to : std::to_string(c.rowid);
+}
+
+// Applies `c` to the books; answers "" when the row holds the new value, "taken" when the books'
+// schema refuses it (a key another row holds, a NULL where none may stand), else what went wrong. A
+// change the books did not take is never swept as if it were.
+inline std::string Apply(Books& books, const Change& c) {
+    std::string error;
+    const int changed =
+        books.Exec("PRAGMA ignore_check_constraints = ON; UPDATE \"" + c.table + "\" SET \"" +
+                       c.column + "\" = " + c.to + " WHERE rowid = " + std::to_string(c.rowid),
+                   &error);
+    if (changed < 0) {
+        const bool schema = error.find("UNIQUE") != std::string::npos ||
+                            error.find("NOT NULL") != std::string::npos;
+        return schema ? "taken" : error;
+    }
+    if (changed != 1) return std::to_string(changed) + " rows changed";
+    const std::string held =
+        books.One("SELECT quote(\"" + c.column + "\") = quote(" + c.to + ") AND quote(\"" +
+                  c.column + "\") <> " + Quoted(c.from) + " FROM \"" + c.table +
+                  "\" WHERE rowid = " + RowIdAfter(books, c));
+    return held == "1" ? "" : "the row does not hold " + c.to;
+}
+
+// Puts the value `c` changed back; "" when the row holds it again.
+inline std::string Restore(Books& books, const Change& c) {
+    const std::string rowid = RowIdAfter(books, c);
+    std::string error;
+    const int changed =
+        books.Exec("PRAGMA ignore_check_constraints = ON; UPDATE \"" + c.table + "\" SET \"" +
+                       c.column + "\" = " + c.from + " WHERE rowid = " + rowid,
+                   &error);
+    return changed == 1 ? "" : "not restored: " + error;
+}
+
+// The data set a table's row belongs to, where the table has one.
+inline bool HasDataNo(const std::vector<Column>& columns) {
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const Column& c) { return c.name == "data_no"; });
+}
+
+// The rows of `table` swept for data set `dataNo` (0: the whole table): the first, the last,
+// and where the table has them a line of a compound entry and an account with sub-accounts.
+inline std::vector<std::int64_t> SweptRows(const Books& books, const std::string& table,
+                                           int dataNo) {
+    const std::string where = dataNo ? " WHERE data_no = " + std::to_string(dataNo) : "";
+    std::vector<std::string> picks = {
+        books.One("SELECT min(rowid) FROM \"" + table + "\"" + where),
+        books.One("SELECT max(rowid) FROM \"" + table + "\"" + where)};
+    if (table == "journal_lines") {
+        picks.push_back(books.One(
+            "SELECT min(rowid) FROM journal_lines j" + where + (where.empty() ? " WHERE" : " AND") +
+            " (SELECT count(*) FROM journal_lines k WHERE k.data_no = j.data_no AND k.txn_no = "
+            "j.txn_no) > 2"));
+    }
+    if (table == "accounts" || table == "opening_balances") {
+        picks.push_back(
+            books.One("SELECT min(rowid) FROM \"" + table + "\" a" + where +
+                      (where.empty() ? " WHERE" : " AND") +
+                      " a.code % 10000 = 0 AND EXISTS (SELECT 1 FROM accounts s WHERE s.data_no = "
+                      "a.data_no AND s.code > a.code AND s.code < a.code + 10000)"));
+        picks.push_back(books.One("SELECT min(rowid) FROM \"" + table + "\" a" + where +
+                                  (where.empty() ? " WHERE" : " AND") + " a.code % 10000 <> 0"));
+    }
+    std::vector<std::int64_t> rows;
+    for (const std::string& p : picks) {
+        if (p.empty()) continue;
+        const std::int64_t r = std::stoll(p);
+        if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+    }
+    return rows;
+}
+
+// The row as its key columns name it.
+inline std::string RowKey(const Books& books, const std::string& table,
+                          const std::vector<Column>& columns, std::int64_t rowid) {
+    std::string key;
+    for (const Column& c : columns) {
+        if (!c.key && !(c.name == "data_no" || c.name == "txn_no" || c.name == "line_no" ||
+                        c.name == "code" || c.name == "asset_no")) {
+            continue;
+        }
+        if (!key.empty()) key += ", ";
+        key += c.name + " " +
+               books.One("SELECT quote(\"" + c.name + "\") FROM \"" + table +
+                         "\" WHERE rowid = " + std::to_string(rowid));
+    }
+    return key.empty() ? "rowid " + std::to_string(rowid) : key;
+}
+
+// The changes of one value, chosen by its column's kind.
+inline std::vector<Change> ChangesOf(const Books& books, const std::string& table,
+                                     const Column& column, std::int64_t rowid, int dataNo,
+                                     const std::string& rowKey, const std::string& period,
+                                     bool full) {
+    const std::string id = std::to_string(rowid);
+    const std::string from = books.One("SELECT quote(\"" + column.name + "\") FROM \"" + table +
+                                       "\" WHERE rowid = " + id);
+    const std::string type = books.One("SELECT typeof(\"" + column.name + "\") FROM \"" + table +
+                                       "\" WHERE rowid = " + id);
+    std::vector<std::pair<std::string, std::string>> values;  // literal, kind
+    auto add = [&](const std::string& literal, const std::string& kind) {
+        if (literal.empty() || literal == from) return;
+        for (const auto& v : values) {
+            if (v.first == literal) return;
+        }
+        values.emplace_back(literal, kind);
+    };
+    const std::string sameSet = dataNo ? " AND data_no = " + std::to_string(dataNo) : "";
+    // Another row's value of the column (of the same data set where there is one).
+    add(books.One("SELECT quote(\"" + column.name + "\") FROM \"" + table + "\" WHERE \"" +
+                  column.name + "\" IS NOT " + from + sameSet + " ORDER BY rowid LIMIT 1"),
+        "another row's");
+    const bool integer =
+        type == "integer" || (type == "null" && column.type.find("INT") != std::string::npos);
+    if (integer) {
+        const std::int64_t v = type == "null" ? 0 : std::stoll(from);
+        for (std::int64_t x : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}}) {
+            add(std::to_string(x), std::to_string(x));
+        }
+        if (v < INT64_MAX) add(std::to_string(v + 1), "+1");
+        if (v > INT64_MIN) add(std::to_string(v - 1), "-1");
+        if (LooksLikeDate(column.name, v)) {
+            // A day either side of each bound: the year's ends, the month's closing day, the
+            // days the 10 % rate and the invoices began.
+            std::vector<std::int64_t> bounds;
+            std::istringstream p(period);
+            std::int64_t start = 0, end = 0, closing = 0;
+            p >> start >> end >> closing;
+            if (start) bounds.push_back(start);
+            if (end) bounds.push_back(end);
+            if (closing >= 1 && closing <= 31) {
+                const std::int64_t monthStart = v / 100 * 100;
+                std::int64_t close = monthStart + std::min<std::int64_t>(closing, 28);
+                if (closing > 28) {
+                    for (std::int64_t d = closing; d > 28; --d) {
+                        if (AddDays(monthStart + d, 0)) {
+                            close = monthStart + d;
+                            break;
+                        }
+                    }
+                }
+                bounds.push_back(close);
+            }
+            bounds.push_back(20191001);
+            bounds.push_back(20231001);
+            for (std::int64_t b : bounds) {
+                for (int d : {-1, 0, 1}) {
+                    if (const auto moved = AddDays(b, d)) {
+                        add(std::to_string(*moved), "a day " +
+                                                        std::string(d < 0   ? "before "
+                                                                    : d > 0 ? "after "
+                                                                            : "on ") +
+                                                        std::to_string(b));
+                    }
+                }
+            }
+        }
+        if (IsCodeColumn(column.name) && dataNo) {
+            // A code the chart holds and one it does not.
+            add(books.One("SELECT code FROM accounts WHERE data_no = " + std::to_string(dataNo) +
+                          " AND kind = 0 AND code <> " + std::to_string(v) +
+                          " ORDER BY code DESC LIMIT 1"),
+                "another account");
+            add(std::to_string(v / 10000 * 10000 + 9999), "no account");
+        }
+        if (IsBitField(table, column.name)) {
+            for (int bit = 0; bit < 32; ++bit) {
+                const std::int64_t mask = std::int64_t{1} << bit;
+                const std::int64_t toggled = v ^ mask;
+                if (!full && bit % 4 != 3 && bit < 24) continue;
+                char kind[40];
+                std::snprintf(kind, sizeof kind, "bit 0x%08llx %s", static_cast<long long>(mask),
+                              (v & mask) ? "cleared" : "set");
+                add(std::to_string(toggled), kind);
+            }
+        }
+    } else if (type == "text") {
+        add("''", "empty");
+    } else if (type == "blob") {
+        add("NULL", "NULL");
+        add("zeroblob(length(" + from + "))", "zero bytes");
+    } else if (type == "real") {
+        add("0", "0");
+        add("1", "1");
+    }
+    // The suite's sweep takes every third value of each, a different third on each row and
+    // column, so every kind of change is tried somewhere; a full sweep takes them all.
+    const std::size_t offset = std::hash<std::string>{}(table + column.name + id) % 3;
+    std::vector<Change> changes;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!full && (i + offset) % 3 != 0) continue;
+        changes.push_back(
+            {table, rowid, rowKey, column.name, from, values[i].first, values[i].second, dataNo});
+    }
+    return changes;
+}
+
+// Every change of the data sets `dataNos` and of the books' own tables (those without a data
+// set), in a fixed order.
+inline std::vector<Change> AllChanges(const Books& books, const std::vector<int>& dataNos,
+                                      bool full) {
+    std::vector<Change> changes;
+    for (const std::string& table : Tables(books)) {
+        const std::vector<Column> columns = Columns(books, table);
+        const bool perSet = HasDataNo(columns);
+        const std::vector<int> sets = perSet ? dataNos : std::vector<int>{dataNos.front()};
+        for (int dataNo : sets) {
+            const std::string period = books.One(
+                "SELECT period_start || ' ' || period_end || ' ' || closing_day FROM "
+                "data_sets WHERE data_no = " +
+                std::to_string(dataNo));
+            for (std::int64_t rowid : SweptRows(books, table, perSet ? dataNo : 0)) {
+                const std::string key = RowKey(books, table, columns, rowid);
+                for (const Column& column : columns) {
+                    for (Change& c :
+                         ChangesOf(books, table, column, rowid, dataNo, key, period, full)) {
+                        changes.push_back(std::move(c));
+                    }
+                }
+            }
+        }
+    }
+    return changes;
+}
+
+}  // namespace sweep

@@ -1,0 +1,58 @@
+// The reviewed list of the sweep: changes whose broken invariant the docs make possible, each
+// with the docs' sentence. An entry excuses one invariant of one column (of one value where it
+// names it); any other invariant the same change breaks is still a fault.
+#pragma once
+
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "BooksSweep.h"
+
+namespace sweep {
+
+// Where the docs leave a balance on the clearing account open, the balance sheet cannot balance
+// without it: the account stands in no statement.
+#define CLEARING_ACCOUNT                                                                      \
+    "docs/books.md, Rules the books keep: whether the clearing account, the other special "   \
+    "accounts and the transfer and memo accounts (class bits 0x10000000, 0x08000000) net to " \
+    "zero: ... a balance on them is not made impossible here"
+
+inline std::span<const Reviewed> ReviewedList() {
+    static const Reviewed list[] = {
+        {"journal_lines", "debit_code", "balance-sheet-balances", CLEARING_ACCOUNT, "9990000"},
+        {"journal_lines", "debit_code", "overview-balances", CLEARING_ACCOUNT, "9990000"},
+        {"journal_lines", "credit_code", "balance-sheet-balances", CLEARING_ACCOUNT, "9990000"},
+        {"journal_lines", "credit_code", "overview-balances", CLEARING_ACCOUNT, "9990000"},
+    };
+    return list;
+}
+
+#undef CLEARING_ACCOUNT
+
+// Invariants a data set of the swept books breaks as it stands, with the reason.
+struct BookReviewed {
+    const char* books;
+    int dataNo;
+    const char* invariant;
+    const char* because;
+};
+
+inline bool BookExcused(const char* books, int dataNo, const std::string& invariant) {
+    static const BookReviewed list[] = {
+        // The consumption-tax demos of individuals keep no statement lines: the income-tax link
+        // has no statement of theirs to write.
+        {"demo", 4, "refused by Quorvin24ToQb52",
+         "demo-general keeps the journal of a consumption-tax return, no statement lines"},
+        {"demo", 5, "refused by Quorvin24ToQb52",
+         "demo-simple keeps the journal of a consumption-tax return, no statement lines"},
+    };
+    for (const BookReviewed& r : list) {
+        if (std::strcmp(r.books, books) == 0 && r.dataNo == dataNo && invariant == r.invariant) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace sweep

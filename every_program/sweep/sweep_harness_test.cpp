@@ -1,0 +1,185 @@
+// The sweep's own machinery: a change is applied to the books it names (and put back), a run on
+// it is judged by what it ended with, and a reviewed entry excuses only the invariant it names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BooksSweep.h"
+#include "SweepRun.h"
+#include "link_test/AppSupport.h"
+#include "link_test/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace sweep;
+
+class SweepHarness : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_home = new link_test::TempHome; }
+    static void TearDownTestSuite() {
+        delete s_home;
+        s_home = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_home->ok());
+        m_work = s_home->dir() / "work";
+        fs::create_directories(m_work);
+    }
+    void TearDown() override { fs::remove_all(m_work); }
+
+    // The change of `column` of the demo corporation's first journal line to `to`.
+    static Change FirstLine(const std::string& column, const std::string& to) {
+        Books books(s_home->home() / "books.db");
+        const std::int64_t rowid = std::stoll(
+            books.One("SELECT min(rowid) FROM journal_lines WHERE data_no = 1 AND txn_no = 2"));
+        const std::string from =
+            books.One("SELECT quote(" + column +
+                      ") FROM journal_lines WHERE rowid = " + std::to_string(rowid));
+        return {"journal_lines", rowid, "data_no 1, txn_no 2, line_no 1", column, from, to,
+                "test",          1};
+    }
+
+    static inline link_test::TempHome* s_home = nullptr;
+    fs::path m_work;
+};
+
+// Each change reaches the programs as the books' own value: a line moved onto no account is
+// refused by every program of the data set, and once put back the books write again.
+TEST_F(SweepHarness, AChangeIsAppliedToTheBooksTheProgramsReadAndPutBack) {
+    const Change c = FirstLine("debit_code", "9870000");
+    {
+        Books books(s_home->home() / "books.db");
+        ASSERT_EQ(Apply(books, c), "");
+        EXPECT_EQ(books.One("SELECT debit_code FROM journal_lines WHERE rowid = " +
+                            std::to_string(c.rowid)),
+                  "9870000");
+    }
+    const BookRun changed = RunBook(s_home->home(), m_work, 1, false, c.table);
+    const Verdict verdict = Judge(c, changed, {}, {});
+    ASSERT_EQ(verdict.outcomes.size(), changed.runs.size());
+    for (std::size_t i = 0; i < changed.runs.size(); ++i) {
+        // The asset export reads no journal.
+        const bool reads = changed.runs[i].exe != "Quorvin24ToQn57";
+        EXPECT_EQ(verdict.outcomes[i], reads ? Outcome::Refused : Outcome::Kept)
+            << changed.runs[i].exe;
+    }
+    EXPECT_EQ(verdict.faults, std::vector<std::string>{});
+    {
+        Books books(s_home->home() / "books.db");
+        ASSERT_EQ(Restore(books, c), "");
+    }
+    const BookRun restored = RunBook(s_home->home(), m_work, 1, false, c.table);
+    for (const RunResult& r : restored.runs) EXPECT_EQ(r.status, 0) << r.exe << r.stderrText;
+    EXPECT_TRUE(restored.broken.empty());
+}
+
+// A change that leaves the value as it was, or names no row, is never taken for one swept.
+TEST_F(SweepHarness, AChangeTheBooksDidNotTakeIsNoChange) {
+    Books books(s_home->home() / "books.db");
+    Change same = FirstLine("debit_code", "");
+    same.to = same.from;
+    EXPECT_NE(Apply(books, same), "");
+    Change nowhere = FirstLine("debit_code", "9870000");
+    nowhere.rowid = 999999999;
+    EXPECT_EQ(Apply(books, nowhere), "0 rows changed");
+}
+
+// A reviewed entry excuses the invariant it names for its column and value, and nothing else the
+// same change breaks.
+TEST(SweepJudge, AReviewedEntryExcusesOnlyItsOwnInvariantAndValue) {
+    const Change toClearing{"journal_lines",   1,         "data_no 1, txn_no 1, line_no 1",
+                            "debit_code",      "1110000", "9990000",
+                            "another account", 1};
+    Change toOther = toClearing;
+    toOther.to = "1120000";
+    const Reviewed list[] = {
+        {"journal_lines", "debit_code", "balance-sheet-balances", "the docs' sentence", "9990000"},
+    };
+    BookRun run;
+    run.runs.push_back({"Quorvin24ToQf54", 0, true, "", true, true});
+    run.broken.push_back({"balance-sheet-balances", "Assets = Liabilities + NetAssets"});
+    struct Case {
+        const char* what;
+        Change change;
+        std::vector<link_test::Broken> broken;
+        std::size_t faults;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"the listed break alone", toClearing, {run.broken[0]}, 0, Outcome::Listed},
+        {"the listed break and a second one",
+         toClearing,
+         {run.broken[0], {"ledger-runs", "ledger of cash closing balance"}},
+         1,
+         Outcome::Listed},
+        {"the listed break at another value", toOther, {run.broken[0]}, 1, Outcome::Kept},
+        {"nothing broken", toClearing, {}, 0, Outcome::Kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BookRun r = run;
+        r.broken = c.broken;
+        const Verdict v = Judge(c.change, r, list, {});
+        EXPECT_EQ(v.faults.size(), c.faults);
+        ASSERT_EQ(v.outcomes.size(), 1u);
+        EXPECT_EQ(v.outcomes[0], c.outcome);
+    }
+}
+
+// What a run ended with decides its verdict: a refusal names the value, in a box too, and leaves
+// no file; a decline says why; any other end is a fault.
+TEST(SweepJudge, ARunIsRefusedNamedDeclinedInABoxOrWritten) {
+    const Change c{"journal_lines", 1,         "data_no 1, txn_no 2, line_no 1",
+                   "debit_code",    "1110000", "9870000",
+                   "no account",    1};
+    const std::string named =
+        "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule\n";
+    struct Case {
+        const char* what;
+        RunResult run;
+        Outcome outcome;
+        std::size_t faults;
+    };
+    const Case cases[] = {
+        {"refused, named", {"Quorvin24ToQf54", 2, false, named, true, true}, Outcome::Refused, 0},
+        {"refused, unnamed",
+         {"Quorvin24ToQf54", 2, false, "no\n", true, true},
+         Outcome::Refused,
+         1},
+        {"refused with a file",
+         {"Quorvin24ToQf54", 2, true, named, true, true},
+         Outcome::Refused,
+         1},
+        {"refused, no rule in its box",
+         {"Quorvin24ToQf54", 2, false, named, false, true},
+         Outcome::Refused,
+         1},
+        {"declined in a box", {"Quorvin24ToQf54", 1, false, "", true, true}, Outcome::Declined, 0},
+        {"declined without a word",
+         {"Quorvin24ToQf54", 1, false, "", true, false},
+         Outcome::Declined,
+         1},
+        {"written", {"Quorvin24ToQf54", 0, true, "", true, false}, Outcome::Kept, 0},
+        {"the asset export with its error list",
+         {"Quorvin24ToQn57", 3, true, "", true, true},
+         Outcome::Kept,
+         0},
+        {"ended by a sanitizer",
+         {"Quorvin24ToQf54", 23, false, "", true, false},
+         Outcome::Failed,
+         1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BookRun r;
+        r.runs.push_back(k.run);
+        const Verdict v = Judge(c, r, {}, {});
+        ASSERT_EQ(v.outcomes.size(), 1u);
+        EXPECT_EQ(v.outcomes[0], k.outcome);
+        EXPECT_EQ(v.faults.size(), k.faults);
+    }
+}
+
+}  // namespace
