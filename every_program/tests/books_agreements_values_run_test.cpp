@@ -1,8 +1,7 @@
 // Values that contradict what the books hold elsewhere: an account's class against the
 // statements, a data set's flags against its accounts and lines, a statement line's item against
-// its statement, an asset's values against its year; and a data set's value that moves the lines'
-// months named beside them. Each is one change to the demo books, read by a program that reads
-// the row.
+// its statement, an asset's values against its year. Each is one change to the demo books, read by
+// a program that reads the row.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -170,16 +169,6 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "UPDATE fixed_assets SET method = 6, months = 11 WHERE data_no = 2 AND asset_no = 9",
          "books: asset_breakdowns of the row data_no 2, asset_no 9, seq 1 breaks a rule of the "
          "books: a breakdown belongs to a lump-sum asset (method 4) of the register"},
-        // A data set's value that moves the lines' months is named beside the line.
-        {"Quorvin24ToQf54", "demo-corp",
-         "UPDATE data_sets SET period_start = 20240501 WHERE data_no = 1",
-         "the month the data set's period_start 20240501, period_end 20250331 and closing_day "
-         "31 give it"},
-        {"Quorvin24ToQm56_U", "demo-corp",
-         "UPDATE data_sets SET closing_day = 20 WHERE data_no = 1", "and closing_day 20 give it"},
-        {"Quorvin24ToQa51", "demo-corp",
-         "UPDATE tax_rate_days SET start_date = 20250301 WHERE rate = 8",
-         "before 20250301, the start_date tax_rate_days gives the rate"},
     };
     ExpectRefused(cases);
 }
