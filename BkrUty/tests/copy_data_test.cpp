@@ -36,12 +36,15 @@ TEST_F(BkrUtyHome, DataSetByOffsetStaysInsideTheCompanyGroup) {
         ClCmnProcHpr outer(0);
         EXPECT_EQ(outer.GetDataInfo(&info, static_cast<int>(c.offset)), c.result == 0 ? 0 : -1);
     }
-    // A selection the books do not hold has no neighbours.
+    // A selection the books do not hold has no neighbours; the connection alone told the user so,
+    // in its box.
     Select(99);
     ClDBProcHpr helper(0);
     StDATAINFO info{};
     EXPECT_EQ(helper.GetDataInfo(&info, 1), 5000);
-    EXPECT_TRUE(m_boxes.empty());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find(reinterpret_cast<const char*>(u8"データ番号 99")), std::string::npos)
+        << m_boxes[0];
 }
 
 TEST_F(BkrUtyHome, CopiedDataSetIsOpenedAndClosed) {

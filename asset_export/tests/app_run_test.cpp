@@ -102,8 +102,8 @@ TEST_F(AssetExportRun, DemoCorporationExportsCleanly) {
 TEST_F(AssetExportRun, WarningsOpenTheErrorListAndEndWithThree) {
     ChildOptions own = OwnHome(
         "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
-        " useful_life, acquisition_date, service_date, acquisition_cost) VALUES (1, 50,"
-        " 'LONGCODE1', 'Name, with a comma', '1', 4, 6, 6, 20240501, 20240501, 10000000)");
+        " useful_life, acquisition_date, service_date, acquisition_cost, months) VALUES (1, 50,"
+        " 'LONGCODE1', 'Name, with a comma', '1', 4, 6, 6, 20240501, 20240501, 10000000, 11)");
     ChildOutcome run = Run(Execute(Path("assets.csv")), own);
     EXPECT_EQ(run.status, 3) << run.stderrText;
     const fs::path errors = m_work / "QuorvinQn57SysErr.txt";

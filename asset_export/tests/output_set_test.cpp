@@ -38,8 +38,8 @@ protected:
         ExecSql(s_home->home(),
                 "INSERT OR IGNORE INTO fixed_assets(data_no, asset_no, code, name, quantity,"
                 " kind_code, method, useful_life, acquisition_date, service_date,"
-                " acquisition_cost) VALUES"
-                " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 6, 20240501, 20240501, 10000000)");
+                " acquisition_cost, months) VALUES"
+                " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 6, 20240501, 20240501, 10000000, 8)");
         m_out = m_work / "out";
         fs::create_directories(m_out);
     }

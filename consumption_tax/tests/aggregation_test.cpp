@@ -171,7 +171,10 @@ TEST_P(KanpuHojin, ClassTotalsOrdinaryRecordsJournalAndAssets) {
     DataSetRow d;
     d.inclusive = inclusive ? 1 : 0;
     DataSet(d);
-    Exec("UPDATE data_sets SET tax_paid_code = 11900000, tax_received_code = 21900000");
+    // Only books kept tax-exclusive collect their tax in the provisional tax accounts.
+    if (!inclusive) {
+        Exec("UPDATE data_sets SET tax_paid_code = 11900000, tax_received_code = 21900000");
+    }
     Account(kBank, 0x80880010);
     Account(kTaxPaid, 0x80880020);
     Account(2190, 0x80480010, 0, 2);

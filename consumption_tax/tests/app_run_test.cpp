@@ -637,17 +637,19 @@ TEST_F(ConsumptionTaxRun, AKeptSavedReturnMethodThatNoLongerFitsIsToldNotSwitche
     EXPECT_EQ(SettingsValues(), "0/4/3/0/0/0/" + Drive(m_work / "out.xml"));
 }
 
-// A selected data set the books do not hold has no saved return to read: the run goes on to
-// the dialog, which refuses the zeroed record as tax-exempt.
+// A selected data set the books do not hold has no saved return to read: the connection says
+// so in its box, and the run goes on to the dialog, which refuses the zeroed record as
+// tax-exempt.
 TEST_F(ConsumptionTaxRun, ASelectedDataSetThatIsGoneReachesTheDialog) {
     HomeWith("UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp2'");
     ChildOutcome run = Run("demo-corp2", {}, Execute());
     EXPECT_EQ(run.status, 1) << run.stderrText;
-    EXPECT_EQ(run.transcript, std::vector<std::string>{
+    EXPECT_EQ(run.transcript, (std::vector<std::string>{
+                                  MissingSelectionBoxLine(U8(u8"消費税"), 99, "demo-corp2"),
                                   Box("exclamation", "ok",
                                       u8"消費税申告区分が免税のデータは、連携の対象として使用で"
                                       u8"きません。\n\nアプリケーションを終了します。",
-                                      "ok")});
+                                      "ok")}));
 }
 
 // Books that cannot answer whether a return is saved (busy, locked or failing) end the run

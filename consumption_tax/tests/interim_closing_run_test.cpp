@@ -44,8 +44,8 @@ protected:
         std::string error;
         ASSERT_TRUE(books::CreateSchema(db, &error)) << error;
         sqlite3_close(db);
-        // A corporation under general taxation, April to March, closing an interim period;
-        // no provisional tax accounts, so the tax stays with the accounts.
+        // A corporation under general taxation, April to March, closing an interim period, its
+        // books kept tax-exclusive with the provisional tax accounts that collect the tax.
         const std::string lines =
             "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, "
             "debit_code, debit_amount, debit_tax, debit_tax_class, debit_tax_rate, credit_code, "
@@ -64,12 +64,19 @@ protected:
         ExecSql(m_home,
                 "INSERT INTO data_sets(data_no, data_id, company_name, period_start, period_end, "
                 "interim_closing, form, taxation_type, main_business_type, deduction_method, "
-                "tax_inclusive) VALUES (1, x'0102030405060708090A0B0C0D0E0F10', 'interim', "
-                "20240401, 20250331, 1, 0, 1, 1, 1, 0);"
+                "tax_inclusive, tax_paid_code, tax_received_code) VALUES (1, "
+                "x'0102030405060708090A0B0C0D0E0F10', 'interim', 20240401, 20250331, 1, 0, 1, 1, "
+                "1, 0, 1190000, 2140000);"
                 "INSERT INTO users VALUES ('tester', '', 1, 1);"
                 "INSERT INTO accounts(data_no, code, formal_name, kind, side, class_code) VALUES "
                 "(1, 1110000, 'cash', 0, 1, " +
                     std::to_string(0x80888010u) +
+                    "),"
+                    "(1, 1190000, 'tax paid', 0, 1, " +
+                    std::to_string(books::cls::kTaxPaid) +
+                    "),"
+                    "(1, 2140000, 'tax received', 0, 2, " +
+                    std::to_string(books::cls::kTaxReceived) +
                     "),"
                     "(1, 4010000, 'sales', 0, 2, " +
                     std::to_string(0x40888100u) +
@@ -86,6 +93,8 @@ protected:
             std::uint32_t classCode;
         } kLines[] = {{1000000, books::cls::kAssets},
                       {1100000, books::cls::kCurrentAssets},
+                      {2000000, books::cls::kLiabilities},
+                      {2100000, books::cls::kCurrentLiabilities},
                       {3000000, books::cls::kNetAssets},
                       {3900000, books::cls::kLiabilitiesAndNetAssets},
                       {4000000, books::cls::kNetSales},

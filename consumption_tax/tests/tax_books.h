@@ -76,8 +76,29 @@ protected:
     // has not written itself go in at their numbers of the standard chart, each line whose
     // class no account of the chart stands under left out.
     void ProductLines() {
-        if (m_data.form != 0 && m_data.form != 1) return;
         namespace c = books::cls;
+        // Books that use a manufacturing account keep the manufacturing-cost statement.
+        Exec(
+            "UPDATE data_sets SET manufacturing_cost = 1 WHERE data_no = 1 AND EXISTS (SELECT 1 "
+            "FROM accounts WHERE data_no = 1 AND kind = 0 AND class_code & 536870912 <> 0)");
+        if (m_data.form != 0 && m_data.form != 1) return;
+        // A corporation's books kept tax-exclusive collect the tax of their taxed lines in the
+        // provisional tax accounts the product's settings name.
+        if (m_data.inclusive == 0 &&
+            Count("SELECT COUNT(*) FROM data_sets WHERE data_no = 1 AND tax_paid_code = 0 AND "
+                  "tax_received_code = 0") != 0 &&
+            Count("SELECT COUNT(*) FROM journal_lines WHERE data_no = 1 AND (debit_tax <> 0 OR "
+                  "credit_tax <> 0)") != 0) {
+            if (Count("SELECT COUNT(*) FROM accounts WHERE data_no = 1 AND code = 11900000") == 0) {
+                Account(1190, c::kTaxPaid, 0, 1);
+            }
+            if (Count("SELECT COUNT(*) FROM accounts WHERE data_no = 1 AND code = 21400000") == 0) {
+                Account(2140, c::kTaxReceived, 0, 2);
+            }
+            Exec(
+                "UPDATE data_sets SET tax_paid_code = 11900000, tax_received_code = 21400000 "
+                "WHERE data_no = 1");
+        }
         static constexpr struct {
             int number;
             std::uint32_t classCode;

@@ -39,11 +39,13 @@ std::vector<std::string> CallerEnd(int result) {
             "caller post hwnd=12345 msg=1025 wparam=7 lparam=" + std::to_string(result)};
 }
 
-// One straight-line asset in place of the demo register, and every business category offered.
+// One straight-line asset in place of the demo register (the breakdowns of its lump sum go with
+// it), and every business category offered.
 const std::string kOneAsset =
     U8(u8R"SQL(
 UPDATE data_sets SET business_kind = 6 WHERE data_no = 2;
 DELETE FROM fixed_assets WHERE data_no = 2;
+DELETE FROM asset_breakdowns WHERE data_no = 2;
 INSERT INTO fixed_assets(data_no, asset_no, name, quantity, memo, kind_code, method, useful_life,
     rate, acquisition_cost, compression_amount, opening_book_value, base_amount,
     closing_book_value, acquisition_date, service_date, retirement_kind, retirement_date,
@@ -247,14 +249,17 @@ TEST_F(DepreciationRun, StopsBeforeTheDialog) {
         << missing.transcript[0];
     EXPECT_NE(missing.stderrText.find("cannot start the link connection"), std::string::npos);
 
-    // A selected data number that names no data set ends the run without a dialog.
+    // A selected data number that names no data set ends the run without a dialog, the
+    // connection's box saying why.
     ChildOptions unknown;
     unknown.env = {
         "QUORVIN_HOME=" +
         HomeWith("UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-blue'").string()};
     ChildOutcome run = Run({"12345,1025,7,"}, "", unknown);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.transcript, Join({kStarted}, CallerEnd(2)));
+    EXPECT_EQ(run.transcript,
+              Join({MissingSelectionBoxLine(U8(u8"所得税(減価償却)"), 99, "demo-blue"), kStarted},
+                   CallerEnd(2)));
 }
 
 TEST_F(DepreciationRun, FolderRulesMerrowDefAndSupportInfBesideTheProgram) {

@@ -30,17 +30,20 @@ struct AssetRow {
     long long rate = 100;
     long long cost = Y(1000000);
     long long compression = 0;
-    // kDerived: the default, kept within the cost less the compression (the books refuse more).
+    // kDerived: the default, as a real register holds it for the asset's dates and cost (the
+    // books refuse others): the book values within the cost less the compression and none at the
+    // start of the year the asset was bought in, no figure of the year for an asset retired
+    // before it or not in service, its months those it serves, its expense its business share.
     static constexpr long long kDerived = -1;
     long long opening = kDerived;
-    long long base = Y(1000000);
+    long long base = kDerived;
     long long closing = kDerived;
     long acquired = 20200401;
     long service = -1;  // -1: the day it was acquired
     int retirementKind = 0;
     long retired = 0;
     int ratio = 10000;
-    int months = 12;
+    int months = static_cast<int>(kDerived);
     int category = 1;
     int uniform = 0;
     int limitEntered = 0;
@@ -73,15 +76,35 @@ INSERT INTO eras VALUES (18681023, '明治', 'M'), (19890108, '平成', 'H'),
 )SQL");
     }
 
+    // The data set's year.
+    static constexpr long kYearStart = 20240101, kYearEnd = 20241231;
+
     void Add(const AssetRow& given) {
         AssetRow r = given;
         const long long depreciable = r.cost - r.compression;
         const auto within = [](long long value, long long most) { return std::min(value, most); };
-        if (r.opening == AssetRow::kDerived) r.opening = within(Y(800000), depreciable);
+        const long service = r.service < 0 ? r.acquired : r.service;
+        const bool retiredBefore = r.retired != 0 && r.retired < kYearStart;
+        const bool gone = retiredBefore && (r.retirementKind == 4 || r.retirementKind == 5);
+        const bool idle = retiredBefore || service == 0;
+        if (r.base == AssetRow::kDerived) r.base = within(Y(1000000), r.cost);
+        if (r.opening == AssetRow::kDerived) {
+            r.opening = r.acquired >= kYearStart || gone ? 0 : within(Y(800000), depreciable);
+        }
         if (r.closing == AssetRow::kDerived) r.closing = within(Y(700000), depreciable);
-        if (r.depreciation == AssetRow::kDerived) r.depreciation = within(Y(100000), depreciable);
-        if (r.expense == AssetRow::kDerived)
-            r.expense = within(Y(100000), r.depreciation + r.special + r.increased);
+        if (r.depreciation == AssetRow::kDerived) {
+            r.depreciation = idle ? 0 : within(Y(100000), depreciable);
+        }
+        if (r.expense == AssetRow::kDerived) {
+            const long long year = r.depreciation + r.special + r.increased;
+            r.expense = idle ? 0 : within(Y(100000), year * r.ratio / 10000);
+        }
+        if (r.months == AssetRow::kDerived) {
+            const auto month = [](long date) { return date / 10000 * 12 + date / 100 % 100; };
+            const long first = std::max(service, kYearStart);
+            const long last = r.retired != 0 ? std::min(r.retired, kYearEnd) : kYearEnd;
+            r.months = idle || last < first ? 0 : static_cast<int>(month(last) - month(first) + 1);
+        }
         m_books.FixedAsset(2, {.assetNo = static_cast<int>(++m_assetNo),
                                .name = r.name,
                                .quantity = r.quantity,

@@ -314,9 +314,9 @@ TEST_F(Sisan, AValueThatCannotBeWrittenFailsTheConversion) {
          {.method = 5, .life = -3},
          SisanFault::kLifeOutOfTable,
          SYOUKYAKUHOSYOUGAKU},
-        {"rate 10.000", {.rate = 10000}, SisanFault::kTooWide, SYOUKYAKURITU},
-        // Months past 12, a share below 0, and special and increased depreciation beyond the
-        // cost never reach the link: the books refuse the asset.
+        // Months past 12, a share below 0, a rate above 1 (10.000 would not fit its field), and
+        // special and increased depreciation beyond the cost never reach the link: the books
+        // refuse the asset.
         {"cost of a trillion yen",
          {.cost = Y(1000000000000)},
          SisanFault::kTooWide,

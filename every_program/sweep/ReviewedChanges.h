@@ -1,7 +1,6 @@
 // The reviewed list of the sweep: changes whose broken invariant the docs make possible, each
-// with the docs' sentence, and changes whose rule the books do not keep yet, each saying so. An
-// entry excuses one invariant of one column (of one value where it names it); any other
-// invariant the same change breaks is still a fault.
+// with the docs' sentence. An entry excuses one invariant of one column (of one value where it
+// names it); any other invariant the same change breaks is still a fault.
 #pragma once
 
 #include <cstring>
@@ -18,15 +17,6 @@ namespace sweep {
     "docs/books.md, Rules the books keep: whether the clearing account, the other special "   \
     "accounts and the transfer and memo accounts (class bits 0x10000000, 0x08000000) net to " \
     "zero: ... a balance on them is not made impossible here"
-#define AWAITING_REASONS                                                                         \
-    "awaiting the rule that names the data set's own value beside the rows it puts outside the " \
-    "books (the reasons naming the value at fault); today the reason names the other rows"
-#define AWAITING_FLAGS                                                                           \
-    "awaiting the rule of the data set's flags against what its books hold (a tax account, the " \
-    "manufacturing statement); today the file is written"
-#define AWAITING_PERIODS                                                                       \
-    "awaiting the years the docs allow written right (a year cut otherwise has a short first " \
-    "month and a thirteenth, which the general ledger leaves out today)"
 
 inline std::span<const Reviewed> ReviewedList() {
     static const Reviewed list[] = {
@@ -34,30 +24,11 @@ inline std::span<const Reviewed> ReviewedList() {
         {"journal_lines", "debit_code", "overview-balances", CLEARING_ACCOUNT, "9990000"},
         {"journal_lines", "credit_code", "balance-sheet-balances", CLEARING_ACCOUNT, "9990000"},
         {"journal_lines", "credit_code", "overview-balances", CLEARING_ACCOUNT, "9990000"},
-        {"data_sets", "period_start", "refusal-names-the-value", AWAITING_REASONS},
-        {"data_sets", "period_end", "refusal-names-the-value", AWAITING_REASONS},
-        {"data_sets", "closing_day", "refusal-names-the-value", AWAITING_REASONS},
-        {"data_sets", "form", "refusal-names-the-value", AWAITING_REASONS},
-        {"data_sets", "tax_paid_code", "refusal-names-the-value", AWAITING_REASONS},
-        {"data_sets", "tax_received_code", "refusal-names-the-value", AWAITING_REASONS},
-        {"tax_rate_days", "start_date", "refusal-names-the-value", AWAITING_REASONS},
-        {"users", "selected_data_no", "refusal-names-the-value",
-         "awaiting the box that names a selected data set the books lack; today standard error "
-         "names it"},
-        {"data_sets", "tax_paid_code", "ledger-runs", AWAITING_FLAGS},
-        {"data_sets", "tax_received_code", "ledger-runs", AWAITING_FLAGS},
-        {"data_sets", "companies_act", "ledger-runs", AWAITING_FLAGS},
-        {"data_sets", "manufacturing_cost", "group-is-its-items", AWAITING_FLAGS},
-        {"data_sets", "closing_day", "ledger-runs", AWAITING_PERIODS},
-        {"data_sets", "closing_day", "ledger-holds-the-window", AWAITING_PERIODS},
     };
     return list;
 }
 
 #undef CLEARING_ACCOUNT
-#undef AWAITING_REASONS
-#undef AWAITING_FLAGS
-#undef AWAITING_PERIODS
 
 // Invariants a data set of the swept books breaks as it stands, with the reason.
 struct BookReviewed {

@@ -78,6 +78,7 @@ inline std::vector<link_test::Broken> CheckFiles(const std::map<std::string, fs:
         if (exe == "Quorvin24ToQm55_G") checks.Overview(*root);
         if (exe == "Quorvin24ToQa51") checks.ConsumptionTax(*root);
         if (exe == "Quorvin24ToQb52_G") checks.Register(*root);
+        if (exe == "Quorvin24ToQb52") checks.IncomeReturn(*root);
     }
     checks.Across();
     return checks.broken();

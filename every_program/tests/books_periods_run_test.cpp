@@ -175,8 +175,21 @@ void MoveIntoYear(const fs::path& home, const Period& p) {
         sql += std::string("UPDATE fixed_assets SET ") + column + " = min(" + column + ", " +
                std::to_string(p.end) + ") WHERE data_no = 1 AND " + column + " <> 0;";
     }
-    sql += "UPDATE asset_breakdowns SET acquisition_date = min(acquisition_date, " +
-           std::to_string(p.end) + ") WHERE data_no = 1 AND acquisition_date <> 0; COMMIT;";
+    // The register as the product keeps it for the year: an asset's months those it serves in
+    // it, and no book value at the start of the year it was bought in.
+    const std::string start = std::to_string(p.start), end = std::to_string(p.end);
+    const std::string last = "min(CASE WHEN retirement_date <> 0 THEN retirement_date ELSE " + end +
+                             " END, " + end + ")";
+    const std::string first = "max(service_date, " + start + ")";
+    sql += "UPDATE fixed_assets SET months = max(0, min(months, (" + last + " / 10000 * 12 + " +
+           last + " / 100 % 100) - (" + first + " / 10000 * 12 + " + first +
+           " / 100 % 100) + 1)) WHERE data_no = 1 AND service_date <> 0;";
+    sql +=
+        "UPDATE fixed_assets SET opening_book_value = 0 WHERE data_no = 1 AND "
+        "acquisition_date >= " +
+        start + ";";
+    sql += "UPDATE asset_breakdowns SET acquisition_date = min(acquisition_date, " + end +
+           ") WHERE data_no = 1 AND acquisition_date <> 0; COMMIT;";
     Exec(db, sql);
     sqlite3_close(db);
 }

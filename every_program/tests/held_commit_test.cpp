@@ -51,8 +51,8 @@ protected:
     fs::path HomeWithAnErrorList() const {
         return HomeWith(
             "INSERT INTO fixed_assets(data_no, asset_no, code, name, quantity, kind_code, method,"
-            " useful_life, acquisition_date, service_date, acquisition_cost) VALUES"
-            " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 6, 20240501, 20240501, 10000000)");
+            " useful_life, acquisition_date, service_date, acquisition_cost, months) VALUES"
+            " (2, 90, 'LONGCODE9', 'Van', '1', 4, 6, 6, 20240501, 20240501, 10000000, 8)");
     }
     // A run of the asset export on the books of `home` into `out`, as `user` with a script
     // that answers the overwrite question when an earlier CSV is there.

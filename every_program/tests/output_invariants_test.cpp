@@ -330,3 +330,123 @@ TEST(OutputInvariants, AssetRowsStayWithinTheirCostAndTheStatementLinksAgree) {
 }
 
 }  // namespace
+
+// An individual's blue-form return ties its figures to the statements' income lines: the income
+// before the deduction is its statement's line, the real-estate income the real-estate
+// statement's (none without that income), and the deduction goes to the real-estate income
+// first, then the business income, then the agricultural one, each at most its own income.
+TEST(OutputInvariants, AnIndividualsReturnTiesItsStatementsIncomeLines) {
+    auto file = [](const char* statement, const char* realEstate, const char* income,
+                   const char* choice, const char* deduction) {
+        return std::string("<REPORT><DATA><") + statement +
+               "><IPPAN><AOIROKOUJO><FUDOUSANSYOTOKU>" + realEstate +
+               "</FUDOUSANSYOTOKU><AOIROKOUJOMAESYOTOKU>" + income +
+               "</AOIROKOUJOMAESYOTOKU><AOIROKOUJO_SENTAKU>" + choice +
+               "</AOIROKOUJO_SENTAKU><AOIROKOUJO_KOUJYOGAKU>" + deduction +
+               "</AOIROKOUJO_KOUJYOGAKU><JOUKIIGAI_KOUJYOGAKU></JOUKIIGAI_KOUJYOGAKU>"
+               "</AOIROKOUJO></IPPAN></" +
+               statement + "></DATA></REPORT>";
+    };
+    struct Case {
+        const char* what;
+        int businessKind;
+        // The income lines of the business, real-estate and agricultural statements, in yen.
+        std::int64_t business, realEstate, agriculture;
+        std::string file;
+        std::vector<std::string> broken;
+    };
+    const Case cases[] = {
+        {"the business file of all three incomes",
+         6,
+         1220000,
+         200000,
+         400000,
+         file("EIGYOUSYOTOKU", "200000", "1220000", "1", "450000"),
+         {}},
+        {"the agricultural file after the business income took the rest",
+         6,
+         1220000,
+         200000,
+         400000,
+         file("NOUGYOUSYOTOKU", "200000", "400000", "1", "0"),
+         {}},
+        {"the agricultural file of a business at a loss, at most the two together",
+         4,
+         -100000,
+         0,
+         400000,
+         file("NOUGYOUSYOTOKU", "0", "400000", "1", "300000"),
+         {}},
+        {"the business file beside an agricultural loss",
+         4,
+         500000,
+         0,
+         -100000,
+         file("EIGYOUSYOTOKU", "0", "500000", "3", "400000"),
+         {}},
+        {"a business income of its own, the deduction of 100,000",
+         1,
+         80000,
+         0,
+         0,
+         file("SONOTASYOTOKU", "", "80000", "2", "80000"),
+         {}},
+        {"the income is not the statement's line",
+         6,
+         1220000,
+         200000,
+         400000,
+         file("EIGYOUSYOTOKU", "200000", "1000000", "1", "450000"),
+         {"income-is-the-statement's"}},
+        {"a real-estate income the books lack",
+         1,
+         1220000,
+         0,
+         0,
+         file("EIGYOUSYOTOKU", "300000", "1220000", "1", "350000"),
+         {"income-is-the-statement's"}},
+        {"the real-estate income is not its statement's",
+         3,
+         1220000,
+         200000,
+         0,
+         file("EIGYOUSYOTOKU", "250000", "1220000", "1", "400000"),
+         {"income-is-the-statement's"}},
+        {"the deduction before the real-estate income took its share",
+         6,
+         1220000,
+         200000,
+         400000,
+         file("EIGYOUSYOTOKU", "200000", "1220000", "1", "650000"),
+         {"deduction-follows-the-incomes"}},
+        {"a deduction beyond the income",
+         1,
+         300000,
+         0,
+         0,
+         file("EIGYOUSYOTOKU", "0", "300000", "1", "300001"),
+         {"deduction-follows-the-incomes"}},
+        {"the agricultural file before the business income",
+         6,
+         1220000,
+         200000,
+         400000,
+         file("NOUGYOUSYOTOKU", "200000", "400000", "1", "400000"),
+         {"deduction-follows-the-incomes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BookFacts facts = Facts();
+        facts.businessKind = c.businessKind;
+        facts.incomeLinesKnown = true;
+        facts.incomeLines = {{0, c.business * 10000}, {2, c.agriculture * 10000}};
+        if (c.realEstate != 0) facts.incomeLines[1] = c.realEstate * 10000;
+        const auto root = ParseXml(c.file);
+        ASSERT_TRUE(root);
+        OutputChecks checks(facts);
+        checks.IncomeReturn(*root);
+        std::vector<std::string> ids;
+        for (const auto& b : checks.broken()) ids.push_back(b.invariant);
+        EXPECT_EQ(ids, c.broken);
+    }
+}

@@ -191,13 +191,15 @@ TEST_F(ProgramRun, StopsBeforeTheDialog) {
     }
     Books("DELETE FROM product_settings WHERE key = 'exp_sys_link'");
 
-    // A selected data number that names no data set is refused by the dialog.
+    // A selected data number that names no data set is told by the connection's box, and
+    // refused by the dialog.
     Books("UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp'");
     Outcome unknown = Run({"12345,1025,7,"}, "");
     Books("UPDATE users SET selected_data_no = 1 WHERE user_id = 'demo-corp'");
     EXPECT_EQ(unknown.status, 1);
-    ASSERT_EQ(unknown.transcript.size(), 6u);
-    EXPECT_NE(unknown.transcript[1].find(U8(u8"会社法(H18.5施行)に対応していない")),
+    ASSERT_EQ(unknown.transcript.size(), 7u);
+    EXPECT_EQ(unknown.transcript[0], MissingSelectionBoxLine(U8(u8"決算書"), 99, "demo-corp"));
+    EXPECT_NE(unknown.transcript[2].find(U8(u8"会社法(H18.5施行)に対応していない")),
               std::string::npos);
 }
 

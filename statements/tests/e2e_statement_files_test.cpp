@@ -433,9 +433,6 @@ TEST_F(StatementFiles, ConsolidatedTaxProgramFirstHalfTakesTheInterimClosing) {
 // Tax-inclusive books: the amounts as booked, tax included, and nothing on the provisional tax
 // accounts, which only tax-exclusive totals feed.
 
-constexpr int kTaxPaid = 1180000;
-constexpr int kTaxReceived = 2140000;
-
 struct TaxLine {
     int txn, date, pos;
     int debit;
@@ -460,9 +457,8 @@ std::string MakeTaxInclusiveBooks(const fs::path& home) {
                            .periodStart = 20240401,
                            .periodEnd = 20250331};
     data.companiesAct = 1;
+    // Books kept tax-inclusive name no provisional tax account, though the chart holds them.
     data.taxInclusive = 1;
-    data.taxPaidCode = kTaxPaid;
-    data.taxReceivedCode = kTaxReceived;
     w.DataSet(data);
     w.User(kUser, "", kDataNo, kDataNo);
     std::vector<ChartRow> chart = Chart();

@@ -135,24 +135,29 @@ TEST_F(ConsolidatedRun, CancelAndRefusedDataEndWithOneAndNoFile) {
     struct Case {
         const char* sql;
         const char8_t* message;
+        bool missing;  // the connection's box, before all else, says the selection is not there
     };
     const Case cases[] = {
         {"UPDATE data_sets SET intro_month = 99 WHERE data_no = 1",
-         u8"過去実績データは、連携の対象として使用できません。"},
+         u8"過去実績データは、連携の対象として使用できません。", false},
         {"UPDATE data_sets SET companies_act = 0 WHERE data_no = 1",
-         u8"会社法(H18.5施行)に対応していない"},
+         u8"会社法(H18.5施行)に対応していない", false},
         // A selected data number that no data set carries.
         {"UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp'",
-         u8"会社法(H18.5施行)に対応していない"},
+         u8"会社法(H18.5施行)に対応していない", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         Outcome run = Run({"12345,1025,7,"}, "set 1015 " + Path("r.xml") + "\nkey F12\n",
                           ChangedBooks(c.sql));
         EXPECT_EQ(run.status, 1);
-        ASSERT_EQ(run.transcript.size(), 6u);
-        EXPECT_NE(run.transcript[1].find(U8(c.message)), std::string::npos) << run.transcript[1];
-        EXPECT_EQ(std::vector<std::string>(run.transcript.begin() + 2, run.transcript.end()),
+        const std::size_t at = c.missing ? 2 : 1;
+        ASSERT_EQ(run.transcript.size(), 5u + at);
+        if (c.missing) {
+            EXPECT_EQ(run.transcript[0], MissingSelectionBoxLine(U8(u8"決算書"), 99, "demo-corp"));
+        }
+        EXPECT_NE(run.transcript[at].find(U8(c.message)), std::string::npos) << run.transcript[at];
+        EXPECT_EQ(std::vector<std::string>(run.transcript.begin() + at + 1, run.transcript.end()),
                   CallerEnd("7", 1));
     }
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{});

@@ -44,8 +44,15 @@ const ChartRow kChart[] = {
     {8900, 0, nullptr, 2, books::cls::kIncomeBeforeTaxes},
     {9000, 0, nullptr, 2, books::cls::kNetIncome},
 };
-// A corporation's chart closes with the profit carried to the next year.
+constexpr int kTaxPaid = 1190 * 10000;
+constexpr int kTaxReceived = 2140 * 10000;
+// A corporation keeps its books tax-exclusive, its taxes collected by the provisional tax
+// accounts, and closes its chart with the profit carried to the next year.
 const ChartRow kCorporateClose[] = {
+    {1190, 0, u8"仮払消費税", 1, books::cls::kTaxPaid},
+    {2000, 0, nullptr, 2, books::cls::kLiabilities},
+    {2100, 0, nullptr, 2, books::cls::kCurrentLiabilities},
+    {2140, 0, u8"仮受消費税", 2, books::cls::kTaxReceived},
     {9100, 0, nullptr, 2, books::cls::kProfitBroughtForward},
     {9200, 0, nullptr, 2, books::cls::kUnappropriatedProfit},
 };
@@ -83,14 +90,16 @@ JournalSide Side(int code, std::int64_t yen, int taxClass = 0, int rate = 0, int
     return s;
 }
 
+// An asset put into service on the day it was acquired, which serves `months` of the year.
 void Asset(BookWriter& w, int dataNo, int assetNo, int kind, int acquired, std::int64_t yen,
-           int category) {
+           int category, int months) {
     w.FixedAsset(dataNo, {.assetNo = assetNo,
                           .name = "asset",
                           .kind = kind,
                           .cost = Yen(yen),
                           .acquired = acquired,
                           .service = acquired,
+                          .months = months,
                           .category = category});
 }
 
@@ -167,8 +176,8 @@ void GeneralIndividual(BookWriter& w) {
         w.Journal(no, ++txn, 1, day + 20, pos, Side(kRepairs, 22000, 22, 10, 0, 2),
                   Side(kBank, 22000, 0, 0, 0, 2), U(u8"修繕"));
     }
-    Asset(w, no, 1, 1, 20240610, 880000, 1);
-    Asset(w, no, 2, 2, 20240901, 2200000, 2);
+    Asset(w, no, 1, 1, 20240610, 880000, 1, 7);
+    Asset(w, no, 2, 2, 20240901, 2200000, 2, 4);
     w.User("demo-general", U(u8"原則課税デモ"), no, no);
 }
 
@@ -224,7 +233,8 @@ void CorporationWithAssets(BookWriter& w) {
                .periodEnd = 20250331,
                .taxationType = 2,
                .deductionMethod = 1,
-               .taxPaidCode = 0});
+               .taxPaidCode = kTaxPaid,
+               .taxReceivedCode = kTaxReceived});
     Chart(w, no, true);
     int txn = 0;
     for (int pos = 1; pos <= 12; ++pos) {
@@ -241,9 +251,9 @@ void CorporationWithAssets(BookWriter& w) {
     }
     w.Journal(no, ++txn, 1, 20250331, 18, Side(kLoss, 90000), Side(kBank, 90000),
               U(u8"固定資産除却"));
-    Asset(w, no, 1, 1, 20240701, 3300000, 1);
-    Asset(w, no, 2, 9, 20241001, 600000, 1);
-    Asset(w, no, 3, 1, 20240331, 1000000, 1);
+    Asset(w, no, 1, 1, 20240701, 3300000, 1, 9);
+    Asset(w, no, 2, 9, 20241001, 600000, 1, 6);
+    Asset(w, no, 3, 1, 20240331, 1000000, 1, 12);
     // The return saved for the year, with its refund statement (tax-excluded bookkeeping).
     SavedReturn(w, no, {1, 1, 0, 0, 20240401, 20250331, 20240401, 20250331},
                 {{12611, 12000000},

@@ -257,6 +257,19 @@ inline std::string MsgBoxLine(const std::string& captionUtf8, const char* icon, 
            " text=" + ui::Transcript::Quote(cp932::ToUtf8(cp932Text)) + " answer=" + answer;
 }
 
+// The transcript line of the box the connection shows, captioned `captionUtf8`, when the
+// selected data set `dataNo` of `user` is not in the books.
+inline std::string MissingSelectionBoxLine(const std::string& captionUtf8, long dataNo,
+                                           const std::string& user) {
+    return MsgBoxLine(captionUtf8, "exclamation", "ok",
+                      "選択されている会計データ（データ番号 " + std::to_string(dataNo) +
+                          "）が会計データ（books.db）にありません。\nユーザーの選択しているデータ"
+                          "（users の selected_data_no）を、data_sets "
+                          "にあるデータ番号にしてください。\n\nユーザー: " +
+                          user,
+                      "ok");
+}
+
 struct ChildOutcome {
     int status = -1;                      // the exit status; -1 when the program did not exit
     int signal = 0;                       // the signal that ended the program, if any

@@ -51,6 +51,12 @@ struct BookFacts {
     // show each figure rounded to the yen, so a sum of several may then differ from their total
     // by less than a yen for each.
     bool subYen = false;
+    // An individual's business kind, and the income before the blue-form deduction each blue
+    // statement's profit and loss holds (line 43 of statement 0, 21 of 1, 46 of 2), in
+    // ten-thousandths of a yen, by statement; known where the books could be asked for them.
+    int businessKind = 0;
+    std::map<int, std::int64_t> incomeLines;
+    bool incomeLinesKnown = false;
     bool ok = false;
 };
 
@@ -89,10 +95,11 @@ inline BookFacts ReadBookFacts(const std::string& db, int dataNo) {
         sqlite3_close(h);
         return facts;
     }
-    bool ok = Query(h, "SELECT form, period_end FROM data_sets WHERE data_no = ?1", dataNo,
-                    [&](sqlite3_stmt* s) {
+    bool ok = Query(h, "SELECT form, period_end, business_kind FROM data_sets WHERE data_no = ?1",
+                    dataNo, [&](sqlite3_stmt* s) {
                         facts.form = static_cast<int>(Int(s, 0));
                         facts.periodEnd = Int(s, 1);
+                        facts.businessKind = static_cast<int>(Int(s, 2));
                     });
     // A sub-account's side is its account's, as the library hands it out.
     ok = ok && Query(h,
@@ -135,6 +142,13 @@ inline BookFacts ReadBookFacts(const std::string& db, int dataNo) {
                      "opening_balances WHERE data_no = ?1 AND (debit_amount % 10000 <> 0 OR "
                      "credit_amount % 10000 <> 0))",
                      dataNo, [&](sqlite3_stmt* s) { facts.subYen = Int(s, 0) != 0; });
+    facts.incomeLinesKnown = Query(
+        h,
+        "SELECT statement, amount FROM individual_statement_lines WHERE data_no = ?1 AND form = 3 "
+        "AND part = 0 AND line_no = CASE statement WHEN 0 THEN 43 WHEN 1 THEN 21 WHEN 2 THEN 46 "
+        "END",
+        dataNo,
+        [&](sqlite3_stmt* s) { facts.incomeLines[static_cast<int>(Int(s, 0))] = Int(s, 1); });
     sqlite3_close(h);
     facts.ok = ok;
     return facts;
@@ -292,6 +306,62 @@ public:
         });
     }
 
+    // The blue-form return's business or agricultural file: the income it writes before the
+    // deduction is its statement's income line, the real-estate income it leaves the deduction
+    // to is the real-estate statement's (none in books without that income), and the deduction
+    // goes to the real-estate income first, then the business income, then the agricultural one,
+    // each at most its own income and, where the other of business and agriculture is a loss, at
+    // most the two together (docs/books.md, the statement lines).
+    void IncomeReturn(const XmlNode& root) {
+        const XmlNode* data = root.Child("DATA");
+        if (!data || data->children.empty()) return Break("file-shape", "income tax: no DATA");
+        const XmlNode& statement = *data->children.front();
+        // The real-estate file and the white form write no deduction.
+        const XmlNode* deduction = statement.Find("AOIROKOUJO");
+        if (!deduction) return;
+        const bool agriculture = statement.name == "NOUGYOUSYOTOKU";
+        auto f = [&](const char* name) { return FigureOf("income tax", deduction, name); };
+        const std::int64_t realEstate = f("FUDOUSANSYOTOKU");
+        const std::int64_t income = f("AOIROKOUJOMAESYOTOKU");
+        const int kind = m_facts.businessKind;
+        const bool hasRealEstate = kind == 2 || kind == 3 || kind == 5 || kind == 6;
+        const bool both = kind == 4 || kind == 6;
+        if (m_facts.incomeLinesKnown) {
+            Near("income-is-the-statement's",
+                 std::string("income tax: AOIROKOUJOMAESYOTOKU against line ") +
+                     (agriculture ? "46 of the agricultural" : "43 of the business") +
+                     " profit and loss",
+                 income, std::max<std::int64_t>(LineAmount(agriculture ? 2 : 0), 0));
+            Near("income-is-the-statement's",
+                 "income tax: FUDOUSANSYOTOKU against line 21 of the real-estate profit and loss "
+                 "(business kind " +
+                     std::to_string(kind) + ")",
+                 realEstate, hasRealEstate ? std::max<std::int64_t>(LineAmount(1), 0) : 0);
+        }
+        const std::string choice = TextOf(deduction, "AOIROKOUJO_SENTAKU");
+        const std::int64_t limit = choice == "1"   ? 650000
+                                   : choice == "3" ? 550000
+                                   : choice == "2" ? 100000
+                                                   : -1;
+        if (limit < 0) {
+            return Break("file-shape", "income tax: AOIROKOUJO_SENTAKU '" + choice + "'");
+        }
+        const std::int64_t written = f("AOIROKOUJO_KOUJYOGAKU") + f("JOUKIIGAI_KOUJYOGAKU");
+        // The other of business and agriculture, where the books hold both.
+        const std::int64_t other =
+            both && m_facts.incomeLinesKnown ? IncomeLine(agriculture ? 0 : 2) : 0;
+        std::int64_t left = limit - std::min(std::max<std::int64_t>(realEstate, 0), limit);
+        // The business income takes its share before the agricultural one.
+        if (agriculture) left -= std::max<std::int64_t>(std::min(left, other), 0);
+        std::int64_t expected = std::min(left, income);
+        expected = std::max<std::int64_t>(std::min(expected, income + other), 0);
+        Equal("deduction-follows-the-incomes",
+              "income tax: the blue-form deduction of " + std::to_string(limit) + " after " +
+                  std::to_string(realEstate) + " of real-estate income, on an income of " +
+                  std::to_string(income) + " (the other " + std::to_string(other) + ")",
+              written, expected);
+    }
+
     // The asset export's CSV file (UTF-8): each asset's values in `valueColumns` (its book
     // values, its accumulated depreciation) lie between 0 and its cost in `costColumn`.
     void AssetCsv(const std::string& csv, int costColumn, const std::vector<int>& valueColumns) {
@@ -407,6 +477,27 @@ private:
             Break(invariant, what + ": " + std::to_string(shown) + " where its parts give " +
                                  std::to_string(expected));
         }
+    }
+
+    // A figure in yen against an amount of the books in ten-thousandths of a yen, rounded: a
+    // yen apart only where the amount holds a part of a yen.
+    void Near(const std::string& invariant, const std::string& what, std::int64_t shown,
+              std::int64_t tenThousandths) {
+        const std::int64_t yen = tenThousandths / 10000, part = tenThousandths % 10000;
+        if (shown == yen || (part != 0 && shown == yen + (part > 0 ? 1 : -1))) return;
+        Break(invariant, what + ": " + std::to_string(shown) + " where the books hold " +
+                             std::to_string(yen) + (part != 0 ? " and a part" : ""));
+    }
+
+    // A blue statement's income line, in ten-thousandths of a yen and in whole yen rounded as the
+    // return writes it; 0 where the statement has none.
+    std::int64_t LineAmount(int statement) const {
+        const auto at = m_facts.incomeLines.find(statement);
+        return at == m_facts.incomeLines.end() ? 0 : at->second;
+    }
+    std::int64_t IncomeLine(int statement) const {
+        const std::int64_t v = LineAmount(statement);
+        return (v >= 0 ? v + 5000 : v - 5000) / 10000;
     }
 
     void Within(const std::string& invariant, const std::string& what, std::int64_t value,

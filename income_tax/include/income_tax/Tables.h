@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "books/StatementItems.h"
+
 namespace income_tax {
 
-// A row of a profit-and-loss or manufacturing table.
-struct PLItem {
-    const char* name;
-    int code;
-    int named;  // 1: the item's name precedes it as name + "_KAMOKU"
-};
+// A row of a profit-and-loss or manufacturing table: an item of the product's statements.
+using PLItem = books::StatementItem;
 
 // A row of a balance-sheet table.
 struct BSItem {
@@ -22,17 +20,12 @@ struct BSItem {
     int named;
 };
 
-enum class PLTable {
-    BusinessBlue,
-    BusinessWhite,
-    Manufacturing,
-    RealEstateBlue,
-    RealEstateWhite,
-    Agriculture,
-};
+using PLTable = books::ItemTable;
 enum class BSTable { Business, RealEstate, Agriculture };
 
-const std::vector<PLItem>& GetPLTable(PLTable table);
+inline const std::vector<PLItem>& GetPLTable(PLTable table) {
+    return books::StatementItems(table);
+}
 const std::vector<BSItem>& GetBSTable(BSTable table);
 // The 28 elements of the monthly sales and purchases.
 extern const char* const kMonthlyNames[28];

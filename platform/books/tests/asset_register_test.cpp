@@ -16,8 +16,9 @@ protected:
         BooksHome::SetUp();
         Connect();
         // The kinds the assets below name, as the product's master holds them.
-        Exec("INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES (7, 1, 'k1', 2), "
-             "(7, 3, 'k3', 1), (7, 4, 'k4', 1), (7, 10, 'k10', 2), (8, 4, 'k4', 1)");
+        Exec(
+            "INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES (7, 1, 'k1', 2), "
+            "(7, 3, 'k3', 1), (7, 4, 'k4', 1), (7, 10, 'k10', 2), (8, 4, 'k4', 1)");
     }
 
     // Opens the books as a run does, every rule to be held again.
@@ -52,7 +53,7 @@ INSERT INTO fixed_assets(data_no, asset_no, code, kind_code, name, quantity, mem
   VALUES (7, 2, 'A-2', 3, '二番目', '', '', 0, 20240101, 20240101, 10000, 0, 0, 6, 4, 250, 0, 0,
           10000, 12, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0),
          (7, 1, 'A-1', 10, '営業用の軽自動車', '1台', '社用車', 3, 20220615, 20220701,
-          15000000000, 1000000000, 9000000000, 8, 4, 500, 1, 950000, 8000, 9, 14000000000,
+          15000000000, 1000000000, 9000000000, 8, 4, 500, 1, 950000, 8000, 8, 14000000000,
           6000000000, 20241130, 2, 1, 5000000000, 1, 7000000000, 3000000000, 100000000,
           20000000, 2400000000);
 )SQL"));
@@ -80,7 +81,7 @@ INSERT INTO fixed_assets(data_no, asset_no, code, kind_code, name, quantity, mem
     EXPECT_EQ(+a.limitEntered, 1);
     EXPECT_EQ(+a.limitValue, 950000);
     EXPECT_EQ(+a.businessRatio, 8000);
-    EXPECT_EQ(+a.months, 9);
+    EXPECT_EQ(+a.months, 8);
     EXPECT_EQ(+a.baseAmount, Y(1400000));
     EXPECT_EQ(+a.closingBookValue, Y(600000));
     EXPECT_EQ(+a.retirementDate, 20241130);
@@ -134,8 +135,9 @@ TEST_F(AssetRegister, AValueItsFieldCannotHoldFailsTheWalk) {
     for (const char* column : {"useful_life", "business_ratio", "months", "rate", "uniform"}) {
         Exec("DELETE FROM fixed_assets");
         // A lump-sum asset, which keeps its rules whatever its life.
-        const std::string sql = std::string("INSERT INTO fixed_assets(kind_code, method, "
-                                            "acquisition_date, data_no, asset_no, ") +
+        const std::string sql = std::string(
+                                    "INSERT INTO fixed_assets(kind_code, method, "
+                                    "acquisition_date, data_no, asset_no, ") +
                                 column + ") VALUES (4, 4, 20240101, 7, 1, 5000000000)";
         Exec(sql.c_str());
         EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), BKR_ERR_FAILED) << column;
@@ -147,10 +149,10 @@ TEST_F(AssetRegister, LongTextIsCutOnACharacterBoundary) {
     // The name field holds 192 bytes of text, the quantity field 8.
     std::string name;
     for (int i = 0; i < 100; ++i) name += reinterpret_cast<const char*>(u8"機");
-    const std::string sql =
-        std::string("INSERT INTO fixed_assets(") + kKept + "data_no, asset_no, name, quantity) VALUES (" +
-        kKeptValues + "7, 1, '" +
-        name + "', '" + reinterpret_cast<const char*>(u8"12345台数") + "')";
+    const std::string sql = std::string("INSERT INTO fixed_assets(") + kKept +
+                            "data_no, asset_no, name, quantity) VALUES (" + kKeptValues +
+                            "7, 1, '" + name + "', '" +
+                            reinterpret_cast<const char*>(u8"12345台数") + "')";
     Exec(sql.c_str());
     ASSERT_EQ(m_rule.MoveReady(nullptr, 0, 0), 0);
     ASSERT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), 0);
@@ -190,12 +192,53 @@ TEST_F(AssetRegister, WalksInAnyOrderAndFindsBreakdownsOfAnyWalkedAsset) {
     EXPECT_EQ(m_rule.MoveReadyIkkatsu(other), BKR_ERR_NO_OBJECT);
 }
 
+// An individual's necessary expenses take the year's depreciation by the business-use share, a
+// yen of rounding aside; a corporation's register is not held to it.
+TEST_F(AssetRegister, AnIndividualsExpenseIsTheBusinessShareOfTheDepreciation) {
+    const struct {
+        const char* form;
+        int ratio;
+        long long expense;  // ten-thousandths, on a year's depreciation of 1,000 yen
+        bool kept;
+    } cases[] = {
+        {"form = 3, business_kind = 1", 0, 0, true},
+        {"form = 3, business_kind = 1", 0, 9999, true},
+        {"form = 3, business_kind = 1", 0, 10000, false},
+        {"form = 4, business_kind = 1", 5000, 5000000 + 9999, true},
+        {"form = 4, business_kind = 1", 5000, 5010000, false},
+        {"form = 0", 0, 10000000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + ", ratio " + std::to_string(c.ratio) + ", expense " +
+                     std::to_string(c.expense));
+        Exec(std::string("UPDATE data_sets SET ") + c.form +
+             ", companies_act = 0, period_start = 20240101, period_end = 20241231, "
+             "tax_paid_code = 0, tax_received_code = 0 WHERE data_no = 7");
+        Exec("DELETE FROM fixed_assets");
+        Exec(std::string("INSERT INTO fixed_assets(") + kKept +
+             "data_no, asset_no, name, service_date, acquisition_cost, business_ratio, "
+             "year_depreciation, year_expense) VALUES (" +
+             kKeptValues + "7, 1, 'x', 20240101, 100000000, " + std::to_string(c.ratio) +
+             ", 10000000, " + std::to_string(c.expense) + ")");
+        ClBkrConnect::Inst()->Terminate();
+        Connect();
+        testing::internal::CaptureStderr();
+        const long walked = m_rule.MoveReady(nullptr, 0, 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(walked, c.kept ? 0 : BKR_ERR_IO) << said;
+        EXPECT_EQ(said.find("takes into necessary expenses at most its depreciation") ==
+                      std::string::npos,
+                  c.kept)
+            << said;
+    }
+}
+
 // Each rule of an asset on each side of its boundaries: the walk that meets a row breaking one
 // refuses the register and names the row and the column; a row keeping them all is walked.
 TEST_F(AssetRegister, AnAssetIsHeldToEachRuleOnEachSideOfItsBoundaries) {
     Exec("INSERT INTO asset_kinds(data_no, kind_code, name, method) VALUES (7, 11, 'k11', 2)");
     const struct {
-        const char* set;  // over an asset of kind 1, straight-line over 10 years, in use
+        const char* set;    // over an asset of kind 1, straight-line over 10 years, in use
         const char* named;  // what the refusal names; nullptr where the row keeps every rule
     } cases[] = {
         {"kind_code = 3", nullptr},
@@ -237,12 +280,58 @@ TEST_F(AssetRegister, AnAssetIsHeldToEachRuleOnEachSideOfItsBoundaries) {
         {"limit_entered = 1, months_input = 1", nullptr},
         {"limit_entered = 2", "its limit_entered is 2, months_input 0"},
         {"months_input = 2", "its limit_entered is 0, months_input 2"},
+        // The asset's values against its cost and its year (20240401 to 20250331).
+        {"rate = 1000", nullptr},
+        {"rate = 1001", "its rate is 1001"},
+        {"rate = -1", "its rate is -1"},
+        {"acquisition_cost = 100, base_amount = 100, revised_cost = 100, "
+         "inherited_book_value = 100",
+         nullptr},
+        {"acquisition_cost = 100, base_amount = 101",
+         "its base_amount 0.0101 yen, revised_cost 0 yen, inherited_book_value 0 yen, "
+         "acquisition_cost 0.01 yen"},
+        {"acquisition_cost = 100, revised_cost = 101", "revised_cost 0.0101 yen,"},
+        {"acquisition_cost = 100, inherited_book_value = 101", "inherited_book_value 0.0101 yen,"},
+        {"acquisition_cost = 100, base_amount = -1", "its base_amount -0.0001 yen,"},
+        {"acquisition_date = 20240331, acquisition_cost = 100, opening_book_value = 100", nullptr},
+        {"acquisition_date = 20240401, acquisition_cost = 100, opening_book_value = 100",
+         "its opening_book_value is 0.01 yen, acquired on 20240401 in the data set's year from "
+         "20240401"},
+        {"acquisition_cost = 100, service_date = 20240101, year_depreciation = 1", nullptr},
+        {"acquisition_cost = 100, year_depreciation = 1",
+         "its service_date is 0, yet its year_depreciation is 0.0001 yen"},
+        {"acquisition_cost = 100, year_special = 1", "year_special 0.0001 yen,"},
+        {"acquisition_cost = 100, service_date = 20240101, retirement_kind = 4, "
+         "retirement_date = 20240401, months = 1, year_depreciation = 1",
+         nullptr},
+        {"acquisition_cost = 100, service_date = 20240101, retirement_kind = 4, "
+         "retirement_date = 20240331, months = 0, year_depreciation = 1",
+         "its retirement_date 20240331 lies before the data set's period_start 20240401, yet its "
+         "year_depreciation is 0.0001 yen"},
+        {"acquisition_cost = 100, retirement_kind = 5, retirement_date = 20240331, months = 0, "
+         "opening_book_value = 1",
+         "opening_book_value 0.0001 yen (retirement_kind 5)"},
+        {"acquisition_cost = 100, retirement_kind = 1, retirement_date = 20240331, months = 0, "
+         "opening_book_value = 1",
+         nullptr},
+        {"service_date = 20241001, months = 6", nullptr},
+        {"service_date = 20241001, months = 7",
+         "its months are 7, from its service_date 20241001 in the data set's year 20240401 to "
+         "20250331"},
+        {"service_date = 20240101, retirement_kind = 4, retirement_date = 20240930, months = 6",
+         nullptr},
+        {"service_date = 20240101, retirement_kind = 4, retirement_date = 20240930, months = 7",
+         "its months are 7, from its service_date 20240101 to its retirement_date 20240930"},
+        {"service_date = 20250331, months = 12, method = 4", nullptr},
+        {"service_date = 20250331, months = 12, method = 7", nullptr},
+        {"service_date = 20250331, months = 12, kind_code = 11", nullptr},
+        {"service_date = 20250331, months = 2", "its months are 2, from its service_date 20250331"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         Exec("DELETE FROM fixed_assets");
-        Exec(std::string("INSERT INTO fixed_assets(") + kKept + "data_no, asset_no, name) VALUES (" +
-             kKeptValues + "7, 1, 'x')");
+        Exec(std::string("INSERT INTO fixed_assets(") + kKept +
+             "data_no, asset_no, name) VALUES (" + kKeptValues + "7, 1, 'x')");
         Exec(std::string("UPDATE fixed_assets SET ") + c.set);
         ClBkrConnect::Inst()->Terminate();
         Connect();

@@ -28,7 +28,11 @@ struct AccountValue {
 TEST_F(BooksHome, AnAccountValueIsReadOnlyWhenItFitsItsField) {
     const AccountValue cases[] = {
         {"class_code", "0", true, ""},
-        {"class_code", "4294967295", true, ""},
+        {"class_code", "2147483648", true, ""},
+        // The widest class its field holds places the account in every statement at once.
+        {"class_code", "4294967295", false,
+         "books: accounts of the row data_no 7, code 1110000 breaks a rule of the books: an "
+         "account the books use (as above) is placed in one statement"},
         {"class_code", "-1", false,
          "books: accounts.class_code of the row data_no 7, code 1110000 holds -1, which does not "
          "fit the field it is read into (0 to 4294967295)"},

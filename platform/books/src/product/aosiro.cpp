@@ -273,26 +273,31 @@ namespace {
 
 // Whether the parts of the data set's saved return are of its form and incomes, told by the
 // rule's own test on the parts present (a few rows): its statement runs only to name a part that
-// is not, or when they cannot be read.
+// is not, or when they cannot be read. The saved general part holds no real-estate income the
+// books have not.
 bool SavedPartsKeepRule(sqlite3* db, long dataNo) {
     const books::BookRule& rule = books::RuleOf("individual_saved_returns", "part");
-    return books::RuleKept(db, dataNo, rule, [&] {
-        Stmt q(db,
-               "SELECT DISTINCT s.part, d.form, d.business_kind FROM individual_saved_returns s "
-               "JOIN data_sets d ON d.data_no = s.data_no WHERE s.data_no = ?1");
-        if (!q.Ok()) return false;
-        q.Bind(1, dataNo);
-        int rc;
-        while ((rc = q.Step()) == SQLITE_ROW) {
-            std::int64_t values[3];
-            for (int i = 0; i < 3; ++i) {
-                if (q.Type(i) != SQLITE_INTEGER) return false;
-                values[i] = sqlite3_value_int64(q.Value(i));
-            }
-            if (rule.test(values)) return false;
-        }
-        return rc == SQLITE_DONE;
-    });
+    // The real-estate income the general part saves is held by its statement, over one record.
+    const bool incomeKept = books::RuleKept(
+        db, dataNo, books::RuleOf("individual_saved_returns", "part, record, bytes"));
+    return incomeKept && books::RuleKept(db, dataNo, rule, [&] {
+               Stmt q(db,
+                      "SELECT DISTINCT s.part, d.form, d.business_kind FROM "
+                      "individual_saved_returns s "
+                      "JOIN data_sets d ON d.data_no = s.data_no WHERE s.data_no = ?1");
+               if (!q.Ok()) return false;
+               q.Bind(1, dataNo);
+               int rc;
+               while ((rc = q.Step()) == SQLITE_ROW) {
+                   std::int64_t values[3];
+                   for (int i = 0; i < 3; ++i) {
+                       if (q.Type(i) != SQLITE_INTEGER) return false;
+                       values[i] = sqlite3_value_int64(q.Value(i));
+                   }
+                   if (rule.test(values)) return false;
+               }
+               return rc == SQLITE_DONE;
+           });
 }
 
 }  // namespace

@@ -116,6 +116,20 @@ long ClBkrConnect::Initiate() {
                     MB_OK | MB_ICONEXCLAMATION);
         return BKR_ERR_FAILED;
     }
+    // A selected data set the books lack is no failure of the connection, but every program then
+    // speaks of something else: the user is told here what is wrong, as standard error is.
+    Session& session = Session::Get();
+    if (session.SelectedExists() == false) {
+        MessageBoxA(
+            m_owner,
+            ("選択されている会計データ（データ番号 " + std::to_string(session.SelectedNo()) +
+             "）が会計データ（books.db）にありません。\n"
+             "ユーザーの選択しているデータ（users の selected_data_no）を、data_sets "
+             "にあるデータ番号にしてください。\n\nユーザー: " +
+             session.UserCp932())
+                .c_str(),
+            m_caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
     return BKR_OK;
 }
 

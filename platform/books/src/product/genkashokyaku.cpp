@@ -171,7 +171,11 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
                     y.depreciation,
                     y.specialDepreciation,
                     y.increasedDepreciation,
-                    y.expenseAmount});
+                    y.expenseAmount,
+                    m.rate,
+                    m.baseAmount,
+                    m.revisedCost,
+                    m.inheritedBookValue});
         if (conditions != nullptr) {
             std::optional<bool> ok =
                 books::EvalFind(conditions, [&](int item, int) -> std::optional<std::int64_t> {

@@ -215,9 +215,11 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
 
     std::int64_t taxPaidCode = 0, taxReceivedCode = 0;
     int form = 0;
+    bool taxInclusive = false;
     {
         Stmt q(db,
-               "SELECT tax_paid_code, tax_received_code, form FROM data_sets WHERE data_no = ?1");
+               "SELECT tax_paid_code, tax_received_code, form, tax_inclusive FROM data_sets WHERE "
+               "data_no = ?1");
         q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo));
         const int rc = q.Step();
         if (rc == SQLITE_DONE) return BKR_ERR_NO_OBJECT;
@@ -225,6 +227,7 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         taxPaidCode = q.Get<std::int32_t>(0);
         taxReceivedCode = q.Get<std::int32_t>(1);
         form = q.Get<BYTE>(2);
+        taxInclusive = q.Get<BYTE>(3) != 0;
         if (q.Mismatch()) return BKR_ERR_IO;
     }
 
@@ -256,6 +259,8 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         (byDepartment ? " AND dept_code IN tree" : "") + " GROUP BY code";
 
     std::unordered_map<std::int32_t, Sums> byCode;
+    // Whether a side bore a tax that no provisional tax account takes out of its amount.
+    bool taxStays = false;
     auto addSide = [&](int side, std::int64_t code, std::int64_t monthPos, std::int64_t amount,
                        std::int64_t tax) {
         const int slot = SlotOf(monthPos);
@@ -266,6 +271,7 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         const std::int64_t taxCode = side == 0 ? taxPaidCode : taxReceivedCode;
         // Tax-exclusive amounts leave the tax with the provisional tax account.
         std::int64_t excl = amount;
+        if (taxCode == 0 && tax != 0) taxStays = true;
         if (taxCode != 0 && tax != 0) {
             if (__builtin_sub_overflow(amount, tax, &excl)) throw Overflow{};
             Sums& t = byCode[static_cast<std::int32_t>(taxCode)];
@@ -341,6 +347,13 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     // The amounts without tax leave each line's tax with the provisional tax accounts; a tax of
     // another type was named by the sums.
     if (!books::LineTaxesKeepRules(db, m_dataNo)) return BKR_ERR_IO;
+    // A corporation's statements take the amounts without tax as its books kept tax-exclusive
+    // have them; a side's tax with no account to go to would stay in them.
+    if (taxStays && books::form::IsCorporation(form) && !taxInclusive &&
+        !books::RuleKept(db, m_dataNo,
+                         books::RuleOf("journal_lines", "debit_tax, credit_tax, tax_inclusive"))) {
+        return BKR_ERR_IO;
+    }
     const std::vector<StKAMOKUINFO>* master = session.Accounts(m_dataNo);
     if (master == nullptr) return BKR_ERR_IO;
     const std::vector<StKAMOKUINFO>& accounts = *master;

@@ -12,6 +12,9 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "books/StatementItems.h"
 
 #include "rules.h"
 #include "session.h"
@@ -115,6 +118,43 @@ constexpr TableKey kKeys[] = {
 #define MARKS_TOO_EARLY(side) \
     MARK_TOO_EARLY(side, "reduced", 0) " OR " MARK_TOO_EARLY(side, "no_invoice", 1)
 
+// Whether the account `t` (a row of the chart) is used: a journal line, an opening balance or the
+// data set as its provisional tax account names it or one of its sub-accounts.
+#define ACCOUNT_USED                                                                        \
+    "(EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND j.debit_code BETWEEN " \
+    "t.code AND " USED_LAST                                                                 \
+    ") OR EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 "                      \
+    "AND j.credit_code BETWEEN t.code AND " USED_LAST                                       \
+    ") OR EXISTS (SELECT 1 FROM "                                                           \
+    "opening_balances o WHERE o.data_no = ?1 AND o.code BETWEEN t.code AND " USED_LAST      \
+    ") OR EXISTS (SELECT 1 FROM data_sets d WHERE d.data_no = ?1 AND (d.tax_paid_code "     \
+    "BETWEEN t.code AND " USED_LAST " OR d.tax_received_code BETWEEN t.code AND " USED_LAST ")))"
+// The bits of the statements an account's class places it in (0x80000000 the balance sheet,
+// 0x40000000 the profit and loss, 0x20000000 the manufacturing cost), and those of the accounts
+// outside them (0x10000000 special, 0x08000000 kept out of every total).
+#define STATEMENT_BITS "(t.class_code & 3758096384)"
+#define OUTSIDE_BITS "(t.class_code & 402653184)"
+#define CLASS_PLACES_NOWHERE_OR_TWICE                                                             \
+    "(t.kind = 0 AND t.class_code <> 0 AND NOT (" STATEMENT_BITS                                  \
+    " IN (2147483648, "                                                                           \
+    "1073741824, 536870912) AND " OUTSIDE_BITS " = 0 OR " STATEMENT_BITS " = 0 AND " OUTSIDE_BITS \
+    " <> 0))"
+// A side's tax in a corporation's books kept tax-exclusive (the data set bound as ?1) that names
+// no provisional tax account for that side.
+#define TAX_UNCOLLECTED(side, account)                                          \
+    "(t." side                                                                  \
+    "_tax <> 0 AND EXISTS (SELECT 1 FROM data_sets d WHERE d.data_no = ?1 AND " \
+    "d.form IN (0, 1) AND d.tax_inclusive = 0 AND d.tax_" account "_code = 0))"
+// The first manufacturing account (`a`, class_code with bit 0x20000000) the books of the data set
+// `t` use, if any.
+#define MANUFACTURING_USED                                                                        \
+    "(SELECT min(a.code) FROM accounts a WHERE a.data_no = t.data_no AND a.kind = 0 AND "         \
+    "a.class_code & 536870912 <> 0 AND (EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = " \
+    "a.data_no AND j.debit_code BETWEEN a.code AND a.code + 9999) OR EXISTS (SELECT 1 FROM "      \
+    "journal_lines j WHERE j.data_no = a.data_no AND j.credit_code BETWEEN a.code AND a.code + "  \
+    "9999) OR EXISTS (SELECT 1 FROM opening_balances o WHERE o.data_no = a.data_no AND o.code "   \
+    "BETWEEN a.code AND a.code + 9999)))"
+
 // A rule checked by a reader of its own: the rule's words only.
 #define OWN_CHECK nullptr, nullptr, nullptr, nullptr
 // The rules over one row of the data set, the register and the statement lines are tested in
@@ -128,21 +168,23 @@ constexpr TableKey kKeys[] = {
     "t.intro_month, t.period_start, t.period_end, t.tax_paid_code, "                  \
     "t.tax_received_code, " TAX_ACCOUNT_CLASS("paid") ", " TAX_ACCOUNT_CLASS("received")
 // An asset's first value tells whether its kind is a row of the data set's asset kinds; its last
-// three are its data set's period_end, form and business_kind, which the register's reader reads
-// once.
-#define ASSET_VALUES                                                                           \
+// four are its data set's period_end, form, business_kind and period_start, which the register's
+// reader reads once.
+#define ASSET_VALUES \
     "t.kind_code IN (SELECT k.kind_code FROM asset_kinds k WHERE k.data_no = ?1), t.method, "  \
     "t.useful_life, t.uniform, t.kind_code, t.acquisition_date, t.service_date, "              \
     "t.retirement_date, t.retirement_kind, t.income_category, t.business_ratio, t.sga_share, " \
     "t.months, t.months_divisor, t.limit_entered, t.months_input, t.acquisition_cost, "        \
     "t.compression_amount, t.opening_book_value, t.closing_book_value, "                       \
     "t.accumulated_depreciation, t.year_depreciation, t.year_special, t.year_increased, "      \
-    "t.year_expense, " SET_VALUE("period_end") ", " SET_VALUE("form") ", " SET_VALUE(          \
-        "business_kind")
-// A statement line's last values are its data set's (bound as ?1) form and business kind, looked
-// up once for all the lines.
-#define LINE_VALUES \
-    "t.form, t.statement, t.part, t.item_code, " SET_VALUE("form") ", " SET_VALUE("business_kind")
+    "t.year_expense, t.rate, t.base_amount, t.revised_cost, t.inherited_book_value, " SET_VALUE( \
+        "period_end") ", " SET_VALUE("form") ", " SET_VALUE("business_kind") ", " SET_VALUE(   \
+        "period_start")
+// A statement line's values are followed by its data set's (bound as ?1) form and business kind,
+// looked up once for all the lines, and its number.
+#define LINE_VALUES                                                                \
+    "t.form, t.statement, t.part, t.item_code, " SET_VALUE("form") ", " SET_VALUE( \
+        "business_kind") ", t.line_no"
 // The number after the first `Note=` of a saved text, as the statements read it.
 #define SAVED_NOTES                                                                          \
     "(CASE WHEN instr(t.content, 'Note=') > 0 THEN CAST(substr(t.content, instr(t.content, " \
@@ -208,14 +250,19 @@ enum : int {
     kSpecial,
     kIncreased,
     kExpense,
+    kRate,
+    kBase,
+    kRevised,
+    kInherited,
     kYearEnd,
     kForm,
     kBusinessKind,
+    kYearStart,
     kCount
 };
 }
 namespace sl {
-enum : int { kForm, kStatement, kPart, kItem, kSetForm, kSetKind, kCount };
+enum : int { kForm, kStatement, kPart, kItem, kSetForm, kSetKind, kLine, kCount };
 }
 namespace sr {
 enum : int { kPart, kSetForm, kSetKind, kCount };
@@ -269,6 +316,10 @@ bool TaxAccountOffSheet(const std::int64_t* v) {
                (v[classCode] & 0x80000000) == 0;
     };
     return off(ds::kTaxPaid, ds::kTaxPaidClass) || off(ds::kTaxReceived, ds::kTaxReceivedClass);
+}
+// The provisional tax accounts collect the tax only of books kept tax-exclusive.
+bool TaxAccountsUnderInclusive(const std::int64_t* v) {
+    return v[ds::kInclusive] == 1 && (v[ds::kTaxPaid] != 0 || v[ds::kTaxReceived] != 0);
 }
 bool IndividualUnderCompaniesAct(const std::int64_t* v) {
     return Individual(v) && v[ds::kAct] != 0;
@@ -363,6 +414,67 @@ bool AssetIncomeNotTheBusiness(const std::int64_t* v) {
            Within(v[fa::kIncome], 1, 3) && !KindHasIncome(v[fa::kBusinessKind], v[fa::kIncome] - 1);
 }
 
+// Whether an asset's dates and its data set's year are calendar dates the rules below can
+// compare; others break the rules of the dates themselves.
+bool AssetYearKnown(const std::int64_t* v) {
+    return !AssetDatesWrong(v) && IsCalendarDate(v[fa::kYearStart]) &&
+           IsCalendarDate(v[fa::kYearEnd]);
+}
+bool AssetDepreciatedInTheYear(const std::int64_t* v) {
+    return v[fa::kDepreciation] != 0 || v[fa::kSpecial] != 0 || v[fa::kIncreased] != 0 ||
+           v[fa::kExpense] != 0;
+}
+bool AssetRetiredBeforeTheYear(const std::int64_t* v) {
+    return AssetYearKnown(v) && v[fa::kRetired] != 0 && v[fa::kRetired] < v[fa::kYearStart];
+}
+bool AssetDepreciatedAfterRetirement(const std::int64_t* v) {
+    return AssetRetiredBeforeTheYear(v) &&
+           (AssetDepreciatedInTheYear(v) ||
+            ((v[fa::kRetirement] == 4 || v[fa::kRetirement] == 5) && v[fa::kOpening] != 0));
+}
+bool AssetDepreciatedOutOfService(const std::int64_t* v) {
+    return v[fa::kService] == 0 && AssetDepreciatedInTheYear(v);
+}
+// The months an asset serves in its data set's year: from the month it is put into service (or
+// the year's first) to the month it is retired in (or the year's last), both counted whole, as
+// the depreciation of a month begun is taken for the whole month.
+std::int64_t MonthsServed(const std::int64_t* v) {
+    const auto month = [](std::int64_t date) { return date / 10000 * 12 + date / 100 % 100; };
+    const std::int64_t first = std::max(v[fa::kService], v[fa::kYearStart]);
+    const std::int64_t last =
+        v[fa::kRetired] != 0 ? std::min(v[fa::kRetired], v[fa::kYearEnd]) : v[fa::kYearEnd];
+    return last < first ? 0 : month(last) - month(first) + 1;
+}
+bool AssetMonthsBeyondService(const std::int64_t* v) {
+    // A lump-sum asset takes its third, and a small-amount asset its whole cost, whatever months
+    // it served; construction in progress is not depreciated.
+    if (!AssetYearKnown(v) || v[fa::kService] == 0 || v[fa::kMethod] == 4 || v[fa::kMethod] == 7 ||
+        v[fa::kKind] == 11) {
+        return false;
+    }
+    return v[fa::kMonths] > MonthsServed(v);
+}
+bool AssetOpeningValueOfTheYear(const std::int64_t* v) {
+    return AssetYearKnown(v) && v[fa::kAcquired] >= v[fa::kYearStart] && v[fa::kOpening] != 0;
+}
+bool AssetRateAboveOne(const std::int64_t* v) {
+    return !Within(v[fa::kRate], 0, 1000);
+}
+bool AssetBasesBeyondCost(const std::int64_t* v) {
+    const std::int64_t cost = v[fa::kCost];
+    return !(Within(v[fa::kBase], 0, cost) && Within(v[fa::kRevised], 0, cost) &&
+             Within(v[fa::kInherited], 0, cost));
+}
+// An individual's necessary expenses take the year's depreciation by the business-use share
+// (hundredths of a percent); a yen of rounding is the product's.
+bool AssetExpenseBeyondShare(const std::int64_t* v) {
+    if (!IndividualForm(v[fa::kForm]) || AssetYearFiguresBeyondCost(v)) return false;
+    const __int128 year =
+        static_cast<__int128>(v[fa::kDepreciation]) + v[fa::kSpecial] + v[fa::kIncreased];
+    return static_cast<__int128>(v[fa::kExpense]) * 10000 >=
+           year * v[fa::kRatio] + static_cast<__int128>(10000) * 10000;
+}
+
 bool LinePlaceUnknown(const std::int64_t* v) {
     return !((v[sl::kForm] == 3 && Within(v[sl::kStatement], 0, 2) && Within(v[sl::kPart], 0, 3)) ||
              (v[sl::kForm] == 4 && Within(v[sl::kStatement], 0, 1) && v[sl::kPart] == 0));
@@ -374,6 +486,50 @@ bool LineItemUnknown(const std::int64_t* v) {
     const std::size_t part =
         Within(v[sl::kPart], 0, 2) ? static_cast<std::size_t>(v[sl::kPart]) : 3;
     return !Within(v[sl::kItem], kFirst[part], kLast[part]);
+}
+
+// The items of a line's statement and part: a profit and loss or a manufacturing cost (the
+// balance sheet's items are those of its part's range).
+const std::vector<StatementItem>* ItemsOfLine(const std::int64_t* v) {
+    if (LinePlaceUnknown(v)) return nullptr;
+    if (v[sl::kForm] == 4) {
+        return &StatementItems(v[sl::kStatement] == 0 ? ItemTable::BusinessWhite
+                                                      : ItemTable::RealEstateWhite);
+    }
+    if (v[sl::kPart] == 3) return &StatementItems(ItemTable::Manufacturing);
+    if (v[sl::kPart] != 0) return nullptr;
+    constexpr ItemTable kBlue[] = {ItemTable::BusinessBlue, ItemTable::RealEstateBlue,
+                                   ItemTable::Agriculture};
+    return &StatementItems(kBlue[v[sl::kStatement]]);
+}
+// Line 1 of the blue real-estate profit and loss is its rent, which the collector, unlike the
+// other statements' sales, takes as it is stored.
+bool RealEstateRentLine(const std::int64_t* v) {
+    return v[sl::kForm] == 3 && v[sl::kStatement] == 1 && v[sl::kPart] == 0 && v[sl::kLine] == 1;
+}
+// The lines whose item the collector gives them, whatever they hold: line 1 of the blue business
+// and agricultural profit and loss (101), the white family-employee deduction (998).
+bool LineItemGiven(const std::int64_t* v) {
+    if (v[sl::kPart] != 0) return false;
+    if (v[sl::kForm] == 3) return v[sl::kStatement] != 1 && v[sl::kLine] == 1;
+    return v[sl::kLine] == (v[sl::kStatement] == 0 ? 37 : 19);
+}
+bool LineItemOfNoStatementItem(const std::int64_t* v) {
+    if (RealEstateRentLine(v)) return v[sl::kItem] != 101;
+    if (LineItemGiven(v)) return false;
+    const std::vector<StatementItem>* items = ItemsOfLine(v);
+    if (items == nullptr || v[sl::kItem] == 0 || LineItemUnknown(v)) return false;
+    return std::none_of(items->begin(), items->end(),
+                        [&](const StatementItem& item) { return item.code == v[sl::kItem]; });
+}
+// The blue profit and loss's line of the income before the blue-form deduction, by statement.
+bool LineIncomeCoded(const std::int64_t* v) {
+    constexpr std::int64_t kIncomeLine[] = {43, 21, 46};
+    return v[sl::kForm] == 3 && Within(v[sl::kStatement], 0, 2) && v[sl::kPart] == 0 &&
+           v[sl::kLine] == kIncomeLine[v[sl::kStatement]] && v[sl::kItem] != 0;
+}
+bool ManufacturingOutsideBusiness(const std::int64_t* v) {
+    return v[sl::kForm] == 3 && v[sl::kPart] == 3 && v[sl::kStatement] != 0;
 }
 
 bool LineOfAnotherForm(const std::int64_t* v) {
@@ -505,6 +661,35 @@ constexpr BookRule kRules[] = {
     {"accounts", "hidden", "an account's hidden flag is 0 or 1 (an account the books do not use)",
      "the accounts of the data set, read once", "t.hidden NOT IN (0, 1)",
      "'its hidden is ' || quote(t.hidden)", nullptr, nullptr, "非表示の印は 0 か 1 です。"},
+    {"accounts", "class_code",
+     "an account the books use (as above) is placed in one statement: its class_code holds "
+     "exactly one of the bits 0x80000000 (balance sheet), 0x40000000 (profit and loss) and "
+     "0x20000000 (manufacturing cost) and neither 0x10000000 (special) nor 0x08000000 (kept out "
+     "of every total), or none of those three and one of these two (a clearing, special or memo "
+     "account, in no statement)",
+     "the accounts of the data set, read once", CLASS_PLACES_NOWHERE_OR_TWICE " AND " ACCOUNT_USED,
+     "'its class_code ' || printf('0x%08X', t.class_code) || CASE WHEN " STATEMENT_BITS
+     " = 0 THEN ' places it in no statement' WHEN " STATEMENT_BITS " NOT IN (2147483648, "
+     "1073741824, 536870912) THEN ' holds the bits of two statements' ELSE ' marks an account "
+     "of a statement special or kept out of every total' END || ', and the books use it'",
+     nullptr, nullptr,
+     "帳簿で使う勘定科目の分類は、その科目を一つの決算書に置きます。0x80000000（貸借対照表）、"
+     "0x40000000（損益計算書）、0x20000000（製造原価）のどれか一つを持ち、0x10000000（特殊）と "
+     "0x08000000（集計外）は持ちません。どの決算書にも載らない諸口・特殊・メモの科目は、三つのどれ"
+     "も持たず、この二つのどちらかを持ちます。",
+     "勘定科目の分類を、docs/books.md の分類の表にある一つの決算書の分類に直してください。"},
+    {"accounts", "kind, class_code",
+     "the chart holds one retained-earnings account (class_code 0x80281048, retained earnings), "
+     "the account the statement of changes in net assets carries the year's income to",
+     "the accounts of the data set, read once",
+     "t.kind = 0 AND t.class_code = 2150109256 AND EXISTS (SELECT 1 FROM accounts a WHERE "
+     "a.data_no = ?1 AND a.kind = 0 AND a.class_code = t.class_code AND a.code < t.code)",
+     "'its class_code 0x80281048 is the account ' || (SELECT min(a.code) FROM accounts a WHERE "
+     "a.data_no = ?1 AND a.kind = 0 AND a.class_code = t.class_code) || '''s too'",
+     nullptr, nullptr,
+     "繰越利益剰余金の分類（0x80281048）の勘定科目は、勘定科目表に一つだけです（株主資本等変動計算"
+     "書は当期の利益をその科目に繰り越します）。",
+     "二つめの科目の分類を、純資産のほかの分類（docs/books.md の分類の表）に直してください。"},
     // The data set.
     {"data_sets", "form",
      "the form is 0 or 1 (a corporation), 3 (a blue-form individual) or 4 (a white-form "
@@ -592,6 +777,28 @@ constexpr BookRule kRules[] = {
      nullptr, &TaxAccountOffSheet,
      "仮払消費税・仮受消費税の科目は貸借対照表の科目です（税は費用や収益ではなく、残高として持ち越"
      "します）。"},
+    {"data_sets", "tax_inclusive, tax_paid_code, tax_received_code",
+     "books kept tax-inclusive (tax_inclusive 1) name no provisional tax account "
+     "(tax_paid_code and tax_received_code 0): those accounts collect the tax only of books "
+     "kept tax-exclusive",
+     "the data set, read once", nullptr,
+     "'its tax_inclusive is 1, and its tax_paid_code ' || t.tax_paid_code || ', "
+     "tax_received_code ' || t.tax_received_code",
+     nullptr, &TaxAccountsUnderInclusive,
+     "税込経理の帳簿（税込経理 1）は、仮払消費税・仮受消費税の科目を指定しません（その科目が税を預"
+     "かるのは税抜経理の帳簿だけです）。",
+     "税込経理なら仮払消費税・仮受消費税の科目を 0 に、税抜経理なら税込経理を 0 にしてください。"},
+    {"data_sets", "manufacturing_cost",
+     "books that use a manufacturing account (class_code with bit 0x20000000; used as above) "
+     "have a manufacturing-cost statement (manufacturing_cost 1): without it the statements "
+     "would leave out the statement whose total the cost of sales holds",
+     "the data set, read once", "t.manufacturing_cost = 0 AND " MANUFACTURING_USED " IS NOT NULL",
+     "'its manufacturing_cost is 0, yet the books use the manufacturing account ' "
+     "|| " MANUFACTURING_USED,
+     nullptr, nullptr,
+     "製造原価の科目（分類に 0x20000000）を使う帳簿は、製造原価報告書を作ります（製造原価 "
+     "1）。作らないと、売上原価に含まれる製造原価の報告書が決算書から落ちます。",
+     "製造原価を 1 にするか、製造原価の科目の金額を損益の科目に移してください。"},
     // The lines.
     {"journal_lines", "entry_date, month_pos",
      "a line's entry_date is a calendar date within the accounting month its month_pos names "
@@ -722,6 +929,24 @@ constexpr BookRule kRules[] = {
                   "'credit_tax ' || link_yen(t.credit_tax) || ' on a "
                   "credit_amount of ' || link_yen(t.credit_amount) END",
      nullptr, nullptr, "消費税額は金額の内数です（0 か、金額と同じ符号で金額以下）。"},
+    {"journal_lines", "debit_tax, credit_tax, tax_inclusive",
+     "a corporation's books kept tax-exclusive (`data_sets`.tax_inclusive 0) name the "
+     "provisional tax account of each side that bears a tax (tax_paid_code for a debit side, "
+     "tax_received_code for a credit side): without it the tax stays in the amounts the "
+     "statements take as tax-excluded",
+     "the account totals",
+     TAX_UNCOLLECTED("debit", "paid") " OR " TAX_UNCOLLECTED("credit", "received"),
+     "'its ' || CASE WHEN " TAX_UNCOLLECTED(
+         "debit", "paid") " THEN 'debit_tax ' || link_yen(t.debit_tax) || ' stands in books kept "
+                          "tax-exclusive whose tax_paid_code is 0' ELSE 'credit_tax ' || "
+                          "link_yen(t.credit_tax) || ' stands in books kept tax-exclusive whose "
+                          "tax_received_code is 0' END",
+     nullptr, nullptr,
+     "税抜経理の法人の帳簿（税込経理 "
+     "0）は、消費税額のある側の税を預かる科目を指定します（借方は仮払"
+     "消費税、貸方は仮受消費税）。ないと、決算書が税抜とみなす金額に税が残ります。",
+     "帳簿の仮払消費税・仮受消費税の科目を指定するか、税込で記帳した帳簿なら税込経理を 1 にしてくだ"
+     "さい。"},
     {"journal_lines", "debit_tax_class, debit_tax_rate, credit_tax_class, credit_tax_rate",
      "a side of a class the return sums (10 to 14, 16 to 23, 25 to 27, 41 to 48) has a rate the "
      "return sums, 3, 5, 8 or 10: at another it would leave the return",
@@ -1013,6 +1238,86 @@ constexpr BookRule kRules[] = {
      "いくつかの所得のある個人の帳簿（事業の種類 "
      "3～6）では、資産はそのどれかの所得のものです（所得区分 1 事業は 3・4・6、2 不動産は "
      "3・5・6、3 農業は 4・5・6）。"},
+    {"fixed_assets", "retirement_date, year_depreciation",
+     "an asset retired before the data set's year (retirement_date before "
+     "`data_sets.period_start`) stands in its register with no figure of the year: its "
+     "depreciation (computed, special, increased) and expense are 0, and, sold or removed "
+     "(retirement_kind 4 or 5), its book value at the year's start too",
+     "the asset register, read once", nullptr,
+     "'its retirement_date ' || t.retirement_date || ' lies before the data set''s period_start "
+     "' || " SET_VALUE(
+         "period_start") " || ', yet its year_depreciation is ' || "
+                         "link_yen(t.year_depreciation) || ', year_special ' || "
+                         "link_yen(t.year_special) || ', "
+                         "year_increased ' || link_yen(t.year_increased) || ', year_expense ' || "
+                         "link_yen(t.year_expense) || ', opening_book_value ' || "
+                         "link_yen(t.opening_book_value) || ' "
+                         "(retirement_kind ' || t.retirement_kind || ')'",
+     nullptr, &AssetDepreciatedAfterRetirement,
+     "期首より前に除却した資産には、当期の数字がありません（当期の償却額・特別償却額・割増償却額・"
+     "必要経費算入額は 0、売却・除却（除却区分 4・5）なら期首帳簿価額も 0）。",
+     "当期の償却額・必要経費算入額（売却・除却なら期首帳簿価額も）を 0 にするか、除却日を直してく"
+     "ださい。"},
+    {"fixed_assets", "service_date, year_depreciation",
+     "an asset not yet put into service (service_date 0) is not depreciated: its depreciation "
+     "of the year (computed, special, increased) and its expense are 0",
+     "the asset register, read once", nullptr,
+     "'its service_date is 0, yet its year_depreciation is ' || link_yen(t.year_depreciation) || "
+     "', year_special ' || link_yen(t.year_special) || ', year_increased ' || "
+     "link_yen(t.year_increased) || ', year_expense ' || link_yen(t.year_expense)",
+     nullptr, &AssetDepreciatedOutOfService,
+     "事業に使い始めていない（事業供用日 0）資産は償却しません（当期の償却額・特別償却額・割増償却"
+     "額・必要経費算入額は 0）。",
+     "事業供用日を入れるか、当期の償却額と必要経費算入額を 0 にしてください。"},
+    {"fixed_assets", "months, service_date, retirement_date",
+     "an asset's months of depreciation are at most the months it serves in the data set's "
+     "year, from the month of its service_date (or the year's first) to the month of its "
+     "retirement_date (or the year's last), both counted whole; a lump-sum or small-amount "
+     "asset (method 4 or 7) and construction in progress (kind 11) aside",
+     "the asset register, read once", nullptr,
+     "'its months are ' || t.months || ', from its service_date ' || t.service_date || "
+     "CASE WHEN t.retirement_date <> 0 THEN ' to its retirement_date ' || t.retirement_date "
+     "ELSE '' END || ' in the data set''s year ' || " SET_VALUE(
+         "period_start") " || ' to ' || " SET_VALUE("period_end"),
+     nullptr, &AssetMonthsBeyondService,
+     "償却月数は、当期に事業に使った月数（事業供用日か期首の月から、除却日か期末の月まで、どちらも"
+     "1 か月と数えます）以下です（一括償却・少額の資産（償却方法 4・7）と建設仮勘定を除く）。",
+     "償却月数を当期に使った月数以下にするか、事業供用日・除却日を直してください。"},
+    {"fixed_assets", "opening_book_value, acquisition_date",
+     "an asset acquired in the data set's year (acquisition_date on or after "
+     "`data_sets.period_start`) has no book value at the year's start: its opening_book_value "
+     "is 0",
+     "the asset register, read once", nullptr,
+     "'its opening_book_value is ' || link_yen(t.opening_book_value) || ', acquired on ' || "
+     "t.acquisition_date || ' in the data set''s year from ' || " SET_VALUE("period_start"),
+     nullptr, &AssetOpeningValueOfTheYear,
+     "当期に取得した資産（取得日が期首日以後）には、期首の帳簿価額はありません（0 です）。",
+     "期首帳簿価額を 0 にするか、取得日を直してください。"},
+    {"fixed_assets", "rate", "an asset's rate is 0 to 1000 thousandths: a rate is at most 1",
+     "the asset register, read once", nullptr, "'its rate is ' || quote(t.rate)", nullptr,
+     &AssetRateAboveOne, "償却率は 0～1000（1000 分の 1 単位）で、1 を超えません。"},
+    {"fixed_assets", "base_amount, revised_cost, inherited_book_value",
+     "an asset's depreciation base, revised acquisition cost and inherited book value each lie "
+     "between 0 and its acquisition cost",
+     "the asset register, read once", nullptr,
+     "'its base_amount ' || link_yen(t.base_amount) || ', revised_cost ' || "
+     "link_yen(t.revised_cost) || ', inherited_book_value ' || link_yen(t.inherited_book_value) "
+     "|| ', acquisition_cost ' || link_yen(t.acquisition_cost)",
+     nullptr, &AssetBasesBeyondCost,
+     "償却の基礎になる金額・改定取得価額・引継帳簿価額は、それぞれ 0 以上、取得価額以下です。"},
+    {"fixed_assets", "business_ratio, year_expense",
+     "an individual's asset (form 3 or 4) takes into necessary expenses at most its "
+     "depreciation of the year (computed, special, increased) by its business-use share, a yen "
+     "of rounding aside: a share of 0 takes none",
+     "the asset register, read once", nullptr,
+     "'its year_expense is ' || link_yen(t.year_expense) || ' on a year_depreciation ' || "
+     "link_yen(t.year_depreciation) || ', year_special ' || link_yen(t.year_special) || ', "
+     "year_increased ' || link_yen(t.year_increased) || ' at business_ratio ' || "
+     "t.business_ratio",
+     nullptr, &AssetExpenseBeyondShare,
+     "個人の資産の必要経費算入額は、当期の償却額（普通・特別・割増）に事業専用割合を掛けた額以下で"
+     "す（端数の 1 円を除く）。割合が 0 なら 0 です。",
+     "必要経費算入額を償却額に事業専用割合を掛けた額にするか、事業専用割合を直してください。"},
     {"asset_kinds", "method",
      "a kind's method is 1 or 3 (declining balance), 2 (straight line) or 4 (lump sum)",
      "the asset-kind master, read once", "t.method NOT IN (1, 2, 3, 4)",
@@ -1075,6 +1380,24 @@ constexpr BookRule kRules[] = {
      nullptr, &SavedPartOfNoIncome,
      "保存した申告書は個人の帳簿のもので、不動産の部（1）は不動産所得のある事業の種類（2・3・5・6）"
      "、農業の部（2）は農業所得のある種類（4・5・6）にだけあります。"},
+    {"individual_saved_returns", "part, record, bytes",
+     "the real-estate income the saved general part holds (record 0, bytes 534 to 541) is 0 in "
+     "books without real-estate income (business_kind 1 or 4): the blue-form deduction would "
+     "go to it first",
+     "the saved parts of the return, read once",
+     "t.part = 0 AND t.record = 0 AND " SET_VALUE(
+         "business_kind") " IN (1, 4) AND "
+                          "typeof(t.bytes) = 'blob' AND length(t.bytes) >= 542 AND substr(t.bytes, "
+                          "535, 8) <> "
+                          "zeroblob(8)",
+     "'its bytes 534 to 541 hold x''' || hex(substr(t.bytes, 535, 8)) || ''', in books of "
+     "business_kind ' || " SET_VALUE("business_kind"),
+     nullptr, nullptr,
+     "不動産所得のない帳簿（事業の種類 1・4）では、保存した申告書の一般の部（記録 "
+     "0）の不動産所得（534～541 "
+     "バイト）は 0 です（青色申告特別控除は不動産所得から先に引かれます）。",
+     "申告書を保存し直して不動産所得を 0 にするか、事業の種類を不動産所得のあるもの（3・6）にしてく"
+     "ださい。"},
     // The individual's statements.
     {"individual_statement_lines", "form, statement, part",
      "a statement line is of the blue form (3: statement 0 business, 1 real estate, 2 "
@@ -1106,6 +1429,37 @@ constexpr BookRule kRules[] = {
      nullptr, &LineOfAnotherForm,
      "決算書の行は帳簿の様式（3 か 4）のもので、事業の種類にある所得のもの（決算書 0 事業、1 "
      "不動産、2 農業）です。"},
+    {"individual_statement_lines", "statement, part, line_no, item_code",
+     "a profit-and-loss or manufacturing-cost line's item code other than 0 is an item its own "
+     "statement has (docs/books.md, \"Item codes of the statements\"), and line 1 of the blue "
+     "real-estate profit and loss, its rent, is item 101: the return takes a line by its item, "
+     "and leaves out one its statement has not",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
+     "'its item_code is ' || quote(t.item_code) || ' in statement ' || t.statement || ', part "
+     "' || t.part || ' of form ' || t.form",
+     nullptr, &LineItemOfNoStatementItem,
+     "損益・製造原価の行の項目コード（0 以外）は、その決算書にある項目です（docs/books.md の「Item "
+     "codes of the statements」）。青色の不動産の損益の 1 行目（賃貸料）は 101 です。申告書は項目で"
+     "行を取り、決算書にない項目の行は落ちます。",
+     "行の項目コードを、その決算書の項目か 0（合計）に直してください。"},
+    {"individual_statement_lines", "line_no, item_code",
+     "the line of the income before the blue-form deduction (line 43 of the business profit and "
+     "loss, 21 of the real-estate one, 46 of the agricultural one) has item code 0: the return "
+     "takes it as the income, and with an item code as that item too",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
+     "'its item_code is ' || quote(t.item_code) || ' on the income line'", nullptr,
+     &LineIncomeCoded,
+     "青色申告特別控除前の所得の行（事業の損益の 43 行、不動産の 21 行、農業の 46 "
+     "行）の項目コードは "
+     "0 です（申告書はその行を所得として取り、項目コードがあるとその項目としても取ります）。"},
+    {"individual_statement_lines", "statement, part",
+     "a manufacturing-cost line (part 3) belongs to the blue business statement (statement 0): "
+     "the real-estate and agricultural statements have no manufacturing cost",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
+     "'its part is 3 in statement ' || t.statement", nullptr, &ManufacturingOutsideBusiness,
+     "製造原価の行（区分 3）は、青色の事業の決算書（決算書 0）のものです（不動産・農業の決算書に製"
+     "造原価はありません）。",
+     "行を決算書 0 に移すか、削除してください。"},
     {"individual_statement_lines", "form, statement, part, item_code",
      "no two lines of one statement part have one item code (0, a total, aside): the return "
      "takes the first line of a code; line 1 of the blue business and agricultural profit and "
@@ -1161,6 +1515,12 @@ constexpr BookRule kRules[] = {
 #undef TAX_BEYOND
 #undef TAX_FREE
 #undef OWN_CHECK
+#undef MANUFACTURING_USED
+#undef TAX_UNCOLLECTED
+#undef CLASS_PLACES_NOWHERE_OR_TWICE
+#undef OUTSIDE_BITS
+#undef STATEMENT_BITS
+#undef ACCOUNT_USED
 #undef TAX_ACCOUNT_OFF_SHEET
 #undef USED_LAST
 #undef OPENING_CLASS
@@ -1238,6 +1598,7 @@ constexpr ColumnTerm kTerms[] = {
     {"data_sets", "manufacturing_cost", "製造原価"},
     {"data_sets", "companies_act", "会社法"},
     {"data_sets", "tax_inclusive", "税込経理"},
+    {"journal_lines", "tax_inclusive", "税込経理（会計データ）"},
     {"data_sets", "intro_month", "導入月"},
     {"data_sets", "period_start", "期首日"},
     {"data_sets", "period_end", "期末日"},
@@ -1272,11 +1633,16 @@ constexpr ColumnTerm kTerms[] = {
     {nullptr, "year_special", "特別償却額"},
     {nullptr, "year_increased", "割増償却額"},
     {nullptr, "year_expense", "必要経費算入額"},
+    {nullptr, "rate", "償却率"},
+    {nullptr, "base_amount", "償却の基礎になる金額"},
+    {nullptr, "revised_cost", "改定取得価額"},
+    {nullptr, "inherited_book_value", "引継帳簿価額"},
     {"asset_breakdowns", "seq", "内訳番号"},
     {"saved_statements", "kind", "保存の種類"},
     {"saved_statements", "content", "保存の内容"},
     {"individual_saved_returns", "part", "申告書の部"},
     {"individual_saved_returns", "record", "申告書の記録"},
+    {"individual_saved_returns", "bytes", "申告書の内容"},
     {"individual_statement_lines", "form", "様式"},
     {"individual_statement_lines", "statement", "決算書"},
     {"individual_statement_lines", "part", "区分"},
@@ -1703,12 +2069,15 @@ bool RowTestRead::Kept() const {
     return kept;
 }
 
-AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_read(db, dataNo, "fixed_assets") {
+AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo)
+    : m_db(db), m_dataNo(dataNo), m_read(db, dataNo, "fixed_assets") {
     // A data set that is not there, or holds no integer, holds its assets to no year or kind.
-    Stmt dataSet(db, "SELECT period_end, form, business_kind FROM data_sets WHERE data_no = ?1");
+    Stmt dataSet(db,
+                 "SELECT period_end, form, business_kind, period_start FROM data_sets WHERE "
+                 "data_no = ?1");
     if (dataSet.Ok()) dataSet.Bind(1, dataNo);
     const int found = dataSet.Ok() ? dataSet.Step() : SQLITE_ERROR;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         m_dataSet[i] = found == SQLITE_ROW ? TestedValue(dataSet.Value(i))
                                            : std::numeric_limits<std::int64_t>::min();
     }
@@ -1732,19 +2101,47 @@ AssetRulesRead::AssetRulesRead(sqlite3* db, long dataNo) : m_read(db, dataNo, "f
 void AssetRulesRead::Take(const AssetRuleValues& a) {
     const bool kindKnown =
         !m_kindsKnown || std::binary_search(m_kinds.begin(), m_kinds.end(), a.kindCode);
-    const std::int64_t values[] = {
-        kindKnown,          a.method,           a.usefulLife,
-        a.uniform,          a.kindCode,         a.acquisitionDate,
-        a.serviceDate,      a.retirementDate,   a.retirementKind,
-        a.incomeCategory,   a.businessRatio,    a.sgaShare,
-        a.months,           a.monthsDivisor,    a.limitEntered,
-        a.monthsInput,      a.acquisitionCost,  a.compressionAmount,
-        a.openingBookValue, a.closingBookValue, a.accumulatedDepreciation,
-        a.yearDepreciation, a.yearSpecial,      a.yearIncreased,
-        a.yearExpense,      m_dataSet[0],       m_dataSet[1],
-        m_dataSet[2]};
+    const std::int64_t values[] = {kindKnown,
+                                   a.method,
+                                   a.usefulLife,
+                                   a.uniform,
+                                   a.kindCode,
+                                   a.acquisitionDate,
+                                   a.serviceDate,
+                                   a.retirementDate,
+                                   a.retirementKind,
+                                   a.incomeCategory,
+                                   a.businessRatio,
+                                   a.sgaShare,
+                                   a.months,
+                                   a.monthsDivisor,
+                                   a.limitEntered,
+                                   a.monthsInput,
+                                   a.acquisitionCost,
+                                   a.compressionAmount,
+                                   a.openingBookValue,
+                                   a.closingBookValue,
+                                   a.accumulatedDepreciation,
+                                   a.yearDepreciation,
+                                   a.yearSpecial,
+                                   a.yearIncreased,
+                                   a.yearExpense,
+                                   a.rate,
+                                   a.baseAmount,
+                                   a.revisedCost,
+                                   a.inheritedBookValue,
+                                   m_dataSet[0],
+                                   m_dataSet[1],
+                                   m_dataSet[2],
+                                   m_dataSet[3]};
     static_assert(std::size(values) == fa::kCount);
     m_read.Take(values);
+}
+
+bool AssetRulesRead::Kept() const {
+    const bool kept = m_read.Kept();
+    return RuleKept(m_db, m_dataNo, RuleOf("asset_breakdowns", "asset_no, acquisition_date")) &&
+           kept;
 }
 
 bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table) {

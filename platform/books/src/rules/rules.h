@@ -198,23 +198,29 @@ struct AssetRuleValues {
         monthsDivisor, limitEntered, monthsInput;
     std::int64_t acquisitionCost, compressionAmount, openingBookValue, closingBookValue,
         accumulatedDepreciation, yearDepreciation, yearSpecial, yearIncreased, yearExpense;
+    std::int64_t rate, baseAmount, revisedCost, inheritedBookValue;
 };
 
 // The register's reader hands each asset's values over as it reads them; the data set's asset
-// kinds, and the data set's year end, form and business kind, are gathered once, to hold each
-// asset to.
+// kinds, and the data set's year, form and business kind, are gathered once, to hold each asset
+// to.
 class AssetRulesRead {
 public:
     AssetRulesRead(sqlite3* db, long dataNo);
     void Take(const AssetRuleValues& row);
-    bool Kept() const { return m_read.Kept(); }
+    // Whether the register kept its rules; its breakdowns are held to belonging to a lump-sum
+    // asset here as well, since no reader asks for the breakdowns of an asset of another method.
+    bool Kept() const;
 
 private:
+    sqlite3* m_db;
+    long m_dataNo;
     RowTestRead m_read;
     std::vector<std::int64_t> m_kinds;
     bool m_kindsKnown = true;
-    // period_end, form and business_kind of the data set, as its rules' statements read them.
-    std::int64_t m_dataSet[3];
+    // period_end, form, business_kind and period_start of the data set, as its rules' statements
+    // read them.
+    std::int64_t m_dataSet[4];
 };
 
 // Whether the chart (in code order, as Session::Accounts gives it) has a row of `code`.
