@@ -116,6 +116,12 @@ const std::vector<RuleCase>& Cases() {
          "'c', 1, 1, 0)"},
         {"accounts (hidden) an account's hidden flag",
          "UPDATE accounts SET hidden = 2 WHERE " + Three("accounts", "code", "kind = 0")},
+        {"accounts (class_code) an account the books use",
+         "UPDATE accounts SET class_code = class_code | 0x80000000 WHERE data_no = 1 AND code IN "
+         "(4010000, 4020000, 4110000)"},
+        {"accounts (kind, class_code) the chart holds one retained-earnings account",
+         "UPDATE accounts SET class_code = 0x80281048 WHERE " +
+             Three("accounts", "code", "kind = 0 AND code > 3020000")},
         // The data set: one row, held once.
         {"data_sets (form) the form", "UPDATE data_sets SET form = 2 WHERE data_no = 1", 1},
         {"data_sets (business_kind) the business kind",
@@ -143,6 +149,10 @@ const std::vector<RuleCase>& Cases() {
          "UPDATE data_sets SET tax_received_code = 1190000 WHERE data_no = 1", 1},
         {"data_sets (tax_paid_code, tax_received_code) a provisional tax account (other than 0)",
          "UPDATE data_sets SET tax_paid_code = 4380000 WHERE data_no = 1", 1},
+        {"data_sets (tax_inclusive, tax_paid_code, tax_received_code) books kept tax-inclusive",
+         "UPDATE data_sets SET tax_inclusive = 1 WHERE data_no = 1", 1},
+        {"data_sets (manufacturing_cost) books that use a manufacturing account",
+         "UPDATE data_sets SET manufacturing_cost = 0 WHERE data_no = 1", 1},
         // The lines.
         {"journal_lines (entry_date, month_pos) a line's entry_date",
          "UPDATE journal_lines SET entry_date = 20240230 WHERE " +
@@ -182,6 +192,13 @@ const std::vector<RuleCase>& Cases() {
         {"journal_lines (debit_amount, debit_tax, credit_amount, credit_tax) a side's tax",
          "UPDATE journal_lines SET debit_tax = debit_amount + 10000 WHERE " +
              Lines("debit_amount > 0")},
+        // Books kept tax-exclusive without a provisional tax received account, three credit
+        // sides still bearing a tax.
+        {"journal_lines (debit_tax, credit_tax, tax_inclusive) a corporation's books kept "
+         "tax-exclusive",
+         "UPDATE data_sets SET tax_received_code = 0 WHERE data_no = 1; UPDATE journal_lines SET "
+         "credit_tax = 0 WHERE data_no = 1 AND credit_tax <> 0 AND NOT (" +
+             Lines("credit_tax <> 0") + ")"},
         {"journal_lines (debit_tax_class, debit_tax_rate, credit_tax_class, credit_tax_rate) a "
          "side of a class",
          "UPDATE journal_lines SET debit_tax_rate = 0 WHERE " + Lines("debit_tax_class = 21")},
@@ -247,6 +264,27 @@ const std::vector<RuleCase>& Cases() {
          Assets("retirement_kind = 4, closing_book_value = 10000")},
         {"fixed_assets (kind_code, year_depreciation, accumulated_depreciation) construction",
          Assets("kind_code = 11, year_depreciation = 10000")},
+        // An asset's values against its cost and its data set's year (demo-corp's from 20240401 to
+        // 20250331).
+        {"fixed_assets (retirement_date, year_depreciation) an asset retired before the data "
+         "set's year",
+         Assets("retirement_date = 20240301, retirement_kind = 5", "year_depreciation <> 0")},
+        {"fixed_assets (service_date, year_depreciation) an asset not yet put into service",
+         Assets("service_date = 0", "year_depreciation <> 0")},
+        {"fixed_assets (months, service_date, retirement_date) an asset's months of depreciation",
+         Assets("service_date = 20250301, months = 12",
+                "acquisition_date < 20250301 AND method NOT IN (4, 7) AND kind_code <> 11")},
+        {"fixed_assets (opening_book_value, acquisition_date) an asset acquired in the data set's "
+         "year",
+         Assets("acquisition_date = 20240401, service_date = 20240401", "opening_book_value <> 0")},
+        {"fixed_assets (rate) an asset's rate", Assets("rate = 1250")},
+        {"fixed_assets (base_amount, revised_cost, inherited_book_value) an asset's depreciation "
+         "base",
+         Assets("base_amount = acquisition_cost + 10000")},
+        {"fixed_assets (business_ratio, year_expense) an individual's asset",
+         "UPDATE fixed_assets SET business_ratio = 0 WHERE " +
+             Three("fixed_assets", "asset_no", "year_expense <> 0", 2),
+         3, "demo-blue"},
         {"fixed_assets (income_category) an individual's asset",
          "UPDATE data_sets SET business_kind = 3 WHERE data_no = 2; UPDATE fixed_assets SET "
          "income_category = 1 WHERE data_no = 2; UPDATE fixed_assets SET income_category = 3 "
@@ -275,6 +313,12 @@ const std::vector<RuleCase>& Cases() {
          "(SELECT part, record FROM individual_saved_returns WHERE data_no = 2 AND part IN (1, 2) "
          "ORDER BY part, record LIMIT 3)",
          3, "demo-blue"},
+        // A data set saves one general part's record 0, which holds the real-estate income.
+        {"individual_saved_returns (part, record, bytes) the real-estate income",
+         "UPDATE data_sets SET business_kind = 4 WHERE data_no = 2; UPDATE "
+         "individual_saved_returns SET bytes = CAST(printf('%.542c', 'A') AS BLOB) WHERE data_no "
+         "= 2 AND part = 0 AND record = 0",
+         1, "demo-blue"},
         // The individual's statements.
         {"individual_statement_lines (form, statement, part) a statement line",
          "UPDATE individual_statement_lines SET part = 5 WHERE " +
@@ -302,6 +346,23 @@ const std::vector<RuleCase>& Cases() {
         {"individual_statement_lines (line_no) a blue-form profit and loss",
          "DELETE FROM individual_statement_lines WHERE data_no = 2 AND form = 3 AND part = 0 AND "
          "line_no >= 20",
+         3, "demo-blue"},
+        {"individual_statement_lines (statement, part, line_no, item_code) a profit-and-loss or "
+         "manufacturing-cost line's item code",
+         "UPDATE individual_statement_lines SET item_code = 122 WHERE " +
+             Three("individual_statement_lines", "form, statement, part, line_no",
+                   "statement = 1 AND part = 0 AND line_no > 1 AND item_code <> 0", 2),
+         3, "demo-blue"},
+        {"individual_statement_lines (line_no, item_code) the line of the income",
+         "UPDATE individual_statement_lines SET item_code = 130 WHERE data_no = 2 AND form = 3 "
+         "AND part = 0 AND (statement, line_no) IN (VALUES (0, 43), (1, 21), (2, 46))",
+         3, "demo-blue"},
+        // The business statement's two manufacturing lines and the agricultural statement's
+        // assets line, moved to a manufacturing part of their own.
+        {"individual_statement_lines (statement, part) a manufacturing-cost line",
+         "UPDATE individual_statement_lines SET statement = 1 WHERE data_no = 2 AND part = 3; "
+         "UPDATE individual_statement_lines SET part = 3 WHERE data_no = 2 AND statement = 2 AND "
+         "part = 1",
          3, "demo-blue"},
         // The tables of eras and rate days are held as a whole.
         {"eras (start_date) the table holds the eras", "DELETE FROM eras", 1},
