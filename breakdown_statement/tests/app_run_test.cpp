@@ -127,7 +127,7 @@ std::string MakeBooks(const fs::path& home) {
         {114, 2, u8"旧口座Ｂ", D, 0},
         {115, 0, u8"長い名前の勘定科目", D, 0x80888040},
         {116, 0, u8"R&D<試作>品", D, 0x80888050},
-        {117, 0, u8"仮勘定", D, 0x88884010},
+        {117, 0, u8"仮勘定", D, 0x80884010},
         {119, 0, u8"仮払消費税", D, books::cls::kTaxPaid},
         {200, 0, nullptr, C, books::cls::kLiabilities},
         {210, 0, nullptr, C, books::cls::kCurrentLiabilities},
@@ -149,8 +149,8 @@ std::string MakeBooks(const fs::path& home) {
     w.Opening(1, 1110000, 10005000, 0);
     w.Opening(1, 1120001, Yen(500000), 0);
     w.Opening(1, 1120002, Yen(200000), 0);
-    // A suspense account kept out of every total, which the statement leaves out, balances the
-    // openings against the loan, whose amount is beyond what the file can hold.
+    // A suspense account balances the openings against the loan; both amounts are beyond what
+    // the file can hold.
     w.Opening(1, 1170000, Yen(1000000000000) - 10005000 - Yen(500000) - Yen(200000), 0);
     w.Opening(1, 2210000, 0, Yen(1000000000000));
     // A taxed side at 10 %: sales (tax class 10) or purchases (21).
