@@ -88,14 +88,17 @@ inline std::vector<link_test::Broken> CheckFiles(const std::map<std::string, fs:
 // checks the files written.
 // `table` (empty: every program) narrows the runs to the programs that read it, but in a full
 // sweep.
+// `asUser` (empty: the data set's user as the books now stand) keeps a change of the users'
+// selection from choosing another user, or none.
 inline BookRun RunBook(const fs::path& home, const fs::path& work, int dataNo, bool full,
-                       const std::string& table = {}, const std::set<std::string>& skipped = {}) {
+                       const std::string& table = {}, const std::set<std::string>& skipped = {},
+                       const std::string& asUser = {}) {
     BookRun result;
-    std::string user;
+    std::string user = asUser;
     bool corporation = false;
     {
         Books books(home / "books.db");
-        user = UserOf(books, dataNo);
+        if (user.empty()) user = UserOf(books, dataNo);
         corporation = IsCorporation(books, dataNo);
     }
     const auto& programs = corporation ? CorporationPrograms(full) : IndividualPrograms(full);

@@ -78,8 +78,11 @@ TEST_P(BooksSweep, EveryValueChangedIsRefusedNamedOrWrittenKeepingEveryInvariant
         // The unchanged books: what their runs break is theirs, never a change's.
         std::map<int, std::set<std::string>> before;
         std::map<int, std::set<std::string>> refusing;
+        // Each data set is worked by its user of the unchanged books, whatever a change selects.
+        std::map<int, std::string> users;
         for (int dataNo : dataNos) {
-            const BookRun run = RunBook(home, work, dataNo, full);
+            users[dataNo] = UserOf(Books(home / "books.db"), dataNo);
+            const BookRun run = RunBook(home, work, dataNo, full, {}, {}, users[dataNo]);
             for (const auto& r : run.runs) {
                 // A data set a program does not take (a corporation not kept in the
                 // Companies-Act form) is declined with its box; one it cannot write at all is
@@ -114,7 +117,8 @@ TEST_P(BooksSweep, EveryValueChangedIsRefusedNamedOrWrittenKeepingEveryInvariant
             // A change the books did not take is no change swept.
             ASSERT_EQ(applied, "");
             const int dataNo = c.dataNo ? c.dataNo : dataNos.front();
-            const BookRun run = RunBook(home, work, dataNo, full, c.table, refusing[dataNo]);
+            const BookRun run =
+                RunBook(home, work, dataNo, full, c.table, refusing[dataNo], users[dataNo]);
             const Verdict verdict = Judge(c, run, ReviewedList(), before[dataNo]);
             for (Outcome o : verdict.outcomes) ++counts[o];
             for (const std::string& fault : verdict.faults) ADD_FAILURE() << fault;

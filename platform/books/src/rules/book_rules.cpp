@@ -129,6 +129,13 @@ constexpr TableKey kKeys[] = {
     "opening_balances o WHERE o.data_no = ?1 AND o.code BETWEEN t.code AND " USED_LAST      \
     ") OR EXISTS (SELECT 1 FROM data_sets d WHERE d.data_no = ?1 AND (d.tax_paid_code "     \
     "BETWEEN t.code AND " USED_LAST " OR d.tax_received_code BETWEEN t.code AND " USED_LAST ")))"
+// Which of the data set's provisional tax accounts (?1) the account `t` or a sub-account of it
+// is, said after a reason: the value to mend may be the data set's, not the account's.
+#define TAX_CODE_NAME(account)                                                        \
+    "COALESCE((SELECT '; the data set''s tax_" account "_code is ' || d.tax_" account \
+    "_code FROM data_sets d WHERE d.data_no = ?1 AND d.tax_" account                  \
+    "_code BETWEEN t.code AND " USED_LAST "), '')"
+#define TAX_CODE_NAMES TAX_CODE_NAME("paid") " || " TAX_CODE_NAME("received")
 // The bits of the statements an account's class places it in (0x80000000 the balance sheet,
 // 0x40000000 the profit and loss, 0x20000000 the manufacturing cost), and those of the accounts
 // outside them (0x10000000 special, 0x08000000 kept out of every total).
@@ -624,7 +631,7 @@ constexpr BookRule kRules[] = {
      "+ 1 AND " USED_LAST " UNION ALL SELECT d.tax_paid_code FROM data_sets d WHERE d.data_no = "
      "?1 AND d.tax_paid_code BETWEEN t.code + 1 AND " USED_LAST " UNION ALL SELECT "
      "d.tax_received_code FROM data_sets d WHERE d.data_no = ?1 AND d.tax_received_code BETWEEN "
-     "t.code + 1 AND " USED_LAST ")) || ' is used' END",
+     "t.code + 1 AND " USED_LAST ")) || ' is used' END || " TAX_CODE_NAMES,
      nullptr, nullptr,
      "帳簿で使う勘定科目・補助科目（仕訳、期首残高、仮払・仮受消費税の科目が指すもの）は非表示にし"
      "ません。"},
@@ -1277,8 +1284,8 @@ constexpr BookRule kRules[] = {
      "the asset register, read once", nullptr,
      "'its months are ' || t.months || ', from its service_date ' || t.service_date || "
      "CASE WHEN t.retirement_date <> 0 THEN ' to its retirement_date ' || t.retirement_date "
-     "ELSE '' END || ' in the data set''s year ' || " SET_VALUE(
-         "period_start") " || ' to ' || " SET_VALUE("period_end"),
+     "ELSE '' END || ' in the data set''s year, from its period_start ' || " SET_VALUE(
+         "period_start") " || ' to its period_end ' || " SET_VALUE("period_end"),
      nullptr, &AssetMonthsBeyondService,
      "償却月数は、当期に事業に使った月数（事業供用日か期首の月から、除却日か期末の月まで、どちらも"
      "1 か月と数えます）以下です（一括償却・少額の資産（償却方法 4・7）と建設仮勘定を除く）。",
@@ -1289,7 +1296,8 @@ constexpr BookRule kRules[] = {
      "is 0",
      "the asset register, read once", nullptr,
      "'its opening_book_value is ' || link_yen(t.opening_book_value) || ', acquired on ' || "
-     "t.acquisition_date || ' in the data set''s year from ' || " SET_VALUE("period_start"),
+     "t.acquisition_date || ' in the data set''s year from its period_start ' || " SET_VALUE(
+         "period_start"),
      nullptr, &AssetOpeningValueOfTheYear,
      "当期に取得した資産（取得日が期首日以後）には、期首の帳簿価額はありません（0 です）。",
      "期首帳簿価額を 0 にするか、取得日を直してください。"},
