@@ -142,8 +142,8 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "its service_date is 0, yet its year_depreciation is 404,800 yen", kExport},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET months = 11 WHERE data_no = 2 AND asset_no = 15",
-         "its months are 11, from its service_date 20240301 in the data set's year 20240101 to "
-         "20241231"},
+         "its months are 11, from its service_date 20240301 in the data set's year "
+         "(period_start 20240101 to period_end 20241231)"},
         {"Quorvin24ToQn57", "demo-corp2",
          "UPDATE fixed_assets SET opening_book_value = acquisition_cost WHERE data_no = 6 AND "
          "asset_no = 1",
@@ -151,7 +151,7 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "asset acquired in the data set's year (acquisition_date on or after "
          "`data_sets.period_start`) has no book value at the year's start: its "
          "opening_book_value is 0; its opening_book_value is 3,300,000 yen, acquired on 20240701 "
-         "in the data set's year from 20240401",
+         "in the data set's year (period_start 20240401)",
          kExport},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET rate = 1250 WHERE data_no = 2 AND asset_no = 1",

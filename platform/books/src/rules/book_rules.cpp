@@ -1284,8 +1284,8 @@ constexpr BookRule kRules[] = {
      "the asset register, read once", nullptr,
      "'its months are ' || t.months || ', from its service_date ' || t.service_date || "
      "CASE WHEN t.retirement_date <> 0 THEN ' to its retirement_date ' || t.retirement_date "
-     "ELSE '' END || ' in the data set''s year, from its period_start ' || " SET_VALUE(
-         "period_start") " || ' to its period_end ' || " SET_VALUE("period_end"),
+     "ELSE '' END || ' in the data set''s year (period_start ' || " SET_VALUE(
+         "period_start") " || ' to period_end ' || " SET_VALUE("period_end") " || ')'",
      nullptr, &AssetMonthsBeyondService,
      "償却月数は、当期に事業に使った月数（事業供用日か期首の月から、除却日か期末の月まで、どちらも"
      "1 か月と数えます）以下です（一括償却・少額の資産（償却方法 4・7）と建設仮勘定を除く）。",
@@ -1296,8 +1296,8 @@ constexpr BookRule kRules[] = {
      "is 0",
      "the asset register, read once", nullptr,
      "'its opening_book_value is ' || link_yen(t.opening_book_value) || ', acquired on ' || "
-     "t.acquisition_date || ' in the data set''s year from its period_start ' || " SET_VALUE(
-         "period_start"),
+     "t.acquisition_date || ' in the data set''s year (period_start ' || " SET_VALUE(
+         "period_start") " || ')'",
      nullptr, &AssetOpeningValueOfTheYear,
      "当期に取得した資産（取得日が期首日以後）には、期首の帳簿価額はありません（0 です）。",
      "期首帳簿価額を 0 にするか、取得日を直してください。"},
