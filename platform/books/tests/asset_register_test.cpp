@@ -296,7 +296,7 @@ TEST_F(AssetRegister, AnAssetIsHeldToEachRuleOnEachSideOfItsBoundaries) {
         {"acquisition_date = 20240331, acquisition_cost = 100, opening_book_value = 100", nullptr},
         {"acquisition_date = 20240401, acquisition_cost = 100, opening_book_value = 100",
          "its opening_book_value is 0.01 yen, acquired on 20240401 in the data set's year from "
-         "20240401"},
+         "its period_start 20240401"},
         {"acquisition_cost = 100, service_date = 20240101, year_depreciation = 1", nullptr},
         {"acquisition_cost = 100, year_depreciation = 1",
          "its service_date is 0, yet its year_depreciation is 0.0001 yen"},
@@ -316,8 +316,8 @@ TEST_F(AssetRegister, AnAssetIsHeldToEachRuleOnEachSideOfItsBoundaries) {
          nullptr},
         {"service_date = 20241001, months = 6", nullptr},
         {"service_date = 20241001, months = 7",
-         "its months are 7, from its service_date 20241001 in the data set's year 20240401 to "
-         "20250331"},
+         "its months are 7, from its service_date 20241001 in the data set's year, from its "
+         "period_start 20240401 to its period_end 20250331"},
         {"service_date = 20240101, retirement_kind = 4, retirement_date = 20240930, months = 6",
          nullptr},
         {"service_date = 20240101, retirement_kind = 4, retirement_date = 20240930, months = 7",
