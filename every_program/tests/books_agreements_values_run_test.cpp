@@ -103,6 +103,11 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "UPDATE individual_statement_lines SET item_code = 4 WHERE data_no = 3 AND statement = 0 "
          "AND part = 0 AND line_no = 3",
          "its item_code is 4 in statement 0, part 0 of form 4"},
+        // The white real-estate statement's code of 地代家賃 on the business statement's line.
+        {"Quorvin24ToQb52", "demo-white",
+         "UPDATE individual_statement_lines SET item_code = 9 WHERE data_no = 3 AND statement = 0 "
+         "AND part = 0 AND line_no = 5",
+         "its item_code is 9 in statement 0, part 0 of form 4"},
         {"Quorvin24ToQb52", "demo-blue",
          "UPDATE individual_statement_lines SET item_code = 130 WHERE data_no = 2 AND statement = "
          "0 AND part = 0 AND line_no = 43",
@@ -144,6 +149,11 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "UPDATE fixed_assets SET months = 11 WHERE data_no = 2 AND asset_no = 15",
          "its months are 11, from its service_date 20240301 in the data set's year "
          "(period_start 20240101 to period_end 20241231)"},
+        // Depreciated on after it was sold at the end of June.
+        {"Quorvin24ToQb52_G", "demo-blue",
+         "UPDATE fixed_assets SET months = 12 WHERE data_no = 2 AND asset_no = 7",
+         "its months are 12, from its service_date 20060701 to its retirement_date 20240630 in "
+         "the data set's year"},
         {"Quorvin24ToQn57", "demo-corp2",
          "UPDATE fixed_assets SET opening_book_value = acquisition_cost WHERE data_no = 6 AND "
          "asset_no = 1",
@@ -156,10 +166,21 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET rate = 1250 WHERE data_no = 2 AND asset_no = 1",
          "its rate is 1250"},
+        {"Quorvin24ToQn57", "demo-blue",
+         "UPDATE fixed_assets SET rate = 3330 WHERE data_no = 2 AND asset_no = 3",
+         "its rate is 3330", kExport},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET base_amount = 880000000000 WHERE data_no = 2 AND asset_no = 1",
          "its base_amount 88,000,000 yen, revised_cost 0 yen, inherited_book_value 0 yen, "
          "acquisition_cost 8,800,000 yen"},
+        {"Quorvin24ToQb52_G", "demo-blue",
+         "UPDATE fixed_assets SET revised_cost = acquisition_cost + 10000 WHERE data_no = 2 AND "
+         "asset_no = 1",
+         "revised_cost 8,800,001 yen, inherited_book_value 0 yen, acquisition_cost 8,800,000 yen"},
+        {"Quorvin24ToQa51", "demo-corp",
+         "UPDATE fixed_assets SET inherited_book_value = acquisition_cost * 10 WHERE data_no = 1 "
+         "AND asset_no = 1",
+         "inherited_book_value 600,000,000 yen, acquisition_cost 60,000,000 yen"},
         {"Quorvin24ToQb52_G", "demo-blue",
          "UPDATE fixed_assets SET business_ratio = 0 WHERE data_no = 2 AND asset_no = 1",
          "its year_expense is 404,800 yen on a year_depreciation 404,800 yen, year_special 0 "
@@ -169,6 +190,14 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "UPDATE fixed_assets SET method = 6, months = 11 WHERE data_no = 2 AND asset_no = 9",
          "books: asset_breakdowns of the row data_no 2, asset_no 9, seq 1 breaks a rule of the "
          "books: a breakdown belongs to a lump-sum asset (method 4) of the register"},
+        {"Quorvin24ToQn57", "demo-blue",
+         "UPDATE fixed_assets SET method = 2, months = 11 WHERE data_no = 2 AND asset_no = 9",
+         "books: asset_breakdowns of the row data_no 2, asset_no 9, seq 1 breaks a rule of the "
+         "books: a breakdown belongs to a lump-sum asset (method 4) of the register",
+         kExport},
+        {"Quorvin24ToQa51", "demo-blue",
+         "UPDATE fixed_assets SET method = 6, months = 11 WHERE data_no = 2 AND asset_no = 9",
+         "its asset_no is no lump-sum asset of the register"},
     };
     ExpectRefused(cases);
 }

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../sweep/SweepRun.h"
 #include "books/BkrBCore.h"
 #include "frame/figures/FiscalMonths.h"
 #include "link_test/AppSupport.h"
@@ -418,7 +419,10 @@ INSTANTIATE_TEST_SUITE_P(Shards, BooksPeriodsRun, ::testing::Range(0, static_cas
 // Books the docs allow, each written right by the programs that read it: a year of thirteen
 // months, whose last month only the year-end position names; a first year whose last month is
 // short and shares its name with the month before; a window set to that last month alone; a
-// rate dated before its first day on a side of a class the return does not sum.
+// rate dated before its first day on a side of a class the return does not sum; line 24 of the
+// liabilities and capital that is not the income of the profit and loss, which the docs leave to
+// the books. Each book is then run by every program of its data set, each file held to what any
+// book's files keep.
 struct AllowedBooks {
     const char* what;
     Period period;  // the demo corporation's books moved into it; {} keeps them
@@ -505,7 +509,16 @@ TEST_F(BooksAllowedRun, BooksTheDocsAllowAreWrittenRight) {
          "Quorvin24ToQf54",
          kLedger,
          {"<NetSales"}},
+        {"line 24 of 1,000,000 beside an income of 1,220,000",
+         {},
+         "UPDATE individual_statement_lines SET amount = 1000000 * 10000 WHERE data_no = 2 AND "
+         "statement = 0 AND part = 2 AND line_no = 24",
+         "demo-blue",
+         "Quorvin24ToQb52",
+         "key F12\n",
+         {"<KOUJYOMAESYOTOKUKINNGAKU_KIMATU>1000000<", "<AOIROKOUJOMAESYOTOKU>1220000<"}},
     };
+    std::set<std::string> everyProgramRun;
     for (const AllowedBooks& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path home = HomeWith(c.sql);
@@ -520,6 +533,24 @@ TEST_F(BooksAllowedRun, BooksTheDocsAllowAreWrittenRight) {
         const std::string unlaid = Unlaid(file);
         for (const std::string& text : c.holds) {
             EXPECT_NE(unlaid.find(text), std::string::npos) << text;
+        }
+        if (everyProgramRun.insert(Describe(c.period) + c.sql + c.user).second) {
+            const fs::path all = m_work / "every-program";
+            fs::create_directories(all);
+            int dataNo = 0;
+            {
+                const sweep::Books books(home / "books.db");
+                dataNo = std::stoi(books.One(std::string("SELECT selected_data_no FROM users ") +
+                                             "WHERE user_id = '" + c.user + "'"));
+            }
+            const sweep::BookRun every = sweep::RunBook(home, all, dataNo, true, {}, {}, c.user);
+            for (const sweep::RunResult& r : every.runs) {
+                EXPECT_EQ(r.status, 0) << r.exe << ": " << r.stderrText;
+            }
+            for (const link_test::Broken& b : every.broken) {
+                ADD_FAILURE() << b.invariant << ": " << b.detail;
+            }
+            fs::remove_all(all);
         }
         if (!c.ledger) continue;
         // 売掛金's 25 lines run from its opening to its closing, as every account's do.

@@ -99,6 +99,8 @@ class BooksRunRules : public every_program::BrokenBooksRun {};
 
 TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRule) {
     constexpr const char* kLedger = "set 1016 4\nset 1000 3\nclick 1019\ncheck 1021 1\nkey F12\n";
+    constexpr const char* kNoSelection =
+        "選択されている会計データ（データ番号 99）が会計データ（books.db）にありません。";
     const BrokenBooks cases[] = {
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE journal_lines SET debit_code = 9870000 WHERE data_no = 1 AND txn_no = 2",
@@ -325,7 +327,8 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "VALUES (1, 2, 1, 1)",
          "books: journal_tax_marks of the row data_no 1, txn_no 2, line_no 1 breaks a rule of "
          "the books: a reduced-rate mark stands on a side whose rate is 8, and every mark on a "
-         "side that names an account; its credit_reduced is 1 on a credit side at rate 10"},
+         "side that names an account; its credit_reduced is 1 on a credit side at rate 10",
+         "key F12\n", 2, nullptr, "1 on a credit side at rate 10"},
         {"Quorvin24ToQf54", "demo-corp",
          "INSERT INTO opening_balances(data_no, code, dept_code, debit_amount, credit_amount) "
          "VALUES (1, 1110000, 9, 10000, 0), (1, 1110000, 8, 0, 10000)",
@@ -395,11 +398,22 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "UPDATE individual_statement_lines SET part = 5 WHERE data_no = 2 AND statement = 0 AND "
          "part = 1 AND line_no = 1",
          "its form is 3, statement 0, part 5"},
+        // A selection of no data set is named by the connection, in a box as on standard error,
+        // before each program answers it in its own words.
         {"Quorvin24ToQn57", "demo-corp2",
          "UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp2'",
          "books: users of the row user_id 'demo-corp2': the selected data set 99 "
          "(selected_data_no) is not in data_sets",
-         "set 1007 PATH\nclick 1005\n"},
+         "set 1007 PATH\nclick 1005\n", 2, nullptr, kNoSelection},
+        {"Quorvin24ToQm56_U", "demo-corp",
+         "UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-corp'",
+         "the selected data set 99 (selected_data_no) is not in data_sets", "key F12\n", 2, nullptr,
+         kNoSelection},
+        // The income-tax link's own answer, no individual's books, is a refusal of its own.
+        {"Quorvin24ToQb52", "demo-blue",
+         "UPDATE users SET selected_data_no = 99 WHERE user_id = 'demo-blue'",
+         "the selected data set 99 (selected_data_no) is not in data_sets", "key F12\n", 1, nullptr,
+         kNoSelection},
     };
     ExpectRefused(cases);
 }

@@ -28,6 +28,9 @@ struct BrokenBooks {
     int status = 2;
     // A second line standard error must hold (how many more rows break the rule).
     const char* also = nullptr;
+    // What a box must say of the value at fault, where the rule's own words do not name it: a
+    // user started from the desktop reads no standard error.
+    const char* box = nullptr;
 };
 
 // Runs `c.program` on a copy of the demo home that `c.sql` changed, writing into `work`.
@@ -54,6 +57,14 @@ inline void ExpectBooksRefused(const BrokenBooks& c, const std::filesystem::path
     EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, c.program)) << run.stderrText;
     if (c.also != nullptr) {
         EXPECT_NE(run.stderrText.find(c.also), std::string::npos) << run.stderrText;
+    }
+    if (c.box != nullptr) {
+        std::string boxes;
+        for (const std::string& line : run.transcript) {
+            if (line.starts_with("msgbox ")) boxes += line + "\n";
+        }
+        // The literal is CP932, as every text of the build; the transcript is UTF-8.
+        EXPECT_NE(boxes.find(cp932::ToUtf8(c.box)), std::string::npos) << boxes;
     }
     // Each row is counted once, however often a reader asks the rule again.
     if (std::string_view(c.reason).find(" more row") == std::string_view::npos &&

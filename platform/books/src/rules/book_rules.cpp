@@ -1641,7 +1641,8 @@ constexpr ColumnTerm kTerms[] = {
     {nullptr, "year_special", "特別償却額"},
     {nullptr, "year_increased", "割増償却額"},
     {nullptr, "year_expense", "必要経費算入額"},
-    {nullptr, "rate", "償却率"},
+    // A rate of the journal or of `tax_rate_days` is a tax rate: the term is the register's only.
+    {"fixed_assets", "rate", "償却率"},
     {nullptr, "base_amount", "償却の基礎になる金額"},
     {nullptr, "revised_cost", "改定取得価額"},
     {nullptr, "inherited_book_value", "引継帳簿価額"},
