@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "win/mbcs.h"
@@ -18,35 +19,39 @@ void AppendIndent(std::string& line, int depth) {
 }
 
 // The characters above ASCII that the code page defines; a reader converting the file refuses
-// any other, so a text holding one would make the whole file unreadable. Built once, on the
-// first such text.
+// any other, so a text holding one would make the whole file unreadable. The single bytes are
+// looked up once, on the first such text; a pair of bytes on its first use, since a file holds a
+// few hundred of the code page's seven thousand characters.
 class DefinedCharacters {
 public:
-    static const DefinedCharacters& Get() {
-        static const DefinedCharacters table;
+    static DefinedCharacters& Get() {
+        static DefinedCharacters table;
         return table;
     }
     bool Single(unsigned char c) const { return m_single[c]; }
-    bool Double(unsigned char lead, unsigned char trail) const {
-        return m_double[static_cast<std::size_t>(lead) << 8 | trail];
+    bool Double(unsigned char lead, unsigned char trail) {
+        const std::size_t at = static_cast<std::size_t>(lead) << 8 | trail;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_known[at]) {
+            const char two[] = {static_cast<char>(lead), static_cast<char>(trail)};
+            m_double[at] = cp932::IsTrail(trail) && cp932::IsWholeText(std::string_view(two, 2));
+            m_known[at] = true;
+        }
+        return m_double[at];
     }
 
 private:
     DefinedCharacters() {
         for (unsigned c = 0x80; c <= 0xFF; ++c) {
             const char one[] = {static_cast<char>(c)};
-            if (cp932::IsLead(static_cast<unsigned char>(c))) {
-                for (unsigned t = 0x40; t <= 0xFC; ++t) {
-                    const char two[] = {static_cast<char>(c), static_cast<char>(t)};
-                    m_double[c << 8 | t] = cp932::IsTrail(static_cast<unsigned char>(t)) &&
-                                           cp932::IsWholeText(std::string_view(two, 2));
-                }
-            } else {
+            if (!cp932::IsLead(static_cast<unsigned char>(c))) {
                 m_single[c] = cp932::IsWholeText(std::string_view(one, 1));
             }
         }
     }
     std::bitset<256> m_single;
+    std::mutex m_mutex;
+    std::bitset<65536> m_known;
     std::bitset<65536> m_double;
 };
 
@@ -58,7 +63,7 @@ void AppendEscaped(std::string& out, const char* value) {
             // A character the code page does not define, or a lead byte without its second
             // byte (a text cut in the middle of a character, which would swallow the next byte
             // of the line, often the '<' of the closing tag), is left out.
-            const DefinedCharacters& defined = DefinedCharacters::Get();
+            DefinedCharacters& defined = DefinedCharacters::Get();
             if (!cp932::IsLead(c)) {
                 if (defined.Single(c)) out += *p;
                 continue;
