@@ -418,7 +418,8 @@ INSTANTIATE_TEST_SUITE_P(Shards, BooksPeriodsRun, ::testing::Range(0, static_cas
 // Books the docs allow, each written right by the programs that read it: a year of thirteen
 // months, whose last month only the year-end position names; a first year whose last month is
 // short and shares its name with the month before; a window set to that last month alone; a
-// rate dated before its first day on a side of a class the return does not sum.
+// rate dated before its first day on a side of a class the return does not sum; the other side of
+// a rule's boundary.
 struct AllowedBooks {
     const char* what;
     Period period;  // the demo corporation's books moved into it; {} keeps them
@@ -505,6 +506,25 @@ TEST_F(BooksAllowedRun, BooksTheDocsAllowAreWrittenRight) {
          "Quorvin24ToQf54",
          kLedger,
          {"<NetSales"}},
+        // The boundaries of two rules of the books, on the side the books keep: a blue profit
+        // and loss that ends at the line of its income, and an asset retired otherwise than
+        // sold or removed that still holds a book value.
+        {"a blue profit and loss ending at line 43",
+         {},
+         "DELETE FROM individual_statement_lines WHERE data_no = 2 AND statement = 0 AND part = "
+         "0 AND line_no > 43",
+         "demo-blue",
+         "Quorvin24ToQb52",
+         "key F12\n",
+         {"<AOIROKOUJOMAESYOTOKU>1220000</AOIROKOUJOMAESYOTOKU>"}},
+        {"an asset of retirement kind 3 with a book value",
+         {},
+         "UPDATE fixed_assets SET retirement_kind = 3, retirement_date = 20241231 WHERE data_no = "
+         "2 AND asset_no = 2",
+         "demo-blue",
+         "Quorvin24ToQb52_G",
+         "key F12\n",
+         {"配送用トラック"}},
     };
     for (const AllowedBooks& c : cases) {
         SCOPED_TRACE(c.what);
