@@ -94,6 +94,8 @@ TEST(SweepJudge, AReviewedEntryExcusesOnlyItsOwnInvariantAndValue) {
                             "another account", 1};
     Change toOther = toClearing;
     toOther.to = "1120000";
+    Change creditToClearing = toClearing;
+    creditToClearing.column = "credit_code";
     const Reviewed list[] = {
         {"journal_lines", "debit_code", "balance-sheet-balances", "the docs' sentence", "9990000"},
     };
@@ -115,6 +117,7 @@ TEST(SweepJudge, AReviewedEntryExcusesOnlyItsOwnInvariantAndValue) {
          1,
          Outcome::Listed},
         {"the listed break at another value", toOther, {run.broken[0]}, 1, Outcome::Kept},
+        {"the listed break at another column", creditToClearing, {run.broken[0]}, 1, Outcome::Kept},
         {"nothing broken", toClearing, {}, 0, Outcome::Kept},
     };
     for (const Case& c : cases) {

@@ -421,8 +421,8 @@ INSTANTIATE_TEST_SUITE_P(Shards, BooksPeriodsRun, ::testing::Range(0, static_cas
 // short and shares its name with the month before; a window set to that last month alone; a
 // rate dated before its first day on a side of a class the return does not sum; line 24 of the
 // liabilities and capital that is not the income of the profit and loss, which the docs leave to
-// the books. Each book is then run by every program of its data set, each file held to what any
-// book's files keep.
+// the books; the other side of a rule's boundary. Each book is then run by every program of its
+// data set, each file held to what any book's files keep.
 struct AllowedBooks {
     const char* what;
     Period period;  // the demo corporation's books moved into it; {} keeps them
@@ -517,6 +517,25 @@ TEST_F(BooksAllowedRun, BooksTheDocsAllowAreWrittenRight) {
          "Quorvin24ToQb52",
          "key F12\n",
          {"<KOUJYOMAESYOTOKUKINNGAKU_KIMATU>1000000<", "<AOIROKOUJOMAESYOTOKU>1220000<"}},
+        // The boundaries of two rules of the books, on the side the books keep: a blue profit
+        // and loss that ends at the line of its income, and an asset retired otherwise than
+        // sold or removed that still holds a book value.
+        {"a blue profit and loss ending at line 43",
+         {},
+         "DELETE FROM individual_statement_lines WHERE data_no = 2 AND statement = 0 AND part = "
+         "0 AND line_no > 43",
+         "demo-blue",
+         "Quorvin24ToQb52",
+         "key F12\n",
+         {"<AOIROKOUJOMAESYOTOKU>1220000</AOIROKOUJOMAESYOTOKU>"}},
+        {"an asset of retirement kind 3 with a book value",
+         {},
+         "UPDATE fixed_assets SET retirement_kind = 3, retirement_date = 20241231 WHERE data_no = "
+         "2 AND asset_no = 2",
+         "demo-blue",
+         "Quorvin24ToQb52_G",
+         "key F12\n",
+         {"配送用トラック"}},
     };
     std::set<std::string> everyProgramRun;
     for (const AllowedBooks& c : cases) {

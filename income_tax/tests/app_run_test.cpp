@@ -304,16 +304,22 @@ TEST_F(IncomeRun, FailedWriteKeepsTheEarlierFile) {
 }
 
 // A section the writer cannot finish fails the whole document: the file the user had stays as
-// it was, never replaced by one cut short at that section.
+// it was, byte for byte, never replaced by one cut short at that section. A journal keeper's
+// books, with no statement lines, keep the books' rules and reach the writer, whose deduction
+// section finds no line of the income the deduction is taken from.
 TEST_F(IncomeRun, ASectionThatFailsKeepsTheEarlierFile) {
-    std::ofstream(m_work / "out.xml") << "earlier";
-    const fs::path home = HomeWith(kUnknownDeduction);
+    ChildOutcome good = Run("demo-blue", {}, Script());
+    ASSERT_EQ(good.status, 0) << good.stderrText;
+    const std::string earlier = ReadFile(m_work / "out.xml");
+    ASSERT_NE(earlier.find("<AOIROKOUJO>"), std::string::npos);
+    const fs::path home = HomeWith("DELETE FROM individual_statement_lines WHERE data_no = 2;");
     ChildOutcome run = Run("demo-blue", {}, Script() + "answer yes\n", {}, home);
     EXPECT_EQ(run.status, 2) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("the saved return's choice of the blue-return deduction holds 7"),
+    EXPECT_NE(run.stderrText.find("the profit-and-loss statement line 43, the base of the "
+                                  "blue-return deduction, is missing"),
               std::string::npos)
         << run.stderrText;
-    EXPECT_EQ(ReadFile(m_work / "out.xml"), "earlier");
+    EXPECT_EQ(ReadFile(m_work / "out.xml"), earlier);
 }
 
 }  // namespace
