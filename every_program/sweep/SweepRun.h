@@ -2,6 +2,7 @@
 // the sweep that hold a run to the invariants, apart from the choice of changes.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,6 +85,15 @@ inline std::vector<link_test::Broken> CheckFiles(const std::map<std::string, fs:
     return checks.broken();
 }
 
+// The sanitizer options of the sweep's runs: the test's own, without the leak check at exit,
+// which takes a seventh of a run's time. The run tests of each program check its leaks with the
+// same programs on the same books, on every rule's refusal and on every row they keep.
+inline std::string RunAsanOptions() {
+    const char* own = std::getenv("ASAN_OPTIONS");
+    const std::string options = own && *own ? std::string(own) + ":" : std::string();
+    return "ASAN_OPTIONS=" + options + "detect_leaks=0";
+}
+
 // Runs the programs of data set `dataNo` on the books of `home`, each writing into `work`, and
 // checks the files written.
 // `table` (empty: every program) narrows the runs to the programs that read it, but in a full
@@ -122,7 +132,7 @@ inline BookRun RunBook(const fs::path& home, const fs::path& work, int dataNo, b
         }
         link_test::ChildOptions options;
         options.timeoutSeconds = 300;
-        options.env = {"LINK_TEXT_VIEWER=true"};
+        options.env = {"LINK_TEXT_VIEWER=true", RunAsanOptions()};
         const link_test::ChildOutcome run = link_test::RunProgram(
             link_test::BinDir() / p.exe, home, user, work, args, script, options);
         RunResult r;

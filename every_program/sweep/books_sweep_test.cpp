@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace sweep;
 
-constexpr int kShards = 12;
+// As many shards as the machine the suite is measured on has cores, so they end together.
+constexpr int kShards = 8;
 
 bool Full() {
     const char* mode = std::getenv("LINK_SWEEP");

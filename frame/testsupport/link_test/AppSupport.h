@@ -8,13 +8,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -387,6 +393,70 @@ inline int ExitStatusUnderFileLimit(rlim_t limit, const std::function<int()>& bo
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A descriptor of the process `pid`, readable once it has ended; -1 where the kernel gives none.
+// (The C library's own declaration of the call cannot be linked from C++ in its version here.)
+inline int ProcessDescriptor(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Whether the kernel gives a descriptor of a process, on which a wait with a time limit polls.
+inline bool ChildDescriptorsGiven() {
+    static const bool given = [] {
+        const int fd = ProcessDescriptor(getpid());
+        if (fd >= 0) close(fd);
+        return fd >= 0;
+    }();
+    return given;
+}
+
+// Starts `argv` with `env` by posix_spawn, its standard error into `errPath`; answers the
+// child's id, or -1 when it could not be started.
+inline pid_t SpawnWithStderrInto(char* const argv[], char* const env[], const fs::path& errPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv, env);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+// Waits until the child `pid` has ended, ending it with SIGALRM, as an alarm set in it would,
+// once `seconds` have passed. The child is left to be reaped.
+inline void EndWithin(pid_t pid, unsigned seconds) {
+    const int fd = ProcessDescriptor(pid);
+    if (fd < 0) return;
+    // Milliseconds on the monotonic clock (<chrono> does not build with the CP932 literals).
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+    };
+    const std::int64_t deadline = now() + std::int64_t{seconds} * 1000;
+    pollfd ended{fd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&ended, 1, static_cast<int>(std::max<std::int64_t>(deadline - now(), 0)));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) kill(pid, SIGALRM);
+    close(fd);
+}
+
+// What a run that ended with `wstatus` left: its transcript and its standard error.
+inline ChildOutcome OutcomeOf(int wstatus, const fs::path& transcriptPath,
+                              const fs::path& errPath) {
+    ChildOutcome out;
+    out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    out.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    for (const std::string& line : ReadLines(transcriptPath)) {
+        if (line.rfind("progress caption=", 0) != 0) out.transcript.push_back(line);
+    }
+    out.captions = ProgressCaptions(transcriptPath);
+    out.stderrText = ReadFile(errPath);
+    return out;
+}
+
 // Runs `exe` as `user` on the books of `home` with `args`, playing `script` (UTF-8); the script,
 // transcript and stderr of the run go to `work`.
 inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const std::string& user,
@@ -420,6 +490,20 @@ inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const 
     for (auto& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
 
+    // A run that needs nothing set up in the child before its exec is spawned: the child shares
+    // the test's memory until the exec, where a fork copies the page tables of a sanitized test
+    // of hundreds of megabytes and leaves every page the test writes afterwards to fault once
+    // more, a tenth of a short run's time. Whatever else a run asks is set up in a forked child.
+    if (!options.stderrReaderGone && !options.permissionsHold && options.cwd.empty() &&
+        options.fileSizeLimit == RLIM_INFINITY && !options.whileRunning &&
+        (options.timeoutSeconds == 0 || ChildDescriptorsGiven())) {
+        const pid_t pid = SpawnWithStderrInto(cargv.data(), cenv.data(), errPath);
+        // A program that could not be started ends as a forked child whose exec failed.
+        int wstatus = W_EXITCODE(127, 0);
+        if (pid > 0 && options.timeoutSeconds != 0) EndWithin(pid, options.timeoutSeconds);
+        if (pid > 0) waitpid(pid, &wstatus, 0);
+        return OutcomeOf(wstatus, transcriptPath, errPath);
+    }
     pid_t pid = fork();
     if (pid == 0) {
         if (options.stderrReaderGone) {
@@ -449,17 +533,9 @@ inline ChildOutcome RunProgram(const fs::path& exe, const fs::path& home, const 
         _exit(127);
     }
     if (options.whileRunning) options.whileRunning(pid);
-    ChildOutcome out;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    out.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-    for (const std::string& line : ReadLines(transcriptPath)) {
-        if (line.rfind("progress caption=", 0) != 0) out.transcript.push_back(line);
-    }
-    out.captions = ProgressCaptions(transcriptPath);
-    out.stderrText = ReadFile(errPath);
-    return out;
+    return OutcomeOf(wstatus, transcriptPath, errPath);
 }
 
 // Whether the child `pid` has ended (it is not reaped).
