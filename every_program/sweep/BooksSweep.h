@@ -29,10 +29,25 @@ namespace sweep {
 
 namespace fs = std::filesystem;
 
-// One change: the value of `column` of the row `rowid` of `table` becomes `to` (an SQL literal).
+// A row addressed by its key: each key column with its value as an SQL literal. A table with
+// rowids is addressed by its rowid (or the INTEGER PRIMARY KEY that stands for it), a table
+// WITHOUT ROWID by its primary key's columns.
+using RowAddress = std::vector<std::pair<std::string, std::string>>;
+
+// The SQL condition that picks the row at `row`.
+inline std::string WhereRow(const RowAddress& row) {
+    std::string where;
+    for (const auto& [column, literal] : row) {
+        if (!where.empty()) where += " AND ";
+        where += (column == "rowid" ? column : "\"" + column + "\"") + " IS " + literal;
+    }
+    return where.empty() ? "0" : where;
+}
+
+// One change: the value of `column` of the row at `row` of `table` becomes `to` (an SQL literal).
 struct Change {
     std::string table;
-    std::int64_t rowid = 0;
+    RowAddress row;
     std::string rowKey;  // the row as a person names it, e.g. "data_no 1, code 1110000"
     std::string column;
     std::string from;  // SQL literal, as quote() gives it
@@ -146,12 +161,19 @@ public:
 
     bool ok() const { return m_db != nullptr; }
 
-    // The rows of `sql`, each as its columns' text (quote() where the caller asks for it).
+    // The rows of `sql`, each as its columns' text (quote() where the caller asks for it). A
+    // statement that fails is kept in failures(), so a read the sweep could not make is never
+    // taken for a table without rows.
     std::vector<std::vector<std::string>> Rows(const std::string& sql) const {
         std::vector<std::vector<std::string>> rows;
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return rows;
-        while (sqlite3_step(s) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            Fail(sql + ": " + (m_db ? sqlite3_errmsg(m_db) : "no books open"));
+            sqlite3_finalize(s);
+            return rows;
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(s)) == SQLITE_ROW) {
             std::vector<std::string> row;
             for (int i = 0; i < sqlite3_column_count(s); ++i) {
                 const unsigned char* t = sqlite3_column_text(s, i);
@@ -159,9 +181,23 @@ public:
             }
             rows.push_back(std::move(row));
         }
+        if (step != SQLITE_DONE) Fail(sql + ": " + sqlite3_errmsg(m_db));
         sqlite3_finalize(s);
         return rows;
     }
+
+    // What the reads could not do, each with its statement; empty when every read was made.
+    const std::vector<std::string>& failures() const { return m_failures; }
+
+    // Whether `table` has rowids (a table WITHOUT ROWID has none to select).
+    bool HasRowid(const std::string& table) const {
+        sqlite3_stmt* s = nullptr;
+        const std::string sql = "SELECT rowid FROM \"" + table + "\" LIMIT 0";
+        const bool has = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK;
+        sqlite3_finalize(s);
+        return has;
+    }
+    void Fail(const std::string& what) const { m_failures.push_back(what); }
 
     std::string One(const std::string& sql) const {
         const auto rows = Rows(sql);
@@ -181,12 +217,14 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+    mutable std::vector<std::string> m_failures;
 };
 
 struct Column {
     std::string name;
     std::string type;
     bool key = false;
+    int keyOrder = 0;  // its place in the primary key, from 1; 0 where it is not in it
 };
 
 inline std::vector<std::string> Tables(const Books& books) {
@@ -202,7 +240,7 @@ inline std::vector<Column> Columns(const Books& books, const std::string& table)
     std::vector<Column> columns;
     for (const auto& row :
          books.Rows("SELECT name, upper(type), pk FROM pragma_table_info('" + table + "')")) {
-        columns.push_back({row[0], row[1], row[2] != "0"});
+        columns.push_back({row[0], row[1], row[2] != "0", std::stoi(row[2])});
     }
     return columns;
 }
@@ -264,14 +302,13 @@ inline std::string Quoted(const std::string& literal) {
     return out + "'";
 }
 
-// The rowid of a changed row: the new value where the column is the table's INTEGER PRIMARY KEY
-// (the rowid itself), else the row's own.
-inline std::string RowIdAfter(const Books& books, const Change& c) {
-    const std::string aliased = books.One(
-        "SELECT count(*) FROM pragma_table_info('" + c.table + "') WHERE pk = 1 AND name = '" +
-        c.column + "' AND upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info('" +
-        c.table + "') WHERE pk > 0) = 1");
-    return aliased == "1" ? c.to : std::to_string(c.rowid);
+// The address of a changed row: the new value where the column is one of its key's.
+inline RowAddress RowAfter(const Change& c) {
+    RowAddress row = c.row;
+    for (auto& [column, literal] : row) {
+        if (column == c.column) literal = c.to;
+    }
+    return row;
 }
 
 // Applies `c` to the books; answers "" when the row holds the new value, "taken" when the books'
@@ -281,7 +318,7 @@ inline std::string Apply(Books& books, const Change& c) {
     std::string error;
     const int changed =
         books.Exec("PRAGMA ignore_check_constraints = ON; UPDATE \"" + c.table + "\" SET \"" +
-                       c.column + "\" = " + c.to + " WHERE rowid = " + std::to_string(c.rowid),
+                       c.column + "\" = " + c.to + " WHERE " + WhereRow(c.row),
                    &error);
     if (changed < 0) {
         const bool schema = error.find("UNIQUE") != std::string::npos ||
@@ -289,20 +326,18 @@ inline std::string Apply(Books& books, const Change& c) {
         return schema ? "taken" : error;
     }
     if (changed != 1) return std::to_string(changed) + " rows changed";
-    const std::string held =
-        books.One("SELECT quote(\"" + c.column + "\") = quote(" + c.to + ") AND quote(\"" +
-                  c.column + "\") <> " + Quoted(c.from) + " FROM \"" + c.table +
-                  "\" WHERE rowid = " + RowIdAfter(books, c));
+    const std::string held = books.One("SELECT quote(\"" + c.column + "\") = quote(" + c.to +
+                                       ") AND quote(\"" + c.column + "\") <> " + Quoted(c.from) +
+                                       " FROM \"" + c.table + "\" WHERE " + WhereRow(RowAfter(c)));
     return held == "1" ? "" : "the row does not hold " + c.to;
 }
 
 // Puts the value `c` changed back; "" when the row holds it again.
 inline std::string Restore(Books& books, const Change& c) {
-    const std::string rowid = RowIdAfter(books, c);
     std::string error;
     const int changed =
         books.Exec("PRAGMA ignore_check_constraints = ON; UPDATE \"" + c.table + "\" SET \"" +
-                       c.column + "\" = " + c.from + " WHERE rowid = " + rowid,
+                       c.column + "\" = " + c.from + " WHERE " + WhereRow(RowAfter(c)),
                    &error);
     return changed == 1 ? "" : "not restored: " + error;
 }
@@ -313,41 +348,97 @@ inline bool HasDataNo(const std::vector<Column>& columns) {
                        [](const Column& c) { return c.name == "data_no"; });
 }
 
+// The columns a row of `table` is addressed by: its rowid, or the INTEGER PRIMARY KEY that
+// stands for it, where the table has rowids; else its primary key's columns in the key's order.
+// Empty where the table's rows cannot be addressed one by one.
+inline std::vector<std::string> KeyColumns(const Books& books, const std::string& table,
+                                           const std::vector<Column>& columns) {
+    std::vector<const Column*> key;
+    for (const Column& c : columns) {
+        if (c.keyOrder > 0) key.push_back(&c);
+    }
+    std::sort(key.begin(), key.end(),
+              [](const Column* a, const Column* b) { return a->keyOrder < b->keyOrder; });
+    if (books.HasRowid(table)) {
+        if (key.size() == 1 && key[0]->type == "INTEGER") return {key[0]->name};
+        return {"rowid"};
+    }
+    std::vector<std::string> names;
+    for (const Column* c : key) names.push_back(c->name);
+    return names;
+}
+
+inline std::string KeyList(const std::vector<std::string>& key, const char* order = "") {
+    std::string list;
+    for (const std::string& k : key) {
+        if (!list.empty()) list += ", ";
+        list += (k == "rowid" ? k : "\"" + k + "\"") + order;
+    }
+    return list;
+}
+
 // The rows of `table` swept for data set `dataNo` (0: the whole table): the first, the last,
-// and where the table has them a line of a compound entry and an account with sub-accounts.
-inline std::vector<std::int64_t> SweptRows(const Books& books, const std::string& table,
-                                           int dataNo) {
+// and where the table has them a line of a compound entry and an account with sub-accounts, each
+// by its key. A table holding rows none of which could be listed is a failure of the books'
+// reads, never a table with nothing to sweep.
+inline std::vector<RowAddress> SweptRows(const Books& books, const std::string& table,
+                                         const std::vector<Column>& columns, int dataNo) {
+    const std::vector<std::string> key = KeyColumns(books, table, columns);
     const std::string where = dataNo ? " WHERE data_no = " + std::to_string(dataNo) : "";
-    std::vector<std::string> picks = {
-        books.One("SELECT min(rowid) FROM \"" + table + "\"" + where),
-        books.One("SELECT max(rowid) FROM \"" + table + "\"" + where)};
+    const std::string andOrWhere = where.empty() ? " WHERE" : " AND";
+    if (key.empty()) {
+        books.Fail(table + ": no rowid and no primary key to address its rows by");
+        return {};
+    }
+    std::string quoted;
+    for (const std::string& k : key) {
+        if (!quoted.empty()) quoted += ", ";
+        quoted += "quote(" + (k == "rowid" ? k : "\"" + k + "\"") + ")";
+    }
+    // The key of the first row (by the key's order) of `from` and `condition`.
+    auto first = [&](const std::string& from, const std::string& condition, const char* order) {
+        const auto rows = books.Rows("SELECT " + quoted + " FROM " + from + condition +
+                                     " ORDER BY " + KeyList(key, order) + " LIMIT 1");
+        RowAddress row;
+        if (rows.empty()) return row;
+        for (std::size_t i = 0; i < key.size(); ++i) row.emplace_back(key[i], rows[0][i]);
+        return row;
+    };
+    const std::string named = "\"" + table + "\"";
+    std::vector<RowAddress> picks = {first(named, where, ""), first(named, where, " DESC")};
     if (table == "journal_lines") {
-        picks.push_back(books.One(
-            "SELECT min(rowid) FROM journal_lines j" + where + (where.empty() ? " WHERE" : " AND") +
-            " (SELECT count(*) FROM journal_lines k WHERE k.data_no = j.data_no AND k.txn_no = "
-            "j.txn_no) > 2"));
+        picks.push_back(first("journal_lines j",
+                              where + andOrWhere +
+                                  " (SELECT count(*) FROM journal_lines k WHERE "
+                                  "k.data_no = j.data_no AND k.txn_no = "
+                                  "j.txn_no) > 2",
+                              ""));
     }
     if (table == "accounts" || table == "opening_balances") {
-        picks.push_back(
-            books.One("SELECT min(rowid) FROM \"" + table + "\" a" + where +
-                      (where.empty() ? " WHERE" : " AND") +
-                      " a.code % 10000 = 0 AND EXISTS (SELECT 1 FROM accounts s WHERE s.data_no = "
-                      "a.data_no AND s.code > a.code AND s.code < a.code + 10000)"));
-        picks.push_back(books.One("SELECT min(rowid) FROM \"" + table + "\" a" + where +
-                                  (where.empty() ? " WHERE" : " AND") + " a.code % 10000 <> 0"));
+        picks.push_back(first(named + " a",
+                              where + andOrWhere +
+                                  " a.code % 10000 = 0 AND EXISTS (SELECT 1 FROM accounts s WHERE "
+                                  "s.data_no = a.data_no AND s.code > a.code AND s.code < a.code + "
+                                  "10000)",
+                              ""));
+        picks.push_back(first(named + " a", where + andOrWhere + " a.code % 10000 <> 0", ""));
     }
-    std::vector<std::int64_t> rows;
-    for (const std::string& p : picks) {
+    std::vector<RowAddress> rows;
+    for (const RowAddress& p : picks) {
         if (p.empty()) continue;
-        const std::int64_t r = std::stoll(p);
-        if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+        if (std::find(rows.begin(), rows.end(), p) == rows.end()) rows.push_back(p);
+    }
+    if (rows.empty() && books.One("SELECT count(*) FROM " + named + where) != "0") {
+        books.Fail(table + ": holds rows" +
+                   (dataNo ? " of data set " + std::to_string(dataNo) : "") +
+                   " but none could be listed by " + KeyList(key));
     }
     return rows;
 }
 
 // The row as its key columns name it.
 inline std::string RowKey(const Books& books, const std::string& table,
-                          const std::vector<Column>& columns, std::int64_t rowid) {
+                          const std::vector<Column>& columns, const RowAddress& row) {
     std::string key;
     for (const Column& c : columns) {
         if (!c.key && !(c.name == "data_no" || c.name == "txn_no" || c.name == "line_no" ||
@@ -356,22 +447,25 @@ inline std::string RowKey(const Books& books, const std::string& table,
         }
         if (!key.empty()) key += ", ";
         key += c.name + " " +
-               books.One("SELECT quote(\"" + c.name + "\") FROM \"" + table +
-                         "\" WHERE rowid = " + std::to_string(rowid));
+               books.One("SELECT quote(\"" + c.name + "\") FROM \"" + table + "\" WHERE " +
+                         WhereRow(row));
     }
-    return key.empty() ? "rowid " + std::to_string(rowid) : key;
+    return key.empty() ? "rowid " + row.front().second : key;
 }
 
 // The changes of one value, chosen by its column's kind.
 inline std::vector<Change> ChangesOf(const Books& books, const std::string& table,
-                                     const Column& column, std::int64_t rowid, int dataNo,
+                                     const Column& column, const RowAddress& row,
+                                     const std::vector<std::string>& key, int dataNo,
                                      const std::string& rowKey, const std::string& period,
                                      bool full) {
-    const std::string id = std::to_string(rowid);
+    // The row's key values, which pick a third of its changes below.
+    std::string id;
+    for (const auto& [name, literal] : row) id += (id.empty() ? "" : ",") + literal;
     const std::string from = books.One("SELECT quote(\"" + column.name + "\") FROM \"" + table +
-                                       "\" WHERE rowid = " + id);
+                                       "\" WHERE " + WhereRow(row));
     const std::string type = books.One("SELECT typeof(\"" + column.name + "\") FROM \"" + table +
-                                       "\" WHERE rowid = " + id);
+                                       "\" WHERE " + WhereRow(row));
     std::vector<std::pair<std::string, std::string>> values;  // literal, kind
     auto add = [&](const std::string& literal, const std::string& kind) {
         if (literal.empty() || literal == from) return;
@@ -380,10 +474,14 @@ inline std::vector<Change> ChangesOf(const Books& books, const std::string& tabl
         }
         values.emplace_back(literal, kind);
     };
-    const std::string sameSet = dataNo ? " AND data_no = " + std::to_string(dataNo) : "";
+    // The books' own tables (users, eras, ...) have no data set to keep to.
+    const std::string sameSet = dataNo && HasDataNo(Columns(books, table))
+                                    ? " AND data_no = " + std::to_string(dataNo)
+                                    : "";
     // Another row's value of the column (of the same data set where there is one).
     add(books.One("SELECT quote(\"" + column.name + "\") FROM \"" + table + "\" WHERE \"" +
-                  column.name + "\" IS NOT " + from + sameSet + " ORDER BY rowid LIMIT 1"),
+                  column.name + "\" IS NOT " + from + sameSet + " ORDER BY " + KeyList(key) +
+                  " LIMIT 1"),
         "another row's");
     const bool integer =
         type == "integer" || (type == "null" && column.type.find("INT") != std::string::npos);
@@ -465,7 +563,7 @@ inline std::vector<Change> ChangesOf(const Books& books, const std::string& tabl
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!full && (i + offset) % 3 != 0) continue;
         changes.push_back(
-            {table, rowid, rowKey, column.name, from, values[i].first, values[i].second, dataNo});
+            {table, row, rowKey, column.name, from, values[i].first, values[i].second, dataNo});
     }
     return changes;
 }
@@ -484,11 +582,12 @@ inline std::vector<Change> AllChanges(const Books& books, const std::vector<int>
                 "SELECT period_start || ' ' || period_end || ' ' || closing_day FROM "
                 "data_sets WHERE data_no = " +
                 std::to_string(dataNo));
-            for (std::int64_t rowid : SweptRows(books, table, perSet ? dataNo : 0)) {
-                const std::string key = RowKey(books, table, columns, rowid);
+            const std::vector<std::string> key = KeyColumns(books, table, columns);
+            for (const RowAddress& row : SweptRows(books, table, columns, perSet ? dataNo : 0)) {
+                const std::string name = RowKey(books, table, columns, row);
                 for (const Column& column : columns) {
                     for (Change& c :
-                         ChangesOf(books, table, column, rowid, dataNo, key, period, full)) {
+                         ChangesOf(books, table, column, row, key, dataNo, name, period, full)) {
                         changes.push_back(std::move(c));
                     }
                 }

@@ -74,6 +74,8 @@ TEST_P(BooksSweep, EveryValueChangedIsRefusedNamedOrWrittenKeepingEveryInvariant
             Books books(home / "books.db");
             ASSERT_TRUE(books.ok());
             changes = AllChanges(books, dataNos, full);
+            // A read the sweep could not make would leave a table unswept without a word.
+            ASSERT_EQ(books.failures(), std::vector<std::string>{}) << b.name;
         }
         std::cout << b.name << ": " << changes.size() << " changes\n";
         // The unchanged books: what their runs break is theirs, never a change's.

@@ -37,8 +37,14 @@ protected:
         const std::string from =
             books.One("SELECT quote(" + column +
                       ") FROM journal_lines WHERE rowid = " + std::to_string(rowid));
-        return {"journal_lines", rowid, "data_no 1, txn_no 2, line_no 1", column, from, to,
-                "test",          1};
+        return {"journal_lines",
+                {{"rowid", std::to_string(rowid)}},
+                "data_no 1, txn_no 2, line_no 1",
+                column,
+                from,
+                to,
+                "test",
+                1};
     }
 
     static inline link_test::TempHome* s_home = nullptr;
@@ -52,9 +58,9 @@ TEST_F(SweepHarness, AChangeIsAppliedToTheBooksTheProgramsReadAndPutBack) {
     {
         Books books(s_home->home() / "books.db");
         ASSERT_EQ(Apply(books, c), "");
-        EXPECT_EQ(books.One("SELECT debit_code FROM journal_lines WHERE rowid = " +
-                            std::to_string(c.rowid)),
-                  "9870000");
+        EXPECT_EQ(
+            books.One("SELECT debit_code FROM journal_lines WHERE rowid = " + c.row.front().second),
+            "9870000");
     }
     const BookRun changed = RunBook(s_home->home(), m_work, 1, false, c.table);
     const Verdict verdict = Judge(c, changed, {}, {});
@@ -82,16 +88,56 @@ TEST_F(SweepHarness, AChangeTheBooksDidNotTakeIsNoChange) {
     same.to = same.from;
     EXPECT_NE(Apply(books, same), "");
     Change nowhere = FirstLine("debit_code", "9870000");
-    nowhere.rowid = 999999999;
+    nowhere.row = {{"rowid", "999999999"}};
     EXPECT_EQ(Apply(books, nowhere), "0 rows changed");
+}
+
+// Every table holding rows of the swept data set has changes, a table WITHOUT ROWID by its
+// primary key, and a change of a key column is put back at the row's new key.
+TEST_F(SweepHarness, EveryTableWithRowsIsSweptByItsKey) {
+    Books books(s_home->home() / "books.db");
+    const std::vector<Change> changes = AllChanges(books, {1}, false);
+    ASSERT_EQ(books.failures(), std::vector<std::string>{});
+    for (const std::string& table : Tables(books)) {
+        const bool perSet = HasDataNo(Columns(books, table));
+        const std::string rows = books.One("SELECT count(*) FROM \"" + table + "\"" +
+                                           (perSet ? " WHERE data_no = 1" : ""));
+        const bool swept = std::any_of(changes.begin(), changes.end(),
+                                       [&](const Change& c) { return c.table == table; });
+        EXPECT_EQ(swept, rows != "0") << table << " holds " << rows << " rows";
+    }
+    for (const char* column : {"code", "name"}) {
+        SCOPED_TRACE(column);
+        const auto at = std::find_if(changes.begin(), changes.end(), [&](const Change& c) {
+            return c.table == "accounts" && c.column == column;
+        });
+        ASSERT_NE(at, changes.end());
+        EXPECT_EQ(at->row.size(), 2u);
+        const std::string count = "SELECT count(*) FROM accounts WHERE " + WhereRow(at->row);
+        ASSERT_EQ(books.One(count), "1");
+        const std::string applied = Apply(books, *at);
+        if (applied == "taken") continue;
+        ASSERT_EQ(applied, "");
+        EXPECT_EQ(books.One(count), at->column == std::string("code") ? "0" : "1");
+        ASSERT_EQ(Restore(books, *at), "");
+        EXPECT_EQ(books.One("SELECT count(*) FROM accounts WHERE " + WhereRow(at->row) +
+                            " AND quote(\"" + column + "\") = " + Quoted(at->from)),
+                  "1");
+    }
+    EXPECT_EQ(books.failures(), std::vector<std::string>{});
 }
 
 // A reviewed entry excuses the invariant it names for its column and value, and nothing else the
 // same change breaks.
 TEST(SweepJudge, AReviewedEntryExcusesOnlyItsOwnInvariantAndValue) {
-    const Change toClearing{"journal_lines",   1,         "data_no 1, txn_no 1, line_no 1",
-                            "debit_code",      "1110000", "9990000",
-                            "another account", 1};
+    const Change toClearing{"journal_lines",
+                            {{"rowid", "1"}},
+                            "data_no 1, txn_no 1, line_no 1",
+                            "debit_code",
+                            "1110000",
+                            "9990000",
+                            "another account",
+                            1};
     Change toOther = toClearing;
     toOther.to = "1120000";
     Change creditToClearing = toClearing;
@@ -134,9 +180,14 @@ TEST(SweepJudge, AReviewedEntryExcusesOnlyItsOwnInvariantAndValue) {
 // What a run ended with decides its verdict: a refusal names the value, in a box too, and leaves
 // no file; a decline says why; any other end is a fault.
 TEST(SweepJudge, ARunIsRefusedNamedDeclinedInABoxOrWritten) {
-    const Change c{"journal_lines", 1,         "data_no 1, txn_no 2, line_no 1",
-                   "debit_code",    "1110000", "9870000",
-                   "no account",    1};
+    const Change c{"journal_lines",
+                   {{"rowid", "1"}},
+                   "data_no 1, txn_no 2, line_no 1",
+                   "debit_code",
+                   "1110000",
+                   "9870000",
+                   "no account",
+                   1};
     const std::string named =
         "books: journal_lines of the row data_no 1, txn_no 2, line_no 1 breaks a rule\n";
     struct Case {
