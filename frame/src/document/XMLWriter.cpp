@@ -1,8 +1,9 @@
 #include "frame/document/XMLWriter.h"
 
+#include <array>
+#include <atomic>
 #include <bitset>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 #include "win/mbcs.h"
@@ -30,14 +31,16 @@ public:
     }
     bool Single(unsigned char c) const { return m_single[c]; }
     bool Double(unsigned char lead, unsigned char trail) {
-        const std::size_t at = static_cast<std::size_t>(lead) << 8 | trail;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_known[at]) {
+        // 0 not yet looked up, 1 not defined, 2 defined: two threads that look up one pair at
+        // once store the same answer.
+        std::atomic<unsigned char>& known = m_double[static_cast<std::size_t>(lead) << 8 | trail];
+        unsigned char state = known.load(std::memory_order_relaxed);
+        if (state == 0) {
             const char two[] = {static_cast<char>(lead), static_cast<char>(trail)};
-            m_double[at] = cp932::IsTrail(trail) && cp932::IsWholeText(std::string_view(two, 2));
-            m_known[at] = true;
+            state = cp932::IsTrail(trail) && cp932::IsWholeText(std::string_view(two, 2)) ? 2 : 1;
+            known.store(state, std::memory_order_relaxed);
         }
-        return m_double[at];
+        return state == 2;
     }
 
 private:
@@ -50,9 +53,7 @@ private:
         }
     }
     std::bitset<256> m_single;
-    std::mutex m_mutex;
-    std::bitset<65536> m_known;
-    std::bitset<65536> m_double;
+    std::array<std::atomic<unsigned char>, 65536> m_double{};
 };
 
 void AppendEscaped(std::string& out, const char* value) {

@@ -609,14 +609,7 @@ constexpr BookRule kRules[] = {
      "an account or sub-account the books use (a journal line, an opening balance or the data "
      "set as its provisional tax account names it, or one of its sub-accounts, whose amounts it "
      "holds) is not hidden",
-     "the accounts of the data set, read once",
-     "t.hidden <> 0 AND (EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND "
-     "j.debit_code BETWEEN t.code AND " USED_LAST ") OR EXISTS (SELECT 1 FROM journal_lines j "
-     "WHERE j.data_no = ?1 AND j.credit_code BETWEEN t.code AND " USED_LAST ") OR EXISTS "
-     "(SELECT 1 FROM opening_balances o WHERE o.data_no = ?1 AND o.code BETWEEN t.code "
-     "AND " USED_LAST ") OR EXISTS (SELECT 1 FROM data_sets d WHERE d.data_no = ?1 AND "
-     "(d.tax_paid_code BETWEEN t.code AND " USED_LAST " OR d.tax_received_code BETWEEN t.code "
-     "AND " USED_LAST ")))",
+     "the accounts of the data set, read once", "t.hidden <> 0 AND " ACCOUNT_USED,
      "'it is hidden (hidden ' || t.hidden || ') and ' || CASE WHEN EXISTS (SELECT 1 FROM "
      "opening_balances o WHERE o.data_no = ?1 AND o.code = t.code) THEN 'has an opening "
      "balance' WHEN EXISTS (SELECT 1 FROM journal_lines j WHERE j.data_no = ?1 AND j.debit_code "
