@@ -43,6 +43,38 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
          "sub-account's account (its code without the sub-account part) is an account (kind 0) "
          "of the chart; its account 1260000 is not in the chart"},
         // The group and total lines: ahead of the accounts of their class, on their own side.
+        // A line given another class leaves its own line missing: the reason names the line.
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE accounts SET class_code = class_code + 1 WHERE data_no = 1 AND code = 1000000",
+         "books: accounts of the row data_no 1, code 1000000 breaks a rule of the books: the "
+         "chart has no group or total line (kind 2) of class_code 0x80800000, though the account "
+         "1110000 holds amounts under it: a statement would miss that line's total; the group or "
+         "total line 1000000 stands at class_code 0x80800001, a class no line of the hierarchy "
+         "has"},
+        {"Quorvin24ToQm55_G", "demo-corp",
+         "UPDATE accounts SET class_code = 0x80880000 WHERE data_no = 1 AND code = 1000000",
+         "books: accounts of the row data_no 1 breaks a rule of the books: the chart has no group "
+         "or total line (kind 2) of class_code 0x80800000, though the account 1110000 holds "
+         "amounts under it: a statement would miss that line's total; the group or total lines "
+         "1000000 and 1100000 both stand at class_code 0x80880000"},
+        // An account in no part of the balance sheet, an opening balance of no account: their
+        // amounts would fall out of the totals the sheet balances by.
+        {"Quorvin24ToQm55_G", "demo-corp",
+         "UPDATE accounts SET class_code = class_code - 0x00800000 WHERE data_no = 1 AND code = "
+         "1120000",
+         "books: accounts of the row data_no 1, code 1120000 breaks a rule of the books: an "
+         "account the books use (as above) of the balance sheet or of the manufacturing cost "
+         "falls under exactly one part of its statement: assets (0x80800000), liabilities "
+         "(0x80400000) or net assets (0x80200000); material (0x20800000), labour (0x20400000), "
+         "overhead (0x20200000), subcontracting (0x20040000), work in process at the year's start "
+         "(0x20108000) or at its end (0x20102000): under none its amount would stand in no total "
+         "of its statement, under two in two; its class_code 0x80088020 falls under no part of "
+         "the balance sheet, and the books use it"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE opening_balances SET code = 0 WHERE data_no = 1 AND code = 1110000",
+         "books: opening_balances of the row data_no 1, code 0, dept_code 0 breaks a rule of the "
+         "books: an opening balance names an account: its code is not 0; its code is 0, no "
+         "account, and it holds debit_amount 500,000 yen, credit_amount 0 yen"},
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE accounts SET code = 4390000 WHERE data_no = 1 AND code = 4300000",
          "books: accounts of the row data_no 1, code 4390000 breaks a rule of the books: the "

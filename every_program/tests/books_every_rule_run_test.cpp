@@ -116,9 +116,15 @@ const std::vector<RuleCase>& Cases() {
          "'c', 1, 1, 0)"},
         {"accounts (hidden) an account's hidden flag",
          "UPDATE accounts SET hidden = 2 WHERE " + Three("accounts", "code", "kind = 0")},
-        {"accounts (class_code) an account the books use",
+        {"accounts (class_code) an account the books use (as above) is placed",
          "UPDATE accounts SET class_code = class_code | 0x80000000 WHERE data_no = 1 AND code IN "
          "(4010000, 4020000, 4110000)"},
+        // Cash in no part of the balance sheet, a loan in two, wages in no part of the
+        // manufacturing cost.
+        {"accounts (class_code) an account the books use (as above) of the balance sheet",
+         "UPDATE accounts SET class_code = CASE code WHEN 1110000 THEN class_code - 0x00800000 "
+         "WHEN 2210000 THEN class_code | 0x00800000 ELSE 0x20000008 END WHERE data_no = 1 AND "
+         "code IN (1110000, 2210000, 8110000)"},
         {"accounts (kind, class_code) the chart holds one retained-earnings account",
          "UPDATE accounts SET class_code = 0x80281048 WHERE " +
              Three("accounts", "code", "kind = 0 AND code > 3020000")},
@@ -227,6 +233,9 @@ const std::vector<RuleCase>& Cases() {
         {"opening_balances (code) only a balance-sheet account",
          "INSERT INTO opening_balances(data_no, code, dept_code, debit_amount) VALUES (1, "
          "4310000, 0, 10000), (1, 4320000, 0, 10000), (1, 4330000, 0, 10000)"},
+        {"opening_balances (code) an opening balance names an account",
+         "INSERT INTO opening_balances(data_no, code, dept_code, debit_amount, credit_amount) "
+         "VALUES (1, 0, 1, 0, 0), (1, 0, 2, 0, 0), (1, 0, 3, 0, 0)"},
         {"opening_balances (dept_code) an opening balance's department",
          "UPDATE opening_balances SET dept_code = 99 WHERE " +
              Three("opening_balances", "code, dept_code", "1")},

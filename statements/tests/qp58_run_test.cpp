@@ -189,7 +189,7 @@ TEST_F(ConsolidatedRun, FailuresEndWithTwoAndLeaveThePreviousFile) {
         {"no net-income line",
          "UPDATE accounts SET class_code = 0x80281048 WHERE data_no = 1 AND code = 3020000;"
          "DELETE FROM accounts WHERE data_no = 1 AND class_code = 0x40200040",
-         RLIM_INFINITY, "the chart has no group or total line of class 0x40200040"},
+         RLIM_INFINITY, "the chart has no group or total line (kind 2) of class_code 0x40200040"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

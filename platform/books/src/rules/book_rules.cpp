@@ -146,6 +146,17 @@ constexpr TableKey kKeys[] = {
     " IN (2147483648, "                                                                           \
     "1073741824, 536870912) AND " OUTSIDE_BITS " = 0 OR " STATEMENT_BITS " = 0 AND " OUTSIDE_BITS \
     " <> 0))"
+// The parts of its statement an account of the balance sheet or of the manufacturing cost falls
+// under (the bits of the parts: assets 0x00800000, liabilities 0x00400000, net assets 0x00200000;
+// material 0x00800000, labour 0x00400000, overhead 0x00200000, subcontracting 0x00040000, work
+// in process at the year's start 0x00108000 and at its end 0x00102000).
+#define CLASS_BIT(n) "((t.class_code >> " #n ") & 1)"
+#define SHEET_PARTS "(" CLASS_BIT(23) " + " CLASS_BIT(22) " + " CLASS_BIT(21) ")"
+#define MAKING_PARTS                                                           \
+    "(" CLASS_BIT(23) " + " CLASS_BIT(22) " + " CLASS_BIT(21) " + " CLASS_BIT( \
+        18) " + ((t.class_code & 1081344) = 1081344) + ((t.class_code & 1056768) = 1056768))"
+#define PARTS_OF_ITS_STATEMENT \
+    "(CASE " STATEMENT_BITS " WHEN 2147483648 THEN " SHEET_PARTS " ELSE " MAKING_PARTS " END)"
 // A side's tax in a corporation's books kept tax-exclusive (the data set bound as ?1) that names
 // no provisional tax account for that side.
 #define TAX_UNCOLLECTED(side, account)                                          \
@@ -678,6 +689,30 @@ constexpr BookRule kRules[] = {
      "0x08000000（集計外）は持ちません。どの決算書にも載らない諸口・特殊・メモの科目は、三つのどれ"
      "も持たず、この二つのどちらかを持ちます。",
      "勘定科目の分類を、docs/books.md の分類の表にある一つの決算書の分類に直してください。"},
+    {"accounts", "class_code",
+     "an account the books use (as above) of the balance sheet or of the manufacturing cost "
+     "falls under exactly one part of its statement: assets (0x80800000), liabilities "
+     "(0x80400000) or net assets (0x80200000); material (0x20800000), labour (0x20400000), "
+     "overhead (0x20200000), subcontracting (0x20040000), work in process at the year's start "
+     "(0x20108000) or at its end (0x20102000): under none its amount would stand in no total of "
+     "its statement, under two in two",
+     "the accounts of the data set, read once",
+     "t.kind = 0 AND " STATEMENT_BITS " IN (2147483648, 536870912) AND " OUTSIDE_BITS
+     " = 0 AND " PARTS_OF_ITS_STATEMENT " <> 1 AND " ACCOUNT_USED,
+     "'its class_code ' || printf('0x%08X', t.class_code) || ' falls under ' || "
+     "CASE " PARTS_OF_ITS_STATEMENT " WHEN 0 THEN 'no part' ELSE " PARTS_OF_ITS_STATEMENT
+     " || ' parts' END || ' of the ' || CASE " STATEMENT_BITS
+     " WHEN 2147483648 THEN 'balance sheet' ELSE 'manufacturing cost' END || ', "
+     "and the books use it'",
+     nullptr, nullptr,
+     "帳簿で使う貸借対照表・製造原価の勘定科目は、その決算書のちょうど一つの部に属します。資産（"
+     "0x80800000）・負債（0x80400000）・純資産（0x80200000）、材料費（0x20800000）・労務費（"
+     "0x20400000）・製造経費（0x20200000）・外注加工費（0x20040000）・期首仕掛品（0x20108000）・期"
+     "末"
+     "仕掛品（0x20102000）のどれか一つです。どれにも属さないと金額がどの合計にも入らず、二つに属す"
+     "ると二重に入ります。",
+     "勘定科目の分類を、docs/books.md "
+     "の分類の表にあるその決算書の一つの部の分類に直してください。"},
     {"accounts", "kind, class_code",
      "the chart holds one retained-earnings account (class_code 0x80281048, retained earnings), "
      "the account the statement of changes in net assets carries the year's income to",
@@ -1061,6 +1096,12 @@ constexpr BookRule kRules[] = {
      "printf('0x%08X', " OPENING_CLASS ") || ', no balance-sheet account'",
      nullptr, nullptr, "期首残高をもつのは貸借対照表の科目だけです。",
      "損益の科目の期首残高を削除してください（収益・費用は期首 0 から始まります）。"},
+    {"opening_balances", "code", "an opening balance names an account: its code is not 0",
+     "the account totals", "t.code = 0",
+     "'its code is 0, no account, and it holds debit_amount ' || link_yen(t.debit_amount) || ', "
+     "credit_amount ' || link_yen(t.credit_amount)",
+     nullptr, nullptr, "期首残高には勘定科目があります（コード 0 は科目なし）。",
+     "期首残高に勘定科目のコードを入れるか、その期首残高を削除してください。"},
     {"opening_balances", "dept_code",
      "an opening balance's department is 0 (none) or a department of the data set",
      "the account totals", NO_DEPARTMENT("dept_code"),

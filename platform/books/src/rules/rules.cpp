@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -433,6 +434,36 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
     if (!form::IsCorporation(form)) return true;
     BrokenRows missing(BooksDb(), OwnRuleOf("accounts", "kind"), dataNo);
     const std::vector<std::uint32_t> lined = LinedClasses(chart);
+    // A line goes missing most often because a line of the chart was given another class: the
+    // lines that stand outside the hierarchy, or at the class of an earlier line, are named as
+    // where to look.
+    std::vector<std::string> strays;
+    std::int64_t strayCode = 0;  // the one line outside the hierarchy, where there is one only
+    int outside = 0;
+    std::map<std::uint32_t, std::int64_t> firstOfClass;
+    for (const StKAMOKUINFO& row : chart) {
+        if (row.kind != 2) continue;
+        const std::int64_t code = std::int64_t{row.code};
+        const std::uint32_t classCode = std::uint32_t{row.classCode};
+        const auto [at, first] = firstOfClass.emplace(classCode, code);
+        if (!first) {
+            strays.push_back("the group or total lines " + std::to_string(at->second) + " and " +
+                             std::to_string(code) + " both stand at class_code " +
+                             ClassText(classCode));
+        } else if (FindTotalLine(classCode) == nullptr) {
+            strays.push_back("the group or total line " + std::to_string(code) +
+                             " stands at class_code " + ClassText(classCode) +
+                             ", a class no line of the hierarchy has");
+            strayCode = code;
+            ++outside;
+        }
+    }
+    std::string strayWords;
+    for (std::size_t i = 0; i < strays.size() && i < 3; ++i) strayWords += "; " + strays[i];
+    // A line alone outside the hierarchy is the row to put right; else the data set is named.
+    const std::string key = outside == 1 && strays.size() == 1
+                                ? DataKey(dataNo) + ", code " + std::to_string(strayCode)
+                                : DataKey(dataNo);
     for (const TotalLineDef& line : TotalLines()) {
         if (std::binary_search(lined.begin(), lined.end(), line.classCode)) continue;
         for (const StKAMOKUINFO& account : chart) {
@@ -446,11 +477,12 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
                 continue;
             }
             // Each missing line is named once, by the first account that holds amounts under it.
-            missing.Add(DataKey(dataNo),
-                        "the chart has no group or total line of class " +
-                            ClassText(line.classCode) + ", though the account " +
-                            std::to_string(std::int64_t{account.code}) +
-                            " holds amounts under it: a statement would miss that line's total");
+            missing.Add(key, "the chart has no group or total line (kind 2) of class_code " +
+                                 ClassText(line.classCode) + ", though the account " +
+                                 std::to_string(std::int64_t{account.code}) +
+                                 " holds amounts under it: a statement would miss that line's "
+                                 "total" +
+                                 strayWords);
             break;
         }
     }
