@@ -123,8 +123,8 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
         {"Quorvin24ToQm55_G", "demo-corp",
          "DELETE FROM accounts WHERE data_no = 1 AND code = 1100000",
          "books: accounts of the row data_no 1 breaks a rule of the books: the chart has no group "
-         "or total line of class 0x80880000, though the account 1110000 holds amounts under it: "
-         "a statement would miss that line's total"},
+         "or total line (kind 2) of class_code 0x80880000, though the account 1110000 holds "
+         "amounts under it: a statement would miss that line's total"},
         {"Quorvin24ToQe53", "demo-corp",
          "UPDATE accounts SET class_code = 0 WHERE data_no = 1 AND code = 1110000",
          "books: accounts of the row data_no 1, code 1110000 breaks a rule of the books: the "

@@ -28,7 +28,8 @@ struct AccountValue {
 TEST_F(BooksHome, AnAccountValueIsReadOnlyWhenItFitsItsField) {
     const AccountValue cases[] = {
         {"class_code", "0", true, ""},
-        {"class_code", "2147483648", true, ""},
+        // A class with the field's top bit, 0x80888020, read whole.
+        {"class_code", "2156429344", true, ""},
         // The widest class its field holds places the account in every statement at once.
         {"class_code", "4294967295", false,
          "books: accounts of the row data_no 7, code 1110000 breaks a rule of the books: an "
