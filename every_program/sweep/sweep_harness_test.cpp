@@ -2,6 +2,7 @@
 // it is judged by what it ended with, and a reviewed entry excuses only the invariant it names.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,59 @@ TEST_F(SweepHarness, EveryTableWithRowsIsSweptByItsKey) {
                   "1");
     }
     EXPECT_EQ(books.failures(), std::vector<std::string>{});
+}
+
+// The suite's sweep tries a share of the changes a full one tries, but meets every kind of change
+// and every column somewhere in the books it sweeps, each kind's family (a bit set, a day after a
+// bound, ...) in every table that has it, and every row swept of every table holding rows of each
+// books, on the data sets the suite sweeps.
+TEST_F(SweepHarness, TheSuitesShareMeetsEveryKindColumnAndRow) {
+    Books books(s_home->home() / "books.db");
+    // The same books twice, as two books swept together: a column met in one is not sought in
+    // the other, but every row of each is.
+    std::vector<Change> every = EveryChange(books, {1, 2}, false, "one");
+    for (Change& c : EveryChange(books, {1, 2}, false, "other")) every.push_back(std::move(c));
+    const std::vector<Change> tried = SweptChanges(every, false);
+    ASSERT_EQ(books.failures(), std::vector<std::string>{});
+    EXPECT_LT(tried.size() * 4, every.size());
+    for (const std::string& table : Tables(books)) {
+        for (const char* name : {"one", "other"}) {
+            const bool has = std::any_of(every.begin(), every.end(), [&](const Change& c) {
+                return c.books == name && c.table == table;
+            });
+            EXPECT_EQ(has, std::any_of(tried.begin(), tried.end(),
+                                       [&](const Change& c) {
+                                           return c.books == name && c.table == table;
+                                       }))
+                << name << " " << table;
+        }
+    }
+    std::set<std::string> met;
+    for (const Change& c : tried) {
+        for (const std::string& m : WhatAChangeMeets(c)) met.insert(m);
+    }
+    std::set<std::string> kinds;
+    for (const Change& c : every) {
+        kinds.insert(KindOf(c.kind));
+        for (const std::string& m : WhatAChangeMeets(c)) EXPECT_TRUE(met.count(m)) << m;
+    }
+    // The kinds each of which the books give a value to somewhere.
+    for (const char* kind :
+         {"0", "1", "the value -1", "+1", "-1", "another row's", "another account", "no account",
+          "empty", "bit 0x80000000", "bit 0x00000008", "a day before the year's end",
+          "on the month's closing day", "a day after the invoices' first day"}) {
+        EXPECT_TRUE(kinds.count(kind)) << kind;
+    }
+    for (const char* family : {"accounts a bit set", "accounts a bit cleared",
+                               "journal_lines a day before a bound", "fixed_assets on a bound"}) {
+        EXPECT_TRUE(met.count(std::string("family ") + family)) << family;
+    }
+    // Each change counted is one of the full list, applied as it stands there.
+    std::set<std::string> everyOne;
+    for (const Change& c : every) everyOne.insert(c.books + " " + Describe(c));
+    for (const Change& c : tried) {
+        EXPECT_TRUE(everyOne.count(c.books + " " + Describe(c))) << Describe(c);
+    }
 }
 
 // A reviewed entry excuses the invariant it names for its column and value, and nothing else the
