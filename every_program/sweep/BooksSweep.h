@@ -648,10 +648,10 @@ constexpr std::size_t kShare = 32;
 
 // Every change of the data sets `dataNos` and of the books' own tables (those without a data
 // set), in a fixed order: each value of the rows swept by every change of its kind (in the suite's
-// sweep, the bits of a bit field only at every fourth place and the top byte). `name` names the
-// books in each change where the sweep takes more than one.
+// sweep, the bits of a bit field only at every fourth place and the top byte). `booksName` names
+// the books in each change where the sweep takes more than one.
 inline std::vector<Change> EveryChange(const Books& books, const std::vector<int>& dataNos,
-                                       bool full, const std::string& name = {}) {
+                                       bool full, const std::string& booksName = {}) {
     std::vector<Change> changes;
     for (const std::string& table : Tables(books)) {
         const std::vector<Column> columns = Columns(books, table);
@@ -668,7 +668,7 @@ inline std::vector<Change> EveryChange(const Books& books, const std::vector<int
                 for (const Column& column : columns) {
                     for (Change& c :
                          ChangesOf(books, table, column, row, key, dataNo, name, period, full)) {
-                        c.books = name;
+                        c.books = booksName;
                         changes.push_back(std::move(c));
                     }
                 }

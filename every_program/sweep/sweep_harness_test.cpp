@@ -141,37 +141,32 @@ TEST_F(SweepHarness, TheSuitesShareMeetsEveryKindColumnAndRow) {
     const std::vector<Change> tried = SweptChanges(every, false);
     ASSERT_EQ(books.failures(), std::vector<std::string>{});
     EXPECT_LT(tried.size() * 4, every.size());
-    for (const std::string& table : Tables(books)) {
-        for (const char* name : {"one", "other"}) {
-            const bool has = std::any_of(every.begin(), every.end(), [&](const Change& c) {
-                return c.books == name && c.table == table;
-            });
-            EXPECT_EQ(has, std::any_of(tried.begin(), tried.end(),
-                                       [&](const Change& c) {
-                                           return c.books == name && c.table == table;
-                                       }))
-                << name << " " << table;
+    // What a list of changes reaches: each kind and column anywhere, each kind's family by table,
+    // each row by its books and table.
+    auto reached = [](const std::vector<Change>& changes) {
+        std::set<std::string> r;
+        for (const Change& c : changes) {
+            r.insert("kind " + KindOf(c.kind));
+            r.insert("column " + c.table + "." + c.column);
+            r.insert("family " + c.table + " " + FamilyOf(c.kind));
+            r.insert("row " + c.books + " " + c.table + " " + WhereRow(c.row));
+            r.insert("table " + c.books + " " + c.table);
         }
-    }
-    std::set<std::string> met;
-    for (const Change& c : tried) {
-        for (const std::string& m : WhatAChangeMeets(c)) met.insert(m);
-    }
-    std::set<std::string> kinds;
-    for (const Change& c : every) {
-        kinds.insert(KindOf(c.kind));
-        for (const std::string& m : WhatAChangeMeets(c)) EXPECT_TRUE(met.count(m)) << m;
-    }
+        return r;
+    };
+    const std::set<std::string> all = reached(every), met = reached(tried);
+    for (const std::string& r : all) EXPECT_TRUE(met.count(r)) << r;
+    EXPECT_TRUE(met.count("table other fixed_assets"));
     // The kinds each of which the books give a value to somewhere.
     for (const char* kind :
          {"0", "1", "the value -1", "+1", "-1", "another row's", "another account", "no account",
           "empty", "bit 0x80000000", "bit 0x00000008", "a day before the year's end",
           "on the month's closing day", "a day after the invoices' first day"}) {
-        EXPECT_TRUE(kinds.count(kind)) << kind;
+        EXPECT_TRUE(all.count(std::string("kind ") + kind)) << kind;
     }
     for (const char* family : {"accounts a bit set", "accounts a bit cleared",
                                "journal_lines a day before a bound", "fixed_assets on a bound"}) {
-        EXPECT_TRUE(met.count(std::string("family ") + family)) << family;
+        EXPECT_TRUE(all.count(std::string("family ") + family)) << family;
     }
     // Each change counted is one of the full list, applied as it stands there.
     std::set<std::string> everyOne;
