@@ -1,6 +1,8 @@
 // The sweep of every value of the demo books and the guide's books, in shards: each shard takes
 // every Nth change, makes one copy of the books, and for each change runs every program of the
-// changed data set on it. LINK_SWEEP=full sweeps every data set, every bit and every program.
+// changed data set that reads the changed table on it. The suite's sweep takes a share of the
+// changes that meets every kind of change, column and row (SweptChanges); LINK_SWEEP=full sweeps
+// every data set, every change, every bit and every program.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
