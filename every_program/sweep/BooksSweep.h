@@ -591,16 +591,18 @@ inline std::string FamilyOf(const std::string& kind) {
     return kind;
 }
 
-// What the suite's sweep meets with `c`: its kind and its column (somewhere in the books swept),
-// its kind's family in its table, and its row (of its books).
+// What the suite's sweep meets with `c`: its kind (somewhere in the books swept), its column in
+// its data set's number (the first of each books is a corporation's, the second an individual's,
+// read by other programs), its kind's family in its table, and its row (of its books).
 inline std::vector<std::string> WhatAChangeMeets(const Change& c) {
     return {"kind " + KindOf(c.kind), "family " + c.table + " " + FamilyOf(c.kind),
-            "column " + c.table + "." + c.column,
+            "column " + c.table + "." + c.column + " of data set " + std::to_string(c.dataNo),
             "row " + c.books + " " + c.table + " " + WhereRow(c.row)};
 }
 
-// The changes the suite's sweep tries: as few as meet every kind of change and every column
-// somewhere in the books swept, every kind's family in each table, and every row swept (each next
+// The changes the suite's sweep tries: as few as meet every kind of change somewhere in the books
+// swept, every column in each data set's number, every kind's family in each table, and every
+// row swept (each next
 // change the one that meets the most not yet met, the first by a stable hash among equals), and
 // then one in `share` of the others by that hash, so the values tried beyond those spread over
 // the rows and columns rather than the same few on each row. A full sweep tries every change.

@@ -129,25 +129,25 @@ TEST_F(SweepHarness, EveryTableWithRowsIsSweptByItsKey) {
 }
 
 // The suite's sweep tries a share of the changes a full one tries, but meets every kind of change
-// and every column somewhere in the books it sweeps, each kind's family (a bit set, a day after a
-// bound, ...) in every table that has it, and every row swept of every table holding rows of each
-// books, on the data sets the suite sweeps.
+// somewhere in the books it sweeps, every column in each data set it sweeps, each kind's family (a
+// bit set, a day after a bound, ...) in every table that has it, and every row swept of every
+// table holding rows of each books.
 TEST_F(SweepHarness, TheSuitesShareMeetsEveryKindColumnAndRow) {
     Books books(s_home->home() / "books.db");
-    // The same books twice, as two books swept together: a column met in one is not sought in
-    // the other, but every row of each is.
+    // The same books twice, as two books swept together: a kind or a column met in one is not
+    // sought in the other, but every row of each is.
     std::vector<Change> every = EveryChange(books, {1, 2}, false, "one");
     for (Change& c : EveryChange(books, {1, 2}, false, "other")) every.push_back(std::move(c));
     const std::vector<Change> tried = SweptChanges(every, false);
     ASSERT_EQ(books.failures(), std::vector<std::string>{});
     EXPECT_LT(tried.size() * 4, every.size());
-    // What a list of changes reaches: each kind and column anywhere, each kind's family by table,
-    // each row by its books and table.
+    // What a list of changes reaches: each kind anywhere, each column by data set, each kind's
+    // family by table, each row by its books and table.
     auto reached = [](const std::vector<Change>& changes) {
         std::set<std::string> r;
         for (const Change& c : changes) {
             r.insert("kind " + KindOf(c.kind));
-            r.insert("column " + c.table + "." + c.column);
+            r.insert("column " + c.table + "." + c.column + " " + std::to_string(c.dataNo));
             r.insert("family " + c.table + " " + FamilyOf(c.kind));
             r.insert("row " + c.books + " " + c.table + " " + WhereRow(c.row));
             r.insert("table " + c.books + " " + c.table);
