@@ -50,10 +50,11 @@ struct Change {
     RowAddress row;
     std::string rowKey;  // the row as a person names it, e.g. "data_no 1, code 1110000"
     std::string column;
-    std::string from;  // SQL literal, as quote() gives it
-    std::string to;    // SQL literal
-    std::string kind;  // why this value: "0", "+1", "another row's", "bit 0x80000000 set", ...
-    int dataNo = 0;    // the data set the row belongs to; 0 for the books' own tables
+    std::string from;   // SQL literal, as quote() gives it
+    std::string to;     // SQL literal
+    std::string kind;   // why this value: "0", "+1", "another row's", "bit 0x80000000 set", ...
+    int dataNo = 0;     // the data set the row belongs to; 0 for the books' own tables
+    std::string books;  // which books the sweep changes, where it sweeps more than one
 };
 
 inline std::string Describe(const Change& c) {
@@ -459,9 +460,6 @@ inline std::vector<Change> ChangesOf(const Books& books, const std::string& tabl
                                      const std::vector<std::string>& key, int dataNo,
                                      const std::string& rowKey, const std::string& period,
                                      bool full) {
-    // The row's key values, which pick a third of its changes below.
-    std::string id;
-    for (const auto& [name, literal] : row) id += (id.empty() ? "" : ",") + literal;
     const std::string from = books.One("SELECT quote(\"" + column.name + "\") FROM \"" + table +
                                        "\" WHERE " + WhereRow(row));
     const std::string type = books.One("SELECT typeof(\"" + column.name + "\") FROM \"" + table +
@@ -487,20 +485,20 @@ inline std::vector<Change> ChangesOf(const Books& books, const std::string& tabl
         type == "integer" || (type == "null" && column.type.find("INT") != std::string::npos);
     if (integer) {
         const std::int64_t v = type == "null" ? 0 : std::stoll(from);
-        for (std::int64_t x : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}}) {
-            add(std::to_string(x), std::to_string(x));
-        }
+        add("0", "0");
+        add("1", "1");
+        add("-1", "the value -1");
         if (v < INT64_MAX) add(std::to_string(v + 1), "+1");
         if (v > INT64_MIN) add(std::to_string(v - 1), "-1");
         if (LooksLikeDate(column.name, v)) {
             // A day either side of each bound: the year's ends, the month's closing day, the
             // days the 10 % rate and the invoices began.
-            std::vector<std::int64_t> bounds;
+            std::vector<std::pair<std::int64_t, const char*>> bounds;
             std::istringstream p(period);
             std::int64_t start = 0, end = 0, closing = 0;
             p >> start >> end >> closing;
-            if (start) bounds.push_back(start);
-            if (end) bounds.push_back(end);
+            if (start) bounds.emplace_back(start, "the year's start");
+            if (end) bounds.emplace_back(end, "the year's end");
             if (closing >= 1 && closing <= 31) {
                 const std::int64_t monthStart = v / 100 * 100;
                 std::int64_t close = monthStart + std::min<std::int64_t>(closing, 28);
@@ -512,18 +510,17 @@ inline std::vector<Change> ChangesOf(const Books& books, const std::string& tabl
                         }
                     }
                 }
-                bounds.push_back(close);
+                bounds.emplace_back(close, "the month's closing day");
             }
-            bounds.push_back(20191001);
-            bounds.push_back(20231001);
-            for (std::int64_t b : bounds) {
+            bounds.emplace_back(20191001, "the 10 % rate's first day");
+            bounds.emplace_back(20231001, "the invoices' first day");
+            for (const auto& [b, role] : bounds) {
                 for (int d : {-1, 0, 1}) {
                     if (const auto moved = AddDays(b, d)) {
-                        add(std::to_string(*moved), "a day " +
-                                                        std::string(d < 0   ? "before "
-                                                                    : d > 0 ? "after "
-                                                                            : "on ") +
-                                                        std::to_string(b));
+                        add(std::to_string(*moved), std::string(d < 0   ? "a day before "
+                                                                : d > 0 ? "a day after "
+                                                                        : "on ") +
+                                                        role + " " + std::to_string(b));
                     }
                 }
             }
@@ -556,22 +553,107 @@ inline std::vector<Change> ChangesOf(const Books& books, const std::string& tabl
         add("0", "0");
         add("1", "1");
     }
-    // The suite's sweep takes every third value of each, a different third on each row and
-    // column, so every kind of change is tried somewhere; a full sweep takes them all.
-    const std::size_t offset = std::hash<std::string>{}(table + column.name + id) % 3;
     std::vector<Change> changes;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!full && (i + offset) % 3 != 0) continue;
-        changes.push_back(
-            {table, row, rowKey, column.name, from, values[i].first, values[i].second, dataNo});
+    for (const auto& [literal, kind] : values) {
+        changes.push_back({table, row, rowKey, column.name, from, literal, kind, dataNo});
     }
     return changes;
 }
 
+// A hash of the text that stays the same from build to build and machine to machine, so the
+// suite's sweep takes the same changes wherever it runs.
+inline std::uint64_t StableHash(std::string_view text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char ch : text) {
+        h ^= ch;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The kind of a change as the suite's sweep keeps each kind somewhere: a bit by its mask, set or
+// cleared alike; a day by its side of the bound and the bound's role, whatever its date; every
+// other kind as it is named.
+inline std::string KindOf(const std::string& kind) {
+    if (kind.starts_with("bit ")) return kind.substr(0, kind.find(' ', 4));
+    if (kind.starts_with("a day ") || kind.starts_with("on "))
+        return kind.substr(0, kind.rfind(' '));
+    return kind;
+}
+
+// The family of a kind, which each table meets: a bit set or cleared, a day by its side of any
+// bound.
+inline std::string FamilyOf(const std::string& kind) {
+    if (kind.starts_with("bit ")) return kind.ends_with(" set") ? "a bit set" : "a bit cleared";
+    if (kind.starts_with("a day before ")) return "a day before a bound";
+    if (kind.starts_with("a day after ")) return "a day after a bound";
+    if (kind.starts_with("on ")) return "on a bound";
+    return kind;
+}
+
+// What the suite's sweep meets with `c`: its kind (somewhere in the books swept), its column in
+// its data set's number (the first of each books is a corporation's, the second an individual's,
+// read by other programs), its kind's family in its table, and its row (of its books).
+inline std::vector<std::string> WhatAChangeMeets(const Change& c) {
+    return {"kind " + KindOf(c.kind), "family " + c.table + " " + FamilyOf(c.kind),
+            "column " + c.table + "." + c.column + " of data set " + std::to_string(c.dataNo),
+            "row " + c.books + " " + c.table + " " + WhereRow(c.row)};
+}
+
+// The changes the suite's sweep tries: as few as meet every kind of change somewhere in the books
+// swept, every column in each data set's number, every kind's family in each table, and every
+// row swept (each next
+// change the one that meets the most not yet met, the first by a stable hash among equals), and
+// then one in `share` of the others by that hash, so the values tried beyond those spread over
+// the rows and columns rather than the same few on each row. A full sweep tries every change.
+inline std::vector<Change> ThinnedChanges(std::vector<Change> all, std::size_t share) {
+    std::vector<std::uint64_t> hash;
+    std::vector<std::vector<std::size_t>> meets;
+    std::map<std::string, std::size_t> ids;
+    for (const Change& c : all) {
+        hash.push_back(StableHash(c.books + "|" + c.table + "|" + c.column + "|" + WhereRow(c.row) +
+                                  "|" + c.to));
+        meets.emplace_back();
+        for (const std::string& need : WhatAChangeMeets(c)) {
+            meets.back().push_back(ids.emplace(need, ids.size()).first->second);
+        }
+    }
+    std::vector<bool> met(ids.size(), false), kept(all.size(), false);
+    for (;;) {
+        std::size_t best = all.size(), bestCount = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (kept[i]) continue;
+            std::size_t count = 0;
+            for (std::size_t id : meets[i]) count += met[id] ? 0 : 1;
+            if (count > bestCount || (count == bestCount && count > 0 && hash[i] < hash[best])) {
+                best = i;
+                bestCount = count;
+            }
+        }
+        if (best == all.size()) break;
+        kept[best] = true;
+        for (std::size_t id : meets[best]) met[id] = true;
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (hash[i] % share == 0) kept[i] = true;
+    }
+    std::vector<Change> changes;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (kept[i]) changes.push_back(std::move(all[i]));
+    }
+    return changes;
+}
+
+// The share of the other changes the suite's sweep tries beyond those that meet every kind,
+// column and row: one in kShare.
+constexpr std::size_t kShare = 32;
+
 // Every change of the data sets `dataNos` and of the books' own tables (those without a data
-// set), in a fixed order.
-inline std::vector<Change> AllChanges(const Books& books, const std::vector<int>& dataNos,
-                                      bool full) {
+// set), in a fixed order: each value of the rows swept by every change of its kind (in the suite's
+// sweep, the bits of a bit field only at every fourth place and the top byte). `booksName` names
+// the books in each change where the sweep takes more than one.
+inline std::vector<Change> EveryChange(const Books& books, const std::vector<int>& dataNos,
+                                       bool full, const std::string& booksName = {}) {
     std::vector<Change> changes;
     for (const std::string& table : Tables(books)) {
         const std::vector<Column> columns = Columns(books, table);
@@ -588,6 +670,7 @@ inline std::vector<Change> AllChanges(const Books& books, const std::vector<int>
                 for (const Column& column : columns) {
                     for (Change& c :
                          ChangesOf(books, table, column, row, key, dataNo, name, period, full)) {
+                        c.books = booksName;
                         changes.push_back(std::move(c));
                     }
                 }
@@ -595,6 +678,17 @@ inline std::vector<Change> AllChanges(const Books& books, const std::vector<int>
         }
     }
     return changes;
+}
+
+// The changes swept of `every` (the changes of all the books swept): every one in a full sweep,
+// the suite's share of them (ThinnedChanges) otherwise.
+inline std::vector<Change> SweptChanges(std::vector<Change> every, bool full) {
+    return full ? every : ThinnedChanges(std::move(every), kShare);
+}
+
+inline std::vector<Change> AllChanges(const Books& books, const std::vector<int>& dataNos,
+                                      bool full) {
+    return SweptChanges(EveryChange(books, dataNos, full), full);
 }
 
 }  // namespace sweep

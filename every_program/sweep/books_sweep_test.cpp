@@ -1,6 +1,8 @@
 // The sweep of every value of the demo books and the guide's books, in shards: each shard takes
 // every Nth change, makes one copy of the books, and for each change runs every program of the
-// changed data set on it. LINK_SWEEP=full sweeps every data set, every bit and every program.
+// changed data set that reads the changed table on it. The suite's sweep takes a share of the
+// changes that meets every kind of change, column and row (SweptChanges); LINK_SWEEP=full sweeps
+// every data set, every change, every bit and every program.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -61,21 +63,32 @@ TEST_P(BooksSweep, EveryValueChangedIsRefusedNamedOrWrittenKeepingEveryInvariant
     const int shard = GetParam();
     std::map<Outcome, long> counts;
     long tried = 0, takenKeys = 0;
-    for (const SweptBooks& b : {SweptBooks{"demo", {1, 2}, {1, 2, 3, 4, 5, 6, 7}},
-                                SweptBooks{"guide", {1, 2}, {1, 2, 3, 4}}}) {
-        const fs::path dir = m_dir / b.name;
-        const fs::path home = MakeHome(b.name, dir);
-        ASSERT_FALSE(home.empty()) << b.name;
-        const fs::path work = dir / "work";
+    const SweptBooks swept[] = {SweptBooks{"demo", {1, 2}, {1, 2, 3, 4, 5, 6, 7}},
+                                SweptBooks{"guide", {1, 2}, {1, 2, 3, 4}}};
+    // The changes of both books are chosen together, so a kind of change or a column met in one
+    // is not sought again in the other.
+    std::vector<Change> every;
+    std::map<std::string, fs::path> homes;
+    for (const SweptBooks& b : swept) {
+        homes[b.name] = MakeHome(b.name, m_dir / b.name);
+        ASSERT_FALSE(homes[b.name].empty()) << b.name;
+        Books books(homes[b.name] / "books.db");
+        ASSERT_TRUE(books.ok());
+        for (Change& c : EveryChange(books, full ? b.fullDataNos : b.dataNos, full, b.name)) {
+            every.push_back(std::move(c));
+        }
+        // A read the sweep could not make would leave a table unswept without a word.
+        ASSERT_EQ(books.failures(), std::vector<std::string>{}) << b.name;
+    }
+    const std::vector<Change> all = SweptChanges(std::move(every), full);
+    for (const SweptBooks& b : swept) {
+        const fs::path home = homes[b.name];
+        const fs::path work = m_dir / b.name / "work";
         fs::create_directories(work);
         const std::vector<int>& dataNos = full ? b.fullDataNos : b.dataNos;
         std::vector<Change> changes;
-        {
-            Books books(home / "books.db");
-            ASSERT_TRUE(books.ok());
-            changes = AllChanges(books, dataNos, full);
-            // A read the sweep could not make would leave a table unswept without a word.
-            ASSERT_EQ(books.failures(), std::vector<std::string>{}) << b.name;
+        for (const Change& c : all) {
+            if (c.books == b.name) changes.push_back(c);
         }
         std::cout << b.name << ": " << changes.size() << " changes\n";
         // The unchanged books: what their runs break is theirs, never a change's.

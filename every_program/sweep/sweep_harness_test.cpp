@@ -2,6 +2,7 @@
 // it is judged by what it ended with, and a reviewed entry excuses only the invariant it names.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,54 @@ TEST_F(SweepHarness, EveryTableWithRowsIsSweptByItsKey) {
                   "1");
     }
     EXPECT_EQ(books.failures(), std::vector<std::string>{});
+}
+
+// The suite's sweep tries a share of the changes a full one tries, but meets every kind of change
+// somewhere in the books it sweeps, every column in each data set it sweeps, each kind's family (a
+// bit set, a day after a bound, ...) in every table that has it, and every row swept of every
+// table holding rows of each books.
+TEST_F(SweepHarness, TheSuitesShareMeetsEveryKindColumnAndRow) {
+    Books books(s_home->home() / "books.db");
+    // The same books twice, as two books swept together: a kind or a column met in one is not
+    // sought in the other, but every row of each is.
+    std::vector<Change> every = EveryChange(books, {1, 2}, false, "one");
+    for (Change& c : EveryChange(books, {1, 2}, false, "other")) every.push_back(std::move(c));
+    const std::vector<Change> tried = SweptChanges(every, false);
+    ASSERT_EQ(books.failures(), std::vector<std::string>{});
+    EXPECT_LT(tried.size() * 4, every.size());
+    // What a list of changes reaches: each kind anywhere, each column by data set, each kind's
+    // family by table, each row by its books and table.
+    auto reached = [](const std::vector<Change>& changes) {
+        std::set<std::string> r;
+        for (const Change& c : changes) {
+            r.insert("kind " + KindOf(c.kind));
+            r.insert("column " + c.table + "." + c.column + " " + std::to_string(c.dataNo));
+            r.insert("family " + c.table + " " + FamilyOf(c.kind));
+            r.insert("row " + c.books + " " + c.table + " " + WhereRow(c.row));
+            r.insert("table " + c.books + " " + c.table);
+        }
+        return r;
+    };
+    const std::set<std::string> all = reached(every), met = reached(tried);
+    for (const std::string& r : all) EXPECT_TRUE(met.count(r)) << r;
+    EXPECT_TRUE(met.count("table other fixed_assets"));
+    // The kinds each of which the books give a value to somewhere.
+    for (const char* kind :
+         {"0", "1", "the value -1", "+1", "-1", "another row's", "another account", "no account",
+          "empty", "bit 0x80000000", "bit 0x00000008", "a day before the year's end",
+          "on the month's closing day", "a day after the invoices' first day"}) {
+        EXPECT_TRUE(all.count(std::string("kind ") + kind)) << kind;
+    }
+    for (const char* family : {"accounts a bit set", "accounts a bit cleared",
+                               "journal_lines a day before a bound", "fixed_assets on a bound"}) {
+        EXPECT_TRUE(all.count(std::string("family ") + family)) << family;
+    }
+    // Each change counted is one of the full list, applied as it stands there.
+    std::set<std::string> everyOne;
+    for (const Change& c : every) everyOne.insert(c.books + " " + Describe(c));
+    for (const Change& c : tried) {
+        EXPECT_TRUE(everyOne.count(c.books + " " + Describe(c))) << Describe(c);
+    }
 }
 
 // A reviewed entry excuses the invariant it names for its column and value, and nothing else the
