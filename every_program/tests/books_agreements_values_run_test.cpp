@@ -70,8 +70,20 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "books: a corporation's books kept tax-exclusive (`data_sets`.tax_inclusive 0) name the "
          "provisional tax account of each side that bears a tax (tax_paid_code for a debit side, "
          "tax_received_code for a credit side): without it the tax stays in the amounts the "
-         "statements take as tax-excluded; its credit_tax 100,000 yen stands in books kept "
-         "tax-exclusive whose tax_received_code is 0"},
+         "statements take as tax-excluded; its credit_tax 100,000 yen stands in a corporation's "
+         "books (the data set's form 0) kept tax-exclusive (tax_inclusive 0) whose "
+         "tax_received_code is 0"},
+        // An individual's books turned a corporation's: the reason names the form beside the tax.
+        {"Quorvin24ToQa51", "demo-blue", "UPDATE data_sets SET form = 0 WHERE data_no = 2",
+         "stands in a corporation's books (the data set's form 0) kept tax-exclusive", "key F12\n",
+         2, "more rows of journal_lines of data_no 2 break the same rule"},
+        // A saved record longer than its layout: the row and its size are named.
+        {"Quorvin24ToQb52", "demo-blue",
+         "DELETE FROM individual_saved_returns WHERE data_no = 2 AND part = 0 AND record = 4; "
+         "UPDATE individual_saved_returns SET record = 4 WHERE data_no = 2 AND part = 0 AND "
+         "record = 5",
+         "books: individual_saved_returns.bytes of the row data_no 2, part 0, record 4 holds 979 "
+         "bytes, more than the 256 its record holds"},
         {"Quorvin24ToQa51", "demo-corp2",
          "UPDATE data_sets SET tax_paid_code = 0 WHERE data_no = 6",
          "books: journal_lines of the row data_no 6, txn_no 2, line_no 1 breaks a rule of the "

@@ -108,11 +108,15 @@ std::string ValueHeld(sqlite3_value* value, std::int64_t lo, std::int64_t hi, co
 std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
                          sqlite3_value* value, std::int64_t lo, std::int64_t hi,
                          const char* range) {
+    return MisfitReason(table, column, row, ValueHeld(value, lo, hi, range));
+}
+
+std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
+                         std::string holds) {
     std::string where =
         table.empty() ? std::string(column) : std::string(table) + "." + std::string(column);
     if (!row.empty()) where += " of the row " + std::string(row);
-    Misfit misfit{std::string(table), std::string(column), std::string(row),
-                  ValueHeld(value, lo, hi, range)};
+    Misfit misfit{std::string(table), std::string(column), std::string(row), std::move(holds)};
     std::string reason = where + " " + misfit.holds;
     std::lock_guard lock(g_misfitsMutex);
     g_misfits.emplace(reason, std::move(misfit));

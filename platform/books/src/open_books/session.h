@@ -172,6 +172,10 @@ private:
 std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
                          sqlite3_value* value, std::int64_t lo, std::int64_t hi,
                          const char* range = nullptr);
+// The same for a value whose reason is `holds` ("holds a blob of 979 bytes, ..."), kept for the
+// box.
+std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
+                         std::string holds);
 
 // What kept the books from opening, for the user's message: the kind, the path or user it is
 // about (UTF-8) and the line for standard error.

@@ -329,11 +329,21 @@ long ClSaveAoSiro::Read(int part, BYTE** records, int count) {
             s.Bind(1, m_dataNo).Bind(2, part).Bind(3, i);
             const int rc = s.Step();
             if (rc == SQLITE_ROW) {
-                if (s.Text(1) != "blob") return fail(BKR_ERR_IO);
+                // A record the layout cannot hold is named, row and size, before the part fails.
+                const auto misfit = [&](const std::string& holds) {
+                    books::StateReason(books::MisfitReason("individual_saved_returns", "bytes",
+                                                           "data_no " + std::to_string(m_dataNo) +
+                                                               ", part " + std::to_string(part) +
+                                                               ", record " + std::to_string(i),
+                                                           holds));
+                    return fail(BKR_ERR_IO);
+                };
+                if (s.Text(1) != "blob") return misfit("holds a " + s.Text(1) + ", not a blob");
                 int size = 0;
                 const void* bytes = s.Blob(0, &size);
                 if (size < 0 || static_cast<std::size_t>(size) > layout->size) {
-                    return fail(BKR_ERR_IO);
+                    return misfit("holds " + std::to_string(size) + " bytes, more than the " +
+                                  std::to_string(layout->size) + " its record holds");
                 }
                 if (size > 0) std::memcpy(made[i], bytes, static_cast<std::size_t>(size));
                 stored = static_cast<std::size_t>(size);

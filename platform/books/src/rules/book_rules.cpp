@@ -972,10 +972,15 @@ constexpr BookRule kRules[] = {
      "the account totals",
      TAX_UNCOLLECTED("debit", "paid") " OR " TAX_UNCOLLECTED("credit", "received"),
      "'its ' || CASE WHEN " TAX_UNCOLLECTED(
-         "debit", "paid") " THEN 'debit_tax ' || link_yen(t.debit_tax) || ' stands in books kept "
-                          "tax-exclusive whose tax_paid_code is 0' ELSE 'credit_tax ' || "
-                          "link_yen(t.credit_tax) || ' stands in books kept tax-exclusive whose "
-                          "tax_received_code is 0' END",
+         "debit", "paid") " THEN 'debit_tax ' || "
+                          "link_yen(t.debit_tax) ELSE 'credit_tax ' || link_yen(t.credit_tax) END "
+                          "|| ' stands in a "
+                          "corporation''s books (the data set''s form ' || " SET_VALUE(
+                              "form") " || ') kept "
+                                      "tax-exclusive (tax_inclusive 0) whose ' || CASE "
+                                      "WHEN " TAX_UNCOLLECTED(
+                                          "debit", "paid") " THEN 'tax_paid_code' ELSE "
+                                                           "'tax_received_code' END || ' is 0'",
      nullptr, nullptr,
      "税抜経理の法人の帳簿（税込経理 "
      "0）は、消費税額のある側の税を預かる科目を指定します（借方は仮払"
