@@ -94,12 +94,23 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE data_sets SET tax_paid_code = 4380000 WHERE data_no = 1",
          "books: data_sets of the row data_no 1 breaks a rule of the books: a provisional tax "
-         "account (other than 0) is a balance-sheet account (class_code with bit 0x80000000): "
-         "the tax it collects is a balance carried, never an expense or income; its "
-         "tax_paid_code 4380000 is of class 0x40882000, no balance-sheet account"},
+         "account (other than 0) is of its own class: tax_paid_code's account 0x80880810 "
+         "(仮払消費税, a current asset), tax_received_code's 0x80484010 (仮受消費税, a current "
+         "liability): the tax it collects is a balance carried, never an expense or income, and "
+         "the general ledger knows the account by that class, taking of the lines booked to "
+         "other accounts only their tax; its tax_paid_code 4380000 is of class 0x40882000, not "
+         "0x80880810"},
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE data_sets SET tax_received_code = 4010000 WHERE data_no = 1",
-         "its tax_received_code 4010000 is of class 0x40888100, no balance-sheet account"},
+         "its tax_received_code 4010000 is of class 0x40888100, not 0x80484010"},
+        // The tax account's class moved within the current assets: the ledger would list the
+        // whole amounts of the lines booked to other accounts.
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE accounts SET class_code = 0x80881810 WHERE data_no = 1 AND code = 1190000",
+         "its tax_paid_code 1190000 is of class 0x80881810, not 0x80880810"},
+        {"Quorvin24ToQe53", "demo-corp",
+         "UPDATE accounts SET class_code = 0x80404010 WHERE data_no = 1 AND code = 2140000",
+         "its tax_received_code 2140000 is of class 0x80404010, not 0x80484010"},
         {"Quorvin24ToQb52", "demo-blue", "UPDATE data_sets SET companies_act = 1 WHERE data_no = 2",
          "books: data_sets of the row data_no 2 breaks a rule of the books: only a corporation's "
          "books (form 0 or 1) are kept in the Companies-Act form (companies_act 1); its "

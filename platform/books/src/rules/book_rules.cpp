@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "books/StatementItems.h"
+#include "books/Vocabulary.h"
 
 #include "rules.h"
 #include "session.h"
@@ -80,13 +81,10 @@ constexpr TableKey kKeys[] = {
 
 // The last code an account's row stands for: a sub-account its own, an account its sub-accounts'.
 #define USED_LAST "t.code + CASE WHEN t.code % 10000 = 0 THEN 9999 ELSE 0 END"
-// The class of the account a provisional tax code of the data set `t` falls under, and whether
-// it is none of the balance sheet's (an account the chart lacks is named by the chart's own rule).
+// The class of the account a provisional tax code of the data set `t` falls under.
 #define TAX_ACCOUNT_CLASS(side)                                                                 \
     "(SELECT a.class_code FROM accounts a WHERE a.data_no = t.data_no AND a.code = t.tax_" side \
     "_code / 10000 * 10000)"
-#define TAX_ACCOUNT_OFF_SHEET(side) \
-    "(t.tax_" side "_code <> 0 AND " TAX_ACCOUNT_CLASS(side) " & 2147483648 = 0)"
 // A side's tax on a class that bears none, and a tax outside its amount.
 #define TAX_FREE(side) "(" LINK_TAX_FREE("t." side) ")"
 #define TAX_BEYOND(side) "(" LINK_TAX_BEYOND("t." side) ")"
@@ -326,14 +324,16 @@ bool Individual(const std::int64_t* v) {
 bool TaxAccountsOne(const std::int64_t* v) {
     return v[ds::kTaxPaid] != 0 && v[ds::kTaxPaid] == v[ds::kTaxReceived];
 }
-// A provisional tax account of the chart outside the balance sheet; one the chart lacks (its class
-// no integer) is named by the chart's own rule.
-bool TaxAccountOffSheet(const std::int64_t* v) {
-    const auto off = [&](int code, int classCode) {
+// A provisional tax account of the chart at another class than its own (0x80880810 the tax paid,
+// 0x80484010 the tax received); one the chart lacks (its class no integer) is named by the
+// chart's own rule.
+bool TaxAccountOfAnotherClass(const std::int64_t* v) {
+    const auto other = [&](int code, int classCode, std::int64_t own) {
         return v[code] != 0 && v[classCode] != std::numeric_limits<std::int64_t>::min() &&
-               (v[classCode] & 0x80000000) == 0;
+               v[classCode] != own;
     };
-    return off(ds::kTaxPaid, ds::kTaxPaidClass) || off(ds::kTaxReceived, ds::kTaxReceivedClass);
+    return other(ds::kTaxPaid, ds::kTaxPaidClass, books::cls::kTaxPaid) ||
+           other(ds::kTaxReceived, ds::kTaxReceivedClass, books::cls::kTaxReceived);
 }
 // The provisional tax accounts collect the tax only of books kept tax-exclusive.
 bool TaxAccountsUnderInclusive(const std::int64_t* v) {
@@ -798,20 +798,24 @@ constexpr BookRule kRules[] = {
      "'its tax_paid_code and tax_received_code are both ' || t.tax_paid_code", nullptr,
      &TaxAccountsOne, "仮払消費税と仮受消費税は別の科目です（どちらも 0 のときだけ同じ値）。"},
     {"data_sets", "tax_paid_code, tax_received_code",
-     "a provisional tax account (other than 0) is a balance-sheet account (class_code with bit "
-     "0x80000000): the tax it collects is a balance carried, never an expense or income",
+     "a provisional tax account (other than 0) is of its own class: tax_paid_code's account "
+     "0x80880810 (仮払消費税, a current asset), tax_received_code's 0x80484010 (仮受消費税, a "
+     "current liability): the tax it collects is a balance carried, never an expense or income, "
+     "and the general ledger knows the account by that class, taking of the lines booked to "
+     "other accounts only their tax",
      "the data set, read once", nullptr,
-     "'its ' || CASE WHEN " TAX_ACCOUNT_OFF_SHEET(
-         "paid") " THEN 'tax_paid_code ' || "
-                 "t.tax_paid_code || ' is of class ' || printf('0x%08X', " TAX_ACCOUNT_CLASS(
-                     "paid") ") ELSE 'tax_received_code ' || t.tax_received_code || ' is of class "
-                             "' || "
+     "'its ' || CASE WHEN t.tax_paid_code <> 0 AND " TAX_ACCOUNT_CLASS(
+         "paid") " <> 2156398608 THEN 'tax_paid_code ' || t.tax_paid_code || ' is of class ' || "
+                 "printf('0x%08X', " TAX_ACCOUNT_CLASS(
+                     "paid") ") || ', not 0x80880810' ELSE "
+                             "'tax_received_code ' || t.tax_received_code || ' is of class ' || "
                              "printf('0x%08X', " TAX_ACCOUNT_CLASS(
-                                 "received") ") END || ', no "
-                                             "balance-sheet account'",
-     nullptr, &TaxAccountOffSheet,
-     "仮払消費税・仮受消費税の科目は貸借対照表の科目です（税は費用や収益ではなく、残高として持ち越"
-     "します）。"},
+                                 "received") ") || ', not 0x80484010' END",
+     nullptr, &TaxAccountOfAnotherClass,
+     "仮払消費税の科目は分類 0x80880810（流動資産）、仮受消費税の科目は 0x80484010（流動負債）です"
+     "（税は費用や収益ではなく残高として持ち越し、総勘定元帳はこの分類で二つの科目を見分けて、ほか"
+     "の科目の仕訳からは税額だけを取ります）。",
+     "仮払消費税・仮受消費税に指定した科目の分類を、この分類に直してください。"},
     {"data_sets", "tax_inclusive, tax_paid_code, tax_received_code",
      "books kept tax-inclusive (tax_inclusive 1) name no provisional tax account "
      "(tax_paid_code and tax_received_code 0): those accounts collect the tax only of books "
@@ -1568,7 +1572,6 @@ constexpr BookRule kRules[] = {
 #undef OUTSIDE_BITS
 #undef STATEMENT_BITS
 #undef ACCOUNT_USED
-#undef TAX_ACCOUNT_OFF_SHEET
 #undef USED_LAST
 #undef OPENING_CLASS
 #undef NO_DEPARTMENT
