@@ -95,7 +95,8 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
          "UPDATE data_sets SET tax_paid_code = 4380000 WHERE data_no = 1",
          "books: data_sets of the row data_no 1 breaks a rule of the books: a provisional tax "
          "account (other than 0) is of its own class: tax_paid_code's account 0x80880810 "
-         "(仮払消費税, a current asset), tax_received_code's 0x80484010 (仮受消費税, a current "
+         "(the tax paid, a current asset), tax_received_code's 0x80484010 (the tax received, a "
+         "current "
          "liability): the tax it collects is a balance carried, never an expense or income, and "
          "the general ledger knows the account by that class, taking of the lines booked to "
          "other accounts only their tax; its tax_paid_code 4380000 is of class 0x40882000, not "

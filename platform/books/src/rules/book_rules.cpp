@@ -799,7 +799,8 @@ constexpr BookRule kRules[] = {
      &TaxAccountsOne, "仮払消費税と仮受消費税は別の科目です（どちらも 0 のときだけ同じ値）。"},
     {"data_sets", "tax_paid_code, tax_received_code",
      "a provisional tax account (other than 0) is of its own class: tax_paid_code's account "
-     "0x80880810 (仮払消費税, a current asset), tax_received_code's 0x80484010 (仮受消費税, a "
+     "0x80880810 (the tax paid, a current asset), tax_received_code's 0x80484010 (the tax "
+     "received, a "
      "current liability): the tax it collects is a balance carried, never an expense or income, "
      "and the general ledger knows the account by that class, taking of the lines booked to "
      "other accounts only their tax",
