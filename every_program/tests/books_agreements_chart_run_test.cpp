@@ -78,12 +78,14 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE accounts SET code = 4390000 WHERE data_no = 1 AND code = 4300000",
          "books: accounts of the row data_no 1, code 4390000 breaks a rule of the books: the "
-         "group or total line of class 0x40882000 stands after the account 4370000 of its very "
+         "group or total line of class_code 0x40882000 stands after the account 4370000 of its "
+         "very "
          "class: a statement would take the account for the line"},
         {"Quorvin24ToQp58", "demo-corp",
          "UPDATE accounts SET side = 1 WHERE data_no = 1 AND code = 4200000",
          "books: accounts of the row data_no 1, code 4200000 breaks a rule of the books: the "
-         "group or total line of class 0x40880008 has side 1, where the hierarchy gives it side "
+         "group or total line of class_code 0x40880008 has side 1, where the hierarchy gives it "
+         "side "
          "2"},
         // The data set's own fields and the accounts they name.
         {"Quorvin24ToQf54", "demo-corp",
@@ -104,6 +106,13 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE data_sets SET tax_received_code = 4010000 WHERE data_no = 1",
          "its tax_received_code 4010000 is of class 0x40888100, not 0x80484010"},
+        // Sales among the extraordinary items too: counted in two totals.
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE accounts SET class_code = 0x40c88100 WHERE data_no = 1 AND code = 4010000",
+         "books: accounts of the row data_no 1, code 4010000 breaks a rule of the books: an "
+         "account the books use (as above) falls under at most one line of each level of its "
+         "statement",
+         "key F12\n", 2, nullptr},
         // The tax account's class moved within the current assets: the ledger would list the
         // whole amounts of the lines booked to other accounts.
         {"Quorvin24ToQf54", "demo-corp",

@@ -125,6 +125,11 @@ const std::vector<RuleCase>& Cases() {
          "UPDATE accounts SET class_code = CASE code WHEN 1110000 THEN class_code - 0x00800000 "
          "WHEN 2210000 THEN class_code | 0x00800000 ELSE 0x20000008 END WHERE data_no = 1 AND "
          "code IN (1110000, 2210000, 8110000)"},
+        // Cash also a non-current asset, sales also a cost of sales, the tax also ordinary.
+        {"accounts (class_code) an account the books use (as above) falls under at most",
+         "UPDATE accounts SET class_code = class_code | CASE code WHEN 1110000 THEN 0x00040000 "
+         "WHEN 4010000 THEN 0x00004000 ELSE 0x00800000 END WHERE data_no = 1 AND code IN "
+         "(1110000, 4010000, 7000000)"},
         {"accounts (kind, class_code) the chart holds one retained-earnings account",
          "UPDATE accounts SET class_code = 0x80281048 WHERE " +
              Three("accounts", "code", "kind = 0 AND code > 3020000")},

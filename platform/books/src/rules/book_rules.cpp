@@ -155,6 +155,38 @@ constexpr TableKey kKeys[] = {
         18) " + ((t.class_code & 1081344) = 1081344) + ((t.class_code & 1056768) = 1056768))"
 #define PARTS_OF_ITS_STATEMENT \
     "(CASE " STATEMENT_BITS " WHEN 2147483648 THEN " SHEET_PARTS " ELSE " MAKING_PARTS " END)"
+// Whether the class falls under two lines of one level of its statement: the level's line
+// (`parent`, a mask) and the bits of the lines below it.
+#define TWO_BELOW(parent, bits) "((t.class_code & " #parent ") = " #parent " AND " bits " > 1)"
+#define BITS2(a, b) "(" CLASS_BIT(a) " + " CLASS_BIT(b) ")"
+#define BITS3(a, b, c) "(" CLASS_BIT(a) " + " CLASS_BIT(b) " + " CLASS_BIT(c) ")"
+// Each level: its name, then its test (the masks in decimal, as SQLite reads them).
+#define LEVELS(X)                                                                        \
+    X("the assets (current 0x80880000, non-current 0x80840000, deferred 0x80820000)",    \
+      TWO_BELOW(2155872256, BITS3(19, 18, 17)))                                          \
+    X("the non-current assets (tangible 0x80848000, intangible 0x80844000, investments " \
+      "0x80842000)",                                                                     \
+      TWO_BELOW(2156134400, BITS3(15, 14, 13)))                                          \
+    X("the liabilities (current 0x80480000, non-current 0x80440000)",                    \
+      TWO_BELOW(2151677952, BITS2(19, 18)))                                              \
+    X("the net assets (0x80280000, 0x80240000, 0x80220000)",                             \
+      TWO_BELOW(2149580800, BITS3(19, 18, 17)))                                          \
+    X("the profit and loss (ordinary 0x40800000, extraordinary 0x40400000, taxes "       \
+      "0x40200000)",                                                                     \
+      TWO_BELOW(1073741824, BITS3(23, 22, 21)))                                          \
+    X("the ordinary income (operating 0x40880000, non-operating 0x40840000)",            \
+      TWO_BELOW(1082130432, BITS2(19, 18)))                                              \
+    X("the operating income (sales 0x40888000, cost of sales 0x40884000, selling and "   \
+      "administrative expenses 0x40882000)",                                             \
+      TWO_BELOW(1082654720, BITS3(15, 14, 13)))                                          \
+    X("the non-operating items (income 0x40848000, expenses 0x40844000)",                \
+      TWO_BELOW(1082392576, BITS2(15, 14)))                                              \
+    X("the extraordinary items (income 0x40480000, losses 0x40440000)",                  \
+      TWO_BELOW(1077936128, BITS2(19, 18)))
+#define LEVEL_TEST(name, test) " OR " test
+#define LEVEL_NAME(name, test) " WHEN " test " THEN '" name "'"
+#define TWO_AT_A_LEVEL "(0" LEVELS(LEVEL_TEST) ")"
+#define LEVEL_AT_FAULT "(CASE" LEVELS(LEVEL_NAME) " END)"
 // A side's tax in a corporation's books kept tax-exclusive (the data set bound as ?1) that names
 // no provisional tax account for that side.
 #define TAX_UNCOLLECTED(side, account)                                          \
@@ -713,6 +745,25 @@ constexpr BookRule kRules[] = {
      "ると二重に入ります。",
      "勘定科目の分類を、docs/books.md "
      "の分類の表にあるその決算書の一つの部の分類に直してください。"},
+    {"accounts", "class_code",
+     "an account the books use (as above) falls under at most one line of each level of its "
+     "statement: of the assets, the current, non-current or deferred assets; of the non-current "
+     "assets, the tangible, intangible or investments; of the liabilities and of the net assets, "
+     "one of their parts; of the profit and loss, the ordinary, extraordinary or tax items; of "
+     "the ordinary income, the operating or non-operating items; of the operating income, the "
+     "sales, the cost of sales or the selling and administrative expenses; of the non-operating "
+     "and of the extraordinary items, the income or the expenses and losses: under two, its "
+     "amount would stand in both totals",
+     "the accounts of the data set, read once",
+     "t.kind = 0 AND " OUTSIDE_BITS " = 0 AND " TWO_AT_A_LEVEL " AND " ACCOUNT_USED,
+     "'its class_code ' || printf('0x%08X', t.class_code) || ' falls under two lines of ' "
+     "|| " LEVEL_AT_FAULT " || ', and the books use it'",
+     nullptr, nullptr,
+     "帳簿で使う勘定科目は、決算書の各段で一つの行にだけ属します（資産の流動・固定・繰延、固定資産"
+     "の有形・無形・投資その他、負債・純資産の各部、損益の経常・特別・税、経常の営業・営業外、営業"
+     "の売上・売上原価・販売費及び一般管理費、営業外・特別の収益と費用・損失）。二つに属すると、金"
+     "額が両方の合計に入ります。",
+     "勘定科目の分類を、docs/books.md の分類の表にある一つの行の分類に直してください。"},
     {"accounts", "kind, class_code",
      "the chart holds one retained-earnings account (class_code 0x80281048, retained earnings), "
      "the account the statement of changes in net assets carries the year's income to",

@@ -401,7 +401,7 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
         const TotalLineDef* def = FindTotalLine(row.classCode);
         if (def != nullptr && row.side != def->side) {
             sides.Add(DataKey(dataNo) + ", code " + std::to_string(code),
-                      "the group or total line of class " + ClassText(row.classCode) +
+                      "the group or total line of class_code " + ClassText(row.classCode) +
                           " has side " + std::to_string(int{row.side}) +
                           ", where the hierarchy gives it side " + std::to_string(def->side));
         }
@@ -410,7 +410,7 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
                          [&](const auto& a) { return a.first == std::uint32_t{row.classCode}; });
         if (before != accountsBefore.end()) {
             order.Add(DataKey(dataNo) + ", code " + std::to_string(code),
-                      "the group or total line of class " + ClassText(row.classCode) +
+                      "the group or total line of class_code " + ClassText(row.classCode) +
                           " stands after the account " + std::to_string(before->second) +
                           " of its very class: a statement would take the account for the line");
         }
