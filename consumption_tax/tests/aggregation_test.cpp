@@ -176,8 +176,8 @@ TEST_P(KanpuHojin, ClassTotalsOrdinaryRecordsJournalAndAssets) {
         Exec("UPDATE data_sets SET tax_paid_code = 11900000, tax_received_code = 21900000");
     }
     Account(kBank, 0x80880010);
-    Account(kTaxPaid, 0x80880020);
-    Account(2190, 0x80480010, 0, 2);
+    Account(kTaxPaid, books::cls::kTaxPaid);
+    Account(2190, books::cls::kTaxReceived, 0, 2);
     Account(5100, books::cls::kPurchases, 2);  // the class total of goods purchases
     Account(5110,
             books::cls::kPurchases);  // an ordinary record of that class: only through the total
