@@ -101,11 +101,12 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
          "current "
          "liability): the tax it collects is a balance carried, never an expense or income, and "
          "the general ledger knows the account by that class, taking of the lines booked to "
-         "other accounts only their tax; its tax_paid_code 4380000 is of class 0x40882000, not "
+         "other accounts only their tax; its tax_paid_code 4380000 is of class_code 0x40882000, "
+         "not "
          "0x80880810"},
         {"Quorvin24ToQa51", "demo-corp",
          "UPDATE data_sets SET tax_received_code = 4010000 WHERE data_no = 1",
-         "its tax_received_code 4010000 is of class 0x40888100, not 0x80484010"},
+         "its tax_received_code 4010000 is of class_code 0x40888100, not 0x80484010"},
         // Sales among the extraordinary items too: counted in two totals.
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE accounts SET class_code = 0x40c88100 WHERE data_no = 1 AND code = 4010000",
@@ -117,10 +118,10 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
         // whole amounts of the lines booked to other accounts.
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE accounts SET class_code = 0x80881810 WHERE data_no = 1 AND code = 1190000",
-         "its tax_paid_code 1190000 is of class 0x80881810, not 0x80880810"},
+         "its tax_paid_code 1190000 is of class_code 0x80881810, not 0x80880810"},
         {"Quorvin24ToQe53", "demo-corp",
          "UPDATE accounts SET class_code = 0x80404010 WHERE data_no = 1 AND code = 2140000",
-         "its tax_received_code 2140000 is of class 0x80404010, not 0x80484010"},
+         "its tax_received_code 2140000 is of class_code 0x80404010, not 0x80484010"},
         {"Quorvin24ToQb52", "demo-blue", "UPDATE data_sets SET companies_act = 1 WHERE data_no = 2",
          "books: data_sets of the row data_no 2 breaks a rule of the books: only a corporation's "
          "books (form 0 or 1) are kept in the Companies-Act form (companies_act 1); its "

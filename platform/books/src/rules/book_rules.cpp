@@ -857,10 +857,12 @@ constexpr BookRule kRules[] = {
      "other accounts only their tax",
      "the data set, read once", nullptr,
      "'its ' || CASE WHEN t.tax_paid_code <> 0 AND " TAX_ACCOUNT_CLASS(
-         "paid") " <> 2156398608 THEN 'tax_paid_code ' || t.tax_paid_code || ' is of class ' || "
+         "paid") " <> 2156398608 THEN 'tax_paid_code ' || t.tax_paid_code || ' is of class_code ' "
+                 "|| "
                  "printf('0x%08X', " TAX_ACCOUNT_CLASS(
                      "paid") ") || ', not 0x80880810' ELSE "
-                             "'tax_received_code ' || t.tax_received_code || ' is of class ' || "
+                             "'tax_received_code ' || t.tax_received_code || ' is of class_code ' "
+                             "|| "
                              "printf('0x%08X', " TAX_ACCOUNT_CLASS(
                                  "received") ") || ', not 0x80484010' END",
      nullptr, &TaxAccountOfAnotherClass,
