@@ -429,14 +429,16 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
     return sides.Count() + order.Count() + beside.Count() == 0;
 }
 
-bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKUINFO>& chart,
-                               const std::function<bool(std::int64_t, bool)>& holdsAmounts) {
-    if (!form::IsCorporation(form)) return true;
-    BrokenRows missing(BooksDb(), OwnRuleOf("accounts", "kind"), dataNo);
-    const std::vector<std::uint32_t> lined = LinedClasses(chart);
-    // A line goes missing most often because a line of the chart was given another class: the
-    // lines that stand outside the hierarchy, or at the class of an earlier line, are named as
-    // where to look.
+namespace {
+
+// A line goes missing most often because a line of the chart was given another class: the lines
+// that stand outside the hierarchy, or at the class of an earlier line, are named as where to
+// look, and a line alone outside the hierarchy is the row to put right (else the data set).
+struct StrayLines {
+    std::string key, words;
+};
+
+StrayLines FindStrayLines(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
     std::vector<std::string> strays;
     std::int64_t strayCode = 0;  // the one line outside the hierarchy, where there is one only
     int outside = 0;
@@ -458,12 +460,23 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
             ++outside;
         }
     }
-    std::string strayWords;
-    for (std::size_t i = 0; i < strays.size() && i < 3; ++i) strayWords += "; " + strays[i];
-    // A line alone outside the hierarchy is the row to put right; else the data set is named.
-    const std::string key = outside == 1 && strays.size() == 1
-                                ? DataKey(dataNo) + ", code " + std::to_string(strayCode)
-                                : DataKey(dataNo);
+    StrayLines found;
+    for (std::size_t i = 0; i < strays.size() && i < 3; ++i) found.words += "; " + strays[i];
+    found.key = outside == 1 && strays.size() == 1
+                    ? DataKey(dataNo) + ", code " + std::to_string(strayCode)
+                    : DataKey(dataNo);
+    return found;
+}
+
+}  // namespace
+
+bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKUINFO>& chart,
+                               const std::function<bool(std::int64_t, bool)>& holdsAmounts) {
+    if (!form::IsCorporation(form)) return true;
+    BrokenRows missing(BooksDb(), OwnRuleOf("accounts", "kind"), dataNo);
+    const std::vector<std::uint32_t> lined = LinedClasses(chart);
+    // Where to look is worked out only once a line is found missing: most runs miss none.
+    std::optional<StrayLines> strays;
     for (const TotalLineDef& line : TotalLines()) {
         if (std::binary_search(lined.begin(), lined.end(), line.classCode)) continue;
         for (const StKAMOKUINFO& account : chart) {
@@ -477,12 +490,14 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
                 continue;
             }
             // Each missing line is named once, by the first account that holds amounts under it.
-            missing.Add(key, "the chart has no group or total line (kind 2) of class_code " +
-                                 ClassText(line.classCode) + ", though the account " +
-                                 std::to_string(std::int64_t{account.code}) +
-                                 " holds amounts under it: a statement would miss that line's "
-                                 "total" +
-                                 strayWords);
+            if (!strays) strays = FindStrayLines(dataNo, chart);
+            missing.Add(strays->key,
+                        "the chart has no group or total line (kind 2) of class_code " +
+                            ClassText(line.classCode) + ", though the account " +
+                            std::to_string(std::int64_t{account.code}) +
+                            " holds amounts under it: a statement would miss that line's "
+                            "total" +
+                            strays->words);
             break;
         }
     }
