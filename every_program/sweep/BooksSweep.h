@@ -54,7 +54,7 @@ struct Change {
     std::string to;     // SQL literal
     std::string kind;   // why this value: "0", "+1", "another row's", "bit 0x80000000 set", ...
     int dataNo = 0;     // the data set the row belongs to; 0 for the books' own tables
-    std::string books;  // which books the sweep changes, where it sweeps more than one
+    std::string books{};  // which books the sweep changes, where it sweeps more than one
 };
 
 inline std::string Describe(const Change& c) {
@@ -70,6 +70,9 @@ struct Reviewed {
     const char* invariant;  // or "refusal-names-the-value" for a refusal that names another value
     const char* because;
     const char* to = nullptr;  // only the change to this value (an SQL literal); null: any
+    // Where not null, the entry holds only for a run of the program whose file breaks the
+    // invariant that showed a box holding this text and naming the changed row's account.
+    const char8_t* box = nullptr;
 };
 
 // What one run of one program on changed books ended with.

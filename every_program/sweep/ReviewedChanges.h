@@ -18,17 +18,31 @@ namespace sweep {
     "accounts and the transfer and memo accounts (class bits 0x10000000, 0x08000000) net to " \
     "zero: ... a balance on them is not made impossible here"
 
+// An account whose class no group of its statement takes counts in the totals above it and stands
+// in no group below them; the run says so in a box.
+#define UNCLASSIFIED_ACCOUNT                                                                    \
+    "docs/books.md, Statement groups: An account of a statement that no group takes still "     \
+    "counts in the totals above it; the run names it in the unclassified-account warning and " \
+    "leaves it out of the file."
+#define UNCLASSIFIED_BOX u8"科目性格を見直す必要があります"
+
 inline std::span<const Reviewed> ReviewedList() {
     static const Reviewed list[] = {
         {"journal_lines", "debit_code", "balance-sheet-balances", CLEARING_ACCOUNT, "9990000"},
         {"journal_lines", "debit_code", "overview-balances", CLEARING_ACCOUNT, "9990000"},
         {"journal_lines", "credit_code", "balance-sheet-balances", CLEARING_ACCOUNT, "9990000"},
         {"journal_lines", "credit_code", "overview-balances", CLEARING_ACCOUNT, "9990000"},
+        {"accounts", "class_code", "group-is-its-items", UNCLASSIFIED_ACCOUNT, nullptr,
+         UNCLASSIFIED_BOX},
+        {"accounts", "class_code", "income-statement-steps", UNCLASSIFIED_ACCOUNT, nullptr,
+         UNCLASSIFIED_BOX},
     };
     return list;
 }
 
 #undef CLEARING_ACCOUNT
+#undef UNCLASSIFIED_ACCOUNT
+#undef UNCLASSIFIED_BOX
 
 // Invariants a data set of the swept books breaks as it stands, with the reason.
 struct BookReviewed {

@@ -26,6 +26,7 @@ struct RunResult {
     std::string stderrText;
     bool boxNamesRule = true;
     bool boxShown = false;
+    std::vector<std::string> boxes{};  // the transcript's line of each box the run showed
 };
 
 // The runs of every program of a data set on one state of the books, and the invariants their
@@ -142,7 +143,10 @@ inline BookRun RunBook(const fs::path& home, const fs::path& work, int dataNo, b
         r.stderrText = run.stderrText;
         r.boxNamesRule = link_test::BoxesNameTheBrokenRule(run, p.exe);
         for (const std::string& line : run.transcript) {
-            if (line.starts_with("msgbox ")) r.boxShown = true;
+            if (line.starts_with("msgbox ")) {
+                r.boxShown = true;
+                r.boxes.push_back(line);
+            }
         }
         if ((run.status == 0 || (run.status == 3 && std::string(p.exe) == "Quorvin24ToQn57")) &&
             r.fileWritten) {
@@ -176,10 +180,43 @@ struct Verdict {
     std::vector<std::string> faults;  // empty when the change passes
 };
 
-inline bool Excused(const Change& c, const std::string& invariant, std::span<const Reviewed> list) {
+// The account a change's row names as the boxes write it ("code 1110000" is account 111), or an
+// empty text where the row names none.
+inline std::string AccountOfRow(const Change& c) {
+    const auto at = c.rowKey.find("code ");
+    if (at == std::string::npos) return {};
+    const std::string digits = c.rowKey.substr(at + 5, c.rowKey.find(',', at) - at - 5);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return {};
+    return std::to_string(std::stoll(digits) / 10000);
+}
+
+// Whether the run of the program a broken invariant's figures name (they begin with its name)
+// showed a box holding `text` (UTF-8) and naming the changed row's account.
+inline bool WarnedOfTheRow(const Change& c, const BookRun& run, const link_test::Broken& b,
+                           const std::string& text) {
+    const std::string account = AccountOfRow(c);
+    if (account.empty()) return false;
+    // The box's line of the account's code, as the transcript (UTF-8) escapes it:
+    // 科目コード\t： 111\r
+    const std::string named = link_test::U8(u8"\\t： ") + account + "\\r";
+    for (const RunResult& r : run.runs) {
+        if (!b.detail.starts_with(r.exe + ":")) continue;
+        for (const std::string& box : r.boxes) {
+            if (box.find(text) != std::string::npos && box.find(named) != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+inline bool Excused(const Change& c, const std::string& invariant, std::span<const Reviewed> list,
+                    const BookRun* run = nullptr, const link_test::Broken* broken = nullptr) {
     for (const Reviewed& r : list) {
         if (c.table == r.table && c.column == r.column && invariant == r.invariant &&
-            (r.to == nullptr || c.to == r.to)) {
+            (r.to == nullptr || c.to == r.to) &&
+            (r.box == nullptr ||
+             (run && broken && WarnedOfTheRow(c, *run, *broken, link_test::U8(r.box))))) {
             return true;
         }
     }
@@ -217,7 +254,7 @@ inline Verdict Judge(const Change& c, const BookRun& run, std::span<const Review
     bool listed = false;
     for (const link_test::Broken& b : run.broken) {
         if (before.count(b.invariant + ": " + b.detail)) continue;
-        if (Excused(c, b.invariant, list)) {
+        if (Excused(c, b.invariant, list, &run, &b)) {
             listed = true;
             continue;
         }

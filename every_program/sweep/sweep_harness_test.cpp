@@ -226,6 +226,60 @@ TEST(SweepJudge, AReviewedEntryExcusesOnlyItsOwnInvariantAndValue) {
     }
 }
 
+// An entry that asks for a box excuses its invariant only where the program whose file breaks it
+// warned of the changed account itself.
+TEST(SweepJudge, AnEntryWithABoxExcusesOnlyARunThatWarnedOfTheChangedAccount) {
+    const Change sales{"accounts",
+                       {{"data_no", "1"}, {"code", "4010000"}},
+                       "data_no 1, code 4010000",
+                       "class_code",
+                       "1082687744",
+                       "1074299136",
+                       "bit 23",
+                       1};
+    const Reviewed list[] = {
+        {"accounts", "class_code", "income-statement-steps", "the docs' sentence", nullptr,
+         u8"見直す"},
+    };
+    const link_test::Broken steps{"income-statement-steps",
+                                  "Quorvin24ToQf54: NetIncome: 4992600 where its steps give 0"};
+    // The box as the transcript holds it: the program's CP932 text, written out in UTF-8.
+    auto box = [](const char* code) {
+        return link_test::MsgBoxLine(
+            link_test::U8(u8"決算書"), "exclamation", "ok",
+            link_test::Cp(u8"科目性格を見直す必要があります。\r\n\r\n科目コード\t： ") + code +
+                link_test::Cp(u8"\r\n正式名称\t： 売上高\r\n"),
+            "ok");
+    };
+    struct Case {
+        const char* what;
+        const char* exe;
+        std::vector<std::string> boxes;
+        Outcome outcome;
+        std::size_t faults;
+    };
+    const Case cases[] = {
+        {"warned of the account", "Quorvin24ToQf54", {box("401")}, Outcome::Listed, 0},
+        {"warned of another account", "Quorvin24ToQf54", {box("402")}, Outcome::Kept, 1},
+        {"warned of an account whose code begins alike", "Quorvin24ToQf54", {box("4011")},
+         Outcome::Kept, 1},
+        {"no box", "Quorvin24ToQf54", {}, Outcome::Kept, 1},
+        {"another program warned", "Quorvin24ToQe53", {box("401")}, Outcome::Kept, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BookRun r;
+        RunResult run{k.exe, 0, true, "", true, !k.boxes.empty()};
+        run.boxes = k.boxes;
+        r.runs.push_back(run);
+        r.broken.push_back(steps);
+        const Verdict v = Judge(sales, r, list, {});
+        ASSERT_EQ(v.outcomes.size(), 1u);
+        EXPECT_EQ(v.outcomes[0], k.outcome);
+        EXPECT_EQ(v.faults.size(), k.faults);
+    }
+}
+
 // What a run ended with decides its verdict: a refusal names the value, in a box too, and leaves
 // no file; a decline says why; any other end is a fault.
 TEST(SweepJudge, ARunIsRefusedNamedDeclinedInABoxOrWritten) {
