@@ -57,6 +57,14 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
          "or total line (kind 2) of class_code 0x80800000, though the account 1110000 holds "
          "amounts under it: a statement would miss that line's total; the group or total lines "
          "1000000 and 1100000 both stand at class_code 0x80880000"},
+        // A line given another class leaves an account of its very class beside no line: the
+        // reason names the line as well.
+        {"Quorvin24ToQa51", "demo-corp",
+         "UPDATE accounts SET class_code = class_code + 1 WHERE data_no = 1 AND code = 4120000",
+         "books: accounts of the row data_no 1, code 4120000 breaks a rule of the books: the "
+         "account 4130000 stands at class_code 0x40884400, the class of a group or total line "
+         "the chart lacks: a statement would take the account for that line; the group or total "
+         "line 4120000 stands at class_code 0x40884401, a class no line of the hierarchy has"},
         // An account in no part of the balance sheet, an opening balance of no account: their
         // amounts would fall out of the totals the sheet balances by.
         {"Quorvin24ToQm55_G", "demo-corp",

@@ -118,8 +118,8 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
         {"Quorvin24ToQf54", "demo-corp",
          "DELETE FROM accounts WHERE data_no = 1 AND code = 4120000",
          "books: accounts of the row data_no 1, code 4130000 breaks a rule of the books: the "
-         "account stands at class 0x40884400, the class of a group or total line the chart "
-         "lacks: a statement would take the account for that line"},
+         "account 4130000 stands at class_code 0x40884400, the class of a group or total line "
+         "the chart lacks: a statement would take the account for that line"},
         {"Quorvin24ToQm55_G", "demo-corp",
          "DELETE FROM accounts WHERE data_no = 1 AND code = 1100000",
          "books: accounts of the row data_no 1 breaks a rule of the books: the chart has no group "

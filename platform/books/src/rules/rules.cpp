@@ -388,6 +388,48 @@ std::string ClassText(std::uint32_t classCode) {
 
 }  // namespace
 
+namespace {
+
+// A line goes missing most often because a line of the chart was given another class: the lines
+// that stand outside the hierarchy, or at the class of an earlier line, are named as where to
+// look, and a line alone outside the hierarchy is the row to put right (else the data set).
+struct StrayLines {
+    std::string key, words;
+    bool oneLine = false;  // `key` names the one line that stands outside the hierarchy
+};
+
+StrayLines FindStrayLines(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
+    std::vector<std::string> strays;
+    std::int64_t strayCode = 0;  // the one line outside the hierarchy, where there is one only
+    int outside = 0;
+    std::map<std::uint32_t, std::int64_t> firstOfClass;
+    for (const StKAMOKUINFO& row : chart) {
+        if (row.kind != 2) continue;
+        const std::int64_t code = std::int64_t{row.code};
+        const std::uint32_t classCode = std::uint32_t{row.classCode};
+        const auto [at, first] = firstOfClass.emplace(classCode, code);
+        if (!first) {
+            strays.push_back("the group or total lines " + std::to_string(at->second) + " and " +
+                             std::to_string(code) + " both stand at class_code " +
+                             ClassText(classCode));
+        } else if (FindTotalLine(classCode) == nullptr) {
+            strays.push_back("the group or total line " + std::to_string(code) +
+                             " stands at class_code " + ClassText(classCode) +
+                             ", a class no line of the hierarchy has");
+            strayCode = code;
+            ++outside;
+        }
+    }
+    StrayLines found;
+    for (std::size_t i = 0; i < strays.size() && i < 3; ++i) found.words += "; " + strays[i];
+    found.oneLine = outside == 1 && strays.size() == 1;
+    found.key = found.oneLine ? DataKey(dataNo) + ", code " + std::to_string(strayCode)
+                              : DataKey(dataNo);
+    return found;
+}
+
+}  // namespace
+
 bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
     BrokenRows sides(BooksDb(), OwnRuleOf("accounts", "side", "a group or total line"), dataNo);
     BrokenRows order(BooksDb(), OwnRuleOf("accounts", "code, class_code"), dataNo);
@@ -416,59 +458,24 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
         }
     }
     const std::vector<std::uint32_t> lined = LinedClasses(chart);
+    std::optional<StrayLines> strays;  // worked out only once an account is found beside a line
     for (const StKAMOKUINFO& account : chart) {
         if (account.kind != 0 || FindTotalLine(account.classCode) == nullptr ||
             std::binary_search(lined.begin(), lined.end(), std::uint32_t{account.classCode})) {
             continue;
         }
-        beside.Add(DataKey(dataNo) + ", code " + std::to_string(std::int64_t{account.code}),
-                   "the account stands at class " + ClassText(account.classCode) +
+        if (!strays) strays = FindStrayLines(dataNo, chart);
+        const std::string code = std::to_string(std::int64_t{account.code});
+        // The line given another class is the row to put right, where one line alone is astray.
+        beside.Add(strays->oneLine ? strays->key : DataKey(dataNo) + ", code " + code,
+                   "the account " + code + " stands at class_code " +
+                       ClassText(account.classCode) +
                        ", the class of a group or total line the chart lacks: a statement "
-                       "would take the account for that line");
+                       "would take the account for that line" +
+                       strays->words);
     }
     return sides.Count() + order.Count() + beside.Count() == 0;
 }
-
-namespace {
-
-// A line goes missing most often because a line of the chart was given another class: the lines
-// that stand outside the hierarchy, or at the class of an earlier line, are named as where to
-// look, and a line alone outside the hierarchy is the row to put right (else the data set).
-struct StrayLines {
-    std::string key, words;
-};
-
-StrayLines FindStrayLines(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
-    std::vector<std::string> strays;
-    std::int64_t strayCode = 0;  // the one line outside the hierarchy, where there is one only
-    int outside = 0;
-    std::map<std::uint32_t, std::int64_t> firstOfClass;
-    for (const StKAMOKUINFO& row : chart) {
-        if (row.kind != 2) continue;
-        const std::int64_t code = std::int64_t{row.code};
-        const std::uint32_t classCode = std::uint32_t{row.classCode};
-        const auto [at, first] = firstOfClass.emplace(classCode, code);
-        if (!first) {
-            strays.push_back("the group or total lines " + std::to_string(at->second) + " and " +
-                             std::to_string(code) + " both stand at class_code " +
-                             ClassText(classCode));
-        } else if (FindTotalLine(classCode) == nullptr) {
-            strays.push_back("the group or total line " + std::to_string(code) +
-                             " stands at class_code " + ClassText(classCode) +
-                             ", a class no line of the hierarchy has");
-            strayCode = code;
-            ++outside;
-        }
-    }
-    StrayLines found;
-    for (std::size_t i = 0; i < strays.size() && i < 3; ++i) found.words += "; " + strays[i];
-    found.key = outside == 1 && strays.size() == 1
-                    ? DataKey(dataNo) + ", code " + std::to_string(strayCode)
-                    : DataKey(dataNo);
-    return found;
-}
-
-}  // namespace
 
 bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKUINFO>& chart,
                                const std::function<bool(std::int64_t, bool)>& holdsAmounts) {
