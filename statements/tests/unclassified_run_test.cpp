@@ -25,6 +25,11 @@ constexpr Account kUnplaced[] = {
     {730, u8"営業利益振替", books::cls::kOperatingIncome},
 };
 
+constexpr Account kUngrouped[] = {
+    {120, u8"仮置資産", 0x80808010},
+    {740, u8"仮置収益", 0x40808100},
+};
+
 // A January to December year: cash and the accounts above, one 1-yen line each in month 1. Each
 // account has the line of its class just before it, as the product's chart always holds it.
 std::string MakeBooks(const fs::path& home) {
@@ -52,7 +57,13 @@ std::string MakeBooks(const fs::path& home) {
         chart.push_back({a.account - 1, 0, nullptr, 1, a.classCode});
         chart.push_back({a.account, 0, a.name, 1, a.classCode});
     }
+    // Accounts under a total line of their statement and under none of its groups below it: an
+    // asset of no part of the assets, an income of no part of the ordinary income.
+    for (const Account& a : kUngrouped) chart.push_back({a.account, 0, a.name, 1, a.classCode});
     w.Chart(kDataNo, chart);
+    w.Journal(kDataNo, 100, 1, 20240120, 1,
+              {.code = kUngrouped[0].account * 10000, .amount = tools::Yen(7)},
+              {.code = kUngrouped[1].account * 10000, .amount = tools::Yen(7)}, tools::U(u8"振替"));
     int txn = 0;
     for (const Account& a : kUnplaced) {
         ++txn;
@@ -90,7 +101,12 @@ TEST_F(UnclassifiedRun, EveryProgramNamesEachAccountInTheWarning) {
         {"Quorvin24ToQp58", kWholeYear},
     };
     std::vector<std::string> expected;
+    // The balance sheet's first, then the income statement's in the chart's order.
+    const Account& asset = kUngrouped[0];
+    const Account& income = kUngrouped[1];
+    expected.push_back(UnclassifiedWarning(asset.account, asset.name));
     for (const Account& a : kUnplaced) expected.push_back(UnclassifiedWarning(a.account, a.name));
+    expected.push_back(UnclassifiedWarning(income.account, income.name));
     expected.push_back(
         Box("information", "ok",
             Cp(u8"決算書情報の出力が終了しました。\n\nアプリケーションを終了します。"), "ok"));
@@ -108,6 +124,13 @@ TEST_F(UnclassifiedRun, EveryProgramNamesEachAccountInTheWarning) {
         ASSERT_EQ(XmlCheck(output), "parsed");
         const std::string xml = ReadUtf8(output);
         EXPECT_NE(xml.find("<Item Label=\"" + U8(u8"現金") + "\">-4</Item>"), std::string::npos);
+        // The asset still counts in the total assets: cash -4 and the asset's 7.
+        EXPECT_NE(xml.find("<Assets Label=\"" + U8(u8"資産の部") + "\" Amount=\"3\">"),
+                  std::string::npos);
+        for (const Account& a : kUngrouped) {
+            EXPECT_EQ(xml.find("<Item Label=\"" + U8(a.name) + "\""), std::string::npos)
+                << U8(a.name);
+        }
         for (const Account& a : kUnplaced) {
             EXPECT_EQ(xml.find("<Item Label=\"" + U8(a.name) + "\""), std::string::npos)
                 << U8(a.name);
