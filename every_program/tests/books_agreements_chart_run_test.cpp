@@ -48,15 +48,31 @@ TEST_F(BooksChartAgreements, ValuesThatContradictEachOtherAreRefused) {
          "UPDATE accounts SET class_code = class_code + 1 WHERE data_no = 1 AND code = 1000000",
          "books: accounts of the row data_no 1, code 1000000 breaks a rule of the books: the "
          "chart has no group or total line (kind 2) of class_code 0x80800000, though the account "
-         "1110000 holds amounts under it: a statement would miss that line's total; the group or "
-         "total line 1000000 stands at class_code 0x80800001, a class no line of the hierarchy "
+         "1110000 holds amounts under it: a statement would miss that line's total (the data set's "
+         "form 0, a corporation's books); the group or total line 1000000 stands at class_code "
+         "0x80800001, a class no line of the hierarchy "
          "has"},
         {"Quorvin24ToQm55_G", "demo-corp",
          "UPDATE accounts SET class_code = 0x80880000 WHERE data_no = 1 AND code = 1000000",
          "books: accounts of the row data_no 1 breaks a rule of the books: the chart has no group "
          "or total line (kind 2) of class_code 0x80800000, though the account 1110000 holds "
-         "amounts under it: a statement would miss that line's total; the group or total lines "
+         "amounts under it: a statement would miss that line's total (the data set's form 0, a "
+         "corporation's books); the group or total lines "
          "1000000 and 1100000 both stand at class_code 0x80880000"},
+        // A hidden line, which the overview takes as 0; an unused account renumbered 0, which
+        // the general ledger cannot list.
+        {"Quorvin24ToQm55_G", "demo-corp",
+         "UPDATE accounts SET hidden = 1 WHERE data_no = 1 AND code = 1000000",
+         "books: accounts of the row data_no 1, code 1000000 breaks a rule of the books: a group "
+         "or total line (kind 2) is not hidden: hiding is for accounts the books do not use, and "
+         "the overview takes a hidden line's total as 0; it is a group or total line (kind 2) and "
+         "its hidden is 1"},
+        {"Quorvin24ToQf54", "demo-corp",
+         "UPDATE accounts SET code = 0 WHERE data_no = 1 AND code = 9990000",
+         "books: accounts of the row data_no 1, code 0 breaks a rule of the books: an account's "
+         "code is above 0: 0 stands for no account on a side of a line, in an opening balance and "
+         "as a provisional tax account, and the general ledger cannot list an account of code 0; "
+         "its code is 0"},
         // A line given another class leaves an account of its very class beside no line: the
         // reason names the line as well.
         {"Quorvin24ToQa51", "demo-corp",

@@ -77,6 +77,11 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
         {"Quorvin24ToQa51", "demo-blue", "UPDATE data_sets SET form = 0 WHERE data_no = 2",
          "stands in a corporation's books (the data set's form 0) kept tax-exclusive", "key F12\n",
          2, "more rows of journal_lines of data_no 2 break the same rule"},
+        // The white individual's books turned a corporation's: its chart has no corporation's
+        // lines, and the reason names the form beside them.
+        {"Quorvin24ToQm55_G", "demo-white", "UPDATE data_sets SET form = 0 WHERE data_no = 3",
+         "a statement would miss that line's total (the data set's form 0, a corporation's "
+         "books)"},
         // A saved record longer than its layout: the row and its size are named.
         {"Quorvin24ToQb52", "demo-blue",
          "DELETE FROM individual_saved_returns WHERE data_no = 2 AND part = 0 AND record = 4; "

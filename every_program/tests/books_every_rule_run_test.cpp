@@ -116,6 +116,12 @@ const std::vector<RuleCase>& Cases() {
          "'c', 1, 1, 0)"},
         {"accounts (hidden) an account's hidden flag",
          "UPDATE accounts SET hidden = 2 WHERE " + Three("accounts", "code", "kind = 0")},
+        {"accounts (kind, hidden) a group or total line",
+         "UPDATE accounts SET hidden = 1 WHERE " + Three("accounts", "code", "kind = 2")},
+        // Three accounts the books do not use, at 0 and below.
+        {"accounts (code) an account's code is above 0",
+         "UPDATE accounts SET code = CASE code WHEN 1150000 THEN 0 WHEN 1160000 THEN -10000 ELSE "
+         "-20000 END WHERE data_no = 1 AND code IN (1150000, 1160000, 4380000)"},
         {"accounts (class_code) an account the books use (as above) is placed",
          "UPDATE accounts SET class_code = class_code | 0x80000000 WHERE data_no = 1 AND code IN "
          "(4010000, 4020000, 4110000)"},

@@ -124,7 +124,8 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "DELETE FROM accounts WHERE data_no = 1 AND code = 1100000",
          "books: accounts of the row data_no 1 breaks a rule of the books: the chart has no group "
          "or total line (kind 2) of class_code 0x80880000, though the account 1110000 holds "
-         "amounts under it: a statement would miss that line's total"},
+         "amounts under it: a statement would miss that line's total (the data set's form 0, a "
+         "corporation's books)"},
         {"Quorvin24ToQe53", "demo-corp",
          "UPDATE accounts SET class_code = 0 WHERE data_no = 1 AND code = 1110000",
          "books: accounts of the row data_no 1, code 1110000 breaks a rule of the books: the "
@@ -270,7 +271,8 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "UPDATE journal_lines SET debit_dept = 9 WHERE data_no = 4 AND txn_no = 3",
          "books: journal_lines of the row data_no 4, txn_no 3, line_no 1 breaks a rule of the "
          "books: a side's department is 0 (none) or a department of the data set "
-         "(`departments`); its debit_dept 9 is no department"},
+         "(`departments`); its debit_dept 9 is no department (no departments.code of the data "
+         "set)"},
         // Twenty lines at most, then how many more; every rule a table breaks is named.
         {"Quorvin24ToQa51", "demo-general",
          "UPDATE journal_lines SET debit_dept = 9 WHERE data_no = 4 AND debit_dept = 2",
@@ -334,7 +336,7 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "VALUES (1, 1110000, 9, 10000, 0), (1, 1110000, 8, 0, 10000)",
          "books: opening_balances of the row data_no 1, code 1110000, dept_code 8 breaks a rule "
          "of the books: an opening balance's department is 0 (none) or a department of the data "
-         "set; its dept_code 8 is no department"},
+         "set; its dept_code 8 is no department (no departments.code of the data set)"},
         {"Quorvin24ToQa51", "demo-general",
          "UPDATE departments SET kind = 5 WHERE data_no = 4 AND code = 2",
          "books: departments of the row data_no 4, code 2 breaks a rule of the books: a "

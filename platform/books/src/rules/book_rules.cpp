@@ -704,6 +704,24 @@ constexpr BookRule kRules[] = {
     {"accounts", "hidden", "an account's hidden flag is 0 or 1 (an account the books do not use)",
      "the accounts of the data set, read once", "t.hidden NOT IN (0, 1)",
      "'its hidden is ' || quote(t.hidden)", nullptr, nullptr, "非表示の印は 0 か 1 です。"},
+    {"accounts", "kind, hidden",
+     "a group or total line (kind 2) is not hidden: hiding is for accounts the books do not use, "
+     "and the overview takes a hidden line's total as 0",
+     "the accounts of the data set, read once", "t.kind = 2 AND t.hidden <> 0",
+     "'it is a group or total line (kind 2) and its hidden is ' || quote(t.hidden)", nullptr,
+     nullptr,
+     "合計科目（種別 2）は非表示にしません（非表示は帳簿で使わない勘定科目のためのもので、事業概況"
+     "書は非表示の合計科目の合計を 0 とします）。",
+     "合計科目の非表示の印を 0 にしてください。"},
+    {"accounts", "code",
+     "an account's code is above 0: 0 stands for no account on a side of a line, in an opening "
+     "balance and as a provisional tax account, and the general ledger cannot list an account "
+     "of code 0",
+     "the accounts of the data set, read once", "t.code <= 0", "'its code is ' || t.code", nullptr,
+     nullptr,
+     "勘定科目のコードは 0 より大きい数です（0 は仕訳の貸借・期首残高・仮払・仮受消費税の科目で"
+     "「科目なし」を表し、総勘定元帳はコード 0 の科目を出力できません）。",
+     "勘定科目に 0 より大きいコードを付けてください。"},
     {"accounts", "class_code",
      "an account the books use (as above) is placed in one statement: its class_code holds "
      "exactly one of the bits 0x80000000 (balance sheet), 0x40000000 (profit and loss) and "
@@ -994,7 +1012,8 @@ constexpr BookRule kRules[] = {
      "'its ' || CASE WHEN " NO_DEPARTMENT("debit_dept") " THEN 'debit_dept ' || "
                                                         "quote(t.debit_dept) ELSE 'credit_dept ' "
                                                         "|| quote(t.credit_dept) END || ' is no "
-                                                        "department'",
+                                                        "department (no departments.code of the "
+                                                        "data set)'",
      nullptr, nullptr, "部門は 0（なし）か、帳簿の部門表にある部門です。"},
     {"journal_lines", "debit_tax, credit_tax",
      "a tax stands only on a side whose tax class bears one: a side of class 0 (none), 11 to 14 "
@@ -1168,8 +1187,9 @@ constexpr BookRule kRules[] = {
     {"opening_balances", "dept_code",
      "an opening balance's department is 0 (none) or a department of the data set",
      "the account totals", NO_DEPARTMENT("dept_code"),
-     "'its dept_code ' || quote(t.dept_code) || ' is no department'", nullptr, nullptr,
-     "期首残高の部門は 0（なし）か、部門表にある部門です。"},
+     "'its dept_code ' || quote(t.dept_code) || ' is no department (no departments.code of "
+     "the data set)'",
+     nullptr, nullptr, "期首残高の部門は 0（なし）か、部門表にある部門です。"},
     {"departments", "parent_code",
      "a department's parent is 0 (none) or another department of the data set",
      "the departments, read once",

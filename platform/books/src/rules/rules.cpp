@@ -423,8 +423,8 @@ StrayLines FindStrayLines(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
     StrayLines found;
     for (std::size_t i = 0; i < strays.size() && i < 3; ++i) found.words += "; " + strays[i];
     found.oneLine = outside == 1 && strays.size() == 1;
-    found.key = found.oneLine ? DataKey(dataNo) + ", code " + std::to_string(strayCode)
-                              : DataKey(dataNo);
+    found.key =
+        found.oneLine ? DataKey(dataNo) + ", code " + std::to_string(strayCode) : DataKey(dataNo);
     return found;
 }
 
@@ -468,8 +468,7 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
         const std::string code = std::to_string(std::int64_t{account.code});
         // The line given another class is the row to put right, where one line alone is astray.
         beside.Add(strays->oneLine ? strays->key : DataKey(dataNo) + ", code " + code,
-                   "the account " + code + " stands at class_code " +
-                       ClassText(account.classCode) +
+                   "the account " + code + " stands at class_code " + ClassText(account.classCode) +
                        ", the class of a group or total line the chart lacks: a statement "
                        "would take the account for that line" +
                        strays->words);
@@ -503,8 +502,8 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
                             ClassText(line.classCode) + ", though the account " +
                             std::to_string(std::int64_t{account.code}) +
                             " holds amounts under it: a statement would miss that line's "
-                            "total" +
-                            strays->words);
+                            "total (the data set's form " +
+                            std::to_string(form) + ", a corporation's books)" + strays->words);
             break;
         }
     }
