@@ -125,6 +125,18 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "UPDATE individual_statement_lines SET item_code = 9 WHERE data_no = 3 AND statement = 0 "
          "AND part = 0 AND line_no = 5",
          "its item_code is 9 in statement 0, part 0 of form 4"},
+        // A line named as an item of its statement, at a total's code: the blue real-estate
+        // 借入金利子, the white business 地代家賃.
+        {"Quorvin24ToQb52", "demo-blue",
+         "UPDATE individual_statement_lines SET item_code = 0 WHERE data_no = 2 AND statement = 1 "
+         "AND part = 0 AND line_no = 5",
+         "books: individual_statement_lines of the row data_no 2, form 3, statement 1, part 0, "
+         "line_no 5 breaks a rule of the books: a profit-and-loss or manufacturing-cost line named "
+         "as an item of its own statement"},
+        {"Quorvin24ToQb52", "demo-white",
+         "UPDATE individual_statement_lines SET item_code = 0 WHERE data_no = 3 AND statement = 0 "
+         "AND part = 0 AND line_no = 5",
+         "', the caption of item 15 of its statement, and its item_code is 0"},
         {"Quorvin24ToQb52", "demo-blue",
          "UPDATE individual_statement_lines SET item_code = 130 WHERE data_no = 2 AND statement = "
          "0 AND part = 0 AND line_no = 43",

@@ -373,6 +373,19 @@ const std::vector<RuleCase>& Cases() {
              Three("individual_statement_lines", "form, statement, part, line_no",
                    "statement = 1 AND part = 0 AND line_no > 1 AND item_code <> 0", 2),
          3, "demo-blue"},
+        // 租税公課, 水道光熱費 and 旅費交通費 of the blue business statement, at a total's code;
+        // 通信費 too, but without an amount, which the return loses nothing of, and a total of
+        // its own name.
+        {"individual_statement_lines (name, item_code) a profit-and-loss or manufacturing-cost "
+         "line named",
+         "UPDATE individual_statement_lines SET item_code = 0 WHERE " +
+             Three("individual_statement_lines", "form, statement, part, line_no",
+                   "statement = 0 AND part = 0 AND line_no BETWEEN 5 AND 7", 2) +
+             "; UPDATE individual_statement_lines SET item_code = 0, opening = 0, amount = 0 "
+             "WHERE data_no = 2 AND form = 3 AND statement = 0 AND part = 0 AND line_no = 8; "
+             "UPDATE individual_statement_lines SET item_code = 0, name = 'total' WHERE data_no "
+             "= 2 AND form = 3 AND statement = 0 AND part = 0 AND line_no = 9",
+         3, "demo-blue"},
         {"individual_statement_lines (line_no, item_code) the line of the income",
          "UPDATE individual_statement_lines SET item_code = 130 WHERE data_no = 2 AND form = 3 "
          "AND part = 0 AND (statement, line_no) IN (VALUES (0, 43), (1, 21), (2, 46))",

@@ -3,6 +3,7 @@
 // statement line to the items of its own statement; the income-tax return link writes them.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 namespace books {
@@ -23,5 +24,9 @@ enum class ItemTable {
 };
 
 const std::vector<StatementItem>& StatementItems(ItemTable table);
+
+// The code of the item of `table` whose caption (docs/books.md, "Item codes of the statements") is
+// `name` (UTF-8, as the books store it), or 0 where no item has that caption.
+int ItemOfCaption(ItemTable table, std::string_view name);
 
 }  // namespace books

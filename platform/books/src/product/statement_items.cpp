@@ -2,6 +2,9 @@
 // fill and the return's elements that take them.
 #include "books/StatementItems.h"
 
+#include <span>
+#include <string_view>
+
 namespace books {
 
 namespace {
@@ -178,6 +181,94 @@ const std::vector<StatementItem> kAgriculture = {
     {"KURIIRE_YOBI2", 144, 1},
 };
 
+// The captions of the items in the docs' tables ("Item codes of the statements"), by table: a line
+// named so is that item's line. The spare items, named by the user, have none.
+struct ItemCaption {
+    int code;
+    const char8_t* caption;
+};
+
+constexpr ItemCaption kBusinessBlueCaptions[] = {
+    {101, u8"売上（収入）金額"}, {104, u8"期首商品棚卸高"},
+    {105, u8"仕入金額"},         {106, u8"期末商品棚卸高"},
+    {108, u8"租税公課"},         {109, u8"荷造運賃"},
+    {110, u8"水道光熱費"},       {111, u8"旅費交通費"},
+    {112, u8"通信費"},           {113, u8"広告宣伝費"},
+    {114, u8"接待交際費"},       {115, u8"損害保険料"},
+    {116, u8"修繕費"},           {117, u8"消耗品費"},
+    {118, u8"減価償却費"},       {119, u8"福利厚生費"},
+    {120, u8"給料賃金"},         {121, u8"外注工賃"},
+    {122, u8"利子割引料"},       {123, u8"地代家賃"},
+    {124, u8"貸倒金"},           {131, u8"雑費"},
+    {140, u8"専従者給与"},
+};
+constexpr ItemCaption kRealEstateBlueCaptions[] = {
+    {101, u8"賃貸料"},     {102, u8"礼金・権利金・更新料"},
+    {105, u8"租税公課"},   {106, u8"損害保険料"},
+    {107, u8"修繕費"},     {108, u8"減価償却費"},
+    {109, u8"借入金利子"}, {110, u8"地代家賃"},
+    {111, u8"給料賃金"},   {117, u8"その他の経費"},
+    {120, u8"専従者給与"},
+};
+constexpr ItemCaption kAgricultureCaptions[] = {
+    {101, u8"販売金額"},
+    {102, u8"家事消費・事業消費金額"},
+    {103, u8"雑収入"},
+    {105, u8"農産物の棚卸高（期首）"},
+    {106, u8"農産物の棚卸高（期末）"},
+    {108, u8"租税公課"},
+    {109, u8"種苗費"},
+    {110, u8"素畜費"},
+    {111, u8"肥料費"},
+    {112, u8"飼料費"},
+    {113, u8"農具費"},
+    {114, u8"農薬・衛生費"},
+    {115, u8"諸材料費"},
+    {116, u8"修繕費"},
+    {117, u8"動力光熱費"},
+    {118, u8"作業用衣料費"},
+    {119, u8"農業共済掛金"},
+    {120, u8"減価償却費"},
+    {121, u8"荷造運賃手数料"},
+    {122, u8"雇人費"},
+    {123, u8"利子割引料"},
+    {124, u8"地代・賃借料"},
+    {125, u8"土地改良費"},
+    {130, u8"雑費"},
+    {134, u8"果樹牛馬等の育成費用"},
+    {141, u8"専従者給与"},
+};
+constexpr ItemCaption kManufacturingCaptions[] = {
+    {301, u8"期首原材料棚卸高"},
+    {302, u8"原材料仕入高"},
+    {304, u8"期末原材料棚卸高"},
+    {306, u8"労務費"},
+    {307, u8"外注工賃"},
+    {308, u8"電力費"},
+    {309, u8"水道光熱費"},
+    {310, u8"修繕費"},
+    {311, u8"減価償却費"},
+    {320, u8"雑費"},
+    {323, u8"期首半製品・仕掛品棚卸高"},
+    {325, u8"期末半製品・仕掛品棚卸高"},
+};
+constexpr ItemCaption kBusinessWhiteCaptions[] = {
+    {1, u8"収入金額"},    {2, u8"家事消費"},       {3, u8"その他の収入"}, {5, u8"期首商品棚卸高"},
+    {6, u8"仕入金額"},    {8, u8"期末商品棚卸高"}, {11, u8"給料賃金"},    {12, u8"外注工賃"},
+    {13, u8"減価償却費"}, {14, u8"貸倒金"},        {15, u8"地代家賃"},    {16, u8"利子割引料"},
+    {21, u8"租税公課"},   {22, u8"荷造運賃"},      {23, u8"水道光熱費"},  {24, u8"旅費交通費"},
+    {25, u8"通信費"},     {26, u8"広告宣伝費"},    {27, u8"接待交際費"},  {28, u8"損害保険料"},
+    {29, u8"修繕費"},     {30, u8"消耗品費"},      {31, u8"福利厚生費"},  {37, u8"雑費"},
+};
+constexpr ItemCaption kRealEstateWhiteCaptions[] = {
+    {1, u8"賃貸料"},           {2, u8"礼金・権利金・更新料"},
+    {3, u8"名義書換料その他"}, {6, u8"給料賃金"},
+    {7, u8"減価償却費"},       {8, u8"貸倒金"},
+    {9, u8"地代家賃"},         {10, u8"借入金利子"},
+    {21, u8"租税公課"},        {22, u8"損害保険料"},
+    {23, u8"修繕費"},          {25, u8"雑費"},
+};
+
 }  // namespace
 
 const std::vector<StatementItem>& StatementItems(ItemTable table) {
@@ -196,6 +287,38 @@ const std::vector<StatementItem>& StatementItems(ItemTable table) {
             break;
     }
     return kAgriculture;
+}
+
+int ItemOfCaption(ItemTable table, std::string_view name) {
+    std::span<const ItemCaption> captions;
+    switch (table) {
+        case ItemTable::BusinessBlue:
+            captions = kBusinessBlueCaptions;
+            break;
+        case ItemTable::BusinessWhite:
+            captions = kBusinessWhiteCaptions;
+            break;
+        case ItemTable::Manufacturing:
+            captions = kManufacturingCaptions;
+            break;
+        case ItemTable::RealEstateBlue:
+            captions = kRealEstateBlueCaptions;
+            break;
+        case ItemTable::RealEstateWhite:
+            captions = kRealEstateWhiteCaptions;
+            break;
+        case ItemTable::Agriculture:
+            captions = kAgricultureCaptions;
+            break;
+    }
+    for (const ItemCaption& item : captions) {
+        const std::u8string_view caption(item.caption);
+        if (name ==
+            std::string_view(reinterpret_cast<const char*>(caption.data()), caption.size())) {
+            return item.code;
+        }
+    }
+    return 0;
 }
 
 }  // namespace books

@@ -9,8 +9,10 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -230,9 +232,10 @@ constexpr TableKey kKeys[] = {
         "period_start")
 // A statement line's values are followed by its data set's (bound as ?1) form and business kind,
 // looked up once for all the lines, and its number.
-#define LINE_VALUES                                                                \
+#define LINE_VALUES \
     "t.form, t.statement, t.part, t.item_code, " SET_VALUE("form") ", " SET_VALUE( \
-        "business_kind") ", t.line_no"
+        "business_kind") ", t.line_no, link_item_of_caption(t.form, t.statement, t.part, "  \
+                         "t.name), (t.opening <> 0 OR t.amount <> 0)"
 // The number after the first `Note=` of a saved text, as the statements read it.
 #define SAVED_NOTES                                                                          \
     "(CASE WHEN instr(t.content, 'Note=') > 0 THEN CAST(substr(t.content, instr(t.content, " \
@@ -310,8 +313,21 @@ enum : int {
 };
 }
 namespace sl {
-enum : int { kForm, kStatement, kPart, kItem, kSetForm, kSetKind, kLine, kCount };
-}
+// kNamedItem: the item whose caption the line's name is (0: none); kHolds: whether it holds an
+// amount at the year's start or end.
+enum : int {
+    kForm,
+    kStatement,
+    kPart,
+    kItem,
+    kSetForm,
+    kSetKind,
+    kLine,
+    kNamedItem,
+    kHolds,
+    kCount
+};
+}  // namespace sl
 namespace sr {
 enum : int { kPart, kSetForm, kSetKind, kCount };
 }
@@ -538,19 +554,23 @@ bool LineItemUnknown(const std::int64_t* v) {
     return !Within(v[sl::kItem], kFirst[part], kLast[part]);
 }
 
-// The items of a line's statement and part: a profit and loss or a manufacturing cost (the
-// balance sheet's items are those of its part's range).
-const std::vector<StatementItem>* ItemsOfLine(const std::int64_t* v) {
-    if (LinePlaceUnknown(v)) return nullptr;
-    if (v[sl::kForm] == 4) {
-        return &StatementItems(v[sl::kStatement] == 0 ? ItemTable::BusinessWhite
-                                                      : ItemTable::RealEstateWhite);
-    }
-    if (v[sl::kPart] == 3) return &StatementItems(ItemTable::Manufacturing);
-    if (v[sl::kPart] != 0) return nullptr;
+// The item table of a line's statement and part: a profit and loss or a manufacturing cost (the
+// balance sheet's items are those of its part's range), or none.
+std::optional<ItemTable> ItemTableOfLine(std::int64_t form, std::int64_t statement,
+                                         std::int64_t part) {
+    const std::int64_t v[] = {form, statement, part};
+    static_assert(sl::kForm == 0 && sl::kStatement == 1 && sl::kPart == 2);
+    if (LinePlaceUnknown(v)) return std::nullopt;
+    if (form == 4) return statement == 0 ? ItemTable::BusinessWhite : ItemTable::RealEstateWhite;
+    if (part == 3) return ItemTable::Manufacturing;
+    if (part != 0) return std::nullopt;
     constexpr ItemTable kBlue[] = {ItemTable::BusinessBlue, ItemTable::RealEstateBlue,
                                    ItemTable::Agriculture};
-    return &StatementItems(kBlue[v[sl::kStatement]]);
+    return kBlue[statement];
+}
+const std::vector<StatementItem>* ItemsOfLine(const std::int64_t* v) {
+    const auto table = ItemTableOfLine(v[sl::kForm], v[sl::kStatement], v[sl::kPart]);
+    return table ? &StatementItems(*table) : nullptr;
 }
 // Line 1 of the blue real-estate profit and loss is its rent, which the collector, unlike the
 // other statements' sales, takes as it is stored.
@@ -573,10 +593,21 @@ bool LineItemOfNoStatementItem(const std::int64_t* v) {
                         [&](const StatementItem& item) { return item.code == v[sl::kItem]; });
 }
 // The blue profit and loss's line of the income before the blue-form deduction, by statement.
-bool LineIncomeCoded(const std::int64_t* v) {
+bool LineOfIncome(const std::int64_t* v) {
     constexpr std::int64_t kIncomeLine[] = {43, 21, 46};
     return v[sl::kForm] == 3 && Within(v[sl::kStatement], 0, 2) && v[sl::kPart] == 0 &&
-           v[sl::kLine] == kIncomeLine[v[sl::kStatement]] && v[sl::kItem] != 0;
+           v[sl::kLine] == kIncomeLine[v[sl::kStatement]];
+}
+bool LineIncomeCoded(const std::int64_t* v) {
+    return LineOfIncome(v) && v[sl::kItem] != 0;
+}
+// A line named as an item of its statement, holding an amount at item 0 (a total's code): the
+// return takes lines by their items, and leaves it out. The rent line, the lines whose item the
+// collector gives them and the income line, which the return takes by its place, have rules of
+// their own.
+bool LineNamedItemAtZero(const std::int64_t* v) {
+    return v[sl::kItem] == 0 && v[sl::kNamedItem] != 0 && v[sl::kHolds] != 0 &&
+           !RealEstateRentLine(v) && !LineItemGiven(v) && !LineOfIncome(v);
 }
 bool ManufacturingOutsideBusiness(const std::int64_t* v) {
     return v[sl::kForm] == 3 && v[sl::kPart] == 3 && v[sl::kStatement] != 0;
@@ -1567,6 +1598,20 @@ constexpr BookRule kRules[] = {
      "codes of the statements」）。青色の不動産の損益の 1 行目（賃貸料）は 101 です。申告書は項目で"
      "行を取り、決算書にない項目の行は落ちます。",
      "行の項目コードを、その決算書の項目か 0（合計）に直してください。"},
+    {"individual_statement_lines", "name, item_code",
+     "a profit-and-loss or manufacturing-cost line named as an item of its own statement (its "
+     "name that item's caption in docs/books.md, \"Item codes of the statements\") and holding an "
+     "amount has an item code other than 0: 0 is a total's, and the return takes a line by its "
+     "item and leaves out one at 0",
+     "`ClRuleAo` / `ClRuleSiro`, read once", nullptr,
+     "'its name is ' || quote(t.name) || ', the caption of item ' || link_item_of_caption(t.form, "
+     "t.statement, t.part, t.name) || ' of its statement, and its item_code is 0'",
+     nullptr, &LineNamedItemAtZero,
+     "決算書の項目の名前（docs/books.md の「Item codes of the "
+     "statements」の表）をもち金額のある損益・"
+     "製造原価の行の項目コードは、0 以外です（0 は合計の行のもので、申告書は項目で行を取り、0 の"
+     "行は落ちます）。",
+     "行の項目コードを、その名前の項目のコードに直してください。"},
     {"individual_statement_lines", "line_no, item_code",
      "the line of the income before the blue-form deduction (line 43 of the business profit and "
      "loss, 21 of the real-estate one, 46 of the agricultural one) has item code 0: the return "
@@ -1817,6 +1862,23 @@ void YenFunction(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_text(context, yen.c_str(), static_cast<int>(yen.size()), SQLITE_TRANSIENT);
 }
 
+// link_item_of_caption(FORM, STATEMENT, PART, NAME): the item of the line's statement whose
+// caption NAME is, or 0.
+void ItemOfCaptionFunction(sqlite3_context* context, int, sqlite3_value** args) {
+    for (int i = 0; i < 3; ++i) {
+        if (sqlite3_value_type(args[i]) != SQLITE_INTEGER) return sqlite3_result_int(context, 0);
+    }
+    const auto table = ItemTableOfLine(sqlite3_value_int64(args[0]), sqlite3_value_int64(args[1]),
+                                       sqlite3_value_int64(args[2]));
+    const unsigned char* name = sqlite3_value_text(args[3]);
+    if (!table || name == nullptr) return sqlite3_result_int(context, 0);
+    sqlite3_result_int(
+        context,
+        ItemOfCaption(*table,
+                      std::string_view(reinterpret_cast<const char*>(name),
+                                       static_cast<std::size_t>(sqlite3_value_bytes(args[3])))));
+}
+
 void IsDate(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_int(context, sqlite3_value_type(args[0]) == SQLITE_INTEGER &&
                                     IsCalendarDate(sqlite3_value_int64(args[0])));
@@ -1993,6 +2055,7 @@ bool RegisterRuleFunctions(sqlite3* db) {
     return RegisterFunction(db, "link_is_date", 1, &IsDate) &&
            RegisterFunction(db, "link_row_breaks", -1, &RowBreaksFunction) &&
            RegisterFunction(db, "link_yen", 1, &YenFunction) &&
+           RegisterFunction(db, "link_item_of_caption", 4, &ItemOfCaptionFunction) &&
            RegisterFunction(db, "link_return_sums_class", 1, &ClassTest<&ReturnSumsClass>) &&
            RegisterFunction(db, "link_taxable_purchase", 1, &ClassTest<&TaxablePurchaseClass>) &&
            RegisterFunction(db, "link_mark_day", 1, &MarkDay) &&
