@@ -137,6 +137,11 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
          "UPDATE individual_statement_lines SET item_code = 0 WHERE data_no = 3 AND statement = 0 "
          "AND part = 0 AND line_no = 5",
          "', the caption of item 15 of its statement, and its item_code is 0"},
+        // The white sales line by the blue form's caption.
+        {"Quorvin24ToQb52", "demo-white",
+         "UPDATE individual_statement_lines SET item_code = 0 WHERE data_no = 3 AND statement = 0 "
+         "AND part = 0 AND line_no = 1",
+         "', the caption of item 1 of its statement, and its item_code is 0"},
         {"Quorvin24ToQb52", "demo-blue",
          "UPDATE individual_statement_lines SET item_code = 130 WHERE data_no = 2 AND statement = "
          "0 AND part = 0 AND line_no = 43",
