@@ -180,14 +180,17 @@ struct Verdict {
     std::vector<std::string> faults;  // empty when the change passes
 };
 
-// The account a change's row names as the boxes write it ("code 1110000" is account 111), or an
-// empty text where the row names none.
+// The account of a change's row as the boxes write it (the row's code 1110000 is account 111), or
+// an empty text where the row has no code.
 inline std::string AccountOfRow(const Change& c) {
-    const auto at = c.rowKey.find("code ");
-    if (at == std::string::npos) return {};
-    const std::string digits = c.rowKey.substr(at + 5, c.rowKey.find(',', at) - at - 5);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return {};
-    return std::to_string(std::stoll(digits) / 10000);
+    for (const auto& [column, literal] : c.row) {
+        if (column != "code" || literal.empty() ||
+            literal.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        return std::to_string(std::stoll(literal) / 10000);
+    }
+    return {};
 }
 
 // Whether the run of the program a broken invariant's figures name (they begin with its name)

@@ -232,10 +232,14 @@ constexpr TableKey kKeys[] = {
         "period_start")
 // A statement line's values are followed by its data set's (bound as ?1) form and business kind,
 // looked up once for all the lines, and its number.
-#define LINE_VALUES \
+#define LINE_VALUES                                                                \
     "t.form, t.statement, t.part, t.item_code, " SET_VALUE("form") ", " SET_VALUE( \
-        "business_kind") ", t.line_no, link_item_of_caption(t.form, t.statement, t.part, "  \
-                         "t.name), (t.opening <> 0 OR t.amount <> 0)"
+        "business_kind") ", t.line_no, " NAMED_ITEM_AT_ZERO
+// The item whose caption the name of a line at item 0 holding an amount is (0: none); asked only
+// of such lines, which most books hold none of.
+#define NAMED_ITEM_AT_ZERO                                                   \
+    "(CASE WHEN t.item_code = 0 AND (t.opening <> 0 OR t.amount <> 0) THEN " \
+    "link_item_of_caption(t.form, t.statement, t.part, t.name) ELSE 0 END)"
 // The number after the first `Note=` of a saved text, as the statements read it.
 #define SAVED_NOTES                                                                          \
     "(CASE WHEN instr(t.content, 'Note=') > 0 THEN CAST(substr(t.content, instr(t.content, " \
@@ -313,20 +317,9 @@ enum : int {
 };
 }
 namespace sl {
-// kNamedItem: the item whose caption the line's name is (0: none); kHolds: whether it holds an
-// amount at the year's start or end.
-enum : int {
-    kForm,
-    kStatement,
-    kPart,
-    kItem,
-    kSetForm,
-    kSetKind,
-    kLine,
-    kNamedItem,
-    kHolds,
-    kCount
-};
+// kNamedItemAtZero: for a line at item 0 holding an amount, the item whose caption its name is
+// (0: none, or another line).
+enum : int { kForm, kStatement, kPart, kItem, kSetForm, kSetKind, kLine, kNamedItemAtZero, kCount };
 }  // namespace sl
 namespace sr {
 enum : int { kPart, kSetForm, kSetKind, kCount };
@@ -606,8 +599,8 @@ bool LineIncomeCoded(const std::int64_t* v) {
 // collector gives them and the income line, which the return takes by its place, have rules of
 // their own.
 bool LineNamedItemAtZero(const std::int64_t* v) {
-    return v[sl::kItem] == 0 && v[sl::kNamedItem] != 0 && v[sl::kHolds] != 0 &&
-           !RealEstateRentLine(v) && !LineItemGiven(v) && !LineOfIncome(v);
+    return v[sl::kNamedItemAtZero] != 0 && !RealEstateRentLine(v) && !LineItemGiven(v) &&
+           !LineOfIncome(v);
 }
 bool ManufacturingOutsideBusiness(const std::int64_t* v) {
     return v[sl::kForm] == 3 && v[sl::kPart] == 3 && v[sl::kStatement] != 0;
@@ -1907,6 +1900,7 @@ constexpr RowTest kRowTests[] = {
      sr::kCount, false},
 };
 #undef LINE_VALUES
+#undef NAMED_ITEM_AT_ZERO
 #undef ASSET_VALUES
 #undef DATA_SET_VALUES
 #undef TAX_ACCOUNT_CLASS
