@@ -2591,6 +2591,104 @@ TEST_F(FileSetCommit, ASaveByRenameWhileThePutRightReadsTheSetsFileIsKept) {
     }
 }
 
+// A user's save of a file of an interrupted set, in place (the same file, new bytes) or by rename,
+// made just before each call of the next run's put-right that names the file (a save between two
+// calls that do not is the same as one just before the next that does): the kinds file the set
+// replaces, the CSV new to the folder, the error list it removes, with the commit killed before
+// its first rename, after each rename, or once it began to remove its backups, and the error list
+// also under a course that completes the set, written by a put-right that ended before it came to
+// the list. The put-right removes or replaces only a file it proves again once it has taken it
+// out from under its name, so the save stands under its name or where the run says, and the next
+// run leaves it there.
+TEST_F(FileSetCommit, ASaveAtAnyStepOfThePutRightIsKept) {
+    struct Target {
+        const char* name;
+        bool newToFolder;
+    };
+    const Target targets[] = {{"syurui.SSC", false}, {"o.csv", true}, {"err.txt", false}};
+    struct State {
+        const char* what;
+        KillAt kill;
+        bool completing;  // a course that completes the set written beside the record
+    };
+    const State states[] = {{"killed before its first rename", KillAt::BeforeFirstRename, false},
+                            {"killed after its first rename", KillAt::AfterRename1, false},
+                            {"killed after its second rename", KillAt::AfterRename2, false},
+                            {"killed removing its backups", KillAt::AfterFirstBackupRemoved, false},
+                            {"completed by a course", KillAt::BeforeFirstRename, true}};
+    const std::string savedText = "the user's own save";
+    const fs::path marker = m_top / "saved";
+    int saves = 0;
+    // A kill of the process loses nothing a sync would keep, so the test spares the disk.
+    g_noSyncs = true;
+    for (const State& state : states) {
+        for (const Target& target : targets) {
+            if (state.completing && std::string(target.name) != "err.txt") continue;
+            for (const bool inPlace : {true, false}) {
+                for (int call = 1;; ++call) {
+                    SCOPED_TRACE(std::string(target.name) +
+                                 (inPlace ? " saved in place" : " saved by rename") +
+                                 " before call " + std::to_string(call) + ", the commit " +
+                                 state.what);
+                    fs::remove_all(m_dir);
+                    fs::create_directories(m_dir);
+                    fs::remove(marker);
+                    PlaceEarlierSet(m_dir, false);
+                    if (target.newToFolder) fs::remove(m_dir / target.name);
+                    const fs::path record =
+                        KillCommitIn(m_dir, state.kill, [&] { return CommitAssetSet("new"); });
+                    ASSERT_FALSE(record.empty());
+                    if (state.completing) {
+                        const std::string head =
+                            "link-set-right 1 " + Hex(Digest(Slurp(record))) + " 2";
+                        std::ofstream(m_dir / (".~link-right-" + record.filename().string().substr(
+                                                                     std::strlen(".~link-set-"))))
+                            << head << ' ' << Hex(Digest(head)) << '\n';
+                    }
+                    const fs::path file = m_dir / target.name;
+                    const auto [run, said] = InAChild(m_top / "said", [&] {
+                        g_watchedName = target.name;
+                        g_namingCalls = 0;
+                        g_saveAfterCall = false;
+                        g_save = [&] {
+                            if (inPlace) {
+                                std::ofstream(file, std::ios::binary) << savedText;
+                            } else {
+                                std::ofstream(m_top / "saving") << savedText;
+                                syscall(SYS_renameat2, AT_FDCWD, (m_top / "saving").c_str(),
+                                        AT_FDCWD, file.c_str(), 0);
+                            }
+                            std::ofstream(marker) << "";
+                        };
+                        g_saveAtCall = call;
+                        { FolderLock lock(m_dir.string(), 5000, 60000); }
+                    });
+                    EXPECT_TRUE(ExitedWell(run)) << run;
+                    if (!fs::exists(marker)) break;
+                    ++saves;
+                    // The save under its name, or where the run says it is.
+                    auto kept = [&](const std::string& told) {
+                        for (const auto& [name, held] : Contents(m_dir)) {
+                            if (held == savedText &&
+                                (name == target.name || told.find(name) != std::string::npos)) {
+                                return true;
+                            }
+                        }
+                        return false;
+                    };
+                    EXPECT_TRUE(kept(said)) << said;
+                    const std::string next = LockInAChild(m_dir, m_top / "said", 0).second;
+                    EXPECT_TRUE(kept(said + next)) << said << next;
+                    if (HasFailure()) break;
+                }
+            }
+        }
+    }
+    g_noSyncs = false;
+    std::printf("saves during a put-right: %d\n", saves);
+    EXPECT_GT(saves, 0);
+}
+
 // A put-right ended after its first step by another user's run (an administrator's, in a user's
 // folder), whose course this run cannot open to write on: the run names the course, whose it is
 // and why, and leaves the set as it is; once the user removes the course, the next run goes on
