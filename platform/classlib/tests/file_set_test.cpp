@@ -12,6 +12,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -2720,6 +2721,63 @@ TEST_F(FileSetCommit, ACourseTheRunCannotOpenIsNamedAndNoLaterRunTakesTheSetTheO
     EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "an interrupted commit of 3 files in " + folder +
                                                        " was undone: the earlier files are back\n");
     EXPECT_EQ(Contents(m_dir), earlier);
+}
+
+// A run with few file descriptors left (a small RLIMIT_NOFILE, as `ulimit -n` sets) that finds a
+// commit killed before its first rename, after each rename or as it removed its backups, with or
+// without a put-right ended after its first step: at every limit, either it puts the set right
+// as a run with descriptors enough does, or it says that it has too many open files and leaves
+// the set, its record and any course as they are; it never takes its own course for one that is
+// not its, nor a file it cannot open for one that is not the set's. A run with descriptors enough
+// then puts the set right.
+TEST_F(FileSetCommit, ARunOutOfDescriptorsSaysSoAndLeavesTheSet) {
+    const std::string folder = fs::canonical(m_dir).string();
+    const KillAt kills[] = {KillAt::BeforeFirstRename, KillAt::AfterRename1, KillAt::AfterRename2,
+                            KillAt::AfterFirstBackupRemoved};
+    bool refused = false;
+    for (const KillAt kill : kills) {
+        for (const bool courseBegun : {false, true}) {
+            auto interrupted = [&] {
+                fs::remove_all(m_dir);
+                fs::create_directories(m_dir);
+                PlaceEarlierSet(m_dir, false);
+                ASSERT_FALSE(
+                    KillCommitIn(m_dir, kill, [&] { return CommitAssetSet("new"); }).empty());
+                if (courseBegun) PutRightKilledAfterItsFirstStep(m_dir, m_top / "said");
+            };
+            interrupted();
+            const std::string whole = NextRunLocks(m_dir, m_top / "said");
+            const auto right = Contents(m_dir);
+            for (rlim_t limit = 4;; ++limit) {
+                SCOPED_TRACE("commit killed at " + std::to_string(static_cast<int>(kill)) +
+                             (courseBegun ? ", a course begun" : "") + ", at most " +
+                             std::to_string(limit) + " descriptors");
+                interrupted();
+                const auto before = Contents(m_dir);
+                const auto [status, said] = InAChild(m_top / "said", [&] {
+                    const struct rlimit few = {limit, limit};
+                    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(125);
+                    FolderLock lock(folder, 5000, 60000);
+                });
+                EXPECT_TRUE(ExitedWell(status)) << status;
+                if (said == whole) {
+                    EXPECT_EQ(Contents(m_dir), right);
+                    break;
+                }
+                // Below that the lock itself, or the put-right, could not be had: nothing changed.
+                EXPECT_EQ(Contents(m_dir), before) << said;
+                EXPECT_EQ(said.find("is not"), std::string::npos) << said;
+                if (said.find("cannot be put right whole") != std::string::npos) {
+                    refused = true;
+                    EXPECT_NE(said.find(std::strerror(EMFILE)), std::string::npos) << said;
+                    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), whole);
+                    EXPECT_EQ(Contents(m_dir), right);
+                }
+                if (HasFailure() || limit > 64) return;
+            }
+        }
+    }
+    EXPECT_TRUE(refused);
 }
 
 // A course of ours left for a record since removed, under the number a new record has: it is no
