@@ -92,13 +92,22 @@ function(link_write_programs_header out)
     if(LINK_PROGRAM_${exe}_caller)
       set(caller true)
     endif()
+    set(reads nullptr)
+    if(NOT LINK_PROGRAM_${exe}_reads STREQUAL "-")
+      set(reads "\"${LINK_PROGRAM_${exe}_reads}\"")
+    endif()
+    set(actions nullptr)
+    if(NOT LINK_PROGRAM_${exe}_sweep_actions STREQUAL "-")
+      set(actions "\"${LINK_PROGRAM_${exe}_sweep_actions}\"")
+    endif()
     string(APPEND rows
            "    {\"${exe}\", \"${LINK_PROGRAM_${exe}_folder}\", \"${LINK_PROGRAM_${exe}_level}\",\n"
            "     \"${LINK_PROGRAM_${exe}_user}\", \"${LINK_PROGRAM_${exe}_settings}\", "
            "\"${LINK_PROGRAM_${exe}_line}\", ${caller},\n"
            "     ${LINK_PROGRAM_${exe}_path_id}, ${LINK_PROGRAM_${exe}_execute_id}, ${damaged}, ${stored}, "
            "\"${LINK_PROGRAM_${exe}_output}\",\n"
-           "     u8\"${LINK_PROGRAM_${exe}_caption}\"},\n")
+           "     u8\"${LINK_PROGRAM_${exe}_caption}\", ${reads}, \"${LINK_PROGRAM_${exe}_sweep}\", "
+           "${actions}},\n")
   endforeach()
   set(LINK_PROGRAM_ROWS "${rows}")
   configure_file(${CMAKE_SOURCE_DIR}/cmake/Programs.h.in ${out} @ONLY)

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../tests/ProgramRows.h"
 #include "link_test/AppSupport.h"
 #include "link_test/OutputInvariants.h"
 #include "link_test/XmlTree.h"
@@ -50,10 +51,10 @@ struct Change {
     RowAddress row;
     std::string rowKey;  // the row as a person names it, e.g. "data_no 1, code 1110000"
     std::string column;
-    std::string from;   // SQL literal, as quote() gives it
-    std::string to;     // SQL literal
-    std::string kind;   // why this value: "0", "+1", "another row's", "bit 0x80000000 set", ...
-    int dataNo = 0;     // the data set the row belongs to; 0 for the books' own tables
+    std::string from;     // SQL literal, as quote() gives it
+    std::string to;       // SQL literal
+    std::string kind;     // why this value: "0", "+1", "another row's", "bit 0x80000000 set", ...
+    int dataNo = 0;       // the data set the row belongs to; 0 for the books' own tables
     std::string books{};  // which books the sweep changes, where it sweeps more than one
 };
 
@@ -78,76 +79,67 @@ struct Reviewed {
 // What one run of one program on changed books ended with.
 enum class Outcome { Refused, Declined, Kept, Listed, Failed };
 
-// The programs that read a data set, each with the script that executes its dialog on PATH and
-// the files it writes (the first one the exchange file).
+// The programs that read a data set, each with the script that executes its dialog on PATH, from
+// their rows of programs.tsv.
 struct ProgramRun {
     const char* exe;
-    const char* script;  // PATH stands for the output file
+    std::string script;  // PATH stands for the output file
     bool callerGivesPath;
+    bool writesXml;  // else the asset CSV set
 };
 
+// The programs of programs.tsv the value sweep runs on a data set of the form `form` (its `sweep`
+// column's letter, upper case); a full sweep also those whose letter is in lower case. Each
+// executes its dialog after its `sweep_actions`.
+inline std::vector<ProgramRun> ProgramsOfSweep(char form, bool full) {
+    std::vector<ProgramRun> runs;
+    for (const every_program::Program& p : every_program::kPrograms) {
+        const std::string_view letters = p.sweep;
+        const char lower = static_cast<char>(form - 'A' + 'a');
+        if (letters.find(form) == std::string_view::npos &&
+            !(full && letters.find(lower) != std::string_view::npos)) {
+            continue;
+        }
+        std::string script;
+        for (std::string_view actions = p.sweepActions ? p.sweepActions : ""; !actions.empty();) {
+            const std::size_t slash = actions.find('/');
+            script += std::string(actions.substr(0, slash)) + "\n";
+            actions =
+                slash == std::string_view::npos ? std::string_view() : actions.substr(slash + 1);
+        }
+        runs.push_back({p.exe, script + every_program::ExecuteScript(p, "PATH"), p.caller,
+                        every_program::WritesXml(p)});
+    }
+    return runs;
+}
+
 inline const std::vector<ProgramRun>& CorporationPrograms(bool full) {
-    // The ledger is asked for, so the general ledger's invariants are held too.
-    static const std::vector<ProgramRun> basic = {
-        {"Quorvin24ToQf54", "check 1021 1\nkey F12\n", true},
-        {"Quorvin24ToQa51", "key F12\n", true},
-        {"Quorvin24ToQm56_U", "key F12\n", true},
-        {"Quorvin24ToQm55_G", "key F12\n", true},
-        {"Quorvin24ToQn57", "set 1007 PATH\nclick 1005\n", false},
-    };
-    static const std::vector<ProgramRun> all = [] {
-        std::vector<ProgramRun> p = basic;
-        p.push_back({"Quorvin24ToQe53", "check 1021 1\nkey F12\n", true});
-        p.push_back({"Quorvin24ToQp58", "key F12\n", true});
-        return p;
-    }();
+    static const std::vector<ProgramRun> basic = ProgramsOfSweep('C', false);
+    static const std::vector<ProgramRun> all = ProgramsOfSweep('C', true);
     return full ? all : basic;
 }
 
 inline const std::vector<ProgramRun>& IndividualPrograms(bool full) {
-    static const std::vector<ProgramRun> basic = {
-        {"Quorvin24ToQb52", "key F12\n", true},
-        {"Quorvin24ToQb52_G", "key F12\n", true},
-        {"Quorvin24ToQa51", "key F12\n", true},
-    };
-    static const std::vector<ProgramRun> all = [] {
-        std::vector<ProgramRun> p = basic;
-        p.push_back({"Quorvin24ToQn57", "set 1007 PATH\nclick 1005\n", false});
-        return p;
-    }();
+    static const std::vector<ProgramRun> basic = ProgramsOfSweep('I', false);
+    static const std::vector<ProgramRun> all = ProgramsOfSweep('I', true);
     return full ? all : basic;
 }
 
-// The tables only some programs read, and those programs; every other table is read by every
-// program of its data set. The sweep of the suite runs only the readers; a full sweep runs all.
-struct TableReaders {
-    const char* table;
-    std::vector<std::string> programs;
-};
-
-inline const std::vector<TableReaders>& Readers() {
-    static const std::vector<TableReaders> readers = {
-        {"fixed_assets", {"Quorvin24ToQn57", "Quorvin24ToQb52_G", "Quorvin24ToQa51"}},
-        {"asset_kinds", {"Quorvin24ToQn57", "Quorvin24ToQb52_G", "Quorvin24ToQa51"}},
-        {"asset_breakdowns", {"Quorvin24ToQn57", "Quorvin24ToQb52_G", "Quorvin24ToQa51"}},
-        {"text_io_orders", {"Quorvin24ToQn57"}},
-        {"individual_statement_lines", {"Quorvin24ToQb52"}},
-        {"individual_monthly_amounts", {"Quorvin24ToQb52"}},
-        {"individual_saved_returns", {"Quorvin24ToQb52"}},
-        {"saved_statements", {"Quorvin24ToQf54", "Quorvin24ToQe53", "Quorvin24ToQp58"}},
-        {"saved_tax_returns", {"Quorvin24ToQa51"}},
-        {"journal_tax_marks", {"Quorvin24ToQa51", "Quorvin24ToQf54"}},
-    };
-    return readers;
-}
-
+// Whether the program `exe` reads `table`: a table some program's `reads` column names is read by
+// those programs alone, every other table by every program of its data set. The sweep of the
+// suite runs only the readers; a full sweep runs all.
 inline bool Reads(const std::string& exe, const std::string& table) {
-    for (const TableReaders& r : Readers()) {
-        if (r.table == table) {
-            return std::find(r.programs.begin(), r.programs.end(), exe) != r.programs.end();
-        }
+    auto names = [&](const char* reads) {
+        return reads != nullptr &&
+               ("," + std::string(reads) + ",").find("," + table + ",") != std::string::npos;
+    };
+    bool someRead = false;
+    for (const every_program::Program& p : every_program::kPrograms) {
+        if (!names(p.reads)) continue;
+        if (exe == p.exe) return true;
+        someRead = true;
     }
-    return true;
+    return !someRead;
 }
 
 // A small handle on a books file for the sweep's own reads and changes.

@@ -118,8 +118,7 @@ inline BookRun RunBook(const fs::path& home, const fs::path& work, int dataNo, b
         if ((!full && !table.empty() && !Reads(p.exe, table)) || skipped.count(p.exe)) continue;
         fs::remove_all(home / "settings");
         fs::create_directories(home / "settings");
-        const fs::path out = work / (std::string(p.exe) +
-                                     (std::string(p.exe) == "Quorvin24ToQn57" ? ".csv" : ".xml"));
+        const fs::path out = work / (std::string(p.exe) + (p.writesXml ? ".xml" : ".csv"));
         fs::remove(out);
         fs::remove(work / "syurui.SSC");
         fs::remove(work / "QuorvinQn57SysErr.txt");
@@ -148,8 +147,8 @@ inline BookRun RunBook(const fs::path& home, const fs::path& work, int dataNo, b
                 r.boxes.push_back(line);
             }
         }
-        if ((run.status == 0 || (run.status == 3 && std::string(p.exe) == "Quorvin24ToQn57")) &&
-            r.fileWritten) {
+        // The asset export ends with 3 where its files are written with an error list.
+        if ((run.status == 0 || (run.status == 3 && !p.writesXml)) && r.fileWritten) {
             files[p.exe] = out;
         }
         result.runs.push_back(std::move(r));

@@ -7,7 +7,9 @@
 // dialog added later is covered without a line here.
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -166,6 +168,20 @@ struct DialogRun {
     std::vector<Window> windows;  // as the dialog opened, then after each action
 };
 
+// A state a dialog can reach: the way into it and the click after (empty for none), on the books of
+// `user`, alone or with a caller's path, and the window as it shows it.
+struct DialogState {
+    const char* user;
+    bool called;
+    const Way* way;
+    std::string click;
+    const Window* window;
+    std::string Name() const {
+        return std::string(user) + (called ? " called" : "") + ", " + way->name + " " + click;
+    }
+    std::string Script() const { return way->into + click; }
+};
+
 class EveryDialogKeys : public DemoHomeRun, public ::testing::WithParamInterface<Program> {
 protected:
     std::vector<Way> Ways() const {
@@ -189,6 +205,40 @@ protected:
                                  m_work, args, script, options);
         run.windows = ReadReport(report);
         return run;
+    }
+
+    // Every state a dialog opens in on each of the demo books, alone or with a caller's path, and
+    // every state one click on a radio or check box leads to: `each` is shown each of them.
+    void EveryState(const std::function<void(const DialogState&)>& each) {
+        const Program& p = GetParam();
+        const std::vector<Way> ways = Ways();
+        for (const char* user : {"demo-corp", "demo-corp2", "demo-general", "demo-simple",
+                                 "demo-blue", "demo-white"}) {
+            for (bool called : {false, true}) {
+                if (called && !p.caller) continue;
+                for (const Way& way : ways) {
+                    const DialogRun opening = Play(way.into, user, called);
+                    const Window* shown = After(opening, way);
+                    // Books the program refuses show no dialog.
+                    if (!shown) continue;
+                    std::vector<std::string> clicks{""};
+                    // A caller's path greys only the path; the clicks are tried alone.
+                    for (const Control& c : shown->controls) {
+                        if (!called && c.Shown() && (c.kind == "radio" || c.kind == "check")) {
+                            clicks.push_back("click " + std::to_string(c.id) + "\n");
+                        }
+                    }
+                    for (const std::string& click : clicks) {
+                        const DialogRun run =
+                            click.empty() ? opening : Play(way.into + click, user, called);
+                        const std::size_t at = way.Steps() + (click.empty() ? 0 : 1);
+                        if (run.windows.size() <= at) continue;
+                        each(DialogState{user, called, &way, click, &run.windows[at]});
+                        if (::testing::Test::HasFatalFailure()) return;
+                    }
+                }
+            }
+        }
     }
 
     // The window as `way` leaves it; null when the run never got there.
@@ -304,51 +354,75 @@ TEST_P(EveryDialogKeys, TheCloseBoxAndAltF4EndADialogAsEscDoes) {
     }
 }
 
-// Every state a dialog opens in on each of the demo books, alone or with a caller's path, and
-// every state one click on a radio or check box leads to: each grey control a script may act on
-// is refused with the reason it is grey.
+// Every state a dialog can reach: each grey control a script may act on is refused with the
+// reason it is grey.
 TEST_P(EveryDialogKeys, AGreyControlSaysWhyItIsGrey) {
     const Program& p = GetParam();
     int states = 0;
     std::set<std::string> grey;
-    for (const char* user :
-         {"demo-corp", "demo-corp2", "demo-general", "demo-simple", "demo-blue", "demo-white"}) {
-        for (bool called : {false, true}) {
-            if (called && !p.caller) continue;
-            for (const Way& way : Ways()) {
-                const DialogRun opening = Play(way.into, user, called);
-                const Window* shown = After(opening, way);
-                // Books the program refuses show no dialog.
-                if (!shown) continue;
-                std::vector<std::string> clicks{""};
-                // A caller's path greys only the path; the clicks are tried alone.
-                for (const Control& c : shown->controls) {
-                    if (!called && c.Shown() && (c.kind == "radio" || c.kind == "check")) {
-                        clicks.push_back("click " + std::to_string(c.id) + "\n");
-                    }
-                }
-                for (const std::string& click : clicks) {
-                    const DialogRun run =
-                        click.empty() ? opening : Play(way.into + click, user, called);
-                    const std::size_t at = way.Steps() + (click.empty() ? 0 : 1);
-                    if (run.windows.size() <= at) continue;
-                    ++states;
-                    for (const Control& c : run.windows[at].controls) {
-                        if (!c.visible || c.enabled || !c.Acted()) continue;
-                        grey.insert(way.name + " " + std::to_string(c.id));
-                        const std::string said =
-                            "control " + std::to_string(c.id) + " is disabled: ";
-                        EXPECT_TRUE(c.refused.starts_with(said) && c.refused.size() > said.size())
-                            << user << (called ? " called" : "") << ", " << way.name << " " << click
-                            << c.Name() << " is refused with \"" << c.refused << "\"";
-                    }
-                }
-            }
+    EveryState([&](const DialogState& state) {
+        ++states;
+        for (const Control& c : state.window->controls) {
+            if (!c.visible || c.enabled || !c.Acted()) continue;
+            grey.insert(state.way->name + " " + std::to_string(c.id));
+            const std::string said = "control " + std::to_string(c.id) + " is disabled: ";
+            EXPECT_TRUE(c.refused.starts_with(said) && c.refused.size() > said.size())
+                << state.Name() << c.Name() << " is refused with \"" << c.refused << "\"";
         }
-    }
+    });
     std::cout << p.exe << ": " << states << " states, grey controls:";
     for (const std::string& g : grey) std::cout << " [" << g << "]";
     std::cout << "\n";
+}
+
+// Every state a dialog can reach: a label's access key puts the focus on the control it labels
+// only while that control takes input, and the access key of a grey label, button, radio or check
+// box is no click (which would give it the focus): the focus stays where it was. The keys are
+// pressed one after another in one run of each state.
+TEST_P(EveryDialogKeys, AnAccessKeyNeverLandsOnAGreyControl) {
+    const Program& p = GetParam();
+    int keys = 0, states = 0;
+    EveryState([&](const DialogState& state) {
+        const Window& shown = *state.window;
+        std::map<char, int> shownBy;
+        for (const Control& c : shown.controls) {
+            if (c.visible && c.AccessKey() != 0) ++shownBy[c.AccessKey()];
+        }
+        // The pressed controls, each with the control its key should focus (0: none).
+        std::vector<std::pair<const Control*, int>> pressed;
+        std::string script = state.Script();
+        for (const Control& c : shown.controls) {
+            const char key = c.AccessKey();
+            // A key two shown controls share goes to whichever is usable, not to this one.
+            if (!c.visible || key == 0 || shownBy[key] > 1) continue;
+            if (c.IsLabel()) {
+                const Control* named = shown.Named(c);
+                if (named == nullptr) continue;
+                pressed.emplace_back(&c, c.enabled && named->enabled ? named->id : 0);
+            } else if (!c.enabled) {
+                pressed.emplace_back(&c, 0);
+            } else {
+                continue;
+            }
+            script += std::string("key ") + key + " alt\n";
+        }
+        if (pressed.empty()) return;
+        ++states;
+        const DialogRun run = Play(script, state.user, state.called);
+        const std::size_t at = state.way->Steps() + (state.click.empty() ? 0 : 1);
+        ASSERT_GT(run.windows.size(), at + pressed.size())
+            << state.Name() << ": " << run.outcome.stderrText;
+        for (std::size_t k = 0; k < pressed.size(); ++k) {
+            ++keys;
+            const Window& before = run.windows[at + k];
+            const Window& after = run.windows[at + k + 1];
+            const auto& [control, focus] = pressed[k];
+            EXPECT_EQ(after.Focus(), focus != 0 ? focus : before.Focus())
+                << state.Name() << "Alt+" << control->AccessKey() << " of " << control->Name()
+                << (control->enabled ? "" : ", grey") << " moves the focus wrongly";
+        }
+    });
+    std::cout << p.exe << ": " << keys << " access keys pressed in " << states << " states\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EveryDialogKeys, ::testing::ValuesIn(every_program::kPrograms),

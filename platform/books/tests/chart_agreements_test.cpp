@@ -82,3 +82,79 @@ TEST_F(BooksHome, AStatementLineIsOfAnIncomeTheBusinessKindHolds) {
 }
 
 }  // namespace
+
+// The lines a statement line's rules spare, each beside a line they do not: the sales line the
+// collector gives item 101 and the white family-employee deductions, the blue real-estate rent
+// (a rule of its own), the income lines taken by their place, the balance sheet's lines (no items),
+// a line holding no amount. Each case is the data set's only line, asked of every rule over a line.
+TEST_F(BooksHome, EachLineRuleSparesOnlyTheLinesItExcepts) {
+    struct Case {
+        int form, statement, part, line;
+        int item;
+        const char8_t* name;
+        int opening, amount;
+        const char* broken;  // the columns of the one rule it breaks, or nullptr
+    };
+    constexpr const char* kNamed = "name, item_code";
+    constexpr const char* kNoItem = "statement, part, line_no, item_code";
+    constexpr const char* kIncome = "line_no, item_code";
+    const Case cases[] = {
+        // The blue business and agricultural sales lines, at 0 or at an item of no statement.
+        {3, 0, 0, 1, 0, u8"売上（収入）金額", 0, 5000, nullptr},
+        {3, 0, 0, 2, 0, u8"売上（収入）金額", 0, 5000, kNamed},
+        {3, 0, 0, 1, 133, u8"売上", 0, 5000, nullptr},
+        {3, 0, 0, 2, 133, u8"売上", 0, 5000, kNoItem},
+        {3, 2, 0, 1, 0, u8"販売金額", 7000, 0, nullptr},
+        {3, 2, 0, 2, 0, u8"販売金額", 7000, 0, kNamed},
+        // The blue real-estate rent is item 101 by a rule of its own, at line 1 only.
+        {3, 1, 0, 1, 0, u8"賃貸料", 0, 6000, kNoItem},
+        {3, 1, 0, 1, 101, u8"賃貸料", 0, 6000, nullptr},
+        {3, 1, 0, 2, 0, u8"賃貸料", 0, 6000, kNamed},
+        // The white family-employee deductions: business line 37, real-estate line 19.
+        {4, 0, 0, 37, 0, u8"雑費", 0, 800, nullptr},
+        {4, 0, 0, 36, 0, u8"雑費", 0, 800, kNamed},
+        {4, 0, 0, 37, 9, u8"控除額", 0, 800, nullptr},
+        {4, 0, 0, 36, 9, u8"控除額", 0, 800, kNoItem},
+        {4, 1, 0, 19, 0, u8"雑費", 900, 0, nullptr},
+        {4, 1, 0, 18, 0, u8"雑費", 900, 0, kNamed},
+        {4, 1, 0, 20, 0, u8"雑費", 900, 0, kNamed},
+        // The income lines 43, 21 and 46 are taken by their place, at item 0 only.
+        {3, 0, 0, 43, 0, u8"減価償却費", 0, 300, nullptr},
+        {3, 0, 0, 42, 0, u8"減価償却費", 0, 300, kNamed},
+        {3, 0, 0, 43, 118, u8"減価償却費", 0, 300, kIncome},
+        {3, 1, 0, 21, 0, u8"修繕費", 0, 400, nullptr},
+        {3, 1, 0, 22, 0, u8"修繕費", 0, 400, kNamed},
+        {3, 1, 0, 21, 107, u8"修繕費", 0, 400, kIncome},
+        {3, 2, 0, 46, 0, u8"雑費", 0, 500, nullptr},
+        {3, 2, 0, 45, 0, u8"雑費", 0, 500, kNamed},
+        {3, 2, 0, 46, 130, u8"雑費", 0, 500, kIncome},
+        // The manufacturing cost's line 1 and the balance sheet's lines.
+        {3, 0, 3, 1, 0, u8"期首原材料棚卸高", 0, 100, kNamed},
+        {3, 0, 1, 1, 0, u8"売上（収入）金額", 0, 100, nullptr},
+        // A named line holding nothing is a heading.
+        {3, 0, 0, 2, 0, u8"売上（収入）金額", 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("form " + std::to_string(c.form) + ", statement " +
+                     std::to_string(c.statement) + ", part " + std::to_string(c.part) +
+                     ", line_no " + std::to_string(c.line) + ", item_code " +
+                     std::to_string(c.item));
+        Exec("UPDATE data_sets SET form = " + std::to_string(c.form) +
+             ", business_kind = 6, companies_act = 0, period_start = 20240101, period_end = "
+             "20241231 WHERE data_no = 7; DELETE FROM individual_statement_lines; INSERT INTO "
+             "individual_statement_lines(data_no, form, statement, part, line_no, item_code, name, "
+             "opening, amount) VALUES (7, " +
+             std::to_string(c.form) + ", " + std::to_string(c.statement) + ", " +
+             std::to_string(c.part) + ", " + std::to_string(c.line) + ", " +
+             std::to_string(c.item) + ", '" + reinterpret_cast<const char*>(c.name) + "', " +
+             std::to_string(c.opening) + ", " + std::to_string(c.amount) + ")");
+        std::string broken;
+        for (const books::BookRule& rule : books::BookRules()) {
+            if (std::string_view(rule.table) == "individual_statement_lines" &&
+                rule.test != nullptr && Breaks(m_db, rule) != 0) {
+                broken += std::string(broken.empty() ? "" : "; ") + rule.columns;
+            }
+        }
+        EXPECT_EQ(broken, c.broken == nullptr ? "" : c.broken);
+    }
+}

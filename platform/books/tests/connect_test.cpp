@@ -2,6 +2,8 @@
 // the folders and messages it hands out; and the fiscal period's months.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -253,4 +255,92 @@ TEST(BkrPeriod, AccountingMonthsAndMonthKinds) {
     // Past the year a date is named by the closing day alone.
     EXPECT_EQ(r.GetAMonthByDate(20250221, &month, 0), 0);
     EXPECT_EQ(month, 3);
+}
+
+namespace {
+
+// Dates as the books write them (yyyymmdd), counted a day at a time.
+long DaysInMonth(long date) {
+    const long y = date / 10000, m = date / 100 % 100;
+    static constexpr long kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0) ? 29 : kDays[m - 1];
+}
+long DayAfter(long date) {
+    if (date % 100 < DaysInMonth(date)) return date + 1;
+    return date / 100 % 100 == 12 ? (date / 10000 + 1) * 10000 + 101 : date / 100 * 100 + 101;
+}
+long DayBefore(long date) {
+    if (date % 100 > 1) return date - 1;
+    const long month = date / 100 % 100 == 1 ? (date / 10000 - 1) * 100 + 12 : date / 100 - 1;
+    return month * 100 + DaysInMonth(month * 100 + 1);
+}
+// The days from `first` to `last`.
+std::vector<long> Days(long first, long last) {
+    std::vector<long> days;
+    for (long d = first; d <= last; d = DayAfter(d)) days.push_back(d);
+    return days;
+}
+
+}  // namespace
+
+// Every closing day, and years that start and end on every side of it (a short first month, a
+// short last month, a year of thirteen months whose ends share a name): a day at either end of the
+// year is named by the calendar month its accounting month closes in, found by walking on to the
+// month's closing day or the year's last day, whichever comes first, and every way of asking for
+// its month agrees.
+TEST(BkrPeriod, EveryDayAtTheYearsEndsIsNamedByTheMonthItClosesIn) {
+    for (short closing = 1; closing <= 31; ++closing) {
+        // Days of a month on each side of the closing day, and the month's first and last days.
+        const auto around = [&](long month) {
+            std::vector<long> days;
+            for (long d : Days(month * 100 + 1, month * 100 + DaysInMonth(month * 100 + 1))) {
+                if (d % 100 == 1 || d % 100 == DaysInMonth(d) || std::abs(d % 100 - closing) <= 1) {
+                    days.push_back(d);
+                }
+            }
+            return days;
+        };
+        std::vector<long> starts = around(202312), ends = around(202412);
+        for (long d : around(202402)) starts.push_back(d);
+        for (long d : around(202502)) ends.push_back(d);
+        for (const long start : starts) {
+            for (const long end : ends) {
+                ClBkrPeriod period;
+                ASSERT_EQ(period.SetPeriod(start, end), 0);
+                ASSERT_EQ(period.SetClosingDay(closing), 0);
+                // The day the accounting month holding `day` closes on.
+                const auto closes = [&](long day) {
+                    while (day != end && day % 100 != std::min<long>(closing, DaysInMonth(day))) {
+                        day = DayAfter(day);
+                    }
+                    return day;
+                };
+                const long firstClose = closes(start);
+                long lastOpen = end;
+                while (lastOpen > start && closes(DayBefore(lastOpen)) == end) {
+                    lastOpen = DayBefore(lastOpen);
+                }
+                for (const long date : {start, DayAfter(start), firstClose, DayAfter(firstClose),
+                                        DayBefore(lastOpen), lastOpen, DayBefore(end), end}) {
+                    if (date < start || date > end) continue;
+                    const short name = static_cast<short>(closes(date) / 100 % 100);
+                    SCOPED_TRACE("year " + std::to_string(start) + " to " + std::to_string(end) +
+                                 " closing on the " + std::to_string(closing) + ", day " +
+                                 std::to_string(date));
+                    short aMonth = 0, kind = 0;
+                    long position = 0, positionName = 0, first = 0, last = 0;
+                    ASSERT_EQ(period.GetAMonthByDate(date, &aMonth, 0), 0);
+                    EXPECT_EQ(aMonth, name);
+                    ASSERT_EQ(period.GetLMonthByDate(date, &position), 0);
+                    ASSERT_EQ(period.GetAMonthByLMonth(position, &positionName), 0);
+                    EXPECT_EQ(positionName, name);
+                    ASSERT_EQ(period.GetMonthKindByDate(date, 0, &kind), 0);
+                    EXPECT_EQ(kind, position);
+                    ASSERT_EQ(period.GetPeriodByAMonth(name, &first, &last, 0), 0);
+                    EXPECT_TRUE(first <= date && date <= last) << first << " to " << last;
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
 }

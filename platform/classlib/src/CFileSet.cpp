@@ -611,6 +611,8 @@ public:
     }
     explicit operator bool() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
+    // The descriptor, now the caller's to close.
+    int Release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd = -1;
@@ -720,9 +722,9 @@ enum class CourseFound { None, Found, NotOurs, CannotOpen };
 // Reads the course of the record whose bytes digest to `recordDigest` (owner `owner`) into
 // `course`. None also when a course of ours left for a record since removed (whose number a new
 // record has) stood under its name and is gone; NotOurs when anything else stands there, which
-// stays; CannotOpen, with `err` why, when what stands there cannot be opened to be written on (a
-// course another user's run left, a folder on a read-only mount, no descriptor left): it is
-// not known for anyone's, and is left as it is.
+// stays; CannotOpen, with `err` why, when what stands there cannot be opened to be written on, or
+// read (a course another user's run left, a folder on a read-only mount, no descriptor left): it
+// is not known for anyone's, and is left as it is.
 CourseFound ReadCourse(int folder, unsigned long long number, unsigned long long recordDigest,
                        std::size_t steps, uid_t owner, Course& course, int& err) {
     course.name = HiddenName(kCourseKind, number);
@@ -740,9 +742,17 @@ CourseFound ReadCourse(int folder, unsigned long long number, unsigned long long
     HeldFile held(fd);
     struct stat st {};
     std::string bytes;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        (st.st_uid != owner && st.st_uid != ::geteuid()) || !ReadRecordBytes(fd, bytes, err)) {
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+        return CourseFound::CannotOpen;
+    }
+    if (!S_ISREG(st.st_mode) || (st.st_uid != owner && st.st_uid != ::geteuid())) {
         return CourseFound::NotOurs;
+    }
+    // A course too large for one is someone else's; one that cannot be read is not known for
+    // anyone's.
+    if (!ReadRecordBytes(fd, bytes, err)) {
+        return err != 0 ? CourseFound::CannotOpen : CourseFound::NotOurs;
     }
     std::size_t at = bytes.find('\n');
     bool found = false;
@@ -770,10 +780,13 @@ CourseFound ReadCourse(int folder, unsigned long long number, unsigned long long
     }
     // A line cut short by a kill is dropped, so the next line starts whole.
     if (at < bytes.size() && ::ftruncate(fd, static_cast<off_t>(at)) != 0) {
-        return CourseFound::NotOurs;
+        err = errno;
+        return CourseFound::CannotOpen;
     }
-    course.fd = ::dup(fd);
-    return course.fd >= 0 ? CourseFound::Found : CourseFound::NotOurs;
+    // The descriptor it was read through is the one lines are added through: a run with no
+    // descriptor to spare still goes on with it.
+    course.fd = held.Release();
+    return CourseFound::Found;
 }
 
 // Writes the course of a put-right that takes its set `way` beside the record, durably, before
@@ -935,6 +948,27 @@ HeldFile HoldAsItIs(int folder, const std::string& name) {
     return HeldFile(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
+// The most descriptors a put-right holds open at once besides its folder's: its course, a file
+// held while it is taken out, others read to be proved, and what the write guard opens, with room
+// to spare.
+constexpr int kPutRightDescriptors = 12;
+
+// 0 when `count` more descriptors can be had now, else why not.
+int DescriptorsSpare(int folder, int count) {
+    std::vector<int> spare;
+    int err = 0;
+    while (static_cast<int>(spare.size()) < count) {
+        const int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            err = errno;
+            break;
+        }
+        spare.push_back(fd);
+    }
+    for (const int fd : spare) ::close(fd);
+    return err;
+}
+
 // Puts one interrupted commit right from its record, which stands as `recordFile` and reads as
 // `recordBytes`; false when it could not be, the record, its course and what they name then
 // staying for the next holder of the lock. The way is decided once, by the first run, and
@@ -986,9 +1020,15 @@ bool PutRight(int folder, const std::string& folderPath, const std::string& reco
     Course course;
     std::vector<std::string> stays;  // what keeps the record, each with what to look at
     int courseErr = 0;
-    const CourseFound found = ReadCourse(folder, number, digest, record.steps.size(),
-                                         recordFile.st_uid, course, courseErr);
-    if (found == CourseFound::NotOurs) {
+    // A file that cannot be opened for want of descriptors would be taken for one that is not
+    // the set's: the put-right judges nothing without the descriptors it holds at most at once.
+    const int spare = DescriptorsSpare(folder, kPutRightDescriptors);
+    const CourseFound found = spare != 0 ? CourseFound::CannotOpen
+                                         : ReadCourse(folder, number, digest, record.steps.size(),
+                                                      recordFile.st_uid, course, courseErr);
+    if (spare != 0) {
+        stays.push_back(Why("this run has too few file descriptors left to put it right", spare));
+    } else if (found == CourseFound::NotOurs) {
         stays.push_back(at(course.name) + " stands where its put-right is written, and is not its");
     } else if (found == CourseFound::CannotOpen) {
         // Whose it is and why it cannot be opened, never taken for another record's: a course

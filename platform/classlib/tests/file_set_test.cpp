@@ -12,6 +12,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -2591,6 +2592,104 @@ TEST_F(FileSetCommit, ASaveByRenameWhileThePutRightReadsTheSetsFileIsKept) {
     }
 }
 
+// A user's save of a file of an interrupted set, in place (the same file, new bytes) or by rename,
+// made just before each call of the next run's put-right that names the file (a save between two
+// calls that do not is the same as one just before the next that does): the kinds file the set
+// replaces, the CSV new to the folder, the error list it removes, with the commit killed before
+// its first rename, after each rename, or once it began to remove its backups, and the error list
+// also under a course that completes the set, written by a put-right that ended before it came to
+// the list. The put-right removes or replaces only a file it proves again once it has taken it
+// out from under its name, so the save stands under its name or where the run says, and the next
+// run leaves it there.
+TEST_F(FileSetCommit, ASaveAtAnyStepOfThePutRightIsKept) {
+    struct Target {
+        const char* name;
+        bool newToFolder;
+    };
+    const Target targets[] = {{"syurui.SSC", false}, {"o.csv", true}, {"err.txt", false}};
+    struct State {
+        const char* what;
+        KillAt kill;
+        bool completing;  // a course that completes the set written beside the record
+    };
+    const State states[] = {{"killed before its first rename", KillAt::BeforeFirstRename, false},
+                            {"killed after its first rename", KillAt::AfterRename1, false},
+                            {"killed after its second rename", KillAt::AfterRename2, false},
+                            {"killed removing its backups", KillAt::AfterFirstBackupRemoved, false},
+                            {"completed by a course", KillAt::BeforeFirstRename, true}};
+    const std::string savedText = "the user's own save";
+    const fs::path marker = m_top / "saved";
+    int saves = 0;
+    // A kill of the process loses nothing a sync would keep, so the test spares the disk.
+    g_noSyncs = true;
+    for (const State& state : states) {
+        for (const Target& target : targets) {
+            if (state.completing && std::string(target.name) != "err.txt") continue;
+            for (const bool inPlace : {true, false}) {
+                for (int call = 1;; ++call) {
+                    SCOPED_TRACE(std::string(target.name) +
+                                 (inPlace ? " saved in place" : " saved by rename") +
+                                 " before call " + std::to_string(call) + ", the commit " +
+                                 state.what);
+                    fs::remove_all(m_dir);
+                    fs::create_directories(m_dir);
+                    fs::remove(marker);
+                    PlaceEarlierSet(m_dir, false);
+                    if (target.newToFolder) fs::remove(m_dir / target.name);
+                    const fs::path record =
+                        KillCommitIn(m_dir, state.kill, [&] { return CommitAssetSet("new"); });
+                    ASSERT_FALSE(record.empty());
+                    if (state.completing) {
+                        const std::string head =
+                            "link-set-right 1 " + Hex(Digest(Slurp(record))) + " 2";
+                        std::ofstream(m_dir / (".~link-right-" + record.filename().string().substr(
+                                                                     std::strlen(".~link-set-"))))
+                            << head << ' ' << Hex(Digest(head)) << '\n';
+                    }
+                    const fs::path file = m_dir / target.name;
+                    const auto [run, said] = InAChild(m_top / "said", [&] {
+                        g_watchedName = target.name;
+                        g_namingCalls = 0;
+                        g_saveAfterCall = false;
+                        g_save = [&] {
+                            if (inPlace) {
+                                std::ofstream(file, std::ios::binary) << savedText;
+                            } else {
+                                std::ofstream(m_top / "saving") << savedText;
+                                syscall(SYS_renameat2, AT_FDCWD, (m_top / "saving").c_str(),
+                                        AT_FDCWD, file.c_str(), 0);
+                            }
+                            std::ofstream(marker) << "";
+                        };
+                        g_saveAtCall = call;
+                        { FolderLock lock(m_dir.string(), 5000, 60000); }
+                    });
+                    EXPECT_TRUE(ExitedWell(run)) << run;
+                    if (!fs::exists(marker)) break;
+                    ++saves;
+                    // The save under its name, or where the run says it is.
+                    auto kept = [&](const std::string& told) {
+                        for (const auto& [name, held] : Contents(m_dir)) {
+                            if (held == savedText &&
+                                (name == target.name || told.find(name) != std::string::npos)) {
+                                return true;
+                            }
+                        }
+                        return false;
+                    };
+                    EXPECT_TRUE(kept(said)) << said;
+                    const std::string next = LockInAChild(m_dir, m_top / "said", 0).second;
+                    EXPECT_TRUE(kept(said + next)) << said << next;
+                    if (HasFailure()) break;
+                }
+            }
+        }
+    }
+    g_noSyncs = false;
+    std::printf("saves during a put-right: %d\n", saves);
+    EXPECT_GT(saves, 0);
+}
+
 // A put-right ended after its first step by another user's run (an administrator's, in a user's
 // folder), whose course this run cannot open to write on: the run names the course, whose it is
 // and why, and leaves the set as it is; once the user removes the course, the next run goes on
@@ -2622,6 +2721,63 @@ TEST_F(FileSetCommit, ACourseTheRunCannotOpenIsNamedAndNoLaterRunTakesTheSetTheO
     EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), "an interrupted commit of 3 files in " + folder +
                                                        " was undone: the earlier files are back\n");
     EXPECT_EQ(Contents(m_dir), earlier);
+}
+
+// A run with few file descriptors left (a small RLIMIT_NOFILE, as `ulimit -n` sets) that finds a
+// commit killed before its first rename, after each rename or as it removed its backups, with or
+// without a put-right ended after its first step: at every limit, either it puts the set right
+// as a run with descriptors enough does, or it says that it has too many open files and leaves
+// the set, its record and any course as they are; it never takes its own course for one that is
+// not its, nor a file it cannot open for one that is not the set's. A run with descriptors enough
+// then puts the set right.
+TEST_F(FileSetCommit, ARunOutOfDescriptorsSaysSoAndLeavesTheSet) {
+    const std::string folder = fs::canonical(m_dir).string();
+    const KillAt kills[] = {KillAt::BeforeFirstRename, KillAt::AfterRename1, KillAt::AfterRename2,
+                            KillAt::AfterFirstBackupRemoved};
+    bool refused = false;
+    for (const KillAt kill : kills) {
+        for (const bool courseBegun : {false, true}) {
+            auto interrupted = [&] {
+                fs::remove_all(m_dir);
+                fs::create_directories(m_dir);
+                PlaceEarlierSet(m_dir, false);
+                ASSERT_FALSE(
+                    KillCommitIn(m_dir, kill, [&] { return CommitAssetSet("new"); }).empty());
+                if (courseBegun) PutRightKilledAfterItsFirstStep(m_dir, m_top / "said");
+            };
+            interrupted();
+            const std::string whole = NextRunLocks(m_dir, m_top / "said");
+            const auto right = Contents(m_dir);
+            for (rlim_t limit = 4;; ++limit) {
+                SCOPED_TRACE("commit killed at " + std::to_string(static_cast<int>(kill)) +
+                             (courseBegun ? ", a course begun" : "") + ", at most " +
+                             std::to_string(limit) + " descriptors");
+                interrupted();
+                const auto before = Contents(m_dir);
+                const auto [status, said] = InAChild(m_top / "said", [&] {
+                    const struct rlimit few = {limit, limit};
+                    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(125);
+                    FolderLock lock(folder, 5000, 60000);
+                });
+                EXPECT_TRUE(ExitedWell(status)) << status;
+                if (said == whole) {
+                    EXPECT_EQ(Contents(m_dir), right);
+                    break;
+                }
+                // Below that the lock itself, or the put-right, could not be had: nothing changed.
+                EXPECT_EQ(Contents(m_dir), before) << said;
+                EXPECT_EQ(said.find("is not"), std::string::npos) << said;
+                if (said.find("cannot be put right whole") != std::string::npos) {
+                    refused = true;
+                    EXPECT_NE(said.find(std::strerror(EMFILE)), std::string::npos) << said;
+                    EXPECT_EQ(NextRunLocks(m_dir, m_top / "said"), whole);
+                    EXPECT_EQ(Contents(m_dir), right);
+                }
+                if (HasFailure() || limit > 64) return;
+            }
+        }
+    }
+    EXPECT_TRUE(refused);
 }
 
 // A course of ours left for a record since removed, under the number a new record has: it is no
