@@ -2601,28 +2601,28 @@ TEST_F(FileSetCommit, ASaveByRenameWhileThePutRightReadsTheSetsFileIsKept) {
 // the list. The put-right removes or replaces only a file it proves again once it has taken it
 // out from under its name, so the save stands under its name or where the run says, and the next
 // run leaves it there.
-TEST_F(FileSetCommit, ASaveAtAnyStepOfThePutRightIsKept) {
+struct PutRightState {
+    const char* name;
+    const char* what;
+    KillAt kill;
+    bool completing;  // a course that completes the set written beside the record
+};
+class FileSetSaveDuringPutRight : public FileSetCommit,
+                                  public ::testing::WithParamInterface<PutRightState> {};
+
+TEST_P(FileSetSaveDuringPutRight, ASaveAtAnyStepOfThePutRightIsKept) {
     struct Target {
         const char* name;
         bool newToFolder;
     };
     const Target targets[] = {{"syurui.SSC", false}, {"o.csv", true}, {"err.txt", false}};
-    struct State {
-        const char* what;
-        KillAt kill;
-        bool completing;  // a course that completes the set written beside the record
-    };
-    const State states[] = {{"killed before its first rename", KillAt::BeforeFirstRename, false},
-                            {"killed after its first rename", KillAt::AfterRename1, false},
-                            {"killed after its second rename", KillAt::AfterRename2, false},
-                            {"killed removing its backups", KillAt::AfterFirstBackupRemoved, false},
-                            {"completed by a course", KillAt::BeforeFirstRename, true}};
+    const PutRightState states[] = {GetParam()};
     const std::string savedText = "the user's own save";
     const fs::path marker = m_top / "saved";
     int saves = 0;
     // A kill of the process loses nothing a sync would keep, so the test spares the disk.
     g_noSyncs = true;
-    for (const State& state : states) {
+    for (const PutRightState& state : states) {
         for (const Target& target : targets) {
             if (state.completing && std::string(target.name) != "err.txt") continue;
             for (const bool inPlace : {true, false}) {
@@ -2690,6 +2690,23 @@ TEST_F(FileSetCommit, ASaveAtAnyStepOfThePutRightIsKept) {
     EXPECT_GT(saves, 0);
 }
 
+// One state a case, so that each runs as a test of its own beside the others.
+INSTANTIATE_TEST_SUITE_P(
+    , FileSetSaveDuringPutRight,
+    ::testing::Values(PutRightState{"KilledBeforeItsFirstRename", "killed before its first rename",
+                                    KillAt::BeforeFirstRename, false},
+                      PutRightState{"KilledAfterItsFirstRename", "killed after its first rename",
+                                    KillAt::AfterRename1, false},
+                      PutRightState{"KilledAfterItsSecondRename", "killed after its second rename",
+                                    KillAt::AfterRename2, false},
+                      PutRightState{"KilledRemovingItsBackups", "killed removing its backups",
+                                    KillAt::AfterFirstBackupRemoved, false},
+                      PutRightState{"CompletedByACourse", "completed by a course",
+                                    KillAt::BeforeFirstRename, true}),
+    [](const ::testing::TestParamInfo<PutRightState>& info) {
+        return std::string(info.param.name);
+    });
+
 // A put-right ended after its first step by another user's run (an administrator's, in a user's
 // folder), whose course this run cannot open to write on: the run names the course, whose it is
 // and why, and leaves the set as it is; once the user removes the course, the next run goes on
@@ -2730,10 +2747,16 @@ TEST_F(FileSetCommit, ACourseTheRunCannotOpenIsNamedAndNoLaterRunTakesTheSetTheO
 // the set, its record and any course as they are; it never takes its own course for one that is
 // not its, nor a file it cannot open for one that is not the set's. A run with descriptors enough
 // then puts the set right.
-TEST_F(FileSetCommit, ARunOutOfDescriptorsSaysSoAndLeavesTheSet) {
+struct DescriptorsCase {
+    const char* name;
+    KillAt kill;
+};
+class FileSetFewDescriptors : public FileSetCommit,
+                              public ::testing::WithParamInterface<DescriptorsCase> {};
+
+TEST_P(FileSetFewDescriptors, ARunOutOfDescriptorsSaysSoAndLeavesTheSet) {
     const std::string folder = fs::canonical(m_dir).string();
-    const KillAt kills[] = {KillAt::BeforeFirstRename, KillAt::AfterRename1, KillAt::AfterRename2,
-                            KillAt::AfterFirstBackupRemoved};
+    const KillAt kills[] = {GetParam().kill};
     bool refused = false;
     for (const KillAt kill : kills) {
         for (const bool courseBegun : {false, true}) {
@@ -2779,6 +2802,17 @@ TEST_F(FileSetCommit, ARunOutOfDescriptorsSaysSoAndLeavesTheSet) {
     }
     EXPECT_TRUE(refused);
 }
+
+// One kill a case, so that each runs as a test of its own beside the others.
+INSTANTIATE_TEST_SUITE_P(
+    , FileSetFewDescriptors,
+    ::testing::Values(DescriptorsCase{"KilledBeforeItsFirstRename", KillAt::BeforeFirstRename},
+                      DescriptorsCase{"KilledAfterItsFirstRename", KillAt::AfterRename1},
+                      DescriptorsCase{"KilledAfterItsSecondRename", KillAt::AfterRename2},
+                      DescriptorsCase{"KilledRemovingItsBackups", KillAt::AfterFirstBackupRemoved}),
+    [](const ::testing::TestParamInfo<DescriptorsCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // A course of ours left for a record since removed, under the number a new record has: it is no
 // course of the new record's, goes, and the new record is put right as if none stood there.
