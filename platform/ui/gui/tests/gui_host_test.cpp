@@ -903,7 +903,8 @@ protected:
         return focus;
     }
 
-    // Answers each message box the program shows until it ends: a question no, any other OK.
+    // Answers each message box the program shows until it ends, once it is drawn: a question no,
+    // any other OK.
     Outcome AnswerUntilTheEnd(Window dialog) {
         const std::string boxCaption = m_caption.substr(0, m_caption.find(" - "));
         for (int boxes = 0; boxes < 3; ++boxes) {
@@ -919,7 +920,10 @@ protected:
                 }
                 box = m_keyboard.Showing(boxCaption, {dialog});
             }
-            if (!box || !m_keyboard.Focus(box)) break;
+            if (!box) break;
+            // Drawn whole over the dialog, not a black body under a title bar.
+            EXPECT_TRUE(m_keyboard.Painted(box)) << m_caption;
+            if (!m_keyboard.Focus(box)) break;
             const std::vector<std::string> report = Lines(m_dir + "/report.txt");
             std::string asked;
             for (const std::string& line : report) {
