@@ -212,10 +212,12 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     ReportLine("msgbox caption=\"" + cp932::ToUtf8(caption ? caption : "") + "\" icon=" +
                SystemIconName(icon) + " buttons=\"" + drawn + "\" frame=" + FrameReport(box));
-    // Whole: every line as wide as the view shows, the view inside the box, the box inside the
-    // screen's work area.
+    // Whole: every line as wide as the view shows, the view inside the box, the box no smaller
+    // than what it holds and inside the screen's work area.
+    const wxSize holds = box.GetSizer()->GetMinSize();
     const bool whole = widest <= label->GetClientSize().x &&
                        wxRect(box.GetClientSize()).Contains(label->GetRect()) &&
+                       box.GetClientSize().x >= holds.x && box.GetClientSize().y >= holds.y &&
                        area.Contains(box.GetRect());
     ReportLine(std::string("msgbox text=") + (whole ? "whole" : "cut") +
                " lines=" + std::to_string(lines.size()) + " scrolled=" + (scrolled ? "1" : "0"));
