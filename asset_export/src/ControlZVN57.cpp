@@ -134,7 +134,7 @@ int ClControlZVN57::RunLink() {
     const std::string errorList = ClCSVEdit::CompanionPath(outputPath, kErrorListName);
     if (errors > 0) {
         if (!win::OpenInTextViewer(errorList.c_str()))
-            frame::Explain("the text viewer cannot be started");
+            frame::Explain("the text viewer did not open the error list");
         ::MessageBoxA(nullptr, kOutputWithErrorsMessage, kFormName, MB_ICONINFORMATION);
         return kResultWrittenWithErrors;
     }

@@ -122,7 +122,24 @@ bool OpenInTextViewer(LPCSTR winPath) {
     auto path = ToLinuxPath(winPath ? winPath : "");
     if (!path) return false;
     const char* viewer = std::getenv("LINK_TEXT_VIEWER");
-    return StartProcess({viewer && *viewer ? viewer : "xdg-open", *path});
+    const long pid = StartProcessIn({viewer && *viewer ? viewer : "xdg-open", *path}, "");
+    if (pid < 0) return false;
+    // A scripted run recorded the start and launched nothing: it is taken as opened.
+    if (pid == 0) return true;
+    // An opener that finds no viewer ends at once with a failure (xdg-open with no handler ends
+    // with 4); a viewer that shows the file keeps running, often long after the run. So the first
+    // seconds decide, and only an end with a failure in them counts as not opened.
+    constexpr int kSettleSteps = 150;  // of 20 ms
+    for (int step = 0; step < kSettleSteps; ++step) {
+        int status = 0;
+        pid_t rc;
+        while ((rc = waitpid(static_cast<pid_t>(pid), &status, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (rc < 0) return false;
+        if (rc == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        usleep(20000);
+    }
+    return true;
 }
 
 }  // namespace win

@@ -101,17 +101,22 @@ std::string BrokenRuleForBox() {
                                      ? std::string()
                                      : win::ToDrivePath(g_outputFolder + kBrokenRowsList);
         if (!path.empty() && WriteList(g_list, path)) {
-            g_listPath = path;
+            g_listPath = cp932::FromUtf8(g_outputFolder + kBrokenRowsList);
             g_viewerStarted = win::OpenInTextViewer(path.c_str());
         }
     }
+    // The list named by its path on this machine, which the user can select in the box and copy;
+    // a viewer that failed is not said to have opened it.
     std::string where;
     if (g_listPath.empty()) {
         where = "規則に反する行の一覧は、標準エラー出力にあります。";
     } else if (g_viewerStarted) {
         where = "規則に反する行の一覧を、テキストビューアで開きました：\n" + g_listPath;
     } else {
-        where = "規則に反する行の一覧は、次のファイルにあります：\n" + g_listPath;
+        where =
+            "規則に反する行の一覧は、テキストビューアで開けませんでした。次のファイルにあります："
+            "\n" +
+            g_listPath;
     }
     return "\n\n帳簿に、会計データの規則に反する行があります（" + std::to_string(g_rows) +
            " 行）。最初の行：\n" + g_firstWords + "\n\n" + where;

@@ -1,16 +1,18 @@
 // Compiled with a UTF-8 execution character set: every literal here is UTF-8 for wxWidgets, and
 // the model's CP932 text is converted explicitly where it crosses into a window and back.
 #include "GuiHostImpl.h"
+#include "LineBreaks.h"
 
 #include <algorithm>
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
-#include <wx/generic/stattextg.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "win/paths.h"
 #include "win/winsys.h"
@@ -126,16 +128,37 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (icon != SystemIcon::None) {
         body->Add(new wxStaticBitmap(&box, wxID_ANY, DrawSystemIcon(icon, 32)), 0, wxALL, 12);
     }
-    // Drawn by wxWidgets itself, a line at a time: at the box's font the toolkit's own label
-    // drops the underscores of some lines ("debit_tax" read "debit tax"), and the box must show
-    // every character of what it says. A `&` stands for itself, not for a mnemonic.
-    wxString said = W(text ? text : "");
-    said.Replace("&", "&&");
-    auto* label = new wxGenericStaticText(&box, wxID_ANY, said);
-    // The system's boxes break a line longer than five eighths of the screen at a word: a long
-    // reason (a rule of the books with its row and values) is read whole in a box that fits,
-    // never cut at the screen's edge.
-    label->Wrap(WorkAreaOf(parent).width * 5 / 8);
+    // The text is the user's to select and copy (a path, a row of the books), in a read-only
+    // view that scrolls where the text is taller than the screen allows, so the buttons stay on
+    // screen and no line is lost. A line longer than five eighths of the screen is broken at a
+    // space, or between two characters where it has none (Japanese), as the system's boxes break
+    // it; the box never reaches past the screen's edge.
+    const wxRect area = WorkAreaOf(parent);
+    auto* label = new wxTextCtrl(&box, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxBORDER_NONE);
+    label->SetBackgroundColour(box.GetBackgroundColour());
+    const auto measure = [label](const std::wstring& line) {
+        return label->GetTextExtent(wxString(line)).x;
+    };
+    const std::vector<std::wstring> lines =
+        BreakLines(W(text ? text : "").ToStdWstring(), area.width * 5 / 8, measure);
+    wxString shown;
+    int widest = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        shown += (i == 0 ? "" : "\n") + wxString(lines[i]);
+        widest = std::max(widest, measure(lines[i]));
+    }
+    label->ChangeValue(shown);
+    label->SetInsertionPoint(0);
+    // The view's own line height, and room for the text at it; a text taller than the screen
+    // leaves a box of two thirds of it, the rest scrolled to.
+    const int lineHeight = label->GetCharHeight();
+    const int tallest = area.height * 2 / 3;
+    const int needed = lineHeight * static_cast<int>(lines.size()) + lineHeight / 2;
+    const bool scrolled = needed > tallest;
+    const int scrollbar = scrolled ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, label) : 0;
+    label->SetMinSize(
+        wxSize(widest + lineHeight + std::max(scrollbar, 0), std::min(needed, tallest)));
     body->Add(label, 1, wxALIGN_CENTER_VERTICAL | wxALL, 12);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer();
@@ -189,10 +212,15 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     ReportLine("msgbox caption=\"" + cp932::ToUtf8(caption ? caption : "") + "\" icon=" +
                SystemIconName(icon) + " buttons=\"" + drawn + "\" frame=" + FrameReport(box));
-    const wxSize needs = label->GetBestSize();
-    const wxSize has = label->GetSize();
-    ReportLine(std::string("msgbox text=") +
-               (has.x >= needs.x && has.y >= needs.y ? "whole" : "cut"));
+    // Whole: every line as wide as the view shows, the view inside the box, the box no smaller
+    // than what it holds and inside the screen's work area.
+    const wxSize holds = box.GetSizer()->GetMinSize();
+    const bool whole = widest <= label->GetClientSize().x &&
+                       wxRect(box.GetClientSize()).Contains(label->GetRect()) &&
+                       box.GetClientSize().x >= holds.x && box.GetClientSize().y >= holds.y &&
+                       area.Contains(box.GetRect());
+    ReportLine(std::string("msgbox text=") + (whole ? "whole" : "cut") +
+               " lines=" + std::to_string(lines.size()) + " scrolled=" + (scrolled ? "1" : "0"));
     ++m_nativeModal;
     int answer = box.ShowModal();
     --m_nativeModal;

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +251,45 @@ public:
                 return w;
         }
         return 0;
+    }
+
+    // Whether the window's body is drawn, judged by its pixels: mostly a colour other than
+    // black (its background painted) with dark pixels on it (its text), waiting for the paint
+    // within the time limit. What the pixels were, in words, either way.
+    ::testing::AssertionResult Painted(Window window) {
+        std::string words = "no image of the window";
+        for (auto deadline = Clock::now() + kEventLimit; Clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(m_display, window, &attributes)) break;
+            XImage* image = XGetImage(m_display, window, 0, 0, attributes.width, attributes.height,
+                                      AllPlanes, ZPixmap);
+            if (!image) continue;
+            std::map<unsigned long, long> colours;
+            long dark = 0;
+            for (int y = 0; y < image->height; ++y) {
+                for (int x = 0; x < image->width; ++x) {
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    ++colours[pixel];
+                    const unsigned long r = (pixel >> 16) & 0xFF;
+                    const unsigned long g = (pixel >> 8) & 0xFF;
+                    const unsigned long b = pixel & 0xFF;
+                    if (r + g + b < 3 * 96) ++dark;
+                }
+            }
+            XDestroyImage(image);
+            auto most = std::max_element(colours.begin(), colours.end(),
+                                         [](auto& a, auto& b) { return a.second < b.second; });
+            const long area = static_cast<long>(attributes.width) * attributes.height;
+            words = std::to_string(attributes.width) + "x" + std::to_string(attributes.height) +
+                    ", " + std::to_string(colours.size()) + " colours, mostly " +
+                    std::to_string(most->first) + " (" + std::to_string(most->second) +
+                    " pixels), " + std::to_string(dark) + " dark";
+            // Text takes a few hundred pixels at least; an unpainted body is black throughout.
+            if (most->first != 0 && dark >= 100 && dark < area / 2)
+                return ::testing::AssertionSuccess() << words;
+        }
+        return ::testing::AssertionFailure() << "the window's body is not drawn: " << words;
     }
 
 private:
@@ -619,7 +659,7 @@ TEST_F(GuiHostTest, ConnectionFailureShowsItsBoxOnScreen) {
 }
 
 // Books that break a rule: the box names the rule with its row and values under the program's
-// message, a line longer than the screen allows broken at a word, so the box shows it whole.
+// message, its lines broken where the screen ends, so the box shows it whole.
 TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
     const std::string home = m_dir + "/home";
     ASSERT_EQ(
@@ -633,28 +673,106 @@ TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
                      nullptr, nullptr);
     sqlite3_close(books);
     ASSERT_EQ(changed, SQLITE_OK);
-    // The list of the broken rows opens in a viewer that shows nothing here.
-    StartProgram({std::string(LINK_PROGRAM_DIR) + "/Quorvin24ToQa51"},
-                 {"QUORVIN_HOME=" + home, "LINK_USER=demo-corp", "LINK_TEXT_VIEWER=/bin/true"});
-    Window box = m_keyboard.WaitWindow(U8(u8"消費税"));
-    ASSERT_NE(box, 0u) << "no message box opened";
-    ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not take the keyboard";
-    m_keyboard.Press(XK_Return);
-    ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
-    Outcome run = Finish();
-    EXPECT_EQ(run.status, 2);
-    ASSERT_EQ(run.transcript.size(), 2u) << ::testing::PrintToString(run.transcript);
-    EXPECT_EQ(run.transcript[0].rfind(
-                  "process argv=[\"/bin/true\" \"" + home + "/output/broken_rows.txt\"]", 0),
-              0u)
-        << run.transcript[0];
-    for (const char8_t* part :
-         {u8"\\n規則：事業の種類は 0～6 で",
-          u8"\\n内容：its 事業の種類（business_kind） is 9 (帳簿の種類（form） 0)",
-          u8"\\n表と列：data_sets の business_kind（data_no 1）"}) {
-        EXPECT_NE(run.transcript[1].find(U8(part)), std::string::npos) << run.transcript[1];
+    // The list of the broken rows goes to a viewer that shows nothing here: one that ends well
+    // has opened it, one that fails has not, and the box then says where the list is as a path of
+    // this machine.
+    const std::string list = home + "/output/broken_rows.txt";
+    const struct {
+        const char* viewer;
+        std::string where;
+    } cases[] = {
+        {"/bin/true",
+         U8(u8"\\n\\n規則に反する行の一覧を、テキストビューアで開きました：\\n") + list},
+        {"/bin/false",
+         U8(u8"\\n\\n規則に反する行の一覧は、テキストビューアで開けませんでした。次のファイルにあり"
+            u8"ます：\\n") +
+             list},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(m_dir + "/transcript.txt");
+        std::filesystem::remove(m_dir + "/report.txt");
+        StartProgram({std::string(LINK_PROGRAM_DIR) + "/Quorvin24ToQa51"},
+                     {"QUORVIN_HOME=" + home, "LINK_USER=demo-corp",
+                      std::string("LINK_TEXT_VIEWER=") + c.viewer});
+        Window box = m_keyboard.WaitWindow(U8(u8"消費税"));
+        ASSERT_NE(box, 0u) << c.viewer << ": no message box opened";
+        EXPECT_TRUE(m_keyboard.Painted(box)) << c.viewer;
+        ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not take the keyboard";
+        m_keyboard.Press(XK_Return);
+        ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
+        Outcome run = Finish();
+        EXPECT_EQ(run.status, 2);
+        ASSERT_EQ(run.transcript.size(), 2u) << ::testing::PrintToString(run.transcript);
+        EXPECT_EQ(run.transcript[0],
+                  "process argv=[\"" + std::string(c.viewer) + "\" \"" + list + "\"]");
+        for (const std::string& part :
+             {U8(u8"\\n規則：事業の種類は 0～6 で"),
+              U8(u8"\\n内容：its 事業の種類（business_kind） is 9 (帳簿の種類（form） 0)"),
+              U8(u8"\\n表と列：data_sets の business_kind（data_no 1）"),
+              c.where + "\" answer=ok"}) {
+            EXPECT_NE(run.transcript[1].find(part), std::string::npos) << run.transcript[1];
+        }
+        EXPECT_NE(Starting(run.report, "msgbox text=whole "), "")
+            << ::testing::PrintToString(run.report);
     }
-    EXPECT_TRUE(Has(run.report, "msgbox text=whole")) << ::testing::PrintToString(run.report);
+}
+
+// Every box drawn whole on a screen of 1366 x 768: the question over a dialog, opened from the
+// dialog's own key, and boxes alone whose text is wider and taller than the screen, their lines
+// broken between Japanese characters and the text scrolled, their button still reachable.
+TEST_F(GuiHostTest, BoxPaintedWholeOverADialogAndAlone) {
+    // A rule line as long as the longest the books give, and a list of rows taller than the screen.
+    std::string rule = U8(
+        u8"規則：貸借対照表の区分は、勘定科目ごとに一つです。次の区分に同じ勘定科目があります：");
+    for (int part = 1; part <= 9; ++part)
+        rule += U8(u8"流動資産（0x") + std::to_string(10100000 + part * 100000) + U8(u8"）・");
+    std::string rows = U8(u8"帳簿に、会計データの規則に反する行があります（60 行）。");
+    for (int row = 1; row <= 60; ++row)
+        rows += "\n" + std::to_string(row) + U8(u8". 伝票番号 ") + std::to_string(row);
+    const struct {
+        const char* what;
+        std::string text;  // empty: the cancel question over the conditions dialog
+        const char* lines;
+        const char* scrolled;
+    } cases[] = {
+        {"over a dialog", "", "lines=1", "scrolled=0"},
+        {"a long rule", rule, "lines=3", "scrolled=0"},
+        {"rows taller than the screen", rows, "lines=61", "scrolled=1"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(m_dir + "/report.txt");
+        Window dialog = 0;
+        if (c.text.empty()) {
+            Start("conditions");
+            dialog = m_keyboard.WaitWindow(U8(u8"サンプル - 集計条件"));
+            ASSERT_NE(dialog, 0u) << "the conditions dialog did not open";
+            ASSERT_TRUE(m_keyboard.Focus(dialog)) << "the dialog did not take the keyboard";
+            m_keyboard.Press(XK_Escape);
+        } else {
+            std::ofstream(m_dir + "/notice.txt") << c.text;
+            StartProgram({GUI_SAMPLE_APP, "notice", m_dir + "/notice.txt"});
+        }
+        Window box = m_keyboard.WaitWindow(U8(u8"サンプル"), {dialog});
+        ASSERT_NE(box, 0u) << c.what << ": no box opened; " << m_keyboard.OnScreen();
+        EXPECT_TRUE(m_keyboard.Painted(box)) << c.what;
+        ::testing::AssertionResult inside = m_keyboard.InsideWorkArea(box);
+        for (auto deadline = Clock::now() + kEventLimit; !inside && Clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            inside = m_keyboard.InsideWorkArea(box);
+        }
+        EXPECT_TRUE(inside) << c.what;
+        const std::string drawn = WaitReported("msgbox text=");
+        EXPECT_EQ(drawn, std::string("msgbox text=whole ") + c.lines + " " + c.scrolled) << c.what;
+        // Its button has the keyboard, however long the text.
+        ASSERT_TRUE(m_keyboard.Focus(box)) << c.what;
+        m_keyboard.Press(XK_Return);
+        ASSERT_TRUE(m_keyboard.WaitGone(box)) << c.what << ": the box stayed open";
+        Outcome run = Finish();
+        EXPECT_EQ(run.status, 0) << c.what;
+        if (!c.text.empty()) {
+            EXPECT_TRUE(Has(run.output, "answer 1")) << c.what;
+        }
+    }
 }
 
 TEST_F(GuiHostTest, PropertySheetSwitchesPagesWithF5AndF6) {
@@ -785,7 +903,8 @@ protected:
         return focus;
     }
 
-    // Answers each message box the program shows until it ends: a question no, any other OK.
+    // Answers each message box the program shows until it ends, once it is drawn: a question no,
+    // any other OK.
     Outcome AnswerUntilTheEnd(Window dialog) {
         const std::string boxCaption = m_caption.substr(0, m_caption.find(" - "));
         for (int boxes = 0; boxes < 3; ++boxes) {
@@ -801,7 +920,10 @@ protected:
                 }
                 box = m_keyboard.Showing(boxCaption, {dialog});
             }
-            if (!box || !m_keyboard.Focus(box)) break;
+            if (!box) break;
+            // Drawn whole over the dialog, not a black body under a title bar.
+            EXPECT_TRUE(m_keyboard.Painted(box)) << m_caption;
+            if (!m_keyboard.Focus(box)) break;
             const std::vector<std::string> report = Lines(m_dir + "/report.txt");
             std::string asked;
             for (const std::string& line : report) {

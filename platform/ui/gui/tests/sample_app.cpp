@@ -1,7 +1,10 @@
 // The sample dialogs as a program of their own, for the GUI tests: the command line names the
-// dialog ("conditions", "sheet", "progress" or "pulses"); what the dialog ended with and every
-// handler's log entry are printed on standard output, one per line, in UTF-8.
+// dialog ("conditions", "sheet", "progress" or "pulses", or "notice FILE" for a box alone); what
+// the dialog ended with and every handler's log entry are printed on standard output, one per line,
+// in UTF-8.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "SampleDialogs.h"
@@ -70,6 +73,14 @@ public:
                 usleep(80 * 1000);
             }
             progress.DestroyWindow();
+        } else if (which.rfind("notice ", 0) == 0) {
+            // A box with no window under it, saying what the file names holds (UTF-8).
+            std::ifstream in(which.substr(7));
+            std::stringstream text;
+            text << in.rdbuf();
+            const int answer = ::MessageBoxA(nullptr, cp932::FromUtf8(text.str()).c_str(),
+                                             "サンプル", MB_ICONEXCLAMATION);
+            Print("answer " + std::to_string(answer));
         }
         for (const std::string& entry : log) Print("log " + entry);
         std::fflush(stdout);

@@ -298,7 +298,9 @@ long StartProcessIn(const std::vector<std::string>& argv, const std::string& fol
 // Whether a process started by StartProcessIn has ended; an ended process is reaped.
 bool ProcessEnded(long pid);
 // Opens a text file (Windows path, CP932) in the text viewer: LINK_TEXT_VIEWER, else the desktop's
-// default opener (xdg-open).
+// default opener (xdg-open). True when the viewer started and did not end with a failure within
+// its first three seconds (one still running then is taken as showing the file), or when a
+// scripted run recorded the start; false when it could not be started or failed.
 bool OpenInTextViewer(LPCSTR winPath);
 
 }  // namespace win
