@@ -7,6 +7,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,10 @@ std::string NotText(sqlite3_value* value) {
 struct TypeChecks {
     std::map<std::string, bool> kept;
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> reference{nullptr, &sqlite3_close};
+    // The tables whose books hold the index of mistyped rows, read once in a run, and the
+    // statement that counts an index's rows without reading them.
+    std::optional<std::set<std::string>> indexed;
+    std::unique_ptr<Stmt> count;
 };
 TypeChecks& Checks() {
     static TypeChecks checks;
@@ -141,7 +147,33 @@ TableTypes SchemaTypes(const std::string& table) {
     return DeclaredTypes(checks.reference.get(), table);
 }
 
+// Whether the books' index of the mistyped rows of `table` is empty, counted from its pages
+// (no statement need spell its condition to find it); false when it has rows or cannot be
+// counted so.
+bool IndexEmpty(sqlite3* db, const std::string& table) {
+    TypeChecks& checks = Checks();
+    if (!checks.indexed) {
+        checks.indexed.emplace();
+        Stmt q(db,
+               "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = tbl_name || "
+               "'_mistyped'");
+        while (q.Step() == SQLITE_ROW) checks.indexed->insert(q.Text(0));
+        checks.count = std::make_unique<Stmt>(
+            db, "SELECT ncell FROM dbstat WHERE name = ?1 AND aggregate = 1");
+    }
+    if (checks.indexed->count(table) == 0 || !checks.count->Ok()) return false;
+    Stmt& count = *checks.count;
+    count.Reset();
+    count.BindText(1, IndexName(table));
+    const bool empty = count.Step() == SQLITE_ROW && count.Type(0) == SQLITE_INTEGER &&
+                       sqlite3_value_int64(count.Value(0)) == 0;
+    // A statement left on its row would hold the books' read lock for the rest of the run.
+    count.Reset();
+    return empty;
+}
+
 bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& table) {
+    if (IndexEmpty(db, table)) return true;
     const TableTypes declared = DeclaredTypes(db, table);
     if (declared.columns.empty()) return true;
     Stmt index(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
@@ -227,6 +259,8 @@ bool TablesKeepTypes(sqlite3* db, const std::vector<std::string>& tables) {
     bool kept = true;
     for (const std::string& table : tables) {
         auto found = checks.kept.find(table);
+        // The virtual table that counts an index's pages is none of the books' tables.
+        if (table == "dbstat") continue;
         if (found == checks.kept.end()) {
             // Marked before the look, whose own statements read the table's schema.
             checks.kept[table] = true;
@@ -239,7 +273,10 @@ bool TablesKeepTypes(sqlite3* db, const std::vector<std::string>& tables) {
 }
 
 void ForgetTypeChecks() {
-    Checks().kept.clear();
+    TypeChecks& checks = Checks();
+    checks.kept.clear();
+    checks.indexed.reset();
+    checks.count.reset();
 }
 
 bool CreateMistypedIndexes(sqlite3* db, std::string* error) {
