@@ -106,6 +106,18 @@ constexpr KanaComposition kKanaCompositions[] = {
     {U'ヽ', 0x3099, U'ヾ'},
 };
 
+// Whether UTF-8 text holds a combining voiced or semi-voiced mark (U+3099 E3 82 99, U+309A
+// E3 82 9A).
+bool HasMarks(std::string_view utf8Text) {
+    for (std::size_t at = utf8Text.find('\xE3'); at != std::string_view::npos;
+         at = utf8Text.find('\xE3', at + 1)) {
+        if (at + 2 < utf8Text.size() && utf8Text[at + 1] == '\x82' &&
+            (utf8Text[at + 2] == '\x99' || utf8Text[at + 2] == '\x9A'))
+            return true;
+    }
+    return false;
+}
+
 // The composed kana of `base` and `mark`, 0 when CP932 holds none.
 char32_t ComposedKana(char32_t base, char32_t mark) {
     for (const KanaComposition& k : kKanaCompositions) {
@@ -348,7 +360,13 @@ std::string FromUtf8(std::string_view utf8Text) {
 }
 
 std::string FromUtf8(std::string_view utf8Text, Unwritable* first) {
-    const std::string composed = Compose(utf8Text);
+    // Most text holds no combining mark: it is converted where it lies, never copied first.
+    std::string composedMarks;
+    std::string_view composed = utf8Text;
+    if (HasMarks(utf8Text)) {
+        composedMarks = Compose(utf8Text);
+        composed = composedMarks;
+    }
     std::string out;
     out.reserve(composed.size());
     if (first != nullptr) *first = {};
@@ -374,10 +392,7 @@ std::string FromUtf8(std::string_view utf8Text, Unwritable* first) {
 }
 
 std::string Compose(std::string_view utf8Text) {
-    // The marks arrive as U+3099 and U+309A (E3 82 99, E3 82 9A); text without them is taken as
-    // it is.
-    if (utf8Text.find("\xE3\x82\x99") == npos && utf8Text.find("\xE3\x82\x9A") == npos)
-        return std::string(utf8Text);
+    if (!HasMarks(utf8Text)) return std::string(utf8Text);
     std::string out;
     out.reserve(utf8Text.size());
     for (std::size_t i = 0; i < utf8Text.size();) {
