@@ -83,6 +83,23 @@ TEST_F(StoredTypes, AValueOfAnotherTypeIsNamedFirstAndAWholeNumberIsTaken) {
          u8""},
         {"another data set's text key",
          u8"UPDATE journal_lines SET data_no = 8, txn_no = 'x' WHERE txn_no = 2", u8""},
+        // Books whose table lacks the index of mistyped rows (made before it, or re-created by
+        // a tool with every column TEXT) are read through instead, with the same reason; a whole
+        // number a re-created table keeps as text is refused there, as the schema's own table
+        // never holds it.
+        {"the index dropped",
+         u8"DROP INDEX journal_lines_mistyped; "
+         u8"UPDATE journal_lines SET data_no = '' WHERE txn_no = 2",
+         u8"books: journal_lines.data_no of the row data_no '', txn_no 2, line_no 1 holds the text "
+         u8"''"},
+        {"re-created with every column TEXT",
+         u8"CREATE TABLE copy AS SELECT * FROM opening_balances; DROP TABLE opening_balances; "
+         u8"CREATE TABLE opening_balances(data_no TEXT, code TEXT, dept_code TEXT, debit_amount "
+         u8"TEXT, credit_amount TEXT); INSERT INTO opening_balances SELECT * FROM copy; "
+         u8"DROP TABLE copy; INSERT INTO opening_balances VALUES ('7', '1110000', '0', '10000', "
+         u8"'0')",
+         u8"books: opening_balances.data_no of the row data_no '7', code '1110000', dept_code '0' "
+         u8"holds the text '7'"},
         {"a whole number as text and as a real",
          u8"UPDATE journal_lines SET debit_amount = ' ' || debit_amount || ' ', credit_amount = "
          u8"credit_amount * 1.0, txn_no = '2' WHERE txn_no = 2",
@@ -102,42 +119,6 @@ TEST_F(StoredTypes, AValueOfAnotherTypeIsNamedFirstAndAWholeNumberIsTaken) {
             EXPECT_EQ(first.substr(0, Str(c.first).size()), Str(c.first)) << first;
             EXPECT_FALSE(read);
         }
-    }
-}
-
-// Books whose table lacks the index of mistyped rows (made before it, or re-created by a tool
-// with every column TEXT) are read through instead, with the same reason; a whole number a
-// re-created table keeps as text is refused there, as the schema's own table never holds it.
-TEST_F(StoredTypes, ATableWithoutItsIndexIsReadThrough) {
-    struct Case {
-        const char* name;
-        const char8_t* sql;
-        const char8_t* first;
-    } const cases[] = {
-        {"the index dropped",
-         u8"DROP INDEX journal_lines_mistyped; UPDATE journal_lines SET data_no = '' WHERE txn_no "
-         u8"= "
-         u8"2",
-         u8"books: journal_lines.data_no of the row data_no '', txn_no 2, line_no 1 holds the text "
-         u8"''"},
-        {"re-created with every column TEXT",
-         u8"CREATE TABLE copy AS SELECT * FROM opening_balances; DROP TABLE opening_balances; "
-         u8"CREATE TABLE opening_balances(data_no TEXT, code TEXT, dept_code TEXT, debit_amount "
-         u8"TEXT, credit_amount TEXT); INSERT INTO opening_balances SELECT * FROM copy; "
-         u8"DROP TABLE copy; INSERT INTO opening_balances VALUES ('7', '1110000', '0', '10000', "
-         u8"'0')",
-         u8"books: opening_balances.data_no of the row data_no '7', code '1110000', dept_code '0' "
-         u8"holds the text '7'"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        Exec(Str(c.sql) + ";");
-        bool read = true;
-        const std::string first = FirstReason(&read);
-        EXPECT_EQ(first.substr(0, Str(c.first).size()), Str(c.first)) << first;
-        EXPECT_FALSE(read);
     }
 }
 
