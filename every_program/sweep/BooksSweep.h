@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,6 +140,12 @@ inline const std::vector<TableReaders>& Readers() {
         {"journal_tax_marks", {"Quorvin24ToQa51", "Quorvin24ToQf54"}},
     };
     return readers;
+}
+
+// Whether the sweep is the full one (LINK_SWEEP=full): every data set, change, bit and program.
+inline bool FullSweep() {
+    const char* mode = std::getenv("LINK_SWEEP");
+    return mode && std::string(mode) == "full";
 }
 
 inline bool Reads(const std::string& exe, const std::string& table) {
