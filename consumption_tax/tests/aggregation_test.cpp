@@ -286,7 +286,8 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
                              {4, 5110, 8000, 30}, {2, 5110, 16000, 0},   {1, 6120, 32000, 21},
                              {0, 6110, 64000, 0}, {1, 6110, 512000, 20}, {1, 6110, 1024000, 29}};
     for (const Booked& b : booked) {
-        Side debit = S(b.code, b.yen, b.taxClass);
+        // A class the return sums bears a rate it sums.
+        Side debit = S(b.code, b.yen, b.taxClass, 0, b.taxClass == 20 || b.taxClass == 21 ? 10 : 0);
         debit.dept = b.dept;
         Post({3, debit, S(kBank, b.yen)});
     }
@@ -364,7 +365,7 @@ TEST_P(KanpuKojinUndepartmented, TellsWhatTheBookColumnsLeaveOut) {
     Account(6120, 0x40844080);
     Department(1, 0, 1);
     if (c.taxation == 1) Exec("UPDATE data_sets SET main_business_type = 1;");
-    Side debit = S(6110, 3000, 20);
+    Side debit = S(6110, 3000, 20, 0, 10);
     debit.dept = c.debitDept;
     Side credit = S(6120, 3000);
     credit.dept = c.creditDept;

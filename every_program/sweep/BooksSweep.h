@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -123,6 +124,12 @@ inline const std::vector<ProgramRun>& IndividualPrograms(bool full) {
     static const std::vector<ProgramRun> basic = ProgramsOfSweep('I', false);
     static const std::vector<ProgramRun> all = ProgramsOfSweep('I', true);
     return full ? all : basic;
+}
+
+// Whether the sweep is the full one (LINK_SWEEP=full): every data set, change, bit and program.
+inline bool FullSweep() {
+    const char* mode = std::getenv("LINK_SWEEP");
+    return mode && std::string(mode) == "full";
 }
 
 // Whether the program `exe` reads `table`: a table some program's `reads` column names is read by

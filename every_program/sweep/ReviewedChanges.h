@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "BooksSweep.h"
 
@@ -20,8 +21,8 @@ namespace sweep {
 
 // An account whose class no group of its statement takes counts in the totals above it and stands
 // in no group below them; the run says so in a box.
-#define UNCLASSIFIED_ACCOUNT                                                                    \
-    "docs/books.md, Statement groups: An account of a statement that no group takes still "     \
+#define UNCLASSIFIED_ACCOUNT                                                                   \
+    "docs/books.md, Statement groups: An account of a statement that no group takes still "    \
     "counts in the totals above it; the run names it in the unclassified-account warning and " \
     "leaves it out of the file."
 #define UNCLASSIFIED_BOX u8"科目性格を見直す必要があります"
@@ -40,6 +41,49 @@ inline std::span<const Reviewed> ReviewedList() {
     return list;
 }
 
+// Awaiting the rules of the ledger's lines, of fractions of a yen and of the balances told (each
+// a class of the mistakes that span rows, whose entries go once those rules stand).
+#define MEMO_BALANCE "memo balance: a balance on a memo account at the window's end, not yet told"
+#define MEMO_LEDGER "ledger lines: a line against a memo account, left out of its ledger"
+#define TAX_LEDGER \
+    "ledger lines: a line booked to a provisional tax account, left out of its ledger"
+#define FRACTIONS "fractions of a yen: figures rounded one by one no longer add up"
+
+// The mistakes that span rows whose broken invariant the docs make possible, or that await a rule
+// of their own, beside every entry above (a mistake changes values of those columns too).
+inline std::span<const Reviewed> RowMistakesReviewed() {
+    static const std::vector<Reviewed> list = [] {
+        std::vector<Reviewed> l(ReviewedList().begin(), ReviewedList().end());
+        const Reviewed own[] = {
+            {"journal_lines", "credit_code", "balance-sheet-balances", MEMO_BALANCE, "9980000"},
+            {"journal_lines", "credit_code", "overview-balances", MEMO_BALANCE, "9980000"},
+            {"journal_lines", "credit_code", "ledger-runs", MEMO_LEDGER, "9980000"},
+            {"journal_lines", "credit_code", "ledger-holds-the-window", MEMO_LEDGER, "9980000"},
+            {"journal_lines", "debit_code", "ledger-runs", TAX_LEDGER, "1190000"},
+            {"journal_lines", "debit_code", "ledger-holds-the-window", TAX_LEDGER, "1190000"},
+            {"journal_lines", "credit_code", "ledger-runs", TAX_LEDGER, "2140000"},
+            {"journal_lines", "credit_code", "ledger-holds-the-window", TAX_LEDGER, "2140000"},
+        };
+        l.insert(l.end(), std::begin(own), std::end(own));
+        // Fractions of a yen, on the tax of the sales and on both sides of lines.
+        for (const char* column : {"credit_tax", "debit_amount"}) {
+            for (const char* invariant :
+                 {"ledger-runs", "balance-sheet-balances", "bs-balances", "group-is-its-items",
+                  "income-statement-steps", "manufacturing-steps", "overview-balances",
+                  "overview-steps", "statement-links-agree", "tax-without-and-tax",
+                  "changes-roll-forward", "breakdown-sub-accounts"}) {
+                l.push_back({"journal_lines", column, invariant, FRACTIONS});
+            }
+        }
+        return l;
+    }();
+    return list;
+}
+
+#undef MEMO_BALANCE
+#undef MEMO_LEDGER
+#undef TAX_LEDGER
+#undef FRACTIONS
 #undef CLEARING_ACCOUNT
 #undef UNCLASSIFIED_ACCOUNT
 #undef UNCLASSIFIED_BOX

@@ -26,11 +26,6 @@ using namespace sweep;
 // As many shards as the machine the suite is measured on has cores, so they end together.
 constexpr int kShards = 8;
 
-bool Full() {
-    const char* mode = std::getenv("LINK_SWEEP");
-    return mode && std::string(mode) == "full";
-}
-
 // The books swept: the demo's and the guide's, each with the data sets it sweeps.
 struct SweptBooks {
     const char* name;
@@ -59,7 +54,7 @@ protected:
 };
 
 TEST_P(BooksSweep, EveryValueChangedIsRefusedNamedOrWrittenKeepingEveryInvariant) {
-    const bool full = Full();
+    const bool full = FullSweep();
     const int shard = GetParam();
     std::map<Outcome, long> counts;
     long tried = 0, takenKeys = 0;

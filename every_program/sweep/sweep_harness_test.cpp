@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BooksSweep.h"
+#include "RowMistakes.h"
 #include "SweepRun.h"
 #include "link_test/AppSupport.h"
 #include "link_test/TempDir.h"
@@ -261,8 +262,11 @@ TEST(SweepJudge, AnEntryWithABoxExcusesOnlyARunThatWarnedOfTheChangedAccount) {
     const Case cases[] = {
         {"warned of the account", "Quorvin24ToQf54", {box("401")}, Outcome::Listed, 0},
         {"warned of another account", "Quorvin24ToQf54", {box("402")}, Outcome::Kept, 1},
-        {"warned of an account whose code begins alike", "Quorvin24ToQf54", {box("4011")},
-         Outcome::Kept, 1},
+        {"warned of an account whose code begins alike",
+         "Quorvin24ToQf54",
+         {box("4011")},
+         Outcome::Kept,
+         1},
         {"no box", "Quorvin24ToQf54", {}, Outcome::Kept, 1},
         {"another program warned", "Quorvin24ToQe53", {box("401")}, Outcome::Kept, 1},
     };
@@ -336,6 +340,59 @@ TEST(SweepJudge, ARunIsRefusedNamedDeclinedInABoxOrWritten) {
         ASSERT_EQ(v.outcomes.size(), 1u);
         EXPECT_EQ(v.outcomes[0], k.outcome);
         EXPECT_EQ(v.faults.size(), k.faults);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One book, one verdict: the programs a mistake reaches are refused alike, for one reason, or all
+// write; a program the mistake does not reach is no party to it.
+TEST(RowMistakeVerdicts, EveryProgramAMistakeReachesGivesTheSameVerdict) {
+    const auto refused = [](const std::string& exe, const std::string& reason) {
+        return RunResult{exe, 2, false,
+                         exe + ": the books break a rule of the product: " + reason + "\n"};
+    };
+    const auto wrote = [](const std::string& exe) { return RunResult{exe, 0, true, ""}; };
+    const std::string balance = "journal_lines of the row data_no 1, txn_no 3 breaks a rule";
+    const std::string codes = "journal_lines of the row data_no 1, txn_no 4 breaks a rule";
+    const struct {
+        const char* runs;
+        std::vector<RunResult> given;
+        Expect expect;
+        std::vector<std::string> faults;  // the start of each fault, after the mistake's name
+    } cases[] = {
+        {"all refused for one reason",
+         {refused("Quorvin24ToQf54", balance), refused("Quorvin24ToQa51", balance),
+          wrote("Quorvin24ToQn57")},
+         Expect::Refused,
+         {}},
+        {"one summing program written",
+         {refused("Quorvin24ToQf54", balance), wrote("Quorvin24ToQm55_G")},
+         Expect::Refused,
+         {"two verdicts on one book", "written by Quorvin24ToQm55_G"}},
+        {"refused for two reasons",
+         {refused("Quorvin24ToQf54", balance), refused("Quorvin24ToQa51", codes)},
+         Expect::Either,
+         {"refused for different reasons"}},
+        {"all written", {wrote("Quorvin24ToQf54"), wrote("Quorvin24ToQa51")}, Expect::Written, {}},
+        {"refused where a file was expected",
+         {refused("Quorvin24ToQf54", balance), refused("Quorvin24ToQa51", balance)},
+         Expect::Written,
+         {"refused by Quorvin24ToQf54, Quorvin24ToQa51"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runs);
+        Mistake m{"m", "kind", 1, "", "journal_lines", c.expect, {}};
+        BookRun run;
+        run.runs = c.given;
+        bool isRefused = false, isWritten = false;
+        const std::vector<std::string> faults = VerdictFaults(m, run, &isRefused, &isWritten);
+        ASSERT_EQ(faults.size(), c.faults.size()) << (faults.empty() ? "" : faults[0]);
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+            EXPECT_TRUE(faults[i].starts_with("m: " + c.faults[i])) << faults[i];
+        }
     }
 }
 

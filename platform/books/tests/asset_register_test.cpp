@@ -192,6 +192,44 @@ TEST_F(AssetRegister, WalksInAnyOrderAndFindsBreakdownsOfAnyWalkedAsset) {
     EXPECT_EQ(m_rule.MoveReadyIkkatsu(other), BKR_ERR_NO_OBJECT);
 }
 
+// A lump-sum asset's breakdowns are held by the walk itself, before any breakdown is asked for:
+// every program that walks the register refuses their cost above the asset's, as the one that
+// lists them does.
+TEST_F(AssetRegister, TheWalkHoldsTheBreakdownsToTheirAssetsCost) {
+    const struct {
+        const char* breakdowns;  // the costs of the two breakdowns of an asset of cost 300000
+        long walk;
+    } cases[] = {
+        {"100000, 200000", 0},
+        {"100000, 200001", BKR_ERR_IO},
+        {"0, 0", 0},
+        {"-1, 1", BKR_ERR_IO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.breakdowns);
+        ClBkrConnect::Inst()->Terminate();
+        const std::string costs = c.breakdowns;
+        const std::string first = costs.substr(0, costs.find(','));
+        const std::string second = costs.substr(costs.find(',') + 2);
+        Exec(
+            "DELETE FROM asset_breakdowns; DELETE FROM fixed_assets; INSERT INTO "
+            "fixed_assets(data_no, asset_no, code, method, kind_code, useful_life, "
+            "acquisition_date, acquisition_cost) VALUES (7, 10, 'A', 4, 4, 3, 20240101, 300000), "
+            "(7, 20, 'B', 6, 1, 10, 20240101, 500000); INSERT INTO asset_breakdowns(data_no, "
+            "asset_no, seq, number, name, acquisition_cost) VALUES (7, 10, 1, '01', 'first', " +
+            first + "), (7, 10, 2, '02', 'second', " + second + ");");
+        Connect();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(m_rule.MoveReady(nullptr, 0, 0), c.walk);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("asset_breakdowns of the row data_no 7, asset_no 10 breaks a rule") !=
+                      std::string::npos,
+                  c.walk != 0)
+            << said;
+        m_rule.MoveFinish();
+    }
+}
+
 // An individual's necessary expenses take the year's depreciation by the business-use share, a
 // yen of rounding aside; a corporation's register is not held to it.
 TEST_F(AssetRegister, AnIndividualsExpenseIsTheBusinessShareOfTheDepreciation) {

@@ -10,6 +10,7 @@
 #include "books/BkrBCore.h"
 #include "books/BkrCmn.h"
 #include "books/BkrTax.h"
+#include "books/BookRules.h"
 #include "books/SetAccess.h"
 #include "books_fixture.h"
 
@@ -250,6 +251,11 @@ TEST_F(RuleKamoku, RefusesWhatItCannotDo) {
         "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code,"
         " debit_amount) VALUES (7, 9, 1, 20240401, 1, 1110000, 9223372036854775807),"
         " (7, 9, 2, 20240401, 1, 1110000, 1)");
+    // A run reads the journal once: the books changed, a new run reads them.
+    ClBkrConnect::Inst()->Terminate();
+    ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+    m_data = books::GetSet<ClSetData>();
+    ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
     EXPECT_NE(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), 0);
     EXPECT_NE(rule.GetSumCount(&count), 0);
 }
@@ -337,6 +343,10 @@ TEST_F(RuleKamoku, ALineDatedOutsideTheMonthOfItsPositionIsRefused) {
             // The one line left, so that no other line of the fixture meets months it was not
             // dated for.
             Exec("DELETE FROM journal_lines WHERE data_no = 7 AND (txn_no, line_no) <> (1, 1)");
+            // Without its tax, so that a year before a rate began is held to its dates alone.
+            Exec(
+                "UPDATE journal_lines SET credit_tax = 0, credit_tax_class = 0, credit_tax_rate = "
+                "0 WHERE data_no = 7");
             if (*c.period)
                 Exec(std::string("UPDATE data_sets SET ") + c.period + " WHERE data_no = 7");
             Exec(std::string("UPDATE journal_lines SET ") + c.line +
@@ -458,30 +468,80 @@ TEST_F(RuleKamoku, AnEntrySplitOverTwoMonthsIsRefusedByItsLines) {
     EXPECT_EQ(said.find("the debits and the credits of an entry"), std::string::npos) << said;
 }
 
-// Two entries of one month out of balance by the same amount in opposite directions keep the
-// month in balance: the account totals pass them, and the journal read of the same run, which
-// sees each entry, still refuses them.
-TEST_F(RuleKamoku, WhatTheAccountTotalsSeePartlyIsLeftToTheReadersThatSeeItWhole) {
-    Exec(
-        "UPDATE journal_lines SET credit_amount = credit_amount + 10000 WHERE txn_no = 2; "
-        "UPDATE journal_lines SET credit_amount = credit_amount - 10000 WHERE txn_no = 1; "
-        "UPDATE journal_lines SET entry_date = 20240510, month_pos = 2 WHERE txn_no = 1");
-    ClRuleKamoku rule;
-    rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
-    ASSERT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(rule.MoveReady(1, 0, 0, m_year, nullptr, 0), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    ClRuleShohizeiShinkoku tax;
-    tax.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
-    ASSERT_EQ(tax.SetCurDataID(m_data->GetSelectedInfo()), 0);
-    StTAXREPORTRATEINFO rates[15] = {};
-    StTAXREPORTBUSINESSTYPEINFO types[30] = {};
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(tax.SumTax(1, nullptr, rates, types, 0, 0, 0), BKR_ERR_IO);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("journal_lines of the row data_no 7, txn_no 1 breaks a rule of the books: "
-                        "the debits and the credits of an entry"),
-              std::string::npos)
-        << said;
+// The account totals take their sums from the journal's one read, which holds every line and
+// entry to its rules: a book that breaks one is refused by the totals and by the journal
+// questions alike, for the same reason, whichever way its mistake spans the rows.
+TEST_F(RuleKamoku, EveryRuleOfTheLinesIsHeldByTheTotalsAsByTheJournalQuestions) {
+    // Entry 5 as two credit lines of one date, which a case then spoils.
+    const std::string compound =
+        "UPDATE journal_lines SET credit_amount = 90000, compound_code = 18 WHERE txn_no = 5; "
+        "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, credit_code, "
+        "credit_amount, compound_code) VALUES (7, 5, 2, 20240615, 3, 1110000, 10000, 18); ";
+    const struct {
+        const char* mistake;
+        std::string sql;
+        const char* reason;
+    } cases[] = {
+        {"two entries of one month out by opposite amounts",
+         "UPDATE journal_lines SET credit_amount = credit_amount + 10000 WHERE txn_no = 2; "
+         "UPDATE journal_lines SET credit_amount = credit_amount - 10000 WHERE txn_no = 1; "
+         "UPDATE journal_lines SET entry_date = 20240510, month_pos = 2 WHERE txn_no = 1",
+         "txn_no 1 breaks a rule of the books: the debits and the credits of an entry"},
+        {"a compound entry over two dates of one month",
+         compound +
+             "UPDATE journal_lines SET entry_date = 20240616 WHERE txn_no = 5 AND line_no = 2",
+         "txn_no 5 breaks a rule of the books: the lines of an entry (one txn_no) share its date"},
+        {"compound codes mixed",
+         compound + "UPDATE journal_lines SET compound_code = 33 WHERE "
+                    "txn_no = 5 AND line_no = 2",
+         "txn_no 5 breaks a rule of the books: every line of an entry carries the entry's "
+         "compound code"},
+        {"compound code 0 on a compound entry",
+         compound + "UPDATE journal_lines SET compound_code = 0 WHERE txn_no = 5",
+         "txn_no 5 breaks a rule of the books: every line of an entry carries the entry's "
+         "compound code"},
+        {"a reduced-rate mark on a 10 % line",
+         "INSERT INTO journal_tax_marks VALUES (7, 2, 1, 1, 0, 0, 0)",
+         "line_no 1 breaks a rule of the books: a reduced-rate mark stands on a side whose rate is "
+         "8"},
+        {"a mark of a line that does not exist",
+         "INSERT INTO journal_tax_marks VALUES (7, 9, 1, 0, 0, 0, 0)",
+         "txn_no 9, line_no 1 breaks a rule of the books: a row of marks belongs to a line"},
+        {"a no-invoice mark on a sale",
+         "INSERT INTO journal_tax_marks VALUES (7, 1, 1, 0, 0, 0, 1)",
+         "txn_no 1, line_no 1 breaks a rule of the books: a no-invoice mark belongs to a purchase"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        ClBkrConnect::Inst()->Terminate();
+        Exec(kFixtureJournal);
+        Exec(c.sql);
+        std::string reasons[2];
+        for (int reader = 0; reader < 2; ++reader) {
+            ClBkrConnect::Inst()->Terminate();
+            ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+            m_data = books::GetSet<ClSetData>();
+            ::testing::internal::CaptureStderr();
+            long result = 0;
+            if (reader == 0) {
+                ClRuleKamoku rule;
+                rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+                EXPECT_EQ(rule.SetCurDataID(m_data->GetSelectedInfo()), 0);
+                result = rule.MoveReady(1, 0, 0, m_year, nullptr, 0);
+            } else {
+                ClRuleShohizeiShinkoku tax;
+                tax.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+                EXPECT_EQ(tax.SetCurDataID(m_data->GetSelectedInfo()), 0);
+                StTAXREPORTRATEINFO rates[15] = {};
+                StTAXREPORTBUSINESSTYPEINFO types[30] = {};
+                result = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
+            }
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(result, BKR_ERR_IO) << said;
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+            reasons[reader] = books::FirstBrokenRule();
+        }
+        EXPECT_NE(reasons[0], "");
+        EXPECT_EQ(reasons[0], reasons[1]);
+    }
 }

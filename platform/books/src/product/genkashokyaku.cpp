@@ -7,6 +7,7 @@
 
 #include "asset_walk.h"
 #include "books/BkrAsset.h"
+#include "books/BookRules.h"
 #include "rules.h"
 #include "session.h"
 
@@ -191,6 +192,13 @@ long ClRuleGenkashokyaku::MoveReady(const StFINDINFO* conditions, int, int) {
     if (rc != SQLITE_DONE) return BKR_ERR_IO;
     // Every value fits its field: the register is held to the rules of its rows.
     if (!rules.Kept()) return BKR_ERR_IO;
+    // A lump-sum asset's breakdowns are part of its figures: a register whose breakdowns break
+    // their rules is refused by every program that walks it, not only by the one that lists them.
+    const std::optional<bool> breakdowns = books::HasTable(session.Db(), "asset_breakdowns");
+    if (!breakdowns) return BKR_ERR_IO;
+    if (*breakdowns && !books::TableKeepsRules(session.Db(), m_dataNo, "asset_breakdowns")) {
+        return BKR_ERR_IO;
+    }
     if (walk->assetNos.empty()) return BKR_NO_RECORD;
     m_walk = std::move(walk);
     return BKR_OK;

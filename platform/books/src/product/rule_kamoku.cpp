@@ -150,44 +150,6 @@ bool Contains(std::uint32_t classCode, std::uint32_t mask) {
     return (classCode & mask) == mask;
 }
 
-// Whether the lines of the data set keep the entries' rules as far as the sums of the grouped
-// queries and a seek tell: no side without an account holds an amount, and the debits of each
-// month position agree with its credits. They tell only part of each rule (an entry out of
-// balance shows only through its month), so a rule is asked by its statement where they find it
-// may be broken, and otherwise left to the readers that see it whole. A month that does not agree
-// holds an entry out of balance, or the lines of an entry that stand in two months: both are
-// looked up.
-bool EntriesAgree(sqlite3* db, long dataNo, const std::unordered_map<std::int32_t, Sums>& byCode) {
-    bool uncoded = false;
-    for (const char* sql :
-         {"SELECT 1 FROM journal_lines WHERE data_no = ?1 AND debit_code = 0 AND "
-          "(debit_amount <> 0 OR debit_tax <> 0) LIMIT 1",
-          "SELECT 1 FROM journal_lines WHERE data_no = ?1 AND credit_code = 0 AND "
-          "(credit_amount <> 0 OR credit_tax <> 0) LIMIT 1"}) {
-        Stmt q(db, sql);
-        // A seek that cannot run leaves the rule's statement to say why.
-        if (q.Bind(1, dataNo).Step() != SQLITE_DONE) uncoded = true;
-    }
-    if (uncoded &&
-        !books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "debit_code, credit_code"))) {
-        return false;
-    }
-    __int128 balance[kSlots] = {};
-    for (const auto& [code, s] : byCode) {
-        for (int slot = 1; slot < kSlots; ++slot) {
-            balance[slot] += static_cast<__int128>(s.debitIncl[slot]) - s.creditIncl[slot];
-        }
-    }
-    if (std::all_of(std::begin(balance), std::end(balance), [](__int128 b) { return b == 0; })) {
-        return true;
-    }
-    const bool balanced =
-        books::RuleKept(db, dataNo, books::RuleOf("journal_lines", "debit_amount, credit_amount"));
-    const bool together = books::RuleKept(
-        db, dataNo, books::RuleOf("journal_lines", "txn_no, entry_date, month_pos"));
-    return balanced && together;
-}
-
 // Whether the opening balances keep their rules; their debits are held against their credits
 // by the sums read already (slot 0), which cannot leave 64 bits as a statement's sum might.
 bool OpeningBalancesKeepRules(sqlite3* db, long dataNo,
@@ -280,14 +242,25 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         Add((side == 0 ? s.debitIncl : s.creditIncl)[slot], amount);
         Add((side == 0 ? s.debitExcl : s.creditExcl)[slot], excl);
     };
-    // The run's journal questions have read the lines already: their sums per account serve.
-    const books::JournalDigest* journal = byDepartment ? nullptr : session.JournalIfRead(m_dataNo);
+    // The sums are those of the journal's one read, which holds every line to the rules of the
+    // lines as it passes: a book is refused by every program that sums it, for the same reason,
+    // never written by one and refused by another. A department's sums are summed apart.
+    const books::JournalDigest* read = session.Journal(m_dataNo);
+    if (read == nullptr) return BKR_ERR_IO;
+    const books::JournalDigest* journal = byDepartment ? nullptr : read;
     try {
         if (journal != nullptr) {
             constexpr std::uint32_t kReads =
                 books::kColMonth |
                 books::BothSides(books::kColCode | books::kColAmount | books::kColTax);
-            if (!books::ReadsFit(*journal, kReads)) return BKR_ERR_IO;
+            // Every line at fault is named, so that the journal is put right in one pass.
+            if ((journal->badColumns & kReads) != 0) {
+                if ((journal->badColumns & books::kColMonth) != 0) {
+                    books::StateMonthOutOfRange(db, m_dataNo);
+                }
+                books::StateWrongTypedLines(db, m_dataNo);
+                return BKR_ERR_IO;
+            }
             for (const books::JournalAccountGroup& g : journal->accounts) {
                 if (g.overflow) return BKR_ERR_IO;
                 addSide(g.side - 1, g.code, g.month, g.amount, g.tax);
@@ -368,11 +341,6 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
             !books::TotalLinesKeepChart(m_dataNo, accounts)) {
             return BKR_ERR_IO;
         }
-    }
-    // The journal questions hold each entry as they read it; the sums held here are those of
-    // the whole data set, read by the grouped queries above.
-    if (journal == nullptr && !byDepartment && !EntriesAgree(db, m_dataNo, byCode)) {
-        return BKR_ERR_IO;
     }
     if (!byDepartment && !OpeningBalancesKeepRules(db, m_dataNo, byCode)) return BKR_ERR_IO;
     if (byDepartment &&

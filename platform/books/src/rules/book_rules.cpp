@@ -961,8 +961,8 @@ constexpr BookRule kRules[] = {
      "す。"},
     {"journal_lines", "txn_no, entry_date, month_pos",
      "the lines of an entry (one txn_no) share its date and its month position",
-     "the journal's forward walk (each entry), the account totals (the entries of a month "
-     "whose debits and credits differ)",
+     "the journal questions and the account totals (each entry, as the journal's one read "
+     "passes it)",
      nullptr, nullptr,
      "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines are dated ' || "
      "min(entry_date) || CASE WHEN min(entry_date) IS NOT max(entry_date) THEN ' to ' || "
@@ -976,8 +976,9 @@ constexpr BookRule kRules[] = {
      "every line of an entry carries the entry's compound code, which tells the lines that name "
      "an account on each side: 0x11 (or 0) at most one on each side, 0x12 several credit lines, "
      "0x21 several debit lines, 0x22 several on both sides",
-     "the journal's forward walk (each entry); the general ledger, once, over every entry", nullptr,
-     nullptr,
+     "the journal questions and the account totals (each entry, as the journal's one read "
+     "passes it); the general ledger, once, over every entry",
+     nullptr, nullptr,
      "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines carry compound_code ' || "
      "group_concat(DISTINCT printf('0x%02X', compound_code)) || ', and ' || sum(debit_code <> "
      "0) || ' of them name a debit account, ' || sum(credit_code <> 0) || ' a credit account' "
@@ -989,8 +990,8 @@ constexpr BookRule kRules[] = {
      "1 行まで、0x12 貸方が複数、0x21 借方が複数、0x22 両方が複数）。"},
     {"journal_lines", "debit_amount, credit_amount",
      "the debits and the credits of an entry (the lines of one txn_no) add up to the same amount",
-     "the account totals (each month position's debits against its credits, then the entries of "
-     "a month that does not agree), the journal questions (each entry)",
+     "the journal questions and the account totals (each entry, as the journal's one read "
+     "passes it)",
      nullptr, nullptr,
      "SELECT 'data_no ' || data_no || ', txn_no ' || txn_no, 'its lines'' debit_amount add up "
      "to ' || link_yen(sum(debit_amount)) || ' and their credit_amount to ' || "
@@ -1475,7 +1476,7 @@ constexpr BookRule kRules[] = {
     {"asset_breakdowns", "asset_no, acquisition_date",
      "a breakdown belongs to a lump-sum asset (method 4) of the register, and its acquisition "
      "date is 0 or a calendar date",
-     "the breakdowns of a lump-sum asset, read once",
+     "the register's walk, once, and the breakdowns of a lump-sum asset",
      "NOT EXISTS (SELECT 1 FROM fixed_assets f WHERE f.data_no = ?1 AND f.asset_no = "
      "t.asset_no AND f.method = 4) OR NOT (t.acquisition_date = 0 OR "
      "link_is_date(t.acquisition_date))",
@@ -1486,7 +1487,7 @@ constexpr BookRule kRules[] = {
     {"asset_breakdowns", "acquisition_cost",
      "the breakdowns of a lump-sum asset each cost 0 or more and add up to at most the "
      "asset's acquisition cost",
-     "the breakdowns of a lump-sum asset, read once", nullptr, nullptr,
+     "the register's walk, once, and the breakdowns of a lump-sum asset", nullptr, nullptr,
      "SELECT 'data_no ' || b.data_no || ', asset_no ' || b.asset_no, 'its breakdowns'' "
      "acquisition_cost add up to ' || link_yen(sum(b.acquisition_cost)) || ' (the least ' || "
      "link_yen(min(b.acquisition_cost)) || '), the asset''s acquisition_cost ' || "
@@ -1498,7 +1499,7 @@ constexpr BookRule kRules[] = {
     {"asset_breakdowns", "acquisition_date",
      "a breakdown is acquired on or before the last day of the data set's year "
      "(`data_sets.period_end`)",
-     "the breakdowns of a lump-sum asset, read once",
+     "the register's walk, once, and the breakdowns of a lump-sum asset",
      "link_is_date(t.acquisition_date) AND t.acquisition_date > " SET_VALUE("period_end"),
      "'its acquisition_date ' || t.acquisition_date || ' lies after the data set''s "
      "period_end ' || " SET_VALUE("period_end"),

@@ -149,8 +149,8 @@ bool Small(std::int64_t v) {
 // The columns the digest statement hands to the line function, in this order: the table's
 // last column first, so that SQLite reads each line's header once instead of again for every
 // later column asked. The function stands in the statement's condition and answers false, so the
-// whole read is one step of the statement and no line leaves it as a row. The columns only an
-// announced walk reads are NULL without one.
+// whole read is one step of the statement and no line leaves it as a row. The departments, which
+// only an announced walk reads, are NULL without one.
 constexpr const char* kDigestSql =
     "SELECT 1 FROM journal_lines {index} WHERE data_no = ?1 AND link_journal_line({compound}, "
     "credit_business_type, credit_tax_rate, credit_tax_class, credit_tax, credit_amount, "
@@ -221,11 +221,11 @@ public:
         std::string sql = kDigestSql;
         sql.replace(sql.find("{index}"), 7, m_keyOrder ? "" : "NOT INDEXED");
         sql.replace(sql.find("{order}"), 7, m_keyOrder ? " ORDER BY txn_no, line_no" : "");
-        for (const char* column : {"compound", "credit_dept", "debit_dept", "entry_date"}) {
+        sql.replace(sql.find("{compound}"), 10, "compound_code");
+        sql.replace(sql.find("{entry_date}"), 12, "entry_date");
+        for (const char* column : {"credit_dept", "debit_dept"}) {
             const std::string name = std::string("{") + column + "}";
-            sql.replace(
-                sql.find(name), name.size(),
-                m_walkOn ? (std::string(column) == "compound" ? "compound_code" : column) : "NULL");
+            sql.replace(sql.find(name), name.size(), m_walkOn ? column : "NULL");
         }
         int rc = SQLITE_ERROR;
         {
@@ -239,6 +239,9 @@ public:
         if (rc != SQLITE_DONE || m_failed || m_outOfOrder) return false;
         EndEntry(INT64_MIN);
         if (!m_openEntries.empty()) m_broken |= kUnbalanced;
+        m_entries.Finish();
+        if (m_entries.Apart()) m_broken |= kEntryApart;
+        if (m_entries.Disowned()) m_broken |= kEntryCodes;
         m_digest.brokenRules = m_broken;
         if (m_marks) {
             const std::uint32_t before = m_digest.badColumns;
@@ -251,7 +254,6 @@ public:
         }
         // Whatever the walk would tell of the books, it tells itself: the read stands for it
         // only on books where it would find nothing to tell.
-        m_entries.Finish();
         // A rule the read found broken fails the journal itself, before any walk.
         m_digest.walk.taken =
             m_walkOn && m_digest.badColumns == 0 && !m_entries.Apart() && !m_entries.Disowned();
@@ -512,17 +514,17 @@ private:
         } else {
             ++m_lines[key];
         }
+        m_entries.Take(txn, month, code[0] != 0, code[1] != 0, args[kDate], args[kCompound]);
         if (m_walkOn) TakeForWalk(args, txn, lineNo, month, index, code, cls, amounts, taxes);
     }
 
-    // What the announced walk does with the line: every line passes its entry's agreements;
-    // the lines it would hand out are held to the widths of its record and summed as its caller
-    // sums them. Nothing is told here: what the walk would tell, it tells at its own place.
+    // What the announced walk does with the line: the lines it would hand out are held to the
+    // widths of its record and summed as its caller sums them. Nothing is told here: what the
+    // walk would tell, it tells at its own place.
     void TakeForWalk(sqlite3_value** args, std::int64_t txn, std::int64_t lineNo,
                      std::int64_t month, const std::uint32_t (&index)[2],
                      const std::int64_t (&code)[2], const std::int64_t (&cls)[2],
                      const std::int64_t (&amount)[2], const std::int64_t (&tax)[2]) {
-        m_entries.Take(txn, month, code[0] != 0, code[1] != 0, args[kDate], args[kCompound]);
         if (!Wanted(month, cls)) return;
         ++m_digest.walk.lines;
         std::int64_t date = 0, compound = 0, dept[2] = {}, less[2] = {};
@@ -979,6 +981,14 @@ const JournalDigest* Session::Journal(long dataNo) {
         if (!RuleKept(m_db, dataNo, RuleOf("journal_lines", columns), [&] { return !found; })) {
             kept = false;
         }
+    }
+    // Each entry's lines against one another, as the read met them: one date and month
+    // position, and the compound code their accounts call for.
+    if ((read->badColumns & (kColKey | kColMonth)) == 0 &&
+        !EntryAgreements::KeptBy(
+            m_db, dataNo, [&] { return (read->brokenRules & kEntryApart) == 0; },
+            [&] { return (read->brokenRules & kEntryCodes) == 0; })) {
+        kept = false;
     }
     // Each line's tax against its class and amount, by the seek the account totals make.
     if ((read->badColumns & BothSides(kColAmount | kColTax | kColClass)) == 0 &&

@@ -70,6 +70,10 @@ constexpr std::uint32_t kRate = 1u << 2;
 constexpr std::uint32_t kBusinessType = 1u << 3;
 constexpr std::uint32_t kUnbalanced = 1u << 4;
 constexpr std::uint32_t kMarkOfNoLine = 1u << 5;
+// An entry whose lines differ in date or month position, or are not stored together; an entry
+// whose lines are at odds with their compound code (or not stored together).
+constexpr std::uint32_t kEntryApart = 1u << 6;
+constexpr std::uint32_t kEntryCodes = 1u << 7;
 
 // One side's amounts of the lines an announced walk would hand out, by account, department, tax
 // class and month position: the amount less its tax and the tax, as the walk's records give them.
