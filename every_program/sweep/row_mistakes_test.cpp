@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace sweep;
 
-constexpr int kMistakeShards = 2;
-
+// Shards run side by side, each well within the suite's limit for one test.
+constexpr int kMistakeShards = 6;
 
 // The corporation, the blue-form individual, and the corporation of a year before the 10 % rate.
 constexpr int kDataSets[] = {1, 2, 7};
