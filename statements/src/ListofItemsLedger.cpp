@@ -335,6 +335,7 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
 
         // A line against a memo account still moves this account: its total holds it.
         if (amount == 0 || (taxInclusive && taxAccount && !ownLine)) continue;
+        if (frame::HoldsPartOfYen(amount)) m_ledgerPartsOfYen = true;
         if (!detail::AddAmount(balance, amount)) {
             LedgerFailed(accountCode, "the balance after " + LineText(line) + ": " + kOutOfRange);
         }

@@ -36,6 +36,12 @@ constexpr int kUseDataType = books::use_data::kStatements;
 // cannot be read is an error.
 const frame::DataSetPolicy kDataSetPolicy{};
 
+// What the figures cannot show of the books, told over the progress dialog; nothing when there
+// is nothing to tell.
+void ShowFiguresWarning(CWnd& owner, const std::string& text) {
+    if (!text.empty()) MessageBoxA(owner.m_hWnd, text.c_str(), "決算書", MB_OK | MB_ICONWARNING);
+}
+
 }  // namespace
 
 ClStatementLinkApp::ClStatementLinkApp(const BuildConstants& build)
@@ -103,6 +109,7 @@ int ClStatementLinkApp::RunLink() {
     return progress.Run([&] {
         // Partial totals are never written as if complete.
         items.AggregateAccounts(taxInclusive, window, &data);
+        ShowFiguresWarning(indicator, frame::OutsideBalancesText(items.OutsideBalances()));
 
         if (items.IsNoteInputMode() && items.HasNotes()) {
             std::memset(m_noteFlags, 0, sizeof m_noteFlags);
@@ -117,6 +124,13 @@ int ClStatementLinkApp::RunLink() {
 
         writer.SetProgress(frame::ProgressRange(&indicator).Rest(items.GetProgressPosition()));
         writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data);
+        // The file shows each figure truncated to the yen: its sums may then part from its
+        // totals, and the lines that make them so are named.
+        if (items.ShowsPartsOfYen()) {
+            ShowFiguresWarning(indicator,
+                               frame::FractionsText(frame::FindFractionLines(&data, window),
+                                                    items.OpeningsWithParts()));
+        }
 
         return EndWritten(&progress, &indicator, outputPath,
                           [&](const char* path) { dialog.SaveLastCondition(conditions, path); });
