@@ -3,13 +3,11 @@
 // amounts with a part of a yen, are told in a warning naming the account and its balance, or the
 // lines, before the file is written as it stands; books without either are told nothing.
 #include "app_support.h"
-#include "books/BookWriter.h"
 
 namespace {
 
 using namespace statements_test;
 
-constexpr int kDataNo = 1;
 constexpr const char* kUser = "figures";
 constexpr int kCash = 1110000, kClearing = 9900000, kMemo = 9980000, kSales = 4010000,
               kSupplies = 4310000;
@@ -51,16 +49,6 @@ const Case kCases[] = {
 };
 
 std::string MakeBooks(const fs::path& home, const Case& c) {
-    tools::BookWriter w;
-    std::string error;
-    if (!w.Create(home.string(), &error)) return error;
-    tools::DataSetRow data{.dataNo = kDataNo,
-                           .companyName = tools::U(u8"株式会社ためし商店"),
-                           .periodStart = 20240101,
-                           .periodEnd = 20241231};
-    data.companiesAct = 1;
-    w.DataSet(data);
-    w.User(kUser, "", kDataNo, kDataNo);
     const std::vector<tools::ChartRow> chart = {
         {100, 0, nullptr, 1, books::cls::kAssets},
         {110, 0, nullptr, 1, books::cls::kCurrentAssets},
@@ -80,15 +68,14 @@ std::string MakeBooks(const fs::path& home, const Case& c) {
         {990, 0, u8"諸口", 1, books::cls::kSpecialAccount},
         {998, 0, u8"備忘", 1, books::cls::kExcluded},
     };
-    w.Chart(kDataNo, chart);
-    int txn = 0;
-    for (const Posting& p : c.postings) {
-        ++txn;
-        w.Journal(kDataNo, txn, 1, 20240110 + txn, 1, {.code = p.debit, .amount = p.amount},
-                  {.code = p.credit, .amount = p.amount}, tools::U(u8"取引"));
-    }
-    if (!w.Commit(&error)) return error.empty() ? "cannot write the books" : error;
-    return "";
+    return WriteYearBooks(home, kUser, chart, [&](tools::BookWriter& w, int dataNo) {
+        int txn = 0;
+        for (const Posting& p : c.postings) {
+            ++txn;
+            w.Journal(dataNo, txn, 1, 20240110 + txn, 1, {.code = p.debit, .amount = p.amount},
+                      {.code = p.credit, .amount = p.amount}, tools::U(u8"取引"));
+        }
+    });
 }
 
 class FiguresWarningRun : public ::testing::TestWithParam<Case> {
