@@ -36,11 +36,8 @@ constexpr int kUseDataType = books::use_data::kStatements;
 // cannot be read is an error.
 const frame::DataSetPolicy kDataSetPolicy{};
 
-// What the figures cannot show of the books, told over the progress dialog; nothing when there
-// is nothing to tell.
-void ShowFiguresWarning(CWnd& owner, const std::string& text) {
-    if (!text.empty()) MessageBoxA(owner.m_hWnd, text.c_str(), "決算書", MB_OK | MB_ICONWARNING);
-}
+// The caption of the boxes that tell what the statements' figures cannot show.
+constexpr const char* kWarningCaption = "決算書";
 
 }  // namespace
 
@@ -109,7 +106,8 @@ int ClStatementLinkApp::RunLink() {
     return progress.Run([&] {
         // Partial totals are never written as if complete.
         items.AggregateAccounts(taxInclusive, window, &data);
-        ShowFiguresWarning(indicator, frame::OutsideBalancesText(items.OutsideBalances()));
+        frame::ShowFiguresWarning(
+            indicator.m_hWnd, frame::OutsideBalancesText(items.OutsideBalances()), kWarningCaption);
 
         if (items.IsNoteInputMode() && items.HasNotes()) {
             std::memset(m_noteFlags, 0, sizeof m_noteFlags);
@@ -127,9 +125,10 @@ int ClStatementLinkApp::RunLink() {
         // The file shows each figure truncated to the yen: its sums may then part from its
         // totals, and the lines that make them so are named.
         if (items.ShowsPartsOfYen()) {
-            ShowFiguresWarning(indicator,
-                               frame::FractionsText(frame::FindFractionLines(&data, window),
-                                                    items.OpeningsWithParts()));
+            frame::ShowFiguresWarning(indicator.m_hWnd,
+                                      frame::FractionsText(frame::FindFractionLines(&data, window),
+                                                           items.OpeningsWithParts()),
+                                      kWarningCaption);
         }
 
         return EndWritten(&progress, &indicator, outputPath,

@@ -8,6 +8,7 @@
 #include "books/Vocabulary.h"
 #include "frame/conditions/Texts.h"
 #include "frame/run/Fault.h"
+#include "win/window.h"
 
 namespace frame {
 
@@ -109,6 +110,10 @@ std::string FractionsText(const FractionLines& lines, const std::vector<NamedFig
     for (const NamedFigure& o : openings) AddAccount(text, o, "期首残高");
     text += "\r\n金額を1円単位に直してから、もう一度処理を行ってください。\r\n";
     return text;
+}
+
+void ShowFiguresWarning(HWND owner, const std::string& text, const char* caption) {
+    if (!text.empty()) MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace frame

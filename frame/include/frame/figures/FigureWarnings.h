@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "books/records.h"
+#include "win/types.h"
 
 namespace frame {
 
@@ -51,5 +52,9 @@ FractionLines FindFractionLines(const StDATAINFO* data, const StFINDINFO* window
 // The warning naming the lines with a part of a yen and the accounts whose brought-forward
 // balance holds one; empty when there are neither.
 std::string FractionsText(const FractionLines& lines, const std::vector<NamedFigure>& openings);
+
+// Shows a warning composed above over `owner` with the program's caption; nothing for an empty
+// text.
+void ShowFiguresWarning(HWND owner, const std::string& text, const char* caption);
 
 }  // namespace frame
