@@ -25,24 +25,23 @@ namespace consumption_tax {
 
 namespace {
 
-// The classes of account list kind 2 (corporate) and 3 (individual), in the order of the
-// conditions.
-constexpr std::uint32_t kCorporateList[] = {
-    0x40884400, 0x20804000, 0x20400000, 0x20200000, 0x40882000, 0x40844000, 0x40440000, 0x40440040,
-    0x40440080, 0x40882040, 0x40882020, 0x40882010, 0x40882008, 0x40882004, 0x20200040, 0x20400008,
-    0x20400004, 0x20040000, 0x80881080, 0x80881040, 0x80881020, 0x80881010, 0x80881008};
-constexpr std::uint32_t kIndividualList[] = {
-    0x40884400, 0x20804000, 0x20400000, 0x20200000, 0x40882000, 0x40882040, 0x40882020, 0x40882010,
-    0x40882008, 0x40882004, 0x40844000, 0x40844080, 0x40440000, 0x40440080, 0x40440040, 0x20200040,
-    0x20400008, 0x20400004, 0x20040000, 0x80881080, 0x80881040, 0x80881020, 0x80881010, 0x80881008};
-
-constexpr std::uint32_t kPurchaseClasses[] = {
-    0x40884400, 0x20804000, 0x20400000, 0x20040000, 0x80881080, 0x80881040, 0x80881020,
-    0x80881010, 0x80881008, 0x20400008, 0x20400004, 0x20200000, 0x20200040};
-constexpr std::uint32_t kSellingAdminClasses[] = {0x40882000, 0x40882040, 0x40882020,
-                                                  0x40882010, 0x40882008, 0x40882004};
-constexpr std::uint32_t kNonOperatingOther = 0x40844080;  // an individual's expense class only
-constexpr std::uint32_t kExtraordinaryLossClasses[] = {0x40440000, 0x40440040, 0x40440080};
+// The groups of the refund statement's rows: each takes, as the statements do, every account
+// whose class holds the group's bits, the group's own class and every class below it.
+struct RefundGroup {
+    std::uint32_t mask;
+    KanpuClass row;
+};
+constexpr RefundGroup kRefundGroups[] = {
+    {books::cls::kPurchases, KanpuClass::Purchase},
+    {books::cls::kMaterialCost, KanpuClass::Purchase},
+    {books::cls::kLaborCost, KanpuClass::Purchase},
+    {books::cls::kSubcontractCost, KanpuClass::Purchase},
+    {books::cls::kOverheadExpenses, KanpuClass::Purchase},
+    {books::cls::kInventories, KanpuClass::Purchase},
+    {books::cls::kSellingAdmin, KanpuClass::SellingAdmin},
+    {books::cls::kNonOperatingExpenses, KanpuClass::NonOperating},
+    {books::cls::kExtraordinaryLoss, KanpuClass::ExtraordinaryLoss},
+};
 
 constexpr int kAssetKindDeferred = 9;
 
@@ -69,11 +68,6 @@ struct DepartmentCursor {
 // Raises the sum's fault unless `rc` is the books' success.
 void Check(const char* summing, const char* step, long rc) {
     if (rc != BKR_OK) SumFailed(summing, step, rc);
-}
-
-template <std::size_t N>
-bool In(const std::uint32_t (&codes)[N], std::uint32_t code) {
-    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
 void Add(std::int64_t& to, std::int64_t value) {
@@ -130,21 +124,20 @@ bool BindToSelected(ClRuleShiwake& rule) {
 }  // namespace
 
 KanpuClass ClassOfCode(std::uint32_t classCode) {
-    if (In(kPurchaseClasses, classCode)) return KanpuClass::Purchase;
-    if (In(kSellingAdminClasses, classCode)) return KanpuClass::SellingAdmin;
-    if (classCode == books::cls::kNonOperatingExpenses) return KanpuClass::NonOperating;
-    if (In(kExtraordinaryLossClasses, classCode)) return KanpuClass::ExtraordinaryLoss;
+    for (const RefundGroup& group : kRefundGroups) {
+        if ((classCode & group.mask) == group.mask) return group.row;
+    }
     return KanpuClass::None;
 }
 
 namespace {
 
-// An individual's expense classes are the selling, non-operating and extraordinary classes,
-// with 0x40844080 besides.
+// An individual's expense classes are those under the selling, non-operating and extraordinary
+// loss groups.
 bool IsExpenseClass(std::uint32_t classCode) {
     const KanpuClass c = ClassOfCode(classCode);
     return c == KanpuClass::SellingAdmin || c == KanpuClass::NonOperating ||
-           c == KanpuClass::ExtraordinaryLoss || classCode == kNonOperatingOther;
+           c == KanpuClass::ExtraordinaryLoss;
 }
 
 void AddKojin(KanpuRow* rows, std::uint32_t classCode, const KojinRules& rules, bool nonPurchase,
@@ -245,18 +238,7 @@ Rule* ClAddTax::Bound(std::unique_ptr<Rule>& slot) {
     return slot.get();
 }
 
-long ClAddTax::LoadAccountList(short kind) {
-    StFINDINFO conditions[24] = {};
-    const std::uint32_t* codes = kind == 2 ? kCorporateList : kIndividualList;
-    const int count = kind == 2 ? static_cast<int>(std::size(kCorporateList))
-                                : static_cast<int>(std::size(kIndividualList));
-    for (int i = 0; i < count; ++i) {
-        conditions[i].item = 16;
-        conditions[i].comparison = 1;
-        conditions[i].valueType = 19;
-        conditions[i].valueU32 = codes[i];
-        conditions[i].connector = i + 1 < count ? 2 : 0;
-    }
+long ClAddTax::LoadAccountList(short) {
     m_accounts.clear();
     auto* accounts = books::GetSet<ClSetKamoku>();
     if (accounts == nullptr) return BKR_ERR_NO_OBJECT;
@@ -265,10 +247,12 @@ long ClAddTax::LoadAccountList(short kind) {
     if (rc == BKR_OK) rc = accounts->ReadyCursor(cursor);
     if (rc != BKR_OK) return rc;
     StKAMOKUINFO account{};
-    while ((rc = accounts->WalkFind(conditions, &account, cursor)) == BKR_OK) {
+    while ((rc = accounts->Walk(&account, cursor)) == BKR_OK) {
         Pulse();
-        // Group and total lines (+110) never enter the list; classes are compared exactly later.
-        if (account.notListed == 0) m_accounts.push_back(account);
+        // Group and total lines (+110) never enter the list.
+        if (account.notListed == 0 && ClassOfCode(account.classCode) != KanpuClass::None) {
+            m_accounts.push_back(account);
+        }
         account = StKAMOKUINFO{};
     }
     accounts->ReleaseCursor(cursor);
@@ -462,27 +446,6 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
     const bool taxInclusive = settings->taxInclusive != 0;
 
     const frame::MovementWindow window = frame::MovementOf(m_findInfo, *data);
-    frame::WalkAccountTotals(TotalsWalk(), [&](const StKAMOKUSUMINFO& record) {
-        if (record.hidden == 1 || record.kind == 1) return;
-        const std::uint32_t code = record.classCode;
-        const bool total = record.totalLine == 1;
-        const KanpuClass kind = ClassOfCode(code);
-        if (kind == KanpuClass::Purchase && total == (code == books::cls::kPurchases)) {
-            Add(rows[kShohinShiire].book, frame::AccountMovement(record, window, taxInclusive));
-        } else if (total && code == books::cls::kSellingAdmin) {
-            rows[kHanbaiIppan].book = frame::AccountMovement(record, window, taxInclusive);
-        } else if (total && code == books::cls::kNonOperatingExpenses) {
-            rows[kEigyogaiHiyou].book = frame::AccountMovement(record, window, taxInclusive);
-        } else if (total && code == books::cls::kExtraordinaryLoss) {
-            rows[kSonotaSoneki].book = frame::AccountMovement(record, window, taxInclusive);
-        }
-    });
-
-    Check(kRefunds, "the corporate account list cannot be read", LoadAccountList(2));
-    std::unordered_map<std::int32_t, std::uint32_t> listed;
-    for (const StKAMOKUINFO& account : m_accounts) {
-        listed.emplace(std::int32_t{account.code}, std::uint32_t{account.classCode});
-    }
     auto rowOf = [](std::uint32_t classCode) -> int {
         switch (ClassOfCode(classCode)) {
             case KanpuClass::Purchase:
@@ -498,6 +461,21 @@ int ClAddTax::SumKanpuHojin(KanpuRow* rows, std::int64_t* koteiShisan, std::int6
         }
         return -1;
     };
+    // The book amounts are the accounts' own, as the statements sum them into their groups; a
+    // sub-account's record is counted with its account's.
+    frame::WalkAccountTotals(TotalsWalk(), [&](const StKAMOKUSUMINFO& record) {
+        if (record.hidden == 1 || record.kind != 0 || record.totalLine == 1) return;
+        const int row = rowOf(record.classCode);
+        if (row >= 0) {
+            Add(rows[row].book, frame::AccountMovement(record, window, taxInclusive));
+        }
+    });
+
+    Check(kRefunds, "the corporate account list cannot be read", LoadAccountList(2));
+    std::unordered_map<std::int32_t, std::uint32_t> listed;
+    for (const StKAMOKUINFO& account : m_accounts) {
+        listed.emplace(std::int32_t{account.code}, std::uint32_t{account.classCode});
+    }
     long rc = WalkNonPurchaseSides([&] { Pulse(); },
                                    [&](int side, std::int32_t code, int taxClass, std::int32_t,
                                        std::int64_t amount, std::int64_t tax) {

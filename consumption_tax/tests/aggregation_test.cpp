@@ -235,6 +235,86 @@ TEST_P(KanpuHojin, ClassTotalsOrdinaryRecordsJournalAndAssets) {
 INSTANTIATE_TEST_SUITE_P(Bookkeeping, KanpuHojin,
                          ::testing::Values(HojinCase{false}, HojinCase{true}));
 
+// An individual's calendar year 2024 of `form` and `businessKind`.
+DataSetRow IndividualYear(int form, int businessKind) {
+    DataSetRow d;
+    d.start = 20240101;
+    d.end = 20241231;
+    d.form = form;
+    d.businessKind = businessKind;
+    return d;
+}
+
+// Accounts at a class below each group the refund statement's rows take, and beside them, with
+// the row each belongs to (-1: none). Every line is no taxable purchase, so the row's two
+// columns hold the same amount.
+struct UnderGroup {
+    int number;
+    std::uint32_t classCode;
+    KanpuClass row;
+};
+constexpr UnderGroup kUnderGroups[] = {
+    {5120, 0x40884410, KanpuClass::Purchase},  // below the purchases
+    {5210, 0x20802000, KanpuClass::Purchase},  // below the material cost
+    {5220, 0x20400010, KanpuClass::Purchase},  // wages below the labour cost
+    {5230, 0x20040010, KanpuClass::Purchase},  // below the subcontract cost
+    {5240, 0x20200010, KanpuClass::Purchase},  // below the overhead expenses
+    {1160, 0x80881004, KanpuClass::Purchase},  // below the inventories
+    {6130, 0x40882001, KanpuClass::SellingAdmin},
+    {7120, 0x40844010, KanpuClass::NonOperating},  // interest paid
+    {8120, 0x40440010, KanpuClass::ExtraordinaryLoss},
+    {5130, 0x40884100, KanpuClass::None},  // the opening goods inventory, beside the purchases
+    {5250, 0x20108010, KanpuClass::None},  // work in process
+    {7130, 0x40848010, KanpuClass::None},  // non-operating income
+    {1170, 0x80880800, KanpuClass::None},  // another current asset
+};
+
+class KanpuUnderGroups : public Aggregation, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KanpuUnderGroups, EveryClassBelowAGroupFallsInItsRowInBothColumns) {
+    const int form = GetParam();
+    DataSetRow d = form == 0 ? DataSetRow{} : IndividualYear(form, 1);
+    DataSet(d);
+    Account(kBank, 0x80880010);
+    std::map<KanpuClass, long long> expected;
+    long long yen = 1;
+    for (const UnderGroup& u : kUnderGroups) {
+        Account(u.number, u.classCode);
+        Post({3, S(u.number, yen, 24), S(kBank, yen)});
+        expected[u.row] += yen;
+        yen *= 2;
+    }
+    // The whole year: April to March, or January to December.
+    const short from = form == 0 ? 4 : 1, to = form == 0 ? 3 : 12;
+    WithEngine(from, to, [&](ClAddTax& engine, StDATAINFO& data) {
+        const StSHOHIZEIINFO settings = Settings();
+        std::map<KanpuClass, KanpuRow> written;
+        if (form == 0) {
+            KanpuRow rows[kHojinRows];
+            std::int64_t fixed = 0, deferred = 0;
+            ASSERT_EQ(engine.SumKanpuHojin(rows, &fixed, &deferred, &data, &settings), 1);
+            written = {{KanpuClass::Purchase, rows[kShohinShiire]},
+                       {KanpuClass::SellingAdmin, rows[kHanbaiIppan]},
+                       {KanpuClass::NonOperating, rows[kEigyogaiHiyou]},
+                       {KanpuClass::ExtraordinaryLoss, rows[kSonotaSoneki]}};
+        } else {
+            // An individual's business rows: the purchases, and every expense in one.
+            KanpuRow rows[kKojinRows];
+            ASSERT_EQ(engine.SumKanpuKojin(rows, &data, &settings), 1);
+            written = {{KanpuClass::Purchase, rows[kJigyoShiire]},
+                       {KanpuClass::SellingAdmin, rows[kJigyoHitsuyou]}};
+            expected[KanpuClass::SellingAdmin] +=
+                expected[KanpuClass::NonOperating] + expected[KanpuClass::ExtraordinaryLoss];
+        }
+        for (const auto& [row, amounts] : written) {
+            EXPECT_EQ(amounts.book, Y(expected[row])) << static_cast<int>(row);
+            EXPECT_EQ(amounts.nonPurchase, Y(expected[row])) << static_cast<int>(row);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(CorporationAndIndividual, KanpuUnderGroups, ::testing::Values(0, 3));
+
 TEST_F(Aggregation, KanpuHojinReadsEveryJournalLine) {
     DataSet({});
     Account(kBank, 0x80880010);
@@ -330,16 +410,6 @@ TEST_F(Aggregation, KanpuKojinByDepartmentAndAssetCategory) {
         EXPECT_NE(engine.UndepartmentedWarning().find("事業所得の必要経費：64,000円"),
                   std::string::npos);
     });
-}
-
-// An individual's calendar year 2024 of `form` and `businessKind`.
-DataSetRow IndividualYear(int form, int businessKind) {
-    DataSetRow d;
-    d.start = 20240101;
-    d.end = 20241231;
-    d.form = form;
-    d.businessKind = businessKind;
-    return d;
 }
 
 // The lines of no department in books with departments, one expense line moved from 6110 to

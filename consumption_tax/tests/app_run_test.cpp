@@ -132,6 +132,26 @@ TEST_F(ConsumptionTaxRun, IndividualAggregationWritesTheWholeFile) {
     EXPECT_EQ(XmlCheck(m_work / "out.xml"), "parsed");
 }
 
+// Books kept tax-exclusive whose taxed lines have no provisional account to take their tax are
+// refused alike for an individual and for a corporation: the refund statement would take the
+// amounts with their tax as without it.
+TEST_F(ConsumptionTaxRun, TaxExclusiveBooksWithoutProvisionalAccountsAreRefusedForEveryForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"demo-general", "UPDATE data_sets SET tax_inclusive = 0 WHERE data_no = 4;"},
+        {"demo-corp2",
+         "UPDATE data_sets SET tax_paid_code = 0, tax_received_code = 0 WHERE data_no = 6;"},
+    };
+    for (const auto& [user, sql] : cases) {
+        SCOPED_TRACE(user);
+        HomeWith(sql);
+        ChildOutcome run = Run(user, {}, Execute());
+        EXPECT_EQ(run.status, 2) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("breaks a rule of the books: books kept tax-exclusive"),
+                  std::string::npos)
+            << run.stderrText;
+    }
+}
+
 // Two rent lines of the rented flat posted with no department, in books whose refund statement
 // sums by department: the book column of every department leaves them out while the
 // non-purchase column counts them as business, and the run tells the user so, before the file

@@ -81,9 +81,8 @@ protected:
         Exec(
             "UPDATE data_sets SET manufacturing_cost = 1 WHERE data_no = 1 AND EXISTS (SELECT 1 "
             "FROM accounts WHERE data_no = 1 AND kind = 0 AND class_code & 536870912 <> 0)");
-        if (m_data.form != 0 && m_data.form != 1) return;
-        // A corporation's books kept tax-exclusive collect the tax of their taxed lines in the
-        // provisional tax accounts the product's settings name.
+        // Books kept tax-exclusive collect the tax of their taxed lines in the provisional tax
+        // accounts the product's settings name.
         if (m_data.inclusive == 0 &&
             Count("SELECT COUNT(*) FROM data_sets WHERE data_no = 1 AND tax_paid_code = 0 AND "
                   "tax_received_code = 0") != 0 &&
@@ -99,6 +98,7 @@ protected:
                 "UPDATE data_sets SET tax_paid_code = 11900000, tax_received_code = 21400000 "
                 "WHERE data_no = 1");
         }
+        if (m_data.form != 0 && m_data.form != 1) return;
         static constexpr struct {
             int number;
             std::uint32_t classCode;

@@ -67,16 +67,17 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
         {"Quorvin24ToQm56_U", "demo-corp2",
          "UPDATE data_sets SET tax_received_code = 0 WHERE data_no = 6",
          "books: journal_lines of the row data_no 6, txn_no 1, line_no 1 breaks a rule of the "
-         "books: a corporation's books kept tax-exclusive (`data_sets`.tax_inclusive 0) name the "
-         "provisional tax account of each side that bears a tax (tax_paid_code for a debit side, "
-         "tax_received_code for a credit side): without it the tax stays in the amounts the "
-         "statements take as tax-excluded; its credit_tax 100,000 yen stands in a corporation's "
-         "books (the data set's form 0) kept tax-exclusive (tax_inclusive 0) whose "
-         "tax_received_code is 0"},
+         "books: books kept tax-exclusive (`data_sets`.tax_inclusive 0), a corporation's or an "
+         "individual's, name the provisional tax account of each side that bears a tax "
+         "(tax_paid_code for a debit side, tax_received_code for a credit side): without it the "
+         "tax stays in the amounts the statements and the refund statement take as "
+         "tax-excluded; its credit_tax 100,000 yen stands in books (the data set's form 0) kept "
+         "tax-exclusive (tax_inclusive 0) whose tax_received_code is 0"},
         // An individual's books turned a corporation's: the reason names the form beside the tax.
-        {"Quorvin24ToQa51", "demo-blue", "UPDATE data_sets SET form = 0 WHERE data_no = 2",
-         "stands in a corporation's books (the data set's form 0) kept tax-exclusive", "key F12\n",
-         2, "more rows of journal_lines of data_no 2 break the same rule"},
+        {"Quorvin24ToQa51", "demo-blue",
+         "UPDATE data_sets SET form = 0, tax_inclusive = 0 WHERE data_no = 2",
+         "stands in books (the data set's form 0) kept tax-exclusive", "key F12\n", 2,
+         "more rows of journal_lines of data_no 2 break the same rule"},
         // The white individual's books turned a corporation's: its chart has no corporation's
         // lines, and the reason names the form beside them.
         {"Quorvin24ToQm55_G", "demo-white", "UPDATE data_sets SET form = 0 WHERE data_no = 3",
@@ -92,7 +93,7 @@ TEST_F(BooksValueAgreements, AValueAtOddsWithTheBooksIsRefusedAndNamed) {
         {"Quorvin24ToQa51", "demo-corp2",
          "UPDATE data_sets SET tax_paid_code = 0 WHERE data_no = 6",
          "books: journal_lines of the row data_no 6, txn_no 2, line_no 1 breaks a rule of the "
-         "books: a corporation's books kept tax-exclusive"},
+         "books: books kept tax-exclusive"},
         {"Quorvin24ToQf54", "demo-corp",
          "UPDATE data_sets SET manufacturing_cost = 0 WHERE data_no = 1",
          "books: data_sets of the row data_no 1 breaks a rule of the books: books that use a "

@@ -211,8 +211,7 @@ const std::vector<RuleCase>& Cases() {
              Lines("debit_amount > 0")},
         // Books kept tax-exclusive without a provisional tax received account, three credit
         // sides still bearing a tax.
-        {"journal_lines (debit_tax, credit_tax, tax_inclusive) a corporation's books kept "
-         "tax-exclusive",
+        {"journal_lines (debit_tax, credit_tax, tax_inclusive) books kept tax-exclusive",
          "UPDATE data_sets SET tax_received_code = 0 WHERE data_no = 1; UPDATE journal_lines SET "
          "credit_tax = 0 WHERE data_no = 1 AND credit_tax <> 0 AND NOT (" +
              Lines("credit_tax <> 0") + ")"},

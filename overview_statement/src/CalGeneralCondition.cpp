@@ -179,6 +179,15 @@ void ClCalGeneralCondition::TakeRecord(const StKAMOKUSUMINFO& record) {
         }
     }
     if (m_interim && !windowSlot(kSlotInterim)) Fail(overflow);
+    if (record.kind == 0 && record.totalLine != 1) {
+        if (frame::HoldsPartOfYen(balance)) m_partsOfYen = true;
+        if (balance != 0 && frame::IsOutsideTheStatements(record.classCode)) {
+            m_outside.push_back({long{record.code},
+                                 std::string(record.formalName,
+                                             strnlen(record.formalName, sizeof record.formalName)),
+                                 balance});
+        }
+    }
 
     for (int t = 0; t < kTotalCount; ++t) {
         const TotalRow& row = kTotals[t];

@@ -8,6 +8,7 @@
 #include "books/BkrCmn.h"
 #include "books/Vocabulary.h"
 #include "frame/conditions/Texts.h"
+#include "frame/figures/FigureWarnings.h"
 #include "frame/figures/FiscalMonths.h"
 #include "frame/run/DialogAnswer.h"
 #include "frame/run/ProgramLevel.h"
@@ -82,11 +83,20 @@ int ClControlZVQM56G::RunLink() {
     calc.m_edition = edition;
     return progress.Run([&] {
         calc.Calc(taxInclusive, window, &data);
+        frame::ShowFiguresWarning(indicator.m_hWnd,
+                                  frame::OutsideBalancesText(calc.OutsideBalances()), kFormName);
         ClOutPutXML writer;
         writer.m_progress = scale.Rest(kAggregatedUnits);
         writer.m_pItems = &m_items;
         writer.m_edition = edition;
         writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, 0, fromMonth, &data);
+        // Each figure is written in whole yen: the lines that may part a total from its items
+        // are named.
+        if (calc.ShowsPartsOfYen()) {
+            frame::ShowFiguresWarning(
+                indicator.m_hWnd, frame::FractionsText(frame::FindFractionLines(&data, window), {}),
+                kFormName);
+        }
         // The sheet stored its settings when it was executed.
         return EndWritten(&progress, &indicator, outputPath, nullptr);
     });

@@ -79,6 +79,42 @@ TEST_F(OverviewRun, BothEditionsWriteTheirWholeFiles) {
     }
 }
 
+// A balance left on the clearing account, and a line with a part of a yen, are told before the
+// file is written as it stands; the demo books themselves tell nothing (above).
+TEST_F(OverviewRun, ABalanceOutsideTheStatementsAndPartsOfAYenAreTold) {
+    struct Case {
+        const char* file;
+        const char* sql;
+        std::vector<const char8_t*> told;
+    } cases[] = {
+        {"clearing.xml",
+         "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
+         "debit_amount, credit_code, credit_amount) VALUES (1, 9100, 1, 20240410, 1, 9990000, "
+         "700000000, 4010000, 700000000)",
+         {u8"999", u8"諸口", u8"70,000円"}},
+        {"half.xml",
+         "UPDATE journal_lines SET debit_amount = debit_amount + 5000, credit_amount = "
+         "credit_amount + 5000 WHERE data_no = 1 AND txn_no = 2",
+         {u8"端数のある仕訳：1件", u8"取引番号 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const fs::path home = HomeWith(c.sql);
+        const fs::path out = m_work / c.file;
+        ChildOutcome run = RunProgram(BinDir() / "Quorvin24ToQm55_G", home, "demo-corp", m_work, {},
+                                      "set 1008 " + Path(c.file) + "\nkey F12\n");
+        EXPECT_EQ(run.status, 0) << run.stderrText;
+        ASSERT_EQ(run.transcript.size(), 2u);
+        EXPECT_NE(run.transcript[0].find("icon=exclamation"), std::string::npos);
+        for (const char8_t* piece : c.told) {
+            EXPECT_NE(run.transcript[0].find(U8(piece)), std::string::npos)
+                << U8(piece) << " in " << run.transcript[0];
+        }
+        EXPECT_EQ(run.transcript[1], kDone);
+        EXPECT_EQ(XmlCheck(out), "parsed");
+    }
+}
+
 TEST_F(OverviewRun, ChangedAssignmentReachesFileAndSettingsAndIsRestored) {
     // Item 22 (cash and deposits, button 1048) loses cash: row 0 of the item's accounts.
     const std::string script =

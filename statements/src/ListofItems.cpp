@@ -164,4 +164,35 @@ void ClaListofItems::AggregateAccounts(int taxInclusive, StFINDINFO* window, StD
     m_progressPos += units / 10;
 }
 
+std::vector<frame::NamedFigure> ClaListofItems::OutsideBalances() const {
+    std::vector<frame::NamedFigure> held;
+    if (m_pItemList == nullptr) return held;
+    for (const StKESSANITEM& item : *m_pItemList) {
+        if (item.kind == 0 && item.closing != 0 && frame::IsOutsideTheStatements(item.classCode)) {
+            held.push_back({item.code, item.name, item.closing});
+        }
+    }
+    return held;
+}
+
+bool ClaListofItems::ShowsPartsOfYen() const {
+    if (m_ledgerPartsOfYen) return true;
+    if (m_pItemList == nullptr) return false;
+    for (const StKESSANITEM& item : *m_pItemList) {
+        if (frame::HoldsPartOfYen(item.opening) || frame::HoldsPartOfYen(item.closing)) return true;
+    }
+    return false;
+}
+
+std::vector<frame::NamedFigure> ClaListofItems::OpeningsWithParts() const {
+    std::vector<frame::NamedFigure> parts;
+    if (m_pItemList == nullptr) return parts;
+    for (const StKESSANITEM& item : *m_pItemList) {
+        if (item.kind == 0 && frame::HoldsPartOfYen(item.opening)) {
+            parts.push_back({item.code, item.name, item.opening});
+        }
+    }
+    return parts;
+}
+
 }  // namespace statements

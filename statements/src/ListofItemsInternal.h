@@ -16,7 +16,6 @@ namespace statements {
 // An account's name as its ledger lines carry it, cut once for all of them.
 struct ClaListofItems::LedgerName {
     std::string text;
-    std::uint32_t classCode = 0;
     bool found = false;
 };
 

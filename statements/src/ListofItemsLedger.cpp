@@ -179,7 +179,6 @@ const ClaListofItems::LedgerName& ClaListofItems::NameOf(long code) {
         if (FindAccount(code, &found)) {
             it->second.text =
                 detail::FieldText(found.formalName, sizeof found.formalName, kNameBytes);
-            it->second.classCode = found.classCode;
             it->second.found = true;
         }
     }
@@ -270,16 +269,28 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
         const long debitNo = line.debitCode / 10000, creditNo = line.creditCode / 10000;
         const bool ownLine = accountNo == debitNo || accountNo == creditNo;
 
+        const BYTE side = info.side;
         long long d = debitAmount, c = creditAmount;
         if (taxInclusive) {
             if (!detail::AddAmount(d, debitTax) || !detail::AddAmount(c, creditTax)) {
                 LedgerFailed(accountCode, LineText(line) + ": " + kOutOfRange);
             }
-        } else if (taxAccount && !ownLine) {
-            d = debitTax;
-            c = creditTax;
+        } else if (taxAccount) {
+            // Tax-exclusive books carry each side's tax to the provisional account of that side:
+            // its ledger takes the tax of the other accounts' sides, and of a side booked to
+            // itself the amount with its tax (tax paid at customs).
+            const bool collectsDebits = accountClass == books::cls::kTaxPaid;
+            if (accountNo != debitNo) {
+                d = debitTax;
+            } else if (collectsDebits && !detail::AddAmount(d, debitTax)) {
+                LedgerFailed(accountCode, LineText(line) + ": " + kOutOfRange);
+            }
+            if (accountNo != creditNo) {
+                c = creditTax;
+            } else if (!collectsDebits && !detail::AddAmount(c, creditTax)) {
+                LedgerFailed(accountCode, LineText(line) + ": " + kOutOfRange);
+            }
         }
-        const BYTE side = info.side;
         long long amount;
         if (side == kSideCredited) {
             amount = debitAccount ? -c : c;
@@ -313,23 +324,18 @@ int ClaListofItems::WalkLedgerLines(int taxInclusive, StDATAINFO* data, StFINDIN
         }
 
         StMOTOCHOLINE record;
-        std::uint32_t counterClass = 0;
         if (!sundry) {
             const LedgerName& counter = NameOf(counterCode / 10000);
-            if (counter.found) {
-                record.counterName = counter.text;
-                counterClass = counter.classCode;
-            }
+            if (counter.found) record.counterName = counter.text;
             if (counterCode % 10000 != 0) record.counterSubName = NameOf(counterCode).text;
         } else {
             record.counterName = "諸口";
         }
         if (ownCode % 10000 != 0) record.subName = NameOf(ownCode).text;
 
-        if (amount == 0 || IsExcludedClass(counterClass) ||
-            (taxInclusive && taxAccount && !ownLine)) {
-            continue;
-        }
+        // A line against a memo account still moves this account: its total holds it.
+        if (amount == 0 || (taxInclusive && taxAccount && !ownLine)) continue;
+        if (frame::HoldsPartOfYen(amount)) m_ledgerPartsOfYen = true;
         if (!detail::AddAmount(balance, amount)) {
             LedgerFailed(accountCode, "the balance after " + LineText(line) + ": " + kOutOfRange);
         }

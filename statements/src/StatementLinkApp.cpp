@@ -36,6 +36,9 @@ constexpr int kUseDataType = books::use_data::kStatements;
 // cannot be read is an error.
 const frame::DataSetPolicy kDataSetPolicy{};
 
+// The caption of the boxes that tell what the statements' figures cannot show.
+constexpr const char* kWarningCaption = "決算書";
+
 }  // namespace
 
 ClStatementLinkApp::ClStatementLinkApp(const BuildConstants& build)
@@ -103,6 +106,8 @@ int ClStatementLinkApp::RunLink() {
     return progress.Run([&] {
         // Partial totals are never written as if complete.
         items.AggregateAccounts(taxInclusive, window, &data);
+        frame::ShowFiguresWarning(
+            indicator.m_hWnd, frame::OutsideBalancesText(items.OutsideBalances()), kWarningCaption);
 
         if (items.IsNoteInputMode() && items.HasNotes()) {
             std::memset(m_noteFlags, 0, sizeof m_noteFlags);
@@ -117,6 +122,14 @@ int ClStatementLinkApp::RunLink() {
 
         writer.SetProgress(frame::ProgressRange(&indicator).Rest(items.GetProgressPosition()));
         writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data);
+        // The file shows each figure truncated to the yen: its sums may then part from its
+        // totals, and the lines that make them so are named.
+        if (items.ShowsPartsOfYen()) {
+            frame::ShowFiguresWarning(indicator.m_hWnd,
+                                      frame::FractionsText(frame::FindFractionLines(&data, window),
+                                                           items.OpeningsWithParts()),
+                                      kWarningCaption);
+        }
 
         return EndWritten(&progress, &indicator, outputPath,
                           [&](const char* path) { dialog.SaveLastCondition(conditions, path); });

@@ -2,13 +2,11 @@
 // the smallest books that show them: every one is named in the unclassified-account warning
 // before the file is written, and none is written as an item.
 #include "app_support.h"
-#include "books/BookWriter.h"
 
 namespace {
 
 using namespace statements_test;
 
-constexpr int kDataNo = 1;
 constexpr const char* kUser = "total-lines";
 
 struct Account {
@@ -33,16 +31,6 @@ constexpr Account kUngrouped[] = {
 // A January to December year: cash and the accounts above, one 1-yen line each in month 1. Each
 // account has the line of its class just before it, as the product's chart always holds it.
 std::string MakeBooks(const fs::path& home) {
-    tools::BookWriter w;
-    std::string error;
-    if (!w.Create(home.string(), &error)) return error;
-    tools::DataSetRow data{.dataNo = kDataNo,
-                           .companyName = tools::U(u8"株式会社ためし商店"),
-                           .periodStart = 20240101,
-                           .periodEnd = 20241231};
-    data.companiesAct = 1;
-    w.DataSet(data);
-    w.User(kUser, "", kDataNo, kDataNo);
     // The lines above them all, each before the accounts under it.
     std::vector<tools::ChartRow> chart = {
         {100, 0, nullptr, 1, books::cls::kAssets},
@@ -60,19 +48,19 @@ std::string MakeBooks(const fs::path& home) {
     // Accounts under a total line of their statement and under none of its groups below it: an
     // asset of no part of the assets, an income of no part of the ordinary income.
     for (const Account& a : kUngrouped) chart.push_back({a.account, 0, a.name, 1, a.classCode});
-    w.Chart(kDataNo, chart);
-    w.Journal(kDataNo, 100, 1, 20240120, 1,
-              {.code = kUngrouped[0].account * 10000, .amount = tools::Yen(7)},
-              {.code = kUngrouped[1].account * 10000, .amount = tools::Yen(7)}, tools::U(u8"振替"));
-    int txn = 0;
-    for (const Account& a : kUnplaced) {
-        ++txn;
-        w.Journal(kDataNo, txn, 1, 20240115, 1,
-                  {.code = a.account * 10000, .amount = tools::Yen(1)},
-                  {.code = 1110000, .amount = tools::Yen(1)}, tools::U(u8"振替"));
-    }
-    if (!w.Commit(&error)) return error.empty() ? "cannot write the books" : error;
-    return "";
+    return WriteYearBooks(home, kUser, chart, [](tools::BookWriter& w, int dataNo) {
+        w.Journal(dataNo, 100, 1, 20240120, 1,
+                  {.code = kUngrouped[0].account * 10000, .amount = tools::Yen(7)},
+                  {.code = kUngrouped[1].account * 10000, .amount = tools::Yen(7)},
+                  tools::U(u8"振替"));
+        int txn = 0;
+        for (const Account& a : kUnplaced) {
+            ++txn;
+            w.Journal(dataNo, txn, 1, 20240115, 1,
+                      {.code = a.account * 10000, .amount = tools::Yen(1)},
+                      {.code = 1110000, .amount = tools::Yen(1)}, tools::U(u8"振替"));
+        }
+    });
 }
 
 class UnclassifiedRun : public ::testing::Test {

@@ -160,7 +160,8 @@ void GeneralIndividual(BookWriter& w) {
                .form = 3,
                .businessKind = 3,
                .taxationType = 2,
-               .deductionMethod = 0});
+               .deductionMethod = 0,
+               .taxInclusive = 1});
     Chart(w, no, false);
     w.Department(no, 1, U(u8"事業部"), 0, 0, 1);
     w.Department(no, 2, U(u8"不動産部"), 0, 0, 3);
@@ -190,7 +191,8 @@ void SimplifiedIndividual(BookWriter& w) {
                .form = 3,
                .businessKind = 1,
                .taxationType = 1,
-               .mainBusinessType = 2});
+               .mainBusinessType = 2,
+               .taxInclusive = 1});
     Chart(w, no, false);
     int txn = 0;
     for (int pos = 1; pos <= 12; ++pos) {

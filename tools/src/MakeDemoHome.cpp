@@ -408,7 +408,7 @@ int main(int argc, char** argv) {
     CorporateNotes(w);
     DemoEquity(w, 1);
     DemoBreakdown(w, 1);
-    IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 0, 3);
+    IndividualBooks(w, 2, u8"山田 太郎（青色申告）", 3, 6, 1, 3);
     DemoAssets(w, 2);
     DemoAssetExport(w);
     IndividualBooks(w, 3, u8"鈴木 花子（白色申告）", 4, 1, 1, 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "books/records.h"
+#include "frame/figures/FigureWarnings.h"
 #include "frame/run/Fault.h"
 #include "overview_statement/Indicator.h"
 #include "overview_statement/Records.h"
@@ -48,11 +49,18 @@ public:
 
     std::int64_t Total(int index) const { return m_totals[static_cast<std::size_t>(index)]; }
 
+    // The accounts outside every statement (the clearing account, memo accounts) that hold a
+    // balance at the window's end, and whether an account's balance holds a part of a yen.
+    const std::vector<frame::NamedFigure>& OutsideBalances() const { return m_outside; }
+    bool ShowsPartsOfYen() const { return m_partsOfYen; }
+
 private:
     [[noreturn]] static void Fail(const std::string& why);
 
     std::array<int, kGroupCount> m_minimums{};
     std::array<std::int64_t, kTotalCount> m_totals{};
+    std::vector<frame::NamedFigure> m_outside;
+    bool m_partsOfYen = false;
     int m_taxInclusive = 0;
     short m_first = 1;       // A
     short m_last = 12;       // B

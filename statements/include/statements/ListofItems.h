@@ -11,6 +11,7 @@
 
 #include "books/records.h"
 #include "classlib/CString.h"
+#include "frame/figures/FigureWarnings.h"
 #include "frame/run/Collector.h"
 #include "frame/run/Fault.h"
 #include "statements/Indicator.h"
@@ -56,6 +57,13 @@ public:
     // ledger. False when the sink refused a line; a library failure raises the fault naming
     // the account, the step (and the journal line) and the books' code.
     bool WalkLedger(const StKESSANITEM& item, const Sink& sink) override;
+    // The accounts outside every statement (the clearing account, memo accounts) that hold a
+    // balance at the window's end, from the records AggregateAccounts made.
+    std::vector<frame::NamedFigure> OutsideBalances() const;
+    // Whether a figure the file shows holds a part of a yen: an account's opening or closing, or
+    // a ledger line walked so far; and the accounts whose opening holds one.
+    bool ShowsPartsOfYen() const;
+    std::vector<frame::NamedFigure> OpeningsWithParts() const;
     // An account (a number below 10000) or sub-account code in the account master.
     BOOL FindAccount(long code, StKAMOKUINFO* out);
     void PrepareLedgerDisplay(long code, const StFINDINFO* window);
@@ -93,6 +101,7 @@ private:
                         const StKAMOKUSUMINFO& total, const Sink& sink);
 
     int m_nLedgerOption = 0;
+    bool m_ledgerPartsOfYen = false;
     bool m_bBroughtForward = true;
     int m_progressPos = 0;
     std::unique_ptr<ClRuleMotocho> m_pRuleMotocho;

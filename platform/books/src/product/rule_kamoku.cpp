@@ -320,9 +320,9 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
     // The amounts without tax leave each line's tax with the provisional tax accounts; a tax of
     // another type was named by the sums.
     if (!books::LineTaxesKeepRules(db, m_dataNo)) return BKR_ERR_IO;
-    // A corporation's statements take the amounts without tax as its books kept tax-exclusive
-    // have them; a side's tax with no account to go to would stay in them.
-    if (taxStays && books::form::IsCorporation(form) && !taxInclusive &&
+    // The statements and the refund statement take the amounts without tax as books kept
+    // tax-exclusive have them; a side's tax with no account to go to would stay in them.
+    if (taxStays && !taxInclusive &&
         !books::RuleKept(db, m_dataNo,
                          books::RuleOf("journal_lines", "debit_tax, credit_tax, tax_inclusive"))) {
         return BKR_ERR_IO;

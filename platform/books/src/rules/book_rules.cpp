@@ -189,12 +189,12 @@ constexpr TableKey kKeys[] = {
 #define LEVEL_NAME(name, test) " WHEN " test " THEN '" name "'"
 #define TWO_AT_A_LEVEL "(0" LEVELS(LEVEL_TEST) ")"
 #define LEVEL_AT_FAULT "(CASE" LEVELS(LEVEL_NAME) " END)"
-// A side's tax in a corporation's books kept tax-exclusive (the data set bound as ?1) that names
-// no provisional tax account for that side.
+// A side's tax in books kept tax-exclusive (the data set bound as ?1) that name no provisional
+// tax account for that side.
 #define TAX_UNCOLLECTED(side, account)                                          \
     "(t." side                                                                  \
     "_tax <> 0 AND EXISTS (SELECT 1 FROM data_sets d WHERE d.data_no = ?1 AND " \
-    "d.form IN (0, 1) AND d.tax_inclusive = 0 AND d.tax_" account "_code = 0))"
+    "d.tax_inclusive = 0 AND d.tax_" account "_code = 0))"
 // The first manufacturing account (`a`, class_code with bit 0x20000000) the books of the data set
 // `t` use, if any.
 #define MANUFACTURING_USED                                                                        \
@@ -1067,26 +1067,26 @@ constexpr BookRule kRules[] = {
                   "credit_amount of ' || link_yen(t.credit_amount) END",
      nullptr, nullptr, "消費税額は金額の内数です（0 か、金額と同じ符号で金額以下）。"},
     {"journal_lines", "debit_tax, credit_tax, tax_inclusive",
-     "a corporation's books kept tax-exclusive (`data_sets`.tax_inclusive 0) name the "
-     "provisional tax account of each side that bears a tax (tax_paid_code for a debit side, "
-     "tax_received_code for a credit side): without it the tax stays in the amounts the "
-     "statements take as tax-excluded",
+     "books kept tax-exclusive (`data_sets`.tax_inclusive 0), a corporation's or an "
+     "individual's, name the provisional tax account of each side that bears a tax "
+     "(tax_paid_code for a debit side, tax_received_code for a credit side): without it the "
+     "tax stays in the amounts the statements and the refund statement take as tax-excluded",
      "the account totals",
      TAX_UNCOLLECTED("debit", "paid") " OR " TAX_UNCOLLECTED("credit", "received"),
      "'its ' || CASE WHEN " TAX_UNCOLLECTED(
          "debit", "paid") " THEN 'debit_tax ' || "
                           "link_yen(t.debit_tax) ELSE 'credit_tax ' || link_yen(t.credit_tax) END "
-                          "|| ' stands in a "
-                          "corporation''s books (the data set''s form ' || " SET_VALUE(
+                          "|| ' stands in books (the data set''s form ' || " SET_VALUE(
                               "form") " || ') kept "
                                       "tax-exclusive (tax_inclusive 0) whose ' || CASE "
                                       "WHEN " TAX_UNCOLLECTED(
                                           "debit", "paid") " THEN 'tax_paid_code' ELSE "
                                                            "'tax_received_code' END || ' is 0'",
      nullptr, nullptr,
-     "税抜経理の法人の帳簿（税込経理 "
-     "0）は、消費税額のある側の税を預かる科目を指定します（借方は仮払"
-     "消費税、貸方は仮受消費税）。ないと、決算書が税抜とみなす金額に税が残ります。",
+     "税抜経理の帳簿（税込経理 "
+     "0）は、法人でも個人でも、消費税額のある側の税を預かる科目を指定します（借方は仮払"
+     "消費税、貸方は仮受消費税）。ないと、決算書や還付申告の明細書が税抜とみなす金額に税が残り"
+     "ます。",
      "帳簿の仮払消費税・仮受消費税の科目を指定するか、税込で記帳した帳簿なら税込経理を 1 にしてくだ"
      "さい。"},
     {"journal_lines", "debit_tax_class, debit_tax_rate, credit_tax_class, credit_tax_rate",
