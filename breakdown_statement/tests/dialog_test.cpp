@@ -110,15 +110,24 @@ TEST_F(ConditionsDialog, ToMonthsOfThreeKindsOfFiscalYear) {
     struct Case {
         Period period;
         std::vector<const char*> accepted, refused;
+        std::string refusal;  // a short year's names the months it has
     };
     const Case cases[] = {
         {kAprilToMarch,
          {"4", "5", "6", "7", "8", "9", "10", "11", "12", "1", "2", "3"},
-         {"0", "13", ""}},
-        {{20241001, 20250331}, {"10", "11", "12", "1", "2", "3"}, {"4", "5", "6", "7", "8", "9"}},
+         {"0", "13", ""},
+         kRangeLine},
+        {{20241001, 20250331},
+         {"10", "11", "12", "1", "2", "3"},
+         {"4", "5", "6", "7", "8", "9"},
+         Box("exclamation", "ok",
+             std::string(frame::kMonthRangeMessage) +
+                 "\n\nこの会計年度の月は、10 月から翌年 3 月までです。",
+             "ok")},
         {{20240101, 20241231},
          {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"},
-         {"0", "13"}},
+         {"0", "13"},
+         kRangeLine},
     };
     const std::string path = "set 1015 " + Path("out.xml") + "\n";
     for (const Case& c : cases) {
@@ -133,7 +142,7 @@ TEST_F(ConditionsDialog, ToMonthsOfThreeKindsOfFiscalYear) {
             Outcome out = Run(path + "set 1000 " + to + "\nkey F12\nclose\n", c.period);
             EXPECT_EQ(out.result, breakdown_statement::kCancelResult)
                 << c.period.start << " " << to;
-            EXPECT_EQ(out.transcript, (std::vector<std::string>{kRangeLine, kCancelLine})) << to;
+            EXPECT_EQ(out.transcript, (std::vector<std::string>{c.refusal, kCancelLine})) << to;
             EXPECT_EQ(out.focusAtCancel, breakdown_statement::IDC_TO_MONTH) << to;
             EXPECT_TRUE(out.wholeTextSelected) << to;
         }

@@ -243,10 +243,10 @@ BOOL ClControlZVA51::RunChecks(ClAddTax& addTax, CWnd* owner, BYTE taxationType,
     // A query that failed cannot tell what the books hold, so the run stops before any file.
     long count = 0;
     const long answer = addTax.CheckJigyoBunrui(6, &count);
-    if (ClMsgMgr::Inst()->CheckFatalErrorWithMsg(answer, -1, 1, nullptr) != 0) {
-        // The library has shown its own message, which is the failure's box.
-        frame::RaiseTold(frame::FaultKind::Books,
-                         "the journal lines of business type 6 cannot be counted");
+    if (answer != BKR_OK && answer != BKR_NO_RECORD) {
+        // Headed by what failed, as every other refusal of the books is.
+        frame::Raise(frame::FaultKind::Books,
+                     "the journal lines of business type 6 cannot be counted");
     }
     const long firstDay = MonthDate(start, false);
     if (count > 0 && taxationType == books::taxation::kSimplified) {

@@ -365,17 +365,14 @@ TEST_F(ConsumptionTaxRun, UndecidedImportsAreReportedUnderGeneralTaxation) {
 // A check whose query fails stops the run before the progress dialog, with no file and no
 // settings line: a failed count is never taken for "nothing found".
 TEST_F(ConsumptionTaxRun, AFailedCheckQueryEndsWithTwo) {
-    const std::string libraryBox =
-        Box("exclamation", "ok",
-            u8"会計データの処理中にエラーが発生しました。\n\nエラーコード：-1000", "ok");
     struct Case {
         const char* column;  // a wrong-typed value here fails the query that reads it
         const char* extra;   // the dialog input that makes the run ask that query
         std::vector<std::string> boxes;
         const char* reason;
+        bool named = false;  // the value is named as one the books cannot hold
     } const cases[] = {
-        // The library's own message is the failure's box.
-        {"debit_business_type", "", {libraryBox}, "business type 6"},
+        {"debit_business_type", "", {kFailed}, "business type 6", true},
         {"debit_tax_class", "", {kFailed}, "undecided import tax classes"},
         {"debit_tax_rate", "click 1039\n", {kFailed}, "tax rates of the journal lines"},
     };
@@ -383,14 +380,14 @@ TEST_F(ConsumptionTaxRun, AFailedCheckQueryEndsWithTwo) {
         HomeWith(std::string("UPDATE journal_lines SET ") + c.column +
                  " = 'x' WHERE data_no = 4 AND txn_no = 2;");
         ChildOutcome run = Run("demo-general", {}, Execute(c.extra));
-        if (c.boxes.front() == libraryBox) {
-            // A value the books cannot hold is named under the library's own message, the list
-            // of such rows handed to the viewer first.
+        if (c.named) {
+            // A value the books cannot hold is named under the failure's heading, as every
+            // program heads it, the list of such rows handed to the viewer first.
             EXPECT_EQ(run.status, 2) << run.stderrText;
             ASSERT_EQ(run.transcript.size(), 2u) << c.column;
             EXPECT_EQ(run.transcript[0].rfind("process argv=", 0), 0u) << run.transcript[0];
             const std::string head =
-                libraryBox.substr(0, libraryBox.size() - std::string("\" answer=ok").size());
+                kFailed.substr(0, kFailed.size() - std::string("\" answer=ok").size());
             EXPECT_EQ(run.transcript[1].rfind(head, 0), 0u) << run.transcript[1];
             EXPECT_NE(
                 run.transcript[1].find(std::string("journal_lines ") + "\xE3\x81\xAE " + c.column),

@@ -30,6 +30,18 @@ std::string Entries(int pos, int n, const char* also = "1") {
            " ORDER BY txn_no LIMIT " + std::to_string(n) + ")";
 }
 
+// The rows standard error names that say `what`, a line each.
+std::size_t RowsSaid(const link_test::ChildOutcome& run, const std::string& what) {
+    std::size_t said = 0;
+    for (std::size_t at = 0; at < run.stderrText.size();) {
+        const std::size_t end = run.stderrText.find('\n', at);
+        const std::string line = run.stderrText.substr(at, end - at);
+        if (line.starts_with("books: ") && line.find(what) != std::string::npos) ++said;
+        at = end == std::string::npos ? end : end + 1;
+    }
+    return said;
+}
+
 class EveryRow : public every_program::BrokenBooksRun {
 protected:
     // The texts of the run's boxes, as the transcript quotes them.
@@ -90,14 +102,7 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
         const fs::path home = HomeWith("PRAGMA ignore_check_constraints = ON; " + c.sql);
         const link_test::ChildOutcome run = Run(c.program, home);
         EXPECT_EQ(run.status, 2) << run.stderrText;
-        std::size_t named = 0;
-        for (std::size_t at = 0; at < run.stderrText.size();) {
-            const std::size_t end = run.stderrText.find('\n', at);
-            const std::string line = run.stderrText.substr(at, end - at);
-            if (line.starts_with("books: ") && line.find(c.row) != std::string::npos) ++named;
-            at = end == std::string::npos ? end : end + 1;
-        }
-        EXPECT_EQ(named, c.rows) << run.stderrText;
+        EXPECT_EQ(RowsSaid(run, c.row), c.rows) << run.stderrText;
         EXPECT_TRUE(link_test::BoxesNameTheBrokenRule(run, c.program)) << run.stderrText;
         const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
         // Each row as standard error gives it, and what it holds (内容) in the accountant's words.
@@ -120,29 +125,50 @@ TEST_F(EveryRow, EveryRowThatBreaksARuleIsNamedInOneRun) {
     }
 }
 
-// Twenty lines at no month position are each named; a twenty-first is counted, on standard
-// error, in the list and in the box's count.
-TEST_F(EveryRow, TwentyLinesThenHowManyMore) {
-    for (const int lines : {20, 21}) {
-        SCOPED_TRACE(lines);
-        const fs::path home = HomeWith(
-            "PRAGMA ignore_check_constraints = ON; UPDATE journal_lines SET month_pos = 13 WHERE "
-            "data_no = 1 AND txn_no IN (SELECT txn_no FROM journal_lines WHERE data_no = 1 GROUP "
-            "BY txn_no HAVING "
-            "count(*) = 1 ORDER BY txn_no LIMIT " +
-            std::to_string(lines) + ")");
-        const link_test::ChildOutcome run = Run("Quorvin24ToQm56_U", home);
-        EXPECT_EQ(Count(run.stderrText, "holds 13, which does not fit"), 20u) << run.stderrText;
-        const std::string more =
-            "books: and 1 more row of journal_lines of data_no 1 holds no month position\n";
-        EXPECT_EQ(Count(run.stderrText, more), lines == 21 ? 1u : 0u) << run.stderrText;
-        const std::string counted =
-            link_test::U8(u8"（") + std::to_string(lines) + link_test::U8(u8" 行）");
-        EXPECT_NE(Boxes(run).find(counted), std::string::npos) << Boxes(run);
-        const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
-        EXPECT_EQ(Count(list, link_test::U8(u8"ほかに 1 行の journal_lines に")),
-                  lines == 21 ? 1u : 0u)
-            << list;
+// Standard error names twenty rows and counts the rest; the list names every row, however many,
+// and the box counts them all: lines at no month position (values that do not fit their column)
+// and lines dated on no day of the calendar (a rule a reader holds).
+TEST_F(EveryRow, StandardErrorNamesTwentyRowsTheListEvery) {
+    struct Case {
+        const char* set;  // what makes a line of a single-line entry break the rule
+        const char* program;
+        const char* named;  // what each named row says
+        const char* more;   // what the line of how many more says after its count
+    };
+    const Case cases[] = {
+        {"month_pos = 13", "Quorvin24ToQm56_U", "holds 13, which does not fit",
+         "of journal_lines of data_no 1 hold no month position"},
+        {"entry_date = 20240230", "Quorvin24ToQf54", "is no calendar date",
+         "of journal_lines of data_no 1 break the same rule (entry_date, month_pos)"},
+    };
+    for (const Case& c : cases) {
+        for (const int lines : {20, 21, 40}) {
+            SCOPED_TRACE(std::string(c.set) + ", " + std::to_string(lines) + " lines");
+            const fs::path home = HomeWith(
+                std::string("PRAGMA ignore_check_constraints = ON; UPDATE journal_lines SET ") +
+                c.set +
+                " WHERE data_no = 1 AND txn_no IN (SELECT txn_no FROM journal_lines WHERE "
+                "data_no = 1 GROUP BY txn_no HAVING count(*) = 1 AND max(month_pos) BETWEEN 1 AND "
+                "12 ORDER BY txn_no LIMIT " +
+                std::to_string(lines) + ")");
+            const link_test::ChildOutcome run = Run(c.program, home);
+            EXPECT_EQ(RowsSaid(run, c.named), 20u) << run.stderrText;
+            std::string more = c.more;
+            if (lines == 21) more = std::regex_replace(more, std::regex(" (hold|break) "), " $1s ");
+            more = "books: and " + std::to_string(lines - 20) + " more row" +
+                   (lines == 21 ? " " : "s ") + more + "\n";
+            EXPECT_EQ(Count(run.stderrText, more), lines > 20 ? 1u : 0u) << run.stderrText;
+            const std::string counted =
+                link_test::U8(u8"（") + std::to_string(lines) + link_test::U8(u8" 行）");
+            EXPECT_NE(Boxes(run).find(counted), std::string::npos) << Boxes(run);
+            const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
+            const auto all = static_cast<std::size_t>(lines);
+            EXPECT_EQ(Count(list, c.named), all) << list;
+            EXPECT_EQ(Count(list, link_test::U8(u8"内容：")), all) << list;
+            EXPECT_NE(list.find("\n" + std::to_string(lines) + ". "), std::string::npos) << list;
+            EXPECT_EQ(list.find("\n" + std::to_string(lines + 1) + ". "), std::string::npos)
+                << list;
+        }
     }
 }
 
@@ -164,13 +190,14 @@ TEST_F(EveryRow, TheViewerOpensTheWholeList) {
         options);
     EXPECT_EQ(run.status, 2) << run.stderrText;
     const std::string list = link_test::ReadFile(home / "output" / "broken_rows.txt");
-    EXPECT_EQ(Count(list, "is no calendar date"), 6u) << list;
+    EXPECT_EQ(Count(list, "is no calendar date"), 3u) << list;
     const std::string seen = link_test::ReadFile(m_work / "viewer.sh.seen");
     EXPECT_TRUE(seen == list) << "the viewer found: " << seen;
 }
 
-// A value a reader cannot take (a text amount) is named in the box as in standard error, with its
-// column in the accountant's words and the books'; an amount a reason gives is given in yen.
+// What a row holds is told in the accountant's words: a value a reader cannot take (a text amount)
+// as the row holds it, amounts in yen, dates as dates, the sums of a data set's balances, and what
+// a reader found of a line's date with the days of its month.
 TEST_F(EveryRow, TheBoxNamesWhatIsAtFaultInTheUsersWords) {
     struct Case {
         const char* program;
@@ -186,7 +213,7 @@ TEST_F(EveryRow, TheBoxNamesWhatIsAtFaultInTheUsersWords) {
          "text '1,000', not an integer",
          {u8"XMLファイルの出力に失敗しました。",
           u8"規則：整数の列には、その列に収まる整数を入れます。", u8"行：伝票日付 ",
-          u8"、伝票番号 12、行番号 1、借方 ", u8"内容：holds the text '1,000', not an integer",
+          u8"、伝票番号 12、行番号 1、借方 ", u8"内容：借方金額 文字列「1,000」\\n",
           u8"直し方：借方金額（debit_amount）には、その列に収まる整数を入れてください。",
           u8"表と列：journal_lines の debit_amount（data_no 1, txn_no 12, line_no 1）"}},
         {"Quorvin24ToQf54",
@@ -194,8 +221,7 @@ TEST_F(EveryRow, TheBoxNamesWhatIsAtFaultInTheUsersWords) {
          "line_no = 1",
          "its debit_tax 90,000 yen on a side of debit_tax_class 0",
          {u8"規則：消費税額は、税のかかる税区分の側にだけ入れます。",
-          u8"内容：its 借方消費税額（debit_tax） 90,000 yen on a side of "
-          u8"借方税区分（debit_tax_class） 0",
+          u8"内容：借方消費税額 90,000 円、貸方消費税額 0 円\\n",
           u8"表と列：journal_lines の debit_tax, credit_tax（data_no 1, txn_no 12, line_no 1）"}},
         // A column's term is its table's; a column of another table is named by its own, and an
         // apostrophe opens no quoted value.
@@ -203,15 +229,15 @@ TEST_F(EveryRow, TheBoxNamesWhatIsAtFaultInTheUsersWords) {
          "UPDATE opening_balances SET debit_amount = debit_amount + 10000 WHERE data_no = 1 AND "
          "code = 1110000",
          "its debit_amount add up to",
-         {u8"内容：its 期首借方残高（debit_amount） add up to ",
-          u8" and its 期首貸方残高（credit_amount） to "}},
+         {u8"行：会計データ番号 1 のすべての行\\n",
+          u8"内容：期首借方残高の合計 27,500,001 円、期首貸方残高の合計 27,500,000 円（13 "
+          u8"行）\\n"}},
         {"Quorvin24ToQf54",
          "UPDATE journal_lines SET month_pos = 1 WHERE data_no = 1 AND txn_no = (SELECT "
          "min(txn_no) FROM journal_lines WHERE data_no = 1 AND month_pos = 5)",
          "lies outside month position 1",
-         {u8"内容：its 伝票日付（entry_date） 2024", u8"lies outside month position 1 ",
-          u8"the data set's 期首日（period_start） 20240401, 期末日（period_end） 20250331 and "
-          u8"締め日（closing_day） "}},
+         {u8"内容：伝票日付 2024/08/05 は、月区分 1 の月（2024/04/01～2024/04/30）の外です（"
+          u8"会計データの期首日 2024/04/01、期末日 2025/03/31、締め日 31）\\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -234,6 +260,27 @@ TEST_F(EveryRow, TheBoxNamesWhatIsAtFaultInTheUsersWords) {
                                   std::regex("its lines' debit_amount add up to [0-9,]+\\.0005 "
                                              "yen and their credit_amount to [0-9,]+ yen")))
         << run.stderrText;
+}
+
+// A row is named as the accountant knows it, by its number and its name: an asset of the
+// register, a line of an individual's statements, a breakdown under its asset.
+TEST_F(EveryRow, EachRowIsNamedByItsNumberAndName) {
+    const every_program::BrokenBooks cases[] = {
+        {"Quorvin24ToQn57", "demo-corp",
+         "UPDATE fixed_assets SET accumulated_depreciation = 700000000000 WHERE data_no = 1 AND "
+         "asset_no = 1",
+         "books: fixed_assets of the row data_no 1, asset_no 1 breaks a rule",
+         "set 1007 PATH\nclick 1005\n", 2, nullptr, "行：資産番号 1「本社社屋」"},
+        {"Quorvin24ToQb52", "demo-blue",
+         "UPDATE individual_statement_lines SET item_code = 130 WHERE data_no = 2 AND form = 3 AND "
+         "statement = 0 AND part = 0 AND line_no = 43",
+         "books: individual_statement_lines of the row data_no 2, form 3, statement 0, part 0, "
+         "line_no 43 breaks a rule",
+         "key F12\n", 2, nullptr, "行：青色申告決算書（一般用）の損益計算書 43 行目「"},
+    };
+    for (const every_program::BrokenBooks& c : cases) {
+        every_program::ExpectBooksRefused(c, HomeWith(c.sql), m_work);
+    }
 }
 
 }  // namespace

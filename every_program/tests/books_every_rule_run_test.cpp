@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -422,6 +423,21 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// What the rows at fault hold (内容) is told in the accountant's words, whatever found them: no
+// run of English words, and one such line at least.
+void ExpectHoldsInJapanese(const std::string& text) {
+    static const std::regex kEnglish("[A-Za-z]{2,}[ ,;:()'-]+[A-Za-z]{2,}");
+    const std::string holds = link_test::U8(u8"内容：");
+    std::size_t lines = 0;
+    for (std::size_t at = text.find(holds); at != std::string::npos;
+         at = text.find(holds, at + 1)) {
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        ++lines;
+        EXPECT_FALSE(std::regex_search(line, kEnglish)) << line;
+    }
+    EXPECT_GT(lines, 0u) << text;
+}
+
 class EveryRule : public every_program::BrokenBooksRun {
 protected:
     // The rows one run names of `rule`, broken as `c` breaks it: by the rule's statement where
@@ -435,9 +451,12 @@ protected:
                 sqlite3_open_v2((home / "books.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
                 SQLITE_OK);
             books::ForgetRuleChecks();
+            // No home is open here: the box's words are asked for without a list to write.
+            books::NoteBrokenRowsFolder("");
             ::testing::internal::CaptureStderr();
             const long found = books::StateRuleBreaks(db, dataNo, rule);
             const std::string said = ::testing::internal::GetCapturedStderr();
+            ExpectHoldsInJapanese(cp932::ToUtf8(books::BrokenRuleForBox()));
             sqlite3_close(db);
             books::ForgetRuleChecks();
             EXPECT_EQ(found, c.rows) << said;
@@ -447,6 +466,7 @@ protected:
             link_test::BinDir() / c.program, home, c.user, m_work,
             {"12345,1025,7," + cp932::ToUtf8(link_test::Drive(m_work / "out.xml"))}, "key F12\n");
         EXPECT_EQ(run.status, 2) << run.stderrText;
+        ExpectHoldsInJapanese(link_test::ReadFile(home / "output" / books::kBrokenRowsList));
         if (c.says != nullptr) {
             std::size_t named = 0;
             for (std::size_t at = 0; at < run.stderrText.size();) {

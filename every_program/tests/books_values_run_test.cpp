@@ -330,7 +330,7 @@ TEST_F(BooksRunRules, BooksBreakingARuleOfTheProductAreRefusedWithTheRowAndTheRu
          "books: journal_tax_marks of the row data_no 1, txn_no 2, line_no 1 breaks a rule of "
          "the books: a reduced-rate mark stands on a side whose rate is 8, and every mark on a "
          "side that names an account; its credit_reduced is 1 on a credit side at rate 10",
-         "key F12\n", 2, nullptr, "1 on a credit side at rate 10"},
+         "key F12\n", 2, nullptr, "貸方軽減税率 1、貸方税率 10 %"},
         {"Quorvin24ToQf54", "demo-corp",
          "INSERT INTO opening_balances(data_no, code, dept_code, debit_amount, credit_amount) "
          "VALUES (1, 1110000, 9, 10000, 0), (1, 1110000, 8, 0, 10000)",

@@ -91,6 +91,13 @@ TEST_F(ConditionsDialog, MonthRangesOfThreeKindsOfFiscalYear) {
     };
     const char* range = frame::kMonthRangeMessage;
     const char* intro = frame::kIntroductionMessage;
+    // A month a short year has not is refused with the months it has.
+    const auto months = [&](const char* has) {
+        return std::string(range) + "\n\nこの会計年度の月は、" + has + "月までです。";
+    };
+    const std::string octoberToMarch = months("10 月から翌年 3 "),
+                      januaryToJune = months("1 月から 6 "),
+                      aprilToDecember = months("4 月から 12 ");
     const Case cases[] = {
         // April to March.
         {20240401, 20250331, 4, 3, 1, 0, nullptr},
@@ -102,18 +109,18 @@ TEST_F(ConditionsDialog, MonthRangesOfThreeKindsOfFiscalYear) {
         {20240401, 20250331, 13, 3, 1, 1016, range},
         {20240401, 20250331, 4, 0, 1, 1000, range},
         // A short year October to March: April to September lie outside it.
-        {20241001, 20250331, 11, 5, 1, 1016, range},
-        {20241001, 20250331, 5, 12, 1, 1016, range},
+        {20241001, 20250331, 11, 5, 1, 1016, octoberToMarch.c_str()},
+        {20241001, 20250331, 5, 12, 1, 1016, octoberToMarch.c_str()},
         {20241001, 20250331, 10, 3, 1, 0, nullptr},
         // January to December.
         {20240101, 20241231, 5, 4, 1, 1016, range},
         {20240101, 20241231, 1, 12, 1, 0, nullptr},
         // Years that lie within one calendar year but do not fill it: an end after the year
         // and a start before it both select the start.
-        {20240101, 20240630, 3, 8, 1, 1016, range},
+        {20240101, 20240630, 3, 8, 1, 1016, januaryToJune.c_str()},
         {20240101, 20240630, 2, 6, 1, 0, nullptr},
         {20240101, 20240630, 6, 2, 1, 1016, range},
-        {20240401, 20241231, 2, 5, 1, 1016, range},
+        {20240401, 20241231, 2, 5, 1, 1016, aprilToDecember.c_str()},
         {20240401, 20241231, 4, 12, 1, 0, nullptr},
         {20240401, 20241231, 9, 12, 4, 0, nullptr},
         {20240401, 20241231, 4, 6, 4, 1000, intro},

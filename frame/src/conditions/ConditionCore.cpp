@@ -215,7 +215,7 @@ void ConditionCore::Execute(int result, const std::function<bool()>& checks,
 
 bool ConditionCore::AcceptMonths(const MonthVerdict& verdict, CEdit* start, CEdit& end) {
     if (verdict.Passed()) return true;
-    m_owner.MessageBox(verdict.message, m_rules.caption, MB_ICONEXCLAMATION);
+    m_owner.MessageBox(verdict.message.c_str(), m_rules.caption, MB_ICONEXCLAMATION);
     ShowPage();
     FocusEdit(&m_page, verdict.field == MonthField::Start && start ? *start : end);
     return false;

@@ -201,3 +201,35 @@ TEST(FiscalMonths, RangeCheckOfAThirteenthNamedAsTheFirst) {
             << c.start << ".." << c.end;
     }
 }
+
+// A month a short first year does not have is refused with the months it has; a month outside a
+// whole year (13, 0), or a window that runs backwards over months the year has, with the message
+// alone.
+TEST(FiscalMonths, ARangeRefusalNamesTheMonthsTheYearHas) {
+    const std::string message = frame::kMonthRangeMessage;
+    const std::string aprilToSeptember =
+        message + "\n\nこの会計年度の月は、4 月から 9 月までです。";
+    struct Case {
+        short first, last, start, end;
+        frame::MonthField field;
+        std::string text;
+    } const cases[] = {
+        {4, 9, 10, 9, frame::MonthField::Start, aprilToSeptember},
+        {4, 9, 4, 10, frame::MonthField::Start, aprilToSeptember},
+        {4, 9, 3, 9, frame::MonthField::Start, aprilToSeptember},
+        {4, 9, 4, 13, frame::MonthField::End, aprilToSeptember},
+        {4, 9, 0, 9, frame::MonthField::Start, aprilToSeptember},
+        {10, 103, 4, 3, frame::MonthField::Start,
+         message + "\n\nこの会計年度の月は、10 月から翌年 3 月までです。"},
+        {4, 9, 9, 4, frame::MonthField::Start, message},
+        {4, 103, 13, 3, frame::MonthField::Start, message},
+        {4, 103, 4, 0, frame::MonthField::End, message},
+        {4, 9, 4, 9, frame::MonthField::None, ""},
+        {10, 103, 10, 3, frame::MonthField::None, ""},
+    };
+    for (const Case& c : cases) {
+        const frame::MonthVerdict verdict = frame::CheckMonthRange(c.first, c.last, c.start, c.end);
+        EXPECT_EQ(verdict.field, c.field) << c.start << ".." << c.end;
+        EXPECT_EQ(verdict.message, c.text) << c.start << ".." << c.end;
+    }
+}

@@ -143,7 +143,7 @@ TEST_F(BooksLayout, EveryFileOpensWithWhatItHolds) {
 TEST_F(BooksLayout, OnlyTheRulesRoomTellsABrokenRule) {
     for (const SourceFile& f : files) {
         if (f.room == "src/rules/" || f.room == "include/books/" || f.room == "tests/") continue;
-        for (const char* told : {"NoteBrokenRow(", "NoteMoreRows(", "BrokenReason("}) {
+        for (const char* told : {"NoteBrokenRow(", "BrokenReason("}) {
             EXPECT_EQ(f.text.find(told), std::string::npos)
                 << "platform/books/" << f.path.generic_string() << " calls " << told
                 << ") itself instead of telling a broken rule by StateBroken";

@@ -2,6 +2,8 @@
 // that lets the user choose a range of months.
 #pragma once
 
+#include <string>
+
 #include "books/records.h"
 
 namespace frame {
@@ -18,7 +20,7 @@ enum class MonthField { None, Start, End };
 
 struct MonthVerdict {
     MonthField field = MonthField::None;
-    const char* message = nullptr;  // null when the months pass
+    std::string message;  // empty when the months pass
     bool Passed() const { return field == MonthField::None; }
 };
 

@@ -24,7 +24,8 @@ struct BookRule {
     const char* breaks;
     const char* found;
     // For a rule over rows together: a statement over the data set bound as ?1 that answers,
-    // for each row or group breaking it, its key and what it holds, in key order.
+    // for each row or group breaking it, its key and what it holds, in key order, and where the
+    // values of the rule's columns do not show it, what it holds in the accountant's words.
     const char* rows;
     // For a rule over one row of a table whose reader hands the row's values over (the data set,
     // the register, the statement lines): whether a row, its values in the table's order, breaks
@@ -35,6 +36,10 @@ struct BookRule {
     // rule's columns, by their accounting terms, to be put right).
     const char* ja = nullptr;
     const char* fix = nullptr;
+    // For a rule over one row whose columns alone do not show what is wrong: what the row holds in
+    // the accountant's words (CP932), as SQL over the row `t` beside `found`; without it the box
+    // gives the values of the rule's columns.
+    const char* foundJa = nullptr;
     // Whether the library holds the books to the rule by its statements; the other rules are
     // checked by a reader of their own where it meets the row (the chart, the dates of lines).
     constexpr bool Stated() const {
@@ -96,18 +101,18 @@ const std::string& FirstBrokenRule();
 // FirstBrokenRule answers) or a value that does not fit its column.
 void NoteBrokenRow(const std::string& reason, const std::string& words, bool rule);
 // Keeps a value that does not fit its column, as standard error names it (`reason`), in the
-// accountant's words as NoteBrokenRow keeps a row: the open books state it, the rules word it.
+// accountant's words as NoteBrokenRow keeps a row (the value as the row holds it): the open books
+// state it, the rules word it.
 void NoteMisfit(const std::string& reason, std::string_view table, std::string_view column,
-                std::string_view row, std::string_view holds);
-// Keeps a line of the list that names no row: `more` rows more break a rule.
-void NoteMoreRows(const std::string& reason, const std::string& words, long more);
+                std::string_view row);
 void ForgetFirstBrokenRule();
 // The folder (Linux form) the list of a refused run's rows is written into: the open home's
 // output folder, told by the open books so that the list needs nothing else of them.
 void NoteBrokenRowsFolder(const std::string& linuxFolder);
 // What a box of a run that stops on refused books adds under its message (CP932, from its blank
 // line on): the first row at fault in the accountant's words, with its table and column, what to
-// put right, and where the list of every row named is; empty while no row was. The list is
+// put right, and where the list of every row at fault is (standard error names the first twenty
+// rows only); empty while no row was. The list is
 // written (UTF-8) into the home's output folder and opened in the text viewer before the box
 // shows it, once in a run: a desktop user sees no standard error.
 std::string BrokenRuleForBox();

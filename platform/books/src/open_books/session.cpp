@@ -140,16 +140,31 @@ std::string MisfitReason(std::string_view table, std::string_view column, std::s
     return MisfitReason(table, column, row, ValueHeld(value, lo, hi, range));
 }
 
-std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
-                         std::string holds) {
+namespace {
+
+std::string MisfitText(std::string_view table, std::string_view column, std::string_view row,
+                       std::string_view holds) {
     std::string where =
         table.empty() ? std::string(column) : std::string(table) + "." + std::string(column);
     if (!row.empty()) where += " of the row " + std::string(row);
+    return where + " " + std::string(holds);
+}
+
+}  // namespace
+
+std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
+                         std::string holds) {
+    std::string reason = MisfitText(table, column, row, holds);
     Misfit misfit{std::string(table), std::string(column), std::string(row), std::move(holds)};
-    std::string reason = where + " " + misfit.holds;
     std::lock_guard lock(g_misfitsMutex);
     g_misfits.emplace(reason, std::move(misfit));
     return reason;
+}
+
+void ListMisfit(std::string_view table, std::string_view column, std::string_view row,
+                sqlite3_value* value, std::int64_t lo, std::int64_t hi, const char* range) {
+    const std::string holds = ValueHeld(value, lo, hi, range);
+    NoteMisfit(MisfitText(table, column, row, holds), table, column, row);
 }
 
 namespace {
@@ -172,7 +187,7 @@ void StateReason(const std::string& reason) {
         }
     }
     // A value that does not fit is a fault of the books a desktop user reads in the box too.
-    if (misfit) NoteMisfit(reason, misfit->table, misfit->column, misfit->row, misfit->holds);
+    if (misfit) NoteMisfit(reason, misfit->table, misfit->column, misfit->row);
 }
 
 std::string Stmt::TextMisfit(int col, const cp932::Unwritable& first) const {

@@ -186,6 +186,11 @@ std::string MisfitReason(std::string_view table, std::string_view column, std::s
 // box.
 std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
                          std::string holds);
+// Keeps such a value for the list of a refused run alone, past the rows standard error names: it
+// is neither said nor remembered beyond the list.
+void ListMisfit(std::string_view table, std::string_view column, std::string_view row,
+                sqlite3_value* value, std::int64_t lo, std::int64_t hi,
+                const char* range = nullptr);
 
 // What kept the books from opening, for the user's message: the kind, the path or user it is
 // about (UTF-8) and the line for standard error.

@@ -418,7 +418,8 @@ long ClSetGengo::Load() {
     // The product keeps its eras from the first; without them no date can be given in one.
     if (eras.empty()) {
         books::StateBroken(Db(), books::OwnRuleOf("eras", "start_date"), 0, "",
-                           "the table holds no era, so no date can be given in its era");
+                           {"the table holds no era, so no date can be given in its era",
+                            "元号が一つもないため、日付を元号で表せません"});
         return m_loadError = BKR_ERR_IO;
     }
     m_entries = std::move(eras);

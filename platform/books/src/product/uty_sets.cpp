@@ -90,10 +90,12 @@ long ClSetShohizei::GetTaxRateDay(long date, long* day) {
         const int rc = any.Step();
         if (rc == SQLITE_ROW) return BKR_NO_RECORD;
         if (rc != SQLITE_DONE) return BKR_ERR_IO;
-        books::StateBroken(Db(), books::OwnRuleOf("tax_rate_days", "start_date"), 0, "",
-                           "the table holds no day a consumption-tax rate starts on, so no "
-                           "rate can be told for " +
-                               std::to_string(date));
+        books::StateBroken(
+            Db(), books::OwnRuleOf("tax_rate_days", "start_date"), 0, "",
+            {"the table holds no day a consumption-tax rate starts on, so no "
+             "rate can be told for " +
+                 std::to_string(date),
+             "税率の開始日が一つもないため、" + books::DateText(date) + " の税率がわかりません"});
         return BKR_ERR_IO;
     }
     std::int32_t found = 0;

@@ -105,6 +105,12 @@ constexpr TableKey kKeys[] = {
 // mark began (`kind` 0 the reduced rate, 1 no invoice).
 #define NO_INVOICE_OFF(side) \
     "(m." side "_no_invoice <> 0 AND NOT link_taxable_purchase(j." side "_tax_class))"
+// What a side's rate dated before its first day holds, in the accountant's words: the line's
+// date and the day the rates table gives the rate.
+#define RATE_DAY_WORDS(side, term)                                                           \
+    "WHEN " RATE_TOO_EARLY(                                                                  \
+        side) " THEN '伝票日付 ' || link_date(t.entry_date) || '、" term "税率 ' || t." side \
+              "_tax_rate || ' %（税率の開始日 ' || link_date(" RATE_DAY(side) ") || '）'"
 #define MARK_TOO_EARLY(side, mark, kind) \
     "(m." side "_" mark " <> 0 AND j.entry_date < link_mark_day(" #kind "))"
 #define MARK_DATED(kind) \
@@ -645,7 +651,7 @@ constexpr BookRule kRules[] = {
      "the account totals, the journal questions", OWN_CHECK,
      "仕訳や期首残高のある勘定科目（補助科目の分を含む）には、決算書に載せるための分類（class_code "
      "0 以外）があります。",
-     "その勘定科目に分類を付けてください（docs/books.md の分類の表）。"},
+     "勘定科目の設定で、その勘定科目に決算書の置き場所を表す分類を付けてください。"},
     {"accounts", "kind, class_code",
      "an account (kind 0) that stands at the very class of a group or total line of the "
      "hierarchy has that line (kind 2, the same class) in the chart beside it: without it a "
@@ -762,7 +768,7 @@ constexpr BookRule kRules[] = {
      "0x40000000（損益計算書）、0x20000000（製造原価）のどれか一つを持ち、0x10000000（特殊）と "
      "0x08000000（集計外）は持ちません。どの決算書にも載らない諸口・特殊・メモの科目は、三つのどれ"
      "も持たず、この二つのどちらかを持ちます。",
-     "勘定科目の分類を、docs/books.md の分類の表にある一つの決算書の分類に直してください。"},
+     "勘定科目の分類を、貸借対照表・損益計算書・製造原価のどれか一つの分類に直してください。"},
     {"accounts", "class_code",
      "an account the books use (as above) of the balance sheet or of the manufacturing cost "
      "falls under exactly one part of its statement: assets (0x80800000), liabilities "
@@ -785,8 +791,7 @@ constexpr BookRule kRules[] = {
      "末"
      "仕掛品（0x20102000）のどれか一つです。どれにも属さないと金額がどの合計にも入らず、二つに属す"
      "ると二重に入ります。",
-     "勘定科目の分類を、docs/books.md "
-     "の分類の表にあるその決算書の一つの部の分類に直してください。"},
+     "勘定科目の分類を、その決算書の一つの部（上のどれか一つ）の分類に直してください。"},
     {"accounts", "class_code",
      "an account the books use (as above) falls under at most one line of each level of its "
      "statement: of the assets, the current, non-current or deferred assets; of the non-current "
@@ -805,7 +810,7 @@ constexpr BookRule kRules[] = {
      "の有形・無形・投資その他、負債・純資産の各部、損益の経常・特別・税、経常の営業・営業外、営業"
      "の売上・売上原価・販売費及び一般管理費、営業外・特別の収益と費用・損失）。二つに属すると、金"
      "額が両方の合計に入ります。",
-     "勘定科目の分類を、docs/books.md の分類の表にある一つの行の分類に直してください。"},
+     "勘定科目の分類を、各段で一つの行にだけ属する分類に直してください。"},
     {"accounts", "kind, class_code",
      "the chart holds one retained-earnings account (class_code 0x80281048, retained earnings), "
      "the account the statement of changes in net assets carries the year's income to",
@@ -817,7 +822,7 @@ constexpr BookRule kRules[] = {
      nullptr, nullptr,
      "繰越利益剰余金の分類（0x80281048）の勘定科目は、勘定科目表に一つだけです（株主資本等変動計算"
      "書は当期の利益をその科目に繰り越します）。",
-     "二つめの科目の分類を、純資産のほかの分類（docs/books.md の分類の表）に直してください。"},
+     "二つめの科目の分類を、純資産のほかの分類に直してください。"},
     // The data set.
     {"data_sets", "form",
      "the form is 0 or 1 (a corporation), 3 (a blue-form individual) or 4 (a white-form "
@@ -1118,7 +1123,8 @@ constexpr BookRule kRules[] = {
                                                           "gives the rate' END",
      nullptr, nullptr,
      "税率は伝票日付に施行されているものです（3 % は 1989/04/01、5 % は 1997/04/01、8 % は "
-     "2014/04/01、10 % は 2019/10/01 から）。"},
+     "2014/04/01、10 % は 2019/10/01 から）。",
+     nullptr, "CASE " RATE_DAY_WORDS("debit", "借方") " " RATE_DAY_WORDS("credit", "貸方") " END"},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax, month_pos",
      "an amount, code or month position the account totals sum is an integer (NULL counts as 0)",
      "the account totals' sums", OWN_CHECK,
@@ -1133,7 +1139,12 @@ constexpr BookRule kRules[] = {
      "<> 8 THEN 'its credit_reduced is 1 on a credit side at rate ' || j.credit_tax_rate WHEN "
      "m.debit_reduced = 1 OR m.debit_no_invoice IN (1, 2) THEN 'it marks the debit side of a "
      "line whose debit_code is 0' ELSE 'it marks the credit side of a line whose credit_code is "
-     "0' END FROM journal_tax_marks m JOIN journal_lines j ON j.data_no = m.data_no AND j.txn_no "
+     "0' END, CASE WHEN m.debit_reduced = 1 AND j.debit_tax_rate <> 8 THEN '借方軽減税率 1、借方"
+     "税率 ' || j.debit_tax_rate || ' %' WHEN m.credit_reduced = 1 AND j.credit_tax_rate <> 8 "
+     "THEN '貸方軽減税率 1、貸方税率 ' || j.credit_tax_rate || ' %' WHEN m.debit_reduced = 1 OR "
+     "m.debit_no_invoice IN (1, 2) THEN '借方に印がありますが、借方勘定科目が 0 です' ELSE '貸方"
+     "に印がありますが、貸方勘定科目が 0 です' END FROM journal_tax_marks m JOIN journal_lines j "
+     "ON j.data_no = m.data_no AND j.txn_no "
      "= m.txn_no AND j.line_no = m.line_no WHERE m.data_no = ?1 AND (m.debit_reduced = 1 AND "
      "j.debit_tax_rate <> 8 OR m.credit_reduced = 1 AND j.credit_tax_rate <> 8 OR "
      "(m.debit_reduced = 1 OR m.debit_no_invoice IN (1, 2)) AND j.debit_code = 0 OR "
@@ -1588,8 +1599,9 @@ constexpr BookRule kRules[] = {
      "'its item_code is ' || quote(t.item_code) || ' in statement ' || t.statement || ', part "
      "' || t.part || ' of form ' || t.form",
      nullptr, &LineItemOfNoStatementItem,
-     "損益・製造原価の行の項目コード（0 以外）は、その決算書にある項目です（docs/books.md の「Item "
-     "codes of the statements」）。青色の不動産の損益の 1 行目（賃貸料）は 101 です。申告書は項目で"
+     "損益・製造原価の行の項目コード（0 以外）は、その決算書にある項目です"
+     "（決算書の項目の一覧にあるもの）。青色の不動産の損益の 1 行目（賃貸料）は 101 "
+     "です。申告書は項目で"
      "行を取り、決算書にない項目の行は落ちます。",
      "行の項目コードを、その決算書の項目か 0（合計）に直してください。"},
     {"individual_statement_lines", "name, item_code",
@@ -1601,8 +1613,7 @@ constexpr BookRule kRules[] = {
      "'its name is ' || quote(t.name) || ', the caption of item ' || link_item_of_caption(t.form, "
      "t.statement, t.part, t.name) || ' of its statement, and its item_code is 0'",
      nullptr, &LineNamedItemAtZero,
-     "決算書の項目の名前（docs/books.md の「Item codes of the "
-     "statements」の表）をもち金額のある損益・"
+     "決算書の項目の名前（決算書の項目の一覧にある名前）をもち金額のある損益・"
      "製造原価の行の項目コードは、0 以外です（0 は合計の行のもので、申告書は項目で行を取り、0 の"
      "行は落ちます）。",
      "行の項目コードを、その名前の項目のコードに直してください。"},
@@ -1717,20 +1728,21 @@ struct ColumnTerm {
     const char* table;
     const char* column;
     const char* term;
+    ValueKind kind = ValueKind::Plain;
 };
 constexpr ColumnTerm kTerms[] = {
     {nullptr, "data_no", "会計データ番号"},
     {nullptr, "txn_no", "伝票番号"},
     {nullptr, "line_no", "行番号"},
-    {nullptr, "entry_date", "伝票日付"},
+    {nullptr, "entry_date", "伝票日付", ValueKind::Date},
     {nullptr, "month_pos", "月区分"},
     {nullptr, "compound_code", "複合区分"},
     {nullptr, "debit_code", "借方勘定科目"},
     {nullptr, "credit_code", "貸方勘定科目"},
-    {nullptr, "debit_amount", "借方金額"},
-    {nullptr, "credit_amount", "貸方金額"},
-    {nullptr, "debit_tax", "借方消費税額"},
-    {nullptr, "credit_tax", "貸方消費税額"},
+    {nullptr, "debit_amount", "借方金額", ValueKind::Yen},
+    {nullptr, "credit_amount", "貸方金額", ValueKind::Yen},
+    {nullptr, "debit_tax", "借方消費税額", ValueKind::Yen},
+    {nullptr, "credit_tax", "貸方消費税額", ValueKind::Yen},
     {nullptr, "debit_tax_class", "借方税区分"},
     {nullptr, "credit_tax_class", "貸方税区分"},
     {nullptr, "debit_tax_rate", "借方税率"},
@@ -1745,10 +1757,10 @@ constexpr ColumnTerm kTerms[] = {
     {nullptr, "credit_no_invoice", "貸方インボイスなし"},
     {"opening_balances", "code", "勘定科目"},
     {"opening_balances", "dept_code", "部門"},
-    {"opening_balances", "debit_amount", "期首借方残高"},
-    {"opening_balances", "credit_amount", "期首貸方残高"},
+    {"opening_balances", "debit_amount", "期首借方残高", ValueKind::Yen},
+    {"opening_balances", "credit_amount", "期首貸方残高", ValueKind::Yen},
     {"accounts", "code", "勘定科目"},
-    {"accounts", "class_code", "分類"},
+    {"accounts", "class_code", "分類", ValueKind::Class},
     {"accounts", "kind", "科目の種別"},
     {"accounts", "side", "貸借区分"},
     {"accounts", "hidden", "非表示"},
@@ -1763,8 +1775,8 @@ constexpr ColumnTerm kTerms[] = {
     {"data_sets", "tax_inclusive", "税込経理"},
     {"journal_lines", "tax_inclusive", "税込経理（会計データ）"},
     {"data_sets", "intro_month", "導入月"},
-    {"data_sets", "period_start", "期首日"},
-    {"data_sets", "period_end", "期末日"},
+    {"data_sets", "period_start", "期首日", ValueKind::Date},
+    {"data_sets", "period_end", "期末日", ValueKind::Date},
     {"data_sets", "tax_paid_code", "仮払消費税の科目"},
     {"data_sets", "tax_received_code", "仮受消費税の科目"},
     {"departments", "code", "部門"},
@@ -1776,9 +1788,9 @@ constexpr ColumnTerm kTerms[] = {
     {nullptr, "method", "償却方法"},
     {nullptr, "useful_life", "耐用年数"},
     {nullptr, "uniform", "均等償却"},
-    {nullptr, "acquisition_date", "取得日"},
-    {nullptr, "service_date", "事業供用日"},
-    {nullptr, "retirement_date", "除却日"},
+    {nullptr, "acquisition_date", "取得日", ValueKind::Date},
+    {nullptr, "service_date", "事業供用日", ValueKind::Date},
+    {nullptr, "retirement_date", "除却日", ValueKind::Date},
     {nullptr, "retirement_kind", "除却区分"},
     {nullptr, "income_category", "所得区分"},
     {nullptr, "business_ratio", "事業専用割合"},
@@ -1787,20 +1799,20 @@ constexpr ColumnTerm kTerms[] = {
     {nullptr, "months_divisor", "月数の分母"},
     {nullptr, "limit_entered", "償却限度額の入力区分"},
     {nullptr, "months_input", "月数の入力区分"},
-    {nullptr, "acquisition_cost", "取得価額"},
-    {nullptr, "compression_amount", "圧縮額"},
-    {nullptr, "opening_book_value", "期首帳簿価額"},
-    {nullptr, "closing_book_value", "期末帳簿価額"},
-    {nullptr, "accumulated_depreciation", "償却累計額"},
-    {nullptr, "year_depreciation", "当期償却額"},
-    {nullptr, "year_special", "特別償却額"},
-    {nullptr, "year_increased", "割増償却額"},
-    {nullptr, "year_expense", "必要経費算入額"},
+    {nullptr, "acquisition_cost", "取得価額", ValueKind::Yen},
+    {nullptr, "compression_amount", "圧縮額", ValueKind::Yen},
+    {nullptr, "opening_book_value", "期首帳簿価額", ValueKind::Yen},
+    {nullptr, "closing_book_value", "期末帳簿価額", ValueKind::Yen},
+    {nullptr, "accumulated_depreciation", "償却累計額", ValueKind::Yen},
+    {nullptr, "year_depreciation", "当期償却額", ValueKind::Yen},
+    {nullptr, "year_special", "特別償却額", ValueKind::Yen},
+    {nullptr, "year_increased", "割増償却額", ValueKind::Yen},
+    {nullptr, "year_expense", "必要経費算入額", ValueKind::Yen},
     // A rate of the journal or of `tax_rate_days` is a tax rate: the term is the register's only.
     {"fixed_assets", "rate", "償却率"},
-    {nullptr, "base_amount", "償却の基礎になる金額"},
-    {nullptr, "revised_cost", "改定取得価額"},
-    {nullptr, "inherited_book_value", "引継帳簿価額"},
+    {nullptr, "base_amount", "償却の基礎になる金額", ValueKind::Yen},
+    {nullptr, "revised_cost", "改定取得価額", ValueKind::Yen},
+    {nullptr, "inherited_book_value", "引継帳簿価額", ValueKind::Yen},
     {"asset_breakdowns", "seq", "内訳番号"},
     {"saved_statements", "kind", "保存の種類"},
     {"saved_statements", "content", "保存の内容"},
@@ -1811,8 +1823,10 @@ constexpr ColumnTerm kTerms[] = {
     {"individual_statement_lines", "statement", "決算書"},
     {"individual_statement_lines", "part", "区分"},
     {"individual_statement_lines", "item_code", "項目コード"},
-    {"eras", "start_date", "元号の開始日"},
-    {"tax_rate_days", "start_date", "税率の開始日"},
+    {"individual_statement_lines", "opening", "期首の金額", ValueKind::Yen},
+    {"individual_statement_lines", "amount", "金額", ValueKind::Yen},
+    {"eras", "start_date", "元号の開始日", ValueKind::Date},
+    {"tax_rate_days", "start_date", "税率の開始日", ValueKind::Date},
 };
 
 // More lines than these tell a user nothing the first ones did not: the rest are counted.
@@ -1871,6 +1885,12 @@ void ItemOfCaptionFunction(sqlite3_context* context, int, sqlite3_value** args) 
         ItemOfCaption(*table,
                       std::string_view(reinterpret_cast<const char*>(name),
                                        static_cast<std::size_t>(sqlite3_value_bytes(args[3])))));
+}
+
+// link_date(DATE): a date of the books as a user reads it, 2024/04/01.
+void DateFunction(sqlite3_context* context, int, sqlite3_value** args) {
+    const std::string date = DateText(sqlite3_value_int64(args[0]));
+    sqlite3_result_text(context, date.c_str(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
 }
 
 void IsDate(sqlite3_context* context, int, sqlite3_value** args) {
@@ -2013,7 +2033,21 @@ const char* AnyTermOf(std::string_view column) {
     return found;
 }
 
+ValueKind KindOf(std::string_view table, std::string_view column) {
+    ValueKind any = ValueKind::Plain;
+    for (const ColumnTerm& term : kTerms) {
+        if (term.column != column) continue;
+        if (term.table != nullptr && term.table == table) return term.kind;
+        if (term.table == nullptr) any = term.kind;
+    }
+    return any;
+}
+
 std::string YenText(std::int64_t amount) {
+    return YenFigure(amount) + " yen";
+}
+
+std::string YenFigure(std::int64_t amount) {
     // The sign apart, so that the least amount has a magnitude too.
     const bool negative = amount < 0;
     const std::uint64_t magnitude =
@@ -2026,7 +2060,7 @@ std::string YenText(std::int64_t amount) {
         while (fraction.back() == '0') fraction.pop_back();
         text += "." + fraction;
     }
-    return text + " yen";
+    return text;
 }
 
 const BookRule& RuleOf(std::string_view table, std::string_view columns) {
@@ -2050,6 +2084,7 @@ bool RegisterRuleFunctions(sqlite3* db) {
     return RegisterFunction(db, "link_is_date", 1, &IsDate) &&
            RegisterFunction(db, "link_row_breaks", -1, &RowBreaksFunction) &&
            RegisterFunction(db, "link_yen", 1, &YenFunction) &&
+           RegisterFunction(db, "link_date", 1, &DateFunction) &&
            RegisterFunction(db, "link_item_of_caption", 4, &ItemOfCaptionFunction) &&
            RegisterFunction(db, "link_return_sums_class", 1, &ClassTest<&ReturnSumsClass>) &&
            RegisterFunction(db, "link_taxable_purchase", 1, &ClassTest<&TaxablePurchaseClass>) &&
@@ -2091,7 +2126,8 @@ long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule) {
         sql = rule.rows;
     } else {
         const TableKey& key = KeyOf(rule.table);
-        sql = std::string("SELECT ") + key.key + ", " + rule.found + " FROM " + rule.table +
+        sql = std::string("SELECT ") + key.key + ", " + rule.found + ", " +
+              (rule.foundJa != nullptr ? rule.foundJa : "NULL") + " FROM " + rule.table +
               " AS t WHERE t.data_no = ?1 AND (" + BreaksCondition(rule) + ") ORDER BY " +
               key.order;
     }
@@ -2100,7 +2136,8 @@ long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule) {
     q.Bind(1, dataNo);
     BrokenRows rows(db, rule, dataNo);
     int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) rows.Add(q.Text(0), q.Text(1));
+    // The words in the accountant's are the table's own (CP932) with values of ours around them.
+    while ((rc = q.Step()) == SQLITE_ROW) rows.Add(q.Text(0), q.Text(1), q.Text(2));
     rows.Finish(rc == SQLITE_DONE);
     if (rc != SQLITE_DONE) return cannot();
     return rows.Count();
@@ -2112,22 +2149,26 @@ BrokenRows::BrokenRows(sqlite3* db, const BookRule& rule, long dataNo)
     m_again = g_broken.count({dataNo, &rule}) != 0;
 }
 
-void BrokenRows::Add(const std::string& row, const std::string& found) {
+void BrokenRows::Add(const std::string& row, const std::string& found, const std::string& foundJa) {
     if (m_again) return;
     ++m_found;
+    bool stated = true;
     {
         std::lock_guard lock(g_mutex);
         if (g_linesStated >= kLinesShown) {
             ++m_unshown;
-            return;
+            stated = false;
+        } else {
+            ++g_linesStated;
         }
-        ++g_linesStated;
     }
     // The rules a reader holds on its own say what is wrong in their own words.
     const std::string reason = BrokenReason(
         m_rule.table, row, m_rule.Stated() ? std::string(m_rule.words) + "; " + found : found);
-    StateReason(reason);
-    NoteBrokenRow(reason, RowWords(m_db, &m_rule, m_rule.table, m_rule.columns, row, found), true);
+    // Standard error stops at the first rows; the list names every one.
+    if (stated) StateReason(reason);
+    NoteBrokenRow(reason, RowWords(m_db, &m_rule, m_rule.table, m_rule.columns, row, foundJa),
+                  true);
 }
 
 void BrokenRows::Finish(bool whole) {
@@ -2139,10 +2180,6 @@ void BrokenRows::Finish(bool whole) {
             " of " + m_rule.table + " of data_no " + std::to_string(m_dataNo) +
             (m_unshown == 1 ? " breaks" : " break") + " the same rule (" + m_rule.columns + ")";
         StateReason(reason);
-        NoteMoreRows(reason,
-                     "ほかに " + std::to_string(m_unshown) + " 行が同じ規則（" + m_rule.table +
-                         " の " + m_rule.columns + "）に反しています。",
-                     m_unshown);
     }
     // A look-up that stopped part way counted only some of the rows: the rule is asked anew.
     if (m_found > 0 && whole) {

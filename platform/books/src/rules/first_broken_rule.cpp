@@ -2,6 +2,7 @@
 // frame asks for them when it explains a failure and shows its box, and needs nothing else of the
 // books for that. A desktop user sees no standard error, so the box names the first row in the
 // accountant's words and opens the list of every row named in the text viewer.
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,12 +17,63 @@ namespace books {
 
 namespace {
 
+// The list's entries, in the order the rows were named, however many: kept in a file of their
+// own, which goes with the process, once they outgrow what is worth holding in memory.
+class ListEntries {
+public:
+    ~ListEntries() { Clear(); }
+    void Append(const std::string& text) {
+        if (m_spill == nullptr && m_held.size() + text.size() > kHeldBytes) {
+            m_spill = std::tmpfile();
+            if (m_spill != nullptr &&
+                std::fwrite(m_held.data(), 1, m_held.size(), m_spill) != m_held.size()) {
+                m_failed = true;
+            }
+            if (m_spill != nullptr) std::string().swap(m_held);
+        }
+        if (m_spill == nullptr) {
+            m_held += text;
+        } else if (std::fwrite(text.data(), 1, text.size(), m_spill) != text.size()) {
+            m_failed = true;
+        }
+    }
+    // Writes every entry to `file`; false when one could not be kept or read back.
+    bool CopyTo(CFile& file) {
+        if (m_failed) return false;
+        if (m_spill == nullptr) {
+            file.Write(m_held.data(), static_cast<UINT>(m_held.size()));
+            return true;
+        }
+        if (std::fflush(m_spill) != 0 || std::fseek(m_spill, 0, SEEK_SET) != 0) return false;
+        std::vector<char> chunk(1 << 16);
+        std::size_t got;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), m_spill)) > 0) {
+            file.Write(chunk.data(), static_cast<UINT>(got));
+        }
+        const bool whole = std::ferror(m_spill) == 0;
+        std::fseek(m_spill, 0, SEEK_END);
+        return whole;
+    }
+    void Clear() {
+        if (m_spill != nullptr) std::fclose(m_spill);
+        m_spill = nullptr;
+        std::string().swap(m_held);
+        m_failed = false;
+    }
+
+private:
+    static constexpr std::size_t kHeldBytes = 1 << 20;
+    std::string m_held;
+    std::FILE* m_spill = nullptr;
+    bool m_failed = false;
+};
+
 std::mutex g_mutex;
 std::string g_firstBroken;
 // The first row at fault of either kind, in the accountant's words, and the list's entries
-// (CP932), each the row's words and its line of standard error.
+// (UTF-8), each the row's words and its reason.
 std::string g_firstWords;
-std::vector<std::string> g_list;
+ListEntries g_list;
 long g_rows = 0;
 // The open home's output folder, as the open books told it, and the folder of this run's list.
 std::string g_homeOutput;
@@ -31,22 +83,16 @@ bool g_listDone = false;
 std::string g_listPath;
 bool g_viewerStarted = false;
 
-void Keep(const std::string& reason, const std::string& words) {
-    if (g_outputFolder.empty()) g_outputFolder = g_homeOutput;
-    g_list.push_back(words + "\n" + cp932::FromUtf8(reason));
-}
-
 // Writes the list into the home's output folder and commits it before the viewer opens it;
-// false when it cannot be written.
-bool WriteList(const std::vector<std::string>& list, const std::string& path) {
-    std::string text = cp932::ToUtf8("帳簿の規則に反する行の一覧（最初の 20 行まで）\n");
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        text += "\n" + std::to_string(i + 1) + ". " + cp932::ToUtf8(list[i]) + "\n";
-    }
+// false when it cannot be written whole.
+bool WriteList(ListEntries& list, long rows, const std::string& path) {
+    const std::string head =
+        cp932::ToUtf8("帳簿の規則に反する行の一覧（全 " + std::to_string(rows) + " 行）\n");
     try {
         CFile file;
         if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
-        file.Write(text.data(), static_cast<UINT>(text.size()));
+        file.Write(head.data(), static_cast<UINT>(head.size()));
+        if (!list.CopyTo(file)) return false;
         file.Commit();
         return true;
     } catch (...) {
@@ -61,13 +107,9 @@ void NoteBrokenRow(const std::string& reason, const std::string& words, bool rul
     if (rule && g_firstBroken.empty()) g_firstBroken = reason;
     if (g_firstWords.empty()) g_firstWords = words;
     ++g_rows;
-    Keep(reason, words);
-}
-
-void NoteMoreRows(const std::string& reason, const std::string& words, long more) {
-    std::lock_guard lock(g_mutex);
-    g_rows += more;
-    Keep(reason, words);
+    if (g_outputFolder.empty()) g_outputFolder = g_homeOutput;
+    g_list.Append("\n" + std::to_string(g_rows) + ". " + cp932::ToUtf8(words) + "\n" + reason +
+                  "\n");
 }
 
 void NoteBrokenRowsFolder(const std::string& linuxFolder) {
@@ -79,7 +121,7 @@ void ForgetFirstBrokenRule() {
     std::lock_guard lock(g_mutex);
     g_firstBroken.clear();
     g_firstWords.clear();
-    g_list.clear();
+    g_list.Clear();
     g_rows = 0;
     g_outputFolder.clear();
     g_listDone = false;
@@ -100,7 +142,7 @@ std::string BrokenRuleForBox() {
         const std::string path = g_outputFolder.empty()
                                      ? std::string()
                                      : win::ToDrivePath(g_outputFolder + kBrokenRowsList);
-        if (!path.empty() && WriteList(g_list, path)) {
+        if (!path.empty() && WriteList(g_list, g_rows, path)) {
             g_listPath = cp932::FromUtf8(g_outputFolder + kBrokenRowsList);
             g_viewerStarted = win::OpenInTextViewer(path.c_str());
         }

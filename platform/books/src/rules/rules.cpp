@@ -4,8 +4,8 @@
 #include "rules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -56,8 +56,8 @@ std::string BrokenReason(std::string_view table, std::string_view row, std::stri
 }
 
 void StateBroken(sqlite3* db, const BookRule& rule, long dataNo, const std::string& row,
-                 const std::string& found) {
-    BrokenRows(db, rule, dataNo).Add(row, found);
+                 const BrokenWhy& why) {
+    BrokenRows(db, rule, dataNo).Add(row, why.en, why.ja);
 }
 
 namespace {
@@ -83,7 +83,12 @@ std::string TermText(std::string_view table, std::string_view column) {
     return term != nullptr ? std::string(term) : std::string(column);
 }
 
-// A date of the books as a user reads it, 2024/02/30; another value as it stands.
+}  // namespace
+
+std::string DateText(std::int64_t date) {
+    return DateText(std::to_string(date));
+}
+
 std::string DateText(std::string_view date) {
     if (date.size() != 8 || date.find_first_not_of("0123456789") != std::string_view::npos) {
         return std::string(date);
@@ -91,6 +96,8 @@ std::string DateText(std::string_view date) {
     return std::string(date.substr(0, 4)) + "/" + std::string(date.substr(4, 2)) + "/" +
            std::string(date.substr(6, 2));
 }
+
+namespace {
 
 // An account by its code and name, as the product's screens show it.
 std::string AccountText(sqlite3_value* code, sqlite3_value* name) {
@@ -131,56 +138,205 @@ std::string LineAccounts(sqlite3* db, std::string_view dataNo, std::string_view 
            AccountText(q.Value(2), q.Value(3));
 }
 
-// What a row holds (UTF-8, as standard error gives it) in the accountant's words too (CP932):
-// each column of the books it names has its term before it, "借方税区分（debit_tax_class） 0",
-// the column kept for whoever fills the books with their own tools. Quoted text is a value, left
-// as it is.
-std::string FoundWords(std::string_view table, std::string_view found) {
-    const auto isWord = [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; };
-    std::string words, pending;
-    bool quoted = false;
-    for (std::size_t i = 0; i < found.size();) {
-        // A quote after a letter is an apostrophe ("the data set's"); a value's quote doubled
-        // inside it stands for itself.
-        if (found[i] == '\'' &&
-            (quoted || i == 0 || !std::isalnum(static_cast<unsigned char>(found[i - 1])))) {
-            if (quoted && i + 1 < found.size() && found[i + 1] == '\'') {
-                pending += "''";
-                i += 2;
-                continue;
-            }
-            quoted = !quoted;
+// Whether `name` can stand in a statement as a column's name: our own keys and rules name them,
+// but a key's text comes with values of the books.
+bool IsColumnName(std::string_view name) {
+    return !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == name.npos;
+}
+
+std::string ClassText(std::uint32_t classCode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(classCode));
+    return text;
+}
+
+// The names of an account's class: the line of the hierarchy with the most bits of it, its code
+// beside it.
+std::string ClassWords(std::int64_t classCode) {
+    // A value wider than a class is none the product has: it is told as it stands.
+    if (classCode < 0 || classCode > 0xFFFFFFFFll) return std::to_string(classCode);
+    const std::string code = ClassText(static_cast<std::uint32_t>(classCode));
+    if (classCode == 0) return "分類なし（" + code + "）";
+    const TotalLineDef* best = nullptr;
+    int bestBits = 0;
+    for (const TotalLineDef& line : TotalLines()) {
+        if ((static_cast<std::uint64_t>(classCode) & line.classCode) != line.classCode) continue;
+        const int bits = __builtin_popcount(line.classCode);
+        if (bits > bestBits) {
+            best = &line;
+            bestBits = bits;
         }
-        if (quoted || !isWord(found[i]) || (i > 0 && isWord(found[i - 1]))) {
-            pending += found[i++];
+    }
+    if (best == nullptr) return code;
+    return best->formalName + ("（" + code + "）");
+}
+
+// A value of the books as the accountant reads it (CP932): an amount in yen, a date as a date, a
+// class by its line's name; a value of another type for what it is.
+std::string ValueWords(sqlite3_value* value, ValueKind kind) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL:
+            return "空（NULL）";
+        case SQLITE_TEXT:
+            return "文字列「" +
+                   cp932::FromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value))) + "」";
+        case SQLITE_FLOAT:
+            return "小数 " + ValueText(value);
+        case SQLITE_BLOB:
+            return std::to_string(sqlite3_value_bytes(value)) + " バイトのデータ";
+        default:
+            break;
+    }
+    const std::int64_t v = sqlite3_value_int64(value);
+    switch (kind) {
+        case ValueKind::Yen:
+            return YenFigure(v) + " 円";
+        case ValueKind::Date:
+            return DateText(std::to_string(v));
+        case ValueKind::Class:
+            return ClassWords(v);
+        case ValueKind::Plain:
+            break;
+    }
+    return std::to_string(v);
+}
+
+// What the row of key `row` holds in `columns`, in the accountant's words (CP932): each column by
+// its term and its value. A key that names several rows (an entry, a data set's balances) gives
+// the sum of each amount and the values of each other column; empty where nothing can be read.
+std::string ValuesWords(sqlite3* db, std::string_view table, std::string_view columns,
+                        std::string_view row) {
+    const auto parts = KeyParts(row);
+    if (db == nullptr || parts.empty() || !IsColumnName(table)) return {};
+    // A rule may name a value of another table beside the row's own (the data set's): the row
+    // gives those of its own table.
+    std::set<std::string> own;
+    {
+        Stmt q(db, "SELECT name FROM pragma_table_info(?1)");
+        q.BindText(1, table);
+        while (q.Step() == SQLITE_ROW) own.insert(q.Text(0));
+    }
+    std::vector<std::string> names;
+    for (std::string_view rest = columns; !rest.empty();) {
+        const std::size_t comma = rest.find(", ");
+        std::string name(rest.substr(0, comma));
+        if (!IsColumnName(name)) return {};
+        if (own.count(name) != 0) names.push_back(std::move(name));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+    }
+    if (names.empty()) return {};
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < names.size(); ++i) sql += (i == 0 ? "" : ", ") + names[i];
+    sql += " FROM " + std::string(table) + " WHERE ";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!IsColumnName(parts[i].first)) return {};
+        sql += (i == 0 ? "" : " AND ") + parts[i].first + " = ?" + std::to_string(i + 1);
+    }
+    // A group's values are told by its first rows; an amount's sum by every row.
+    constexpr int kValuesShown = 5;
+    Stmt q(db, sql.c_str());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        q.BindText(static_cast<int>(i + 1), parts[i].second);
+    struct Column {
+        ValueKind kind;
+        std::vector<std::string> values;
+        bool more = false;
+        __int128 sum = 0;
+        bool summable = true;
+    };
+    std::vector<Column> seen;
+    for (const std::string& name : names) seen.push_back(Column{KindOf(table, name), {}});
+    long rows = 0;
+    while (q.Step() == SQLITE_ROW) {
+        ++rows;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            Column& c = seen[i];
+            sqlite3_value* value = q.Value(static_cast<int>(i));
+            if (c.kind == ValueKind::Yen && sqlite3_value_type(value) == SQLITE_INTEGER) {
+                c.sum += sqlite3_value_int64(value);
+            } else {
+                c.summable = false;
+            }
+            std::string words = ValueWords(value, c.kind);
+            if (std::find(c.values.begin(), c.values.end(), words) != c.values.end()) continue;
+            if (static_cast<int>(c.values.size()) < kValuesShown) {
+                c.values.push_back(std::move(words));
+            } else {
+                c.more = true;
+            }
+        }
+    }
+    if (rows == 0) return {};
+    std::string words;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Column& c = seen[i];
+        words += (i == 0 ? "" : "、") + TermText(table, names[i]);
+        if (rows > 1 && c.kind == ValueKind::Yen && c.summable &&
+            c.sum >= std::numeric_limits<std::int64_t>::min() &&
+            c.sum <= std::numeric_limits<std::int64_t>::max()) {
+            words += "の合計 " + YenFigure(static_cast<std::int64_t>(c.sum)) + " 円";
             continue;
         }
-        std::size_t end = i;
-        while (end < found.size() && isWord(found[end])) ++end;
-        const std::string_view word = found.substr(i, end - i);
-        // A column of another table is named by its term where the tables agree on one.
-        const char* term = TermOf(table, word);
-        if (term == nullptr && word.find('_') != std::string_view::npos) term = AnyTermOf(word);
-        if (term == nullptr) {
-            pending += word;
-        } else {
-            words += cp932::FromUtf8(pending) + term + "（" + std::string(word) + "）";
-            pending.clear();
-        }
-        i = end;
+        words += " ";
+        for (std::size_t v = 0; v < c.values.size(); ++v)
+            words += (v == 0 ? "" : "・") + c.values[v];
+        if (c.more) words += "ほか";
     }
-    return words + cp932::FromUtf8(pending);
+    if (rows > 1) words += "（" + std::to_string(rows) + " 行）";
+    return words;
+}
+
+// The name of an asset of the register, as 「本社社屋」; empty where it has none.
+std::string AssetName(sqlite3* db, std::string_view dataNo, std::string_view assetNo) {
+    if (db == nullptr) return {};
+    Stmt q(db, "SELECT name FROM fixed_assets WHERE data_no = ?1 AND asset_no = ?2");
+    if (q.BindText(1, dataNo).BindText(2, assetNo).Step() != SQLITE_ROW ||
+        q.Type(0) != SQLITE_TEXT || q.Text(0).empty()) {
+        return {};
+    }
+    return "「" + q.Cp932(0) + "」";
+}
+
+// A line of an individual's statements as the accountant knows it: its statement and part by
+// their names, its number and its own name, "青色申告決算書（一般用）の損益計算書 2 行目「売上」";
+// empty for a line of a form, statement or part the product has not.
+std::string StatementLineWords(sqlite3* db, std::string_view dataNo, std::string_view form,
+                               std::string_view statement, std::string_view part,
+                               std::string_view lineNo) {
+    static constexpr const char* kStatements[] = {"一般用", "不動産所得用", "農業所得用"};
+    static constexpr const char* kParts[] = {"損益計算書", "貸借対照表（資産）",
+                                             "貸借対照表（負債・資本）", "製造原価の計算"};
+    const auto index = [](std::string_view text, int count) {
+        return text.size() == 1 && text[0] >= '0' && text[0] < '0' + count ? text[0] - '0' : -1;
+    };
+    const int s = index(statement, 3), p = index(part, 4);
+    if (s < 0 || p < 0 || lineNo.empty() || (form != "3" && form != "4")) return {};
+    std::string words = form == "3"
+                            ? std::string("青色申告決算書（") + kStatements[s] + "）の" + kParts[p]
+                            : std::string("収支内訳書（") + kStatements[s] + "）";
+    words += " " + std::string(lineNo) + " 行目";
+    if (db != nullptr) {
+        Stmt q(db,
+               "SELECT name FROM individual_statement_lines WHERE data_no = ?1 AND form = ?2 AND "
+               "statement = ?3 AND part = ?4 AND line_no = ?5");
+        q.BindText(1, dataNo).BindText(2, form).BindText(3, statement).BindText(4, part);
+        if (q.BindText(5, lineNo).Step() == SQLITE_ROW && q.Type(0) == SQLITE_TEXT &&
+            !q.Text(0).empty()) {
+            words += "「" + q.Cp932(0) + "」";
+        }
+    }
+    return words;
 }
 
 }  // namespace
 
 void NoteMisfit(const std::string& reason, std::string_view table, std::string_view column,
-                std::string_view row, std::string_view holds) {
-    NoteBrokenRow(reason, RowWords(BooksDb(), nullptr, table, column, row, holds), false);
+                std::string_view row) {
+    NoteBrokenRow(reason, RowWords(BooksDb(), nullptr, table, column, row), false);
 }
 
 std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
-                     std::string_view columns, std::string_view row, std::string_view found) {
+                     std::string_view columns, std::string_view row, std::string_view holds) {
     const auto parts = KeyParts(row);
     const auto part = [&](std::string_view column) {
         for (const auto& [c, v] : parts) {
@@ -193,9 +349,21 @@ std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
     if (journal && !part("txn_no").empty()) {
         rowWords += LineWords(db, part("data_no"), part("txn_no"), part("line_no"));
     }
+    const std::string line =
+        table == "individual_statement_lines"
+            ? StatementLineWords(db, part("data_no"), part("form"), part("statement"), part("part"),
+                                 part("line_no"))
+            : std::string();
     for (const auto& [column, value] : parts) {
         if (column == "data_no") continue;
-        rowWords += TermText(table, column) + " " + value + "、";
+        if (!line.empty()) {
+            rowWords = line + "、";
+            break;
+        }
+        rowWords += TermText(table, column) + " " + value;
+        // An asset is known by its name as well as its number.
+        if (column == "asset_no") rowWords += AssetName(db, part("data_no"), value);
+        rowWords += "、";
     }
     if (!rowWords.empty()) rowWords.resize(rowWords.size() - std::string_view("、").size());
     if (journal) rowWords += LineAccounts(db, part("data_no"), part("txn_no"), part("line_no"));
@@ -207,7 +375,11 @@ std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
             rowWords += "（" + q.Cp932(0) + "）";
         }
     }
-    if (rowWords.empty()) rowWords = "表全体";
+    if (rowWords.empty()) {
+        rowWords = part("data_no").empty()
+                       ? "表全体"
+                       : "会計データ番号 " + std::string(part("data_no")) + " のすべての行";
+    }
     // The columns by their terms, for what to put right where the rule does not say it.
     std::string terms;
     for (std::string_view rest = columns; !rest.empty();) {
@@ -219,7 +391,9 @@ std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
     std::string words;
     words += std::string("規則：") + (rule != nullptr ? rule->ja : kValueFitsWords) + "\n";
     words += "行：" + rowWords + "\n";
-    if (!found.empty()) words += "内容：" + FoundWords(table, found) + "\n";
+    const std::string held =
+        holds.empty() ? ValuesWords(db, table, columns, row) : std::string(holds);
+    if (!held.empty()) words += "内容：" + held + "\n";
     std::string fix = terms + "（" + columnList + "）";
     if (rule == nullptr) {
         fix += kValueFitsFix;
@@ -244,6 +418,8 @@ bool InChart(const std::vector<StKAMOKUINFO>& chart, std::int64_t code) {
 
 namespace {
 
+constexpr const char* kNotInChartJa = "は勘定科目表にありません";
+
 // The rows that name accounts the chart cannot take, each named under the rule of its table.
 struct ChartNaming {
     ChartNaming(sqlite3* db, long dataNo)
@@ -254,9 +430,12 @@ struct ChartNaming {
           dataSet(db, OwnRuleOf("data_sets", "tax_paid_code, tax_received_code"), dataNo) {}
 
     // Names every row of the data set that names `code`, with `rule` saying what is wrong with
-    // the account it names.
-    void Name(std::int64_t code, const std::string& rule) {
+    // the account it names (`ruleJa` in the accountant's words, after the code).
+    void Name(std::int64_t code, const std::string& rule, const std::string& ruleJa) {
         const std::string named = std::to_string(code) + " " + rule;
+        const auto ja = [&](const char* term) {
+            return std::string(term) + " " + std::to_string(code) + " " + ruleJa;
+        };
         const long before = lines.Count() + openings.Count() + dataSet.Count();
         // A look-up that cannot be made or read names no row and leaves the next one to.
         {
@@ -268,7 +447,8 @@ struct ChartNaming {
             while (q.Step() == SQLITE_ROW) {
                 const bool debit = sqlite3_value_int(q.Value(2)) != 0;
                 lines.Add(JournalLineKey(dataNo, q.Value(0), q.Value(1)),
-                          std::string("its ") + (debit ? "debit_code " : "credit_code ") + named);
+                          std::string("its ") + (debit ? "debit_code " : "credit_code ") + named,
+                          ja(debit ? "借方勘定科目" : "貸方勘定科目"));
             }
         }
         {
@@ -279,7 +459,7 @@ struct ChartNaming {
             while (q.Step() == SQLITE_ROW) {
                 openings.Add(DataKey(dataNo) + ", code " + std::to_string(code) + ", dept_code " +
                                  ValueText(q.Value(0)),
-                             "its code " + named);
+                             "its code " + named, ja("勘定科目"));
             }
         }
         {
@@ -291,14 +471,14 @@ struct ChartNaming {
                     if (sqlite3_value_int(q.Value(column)) == 0) continue;
                     dataSet.Add(DataKey(dataNo),
                                 std::string("its ") +
-                                    (column == 0 ? "tax_paid_code " : "tax_received_code ") +
-                                    named);
+                                    (column == 0 ? "tax_paid_code " : "tax_received_code ") + named,
+                                ja(column == 0 ? "仮払消費税の科目" : "仮受消費税の科目"));
                 }
             }
         }
         // The books changed since the code was met: the data set is named for it.
         if (lines.Count() + openings.Count() + dataSet.Count() == before) {
-            lines.Add(DataKey(dataNo), "the code " + named);
+            lines.Add(DataKey(dataNo), "the code " + named, ja("勘定科目"));
         }
     }
 
@@ -310,7 +490,7 @@ struct ChartNaming {
 }  // namespace
 
 void StateNotInChart(sqlite3* db, long dataNo, std::int64_t code) {
-    ChartNaming(db, dataNo).Name(code, "is no account of the chart");
+    ChartNaming(db, dataNo).Name(code, "is no account of the chart", kNotInChartJa);
 }
 
 bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& chart,
@@ -326,19 +506,23 @@ bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& c
         const std::int64_t accountCode = code / 10000 * 10000;
         const StKAMOKUINFO* account = row != nullptr ? FindInChart(chart, accountCode) : nullptr;
         if (row == nullptr) {
-            naming.Name(code, "is no account of the chart");
+            naming.Name(code, "is no account of the chart", kNotInChartJa);
             kept = false;
             continue;
         }
         if (row->kind == 2) {
-            naming.Name(code, "is a group or total line of the chart, which takes no postings");
+            naming.Name(code, "is a group or total line of the chart, which takes no postings",
+                        "は合計科目で、仕訳を受けません");
             kept = false;
             continue;
         }
         // Amounts of a sub-account count under its account.
         if (account == nullptr || account->kind != 0) {
-            naming.Name(code, "is a sub-account of " + std::to_string(accountCode) +
-                                  ", which is no account of the chart");
+            naming.Name(code,
+                        "is a sub-account of " + std::to_string(accountCode) +
+                            ", which is no account of the chart",
+                        "は補助科目ですが、その勘定科目 " + std::to_string(accountCode) +
+                            " が勘定科目表にありません");
             kept = false;
             continue;
         }
@@ -348,9 +532,12 @@ bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& c
                 chart.begin(), chart.end(), code,
                 [](std::int64_t c, const StKAMOKUINFO& a) { return c < std::int64_t{a.code}; });
             if (next != chart.end() && std::int64_t{next->code} / 10000 * 10000 == code) {
-                naming.Name(code, "is an account with sub-accounts (" +
-                                      std::to_string(std::int64_t{next->code}) +
-                                      " the first), which takes postings only through them");
+                naming.Name(code,
+                            "is an account with sub-accounts (" +
+                                std::to_string(std::int64_t{next->code}) +
+                                " the first), which takes postings only through them",
+                            "には補助科目（最初は " + std::to_string(std::int64_t{next->code}) +
+                                "）があり、仕訳は補助科目に入れます");
                 kept = false;
                 continue;
             }
@@ -360,7 +547,8 @@ bool CodesKeepChart(sqlite3* db, long dataNo, const std::vector<StKAMOKUINFO>& c
             if (classlessNamed.insert(accountCode).second) {
                 classless.Add(DataKey(dataNo) + ", code " + std::to_string(accountCode),
                               "the account has postings but no classification (class_code 0), "
-                              "so no statement can place it");
+                              "so no statement can place it",
+                              "仕訳か期首残高がありますが、分類がありません（分類 0）");
             }
             kept = false;
         }
@@ -380,12 +568,6 @@ std::vector<std::uint32_t> LinedClasses(const std::vector<StKAMOKUINFO>& chart) 
     return lined;
 }
 
-std::string ClassText(std::uint32_t classCode) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(classCode));
-    return text;
-}
-
 }  // namespace
 
 namespace {
@@ -394,12 +576,12 @@ namespace {
 // that stand outside the hierarchy, or at the class of an earlier line, are named as where to
 // look, and a line alone outside the hierarchy is the row to put right (else the data set).
 struct StrayLines {
-    std::string key, words;
+    std::string key, words, wordsJa;
     bool oneLine = false;  // `key` names the one line that stands outside the hierarchy
 };
 
 StrayLines FindStrayLines(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
-    std::vector<std::string> strays;
+    std::vector<std::string> strays, straysJa;
     std::int64_t strayCode = 0;  // the one line outside the hierarchy, where there is one only
     int outside = 0;
     std::map<std::uint32_t, std::int64_t> firstOfClass;
@@ -412,16 +594,25 @@ StrayLines FindStrayLines(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
             strays.push_back("the group or total lines " + std::to_string(at->second) + " and " +
                              std::to_string(code) + " both stand at class_code " +
                              ClassText(classCode));
+            straysJa.push_back("合計科目 " + std::to_string(at->second) + " と " +
+                               std::to_string(code) + " が、どちらも分類 " + ClassWords(classCode) +
+                               " にあります");
         } else if (FindTotalLine(classCode) == nullptr) {
             strays.push_back("the group or total line " + std::to_string(code) +
                              " stands at class_code " + ClassText(classCode) +
                              ", a class no line of the hierarchy has");
+            straysJa.push_back("合計科目 " + std::to_string(code) + " の分類 " +
+                               ClassWords(classCode) +
+                               " は、科目体系のどの合計行の分類でもありません");
             strayCode = code;
             ++outside;
         }
     }
     StrayLines found;
-    for (std::size_t i = 0; i < strays.size() && i < 3; ++i) found.words += "; " + strays[i];
+    for (std::size_t i = 0; i < strays.size() && i < 3; ++i) {
+        found.words += "; " + strays[i];
+        found.wordsJa += "。" + straysJa[i];
+    }
     found.oneLine = outside == 1 && strays.size() == 1;
     found.key =
         found.oneLine ? DataKey(dataNo) + ", code " + std::to_string(strayCode) : DataKey(dataNo);
@@ -445,7 +636,10 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
             sides.Add(DataKey(dataNo) + ", code " + std::to_string(code),
                       "the group or total line of class_code " + ClassText(row.classCode) +
                           " has side " + std::to_string(int{row.side}) +
-                          ", where the hierarchy gives it side " + std::to_string(def->side));
+                          ", where the hierarchy gives it side " + std::to_string(def->side),
+                      "分類 " + ClassWords(row.classCode) + " の合計科目の貸借区分が " +
+                          std::to_string(int{row.side}) + " ですが、科目体系では " +
+                          std::to_string(def->side) + " です");
         }
         const auto before =
             std::find_if(accountsBefore.begin(), accountsBefore.end(),
@@ -454,7 +648,9 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
             order.Add(DataKey(dataNo) + ", code " + std::to_string(code),
                       "the group or total line of class_code " + ClassText(row.classCode) +
                           " stands after the account " + std::to_string(before->second) +
-                          " of its very class: a statement would take the account for the line");
+                          " of its very class: a statement would take the account for the line",
+                      "分類 " + ClassWords(row.classCode) + " の合計科目が、同じ分類の勘定科目 " +
+                          std::to_string(before->second) + " より後ろにあります");
         }
     }
     const std::vector<std::uint32_t> lined = LinedClasses(chart);
@@ -471,7 +667,10 @@ bool TotalLinesKeepChart(long dataNo, const std::vector<StKAMOKUINFO>& chart) {
                    "the account " + code + " stands at class_code " + ClassText(account.classCode) +
                        ", the class of a group or total line the chart lacks: a statement "
                        "would take the account for that line" +
-                       strays->words);
+                       strays->words,
+                   "勘定科目 " + code + " の分類 " + ClassWords(account.classCode) +
+                       " は合計科目の分類ですが、その合計科目が勘定科目表にありません" +
+                       strays->wordsJa);
     }
     return sides.Count() + order.Count() + beside.Count() == 0;
 }
@@ -503,7 +702,11 @@ bool LinesOverAmountsKeepChart(long dataNo, int form, const std::vector<StKAMOKU
                             std::to_string(std::int64_t{account.code}) +
                             " holds amounts under it: a statement would miss that line's "
                             "total (the data set's form " +
-                            std::to_string(form) + ", a corporation's books)" + strays->words);
+                            std::to_string(form) + ", a corporation's books)" + strays->words,
+                        "分類 " + ClassWords(line.classCode) +
+                            " の合計科目がありませんが、その下の勘定科目 " +
+                            std::to_string(std::int64_t{account.code}) + " に金額があります" +
+                            strays->wordsJa);
             break;
         }
     }
@@ -530,24 +733,34 @@ PositionDays DaysOfPositions(const ClBkrPeriod& period) {
     return days;
 }
 
-std::string LineDateRule(std::int64_t date, int pos, const PositionDays& days) {
+BrokenWhy LineDateRule(std::int64_t date, int pos, const PositionDays& days) {
     const std::int64_t first = days.first[pos], last = days.last[pos];
+    const auto day = [](std::int64_t d) { return DateText(std::to_string(d)); };
     // A month's days come from the data set's year and closing day: a typo there moves every
     // line's month, so the reason names them beside the line.
+    const std::string yearJa = "会計データの期首日 " + day(days.start) + "、期末日 " +
+                               day(days.end) + "、締め日 " + std::to_string(days.closingDay);
     if (first > last) {
-        return "its month_pos " + std::to_string(pos) + " names no month of the data set's year (" +
-               std::to_string(days.start) + " to " + std::to_string(days.end) +
-               "), whose closing_day is " + std::to_string(days.closingDay);
+        return {"its month_pos " + std::to_string(pos) +
+                    " names no month of the data set's year (" + std::to_string(days.start) +
+                    " to " + std::to_string(days.end) + "), whose closing_day is " +
+                    std::to_string(days.closingDay),
+                "月区分 " + std::to_string(pos) + " は、会計年度（" + day(days.start) + "～" +
+                    day(days.end) + "、締め日 " + std::to_string(days.closingDay) +
+                    "）のどの月でもありません"};
     }
     if (!IsCalendarDate(date)) {
-        return "its entry_date " + std::to_string(date) + " is no calendar date";
+        return {"its entry_date " + std::to_string(date) + " is no calendar date",
+                "伝票日付 " + day(date) + " は、暦にない日付です"};
     }
     if (date >= first && date <= last) return {};
-    return "its entry_date " + std::to_string(date) + " lies outside month position " +
-           std::to_string(pos) + " (" + std::to_string(first) + " to " + std::to_string(last) +
-           "), the month the data set's period_start " + std::to_string(days.start) +
-           ", period_end " + std::to_string(days.end) + " and closing_day " +
-           std::to_string(days.closingDay) + " give it";
+    return {"its entry_date " + std::to_string(date) + " lies outside month position " +
+                std::to_string(pos) + " (" + std::to_string(first) + " to " + std::to_string(last) +
+                "), the month the data set's period_start " + std::to_string(days.start) +
+                ", period_end " + std::to_string(days.end) + " and closing_day " +
+                std::to_string(days.closingDay) + " give it",
+            "伝票日付 " + day(date) + " は、月区分 " + std::to_string(pos) + " の月（" +
+                day(first) + "～" + day(last) + "）の外です（" + yearJa + "）"};
 }
 
 namespace {
@@ -652,11 +865,12 @@ bool NameLineDates(sqlite3* db, long dataNo, const DataSetYear& year) {
         if (*pos == 15 && !year.interim) {
             interim.Add(key,
                         "its month_pos is 15, the interim closing, in books that close no "
-                        "interim (interim_closing 0)");
-        } else if (year.days.first[*pos] > year.days.last[*pos]) {
-            noMonth.Add(key, LineDateRule(*date, *pos, year.days));
+                        "interim (interim_closing 0)",
+                        "月区分が 15（中間決算）ですが、中間決算をしない帳簿です（中間決算 0）");
         } else {
-            dates.Add(key, LineDateRule(*date, *pos, year.days));
+            const BrokenWhy why = LineDateRule(*date, *pos, year.days);
+            (year.days.first[*pos] > year.days.last[*pos] ? noMonth : dates)
+                .Add(key, why.en, why.ja);
         }
     }
     return rc == SQLITE_DONE;
@@ -756,24 +970,32 @@ bool LineTaxesKeepRules(sqlite3* db, long dataNo) {
 
 namespace {
 
-// Names each row `q` finds of `table` of the data set by `name`, twenty rows at most, then how
-// many more hold `what` (`whatJa` in the accountant's words, CP932), for the box's count too.
-void NameTwentyRows(Stmt& q, long dataNo, const char* table, const char* what, const char* whatJa,
-                    const std::function<void(const Stmt&)>& name) {
+// A value that does not fit its column: said and listed, or past the rows said, listed alone.
+void Misfit(bool stated, std::string_view table, std::string_view column, const std::string& row,
+            sqlite3_value* value, std::int64_t lo, std::int64_t hi, const char* range = nullptr) {
+    if (stated) {
+        StateReason(MisfitReason(table, column, row, value, lo, hi, range));
+    } else {
+        ListMisfit(table, column, row, value, lo, hi, range);
+    }
+}
+
+// Names each row `q` finds of `table` of the data set by `name`: the first twenty on standard
+// error as well as in the list (`stated` true), the rest in the list alone, then how many more
+// hold `what` on standard error.
+void NameTwentyRows(Stmt& q, long dataNo, const char* table, const char* what,
+                    const std::function<void(const Stmt&, bool stated)>& name) {
     constexpr long kRowsNamed = 20;
     long rows = 0;
     while (q.Step() == SQLITE_ROW) {
-        if (++rows <= kRowsNamed) name(q);
+        ++rows;
+        name(q, rows <= kRowsNamed);
     }
     if (rows > kRowsNamed) {
         const long more = rows - kRowsNamed;
-        const std::string reason =
-            "and " + std::to_string(more) + " more row" + (more == 1 ? "" : "s") + " of " + table +
-            " of data_no " + std::to_string(dataNo) + (more == 1 ? " holds " : " hold ") + what;
-        StateReason(reason);
-        NoteMoreRows(reason,
-                     "ほかに " + std::to_string(more) + " 行の " + table + " に、" + whatJa + "。",
-                     more);
+        StateReason("and " + std::to_string(more) + " more row" + (more == 1 ? "" : "s") + " of " +
+                    table + " of data_no " + std::to_string(dataNo) +
+                    (more == 1 ? " holds " : " hold ") + what);
     }
 }
 
@@ -795,16 +1017,14 @@ void StateWrongTyped(sqlite3* db, long dataNo, const char* table,
                             any + ") ORDER BY " + keys;
     Stmt q(db, sql.c_str());
     q.Bind(1, dataNo);
-    NameTwentyRows(q, dataNo, table, "a value other than an integer", "整数でない値があります",
-                   [&](const Stmt& row) {
-                       for (std::size_t i = 0; i < columns.size(); ++i) {
-                           const int col = static_cast<int>(key.size() + i);
-                           if (row.Type(col) == SQLITE_INTEGER || row.Type(col) == SQLITE_NULL)
-                               continue;
-                           StateReason(MisfitReason(table, columns[i], keyOf(row), row.Value(col),
-                                                    INT64_MIN, INT64_MAX));
-                       }
-                   });
+    NameTwentyRows(
+        q, dataNo, table, "a value other than an integer", [&](const Stmt& row, bool stated) {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const int col = static_cast<int>(key.size() + i);
+                if (row.Type(col) == SQLITE_INTEGER || row.Type(col) == SQLITE_NULL) continue;
+                Misfit(stated, table, columns[i], keyOf(row), row.Value(col), INT64_MIN, INT64_MAX);
+            }
+        });
 }
 
 }  // namespace
@@ -837,10 +1057,10 @@ void StateMonthOutOfRange(sqlite3* db, long dataNo) {
     Stmt q(db, sql.c_str());
     q.Bind(1, dataNo);
     NameTwentyRows(q, dataNo, "journal_lines", "no month position",
-                   "1～12・15・18 のどれでもない月区分があります", [&](const Stmt& row) {
-                       StateReason(MisfitReason("journal_lines", "month_pos",
-                                                JournalLineKey(dataNo, row.Value(0), row.Value(1)),
-                                                row.Value(2), 1, 18, kMonthPositions));
+                   [&](const Stmt& row, bool stated) {
+                       Misfit(stated, "journal_lines", "month_pos",
+                              JournalLineKey(dataNo, row.Value(0), row.Value(1)), row.Value(2), 1,
+                              18, kMonthPositions);
                    });
 }
 

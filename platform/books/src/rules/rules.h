@@ -95,9 +95,19 @@ struct DataSetYear {
 };
 std::optional<DataSetYear> ReadDataSetYear(sqlite3* db, long dataNo);
 
+// What a row at fault holds, as standard error says it (`en`, UTF-8) and in the accountant's
+// words (`ja`, CP932), composed from the same values.
+struct BrokenWhy {
+    std::string en, ja;
+};
+
+// A date of the books as a user reads it, 2024/02/30; another value as it stands.
+std::string DateText(std::string_view date);
+std::string DateText(std::int64_t date);
+
 // Why a journal line dated `date` at month position `pos` breaks the rule of its date, with the
 // data set's values its month's days come from; empty when it keeps it.
-std::string LineDateRule(std::int64_t date, int pos, const PositionDays& days);
+BrokenWhy LineDateRule(std::int64_t date, int pos, const PositionDays& days);
 
 // Why the row `row` of `table` (its key; empty for the table as a whole) is refused: it breaks
 // `rule`.
@@ -105,7 +115,7 @@ std::string BrokenReason(std::string_view table, std::string_view row, std::stri
 
 // States the row of key `row` that breaks `rule`, as BrokenRows names it.
 void StateBroken(sqlite3* db, const BookRule& rule, long dataNo, const std::string& row,
-                 const std::string& found);
+                 const BrokenWhy& why);
 
 // Makes for every table of `db` the partial index `<table>_mistyped` of its rows holding a value
 // of another type than its column's (TablesKeepTypes), so that books that keep their types are
@@ -121,21 +131,29 @@ extern const char* const kValueFitsFix;
 // same one; nullptr otherwise.
 const char* AnyTermOf(std::string_view column);
 
-// An amount of ten-thousandths of a yen as the reasons give it: "5,304,800 yen", "0.5 yen".
+// An amount of ten-thousandths of a yen as the reasons give it: "5,304,800 yen", "0.5 yen"; its
+// figure alone, "5,304,800", "0.5".
 std::string YenText(std::int64_t amount);
+std::string YenFigure(std::int64_t amount);
+
+// How the accountant reads a column's integer: an amount of ten-thousandths of a yen, a date
+// (yyyymmdd), an account's class, or as it stands.
+enum class ValueKind { Plain, Yen, Date, Class };
+ValueKind KindOf(std::string_view table, std::string_view column);
 
 // A row at fault in the accountant's words (CP932, a line each), for the box and the list of a
 // refused run: the rule (`ja`, or the rule of a value that fits its column when null) and what to
-// put right, the row by its accounting terms (a journal line by its date, number and accounts,
-// looked up on `db` where it is given), what it holds, and its table and columns as the books
-// name them.
+// put right, the row by its accounting terms (a journal line by its date, number and accounts, an
+// asset or a statement line by its number and name, looked up on `db` where it is given), what it
+// holds (`holds`, else the values of its columns as they stand in the books), and its table and
+// columns as the books name them.
 std::string RowWords(sqlite3* db, const BookRule* rule, std::string_view table,
-                     std::string_view columns, std::string_view row, std::string_view found);
+                     std::string_view columns, std::string_view row, std::string_view holds = {});
 
 // Names the rows of data set `dataNo` that break `rule` as a reader finds them: each on standard
-// error and in the run's list, twenty rows at most in a run, then how many more once the naming
-// ends. A rule the data set was found to break already in the run is not named again: each row is
-// named and counted once.
+// error, twenty rows at most in a run, then how many more once the naming ends, and every one in
+// the run's list. A rule the data set was found to break already in the run is not named again:
+// each row is named and counted once.
 class BrokenRows {
 public:
     BrokenRows(sqlite3* db, const BookRule& rule, long dataNo);
@@ -143,8 +161,10 @@ public:
     BrokenRows(const BrokenRows&) = delete;
     BrokenRows& operator=(const BrokenRows&) = delete;
     // The row of key `row` (empty for the table as a whole), holding `found`: the words after the
-    // rule's for a rule with a statement, the whole of what is wrong for one a reader holds.
-    void Add(const std::string& row, const std::string& found);
+    // rule's for a rule with a statement, the whole of what is wrong for one a reader holds;
+    // `foundJa` the same in the accountant's words (CP932) where the values of the rule's
+    // columns do not say it.
+    void Add(const std::string& row, const std::string& found, const std::string& foundJa = {});
     // Tells how many more rows break the rule than were named; `whole` when every row was
     // looked at, so that a later ask answers from the count.
     void Finish(bool whole = true);
