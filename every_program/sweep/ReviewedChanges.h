@@ -41,13 +41,15 @@ inline std::span<const Reviewed> ReviewedList() {
     return list;
 }
 
-// Awaiting the rules of the ledger's lines, of fractions of a yen and of the balances told (each
-// a class of the mistakes that span rows, whose entries go once those rules stand).
-#define MEMO_BALANCE "memo balance: a balance on a memo account at the window's end, not yet told"
-#define MEMO_LEDGER "ledger lines: a line against a memo account, left out of its ledger"
-#define TAX_LEDGER \
-    "ledger lines: a line booked to a provisional tax account, left out of its ledger"
-#define FRACTIONS "fractions of a yen: figures rounded one by one no longer add up"
+// A balance left on a memo account, and figures with a part of a yen: the docs let the files stand
+// as the books give them, and the statement links say so in a warning.
+#define MEMO_BALANCE                                                                               \
+    "docs/books.md, Rules the books keep: an ordinary account of either bit that holds a balance " \
+    "at the window's end is named, with its balance, in a warning before the file is written as "  \
+    "it stands"
+#define FRACTIONS                                                                                  \
+    "docs/books.md, Rules the books keep: The statement links write each figure truncated to the " \
+    "yen on its own, so ... a group's amount and the sum of its items ... may part by a yen"
 
 // The mistakes that span rows whose broken invariant the docs make possible, or that await a rule
 // of their own, beside every entry above (a mistake changes values of those columns too).
@@ -57,12 +59,6 @@ inline std::span<const Reviewed> RowMistakesReviewed() {
         const Reviewed own[] = {
             {"journal_lines", "credit_code", "balance-sheet-balances", MEMO_BALANCE, "9980000"},
             {"journal_lines", "credit_code", "overview-balances", MEMO_BALANCE, "9980000"},
-            {"journal_lines", "credit_code", "ledger-runs", MEMO_LEDGER, "9980000"},
-            {"journal_lines", "credit_code", "ledger-holds-the-window", MEMO_LEDGER, "9980000"},
-            {"journal_lines", "debit_code", "ledger-runs", TAX_LEDGER, "1190000"},
-            {"journal_lines", "debit_code", "ledger-holds-the-window", TAX_LEDGER, "1190000"},
-            {"journal_lines", "credit_code", "ledger-runs", TAX_LEDGER, "2140000"},
-            {"journal_lines", "credit_code", "ledger-holds-the-window", TAX_LEDGER, "2140000"},
         };
         l.insert(l.end(), std::begin(own), std::end(own));
         // Fractions of a yen, on the tax of the sales and on both sides of lines.
@@ -81,8 +77,6 @@ inline std::span<const Reviewed> RowMistakesReviewed() {
 }
 
 #undef MEMO_BALANCE
-#undef MEMO_LEDGER
-#undef TAX_LEDGER
 #undef FRACTIONS
 #undef CLEARING_ACCOUNT
 #undef UNCLASSIFIED_ACCOUNT
