@@ -707,7 +707,7 @@ TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
                   "process argv=[\"" + std::string(c.viewer) + "\" \"" + list + "\"]");
         for (const std::string& part :
              {U8(u8"\\n規則：事業の種類は 0～6 で"),
-              U8(u8"\\n内容：its 事業の種類（business_kind） is 9 (帳簿の種類（form） 0)"),
+              U8(u8"\\n内容：事業の種類 9\\n"),
               U8(u8"\\n表と列：data_sets の business_kind（data_no 1）"),
               c.where + "\" answer=ok"}) {
             EXPECT_NE(run.transcript[1].find(part), std::string::npos) << run.transcript[1];
