@@ -147,30 +147,23 @@ TEST_F(BooksHome, AJournalQuestionThatFailsNamesTheLine) {
         for (const bool forward : {false, true}) {
             testing::internal::CaptureStderr();
             OpenSelected();
-            // A value of another type is refused with its table, before the data set's rules
-            // read the journal: the data set is not bound then.
-            const auto bind = [&](ClRuleBase& rule) {
-                rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
-                return rule.SetCurDataID(m_data->GetSelectedInfo());
-            };
             long rc = 0;
             if (forward) {
                 ClRuleShiwake walk;
-                rc = bind(walk);
-                if (rc == 0)
-                    rc = walk.MoveReady(nullptr, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
+                Bind(walk);
+                rc = walk.MoveReady(nullptr, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
                 StSWKTINFO line{};
                 while (rc == 0) rc = walk.MoveNext(&line);
             } else {
                 ClRuleShohizeiShinkoku tax;
-                rc = bind(tax);
+                Bind(tax);
                 StTAXREPORTRATEINFO rates[15] = {};
                 StTAXREPORTBUSINESSTYPEINFO types[30] = {};
-                if (rc == 0) rc = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
+                rc = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
             }
             const std::string said = testing::internal::GetCapturedStderr();
-            EXPECT_NE(rc, 0) << (forward ? "walk" : "sums");
-            EXPECT_EQ(said.substr(0, said.find('\n')), c.reason) << said;
+            EXPECT_EQ(rc, BKR_ERR_IO) << (forward ? "walk" : "sums");
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
             ClBkrConnect::Inst()->Terminate();
         }
         Exec(kFixtureJournal);
