@@ -51,12 +51,23 @@ inline std::span<const Reviewed> ReviewedList() {
     "docs/books.md, Rules the books keep: The statement links write each figure truncated to the " \
     "yen on its own, so ... a group's amount and the sum of its items ... may part by a yen"
 
+// A side booked to a provisional tax account itself stands in that account's ledger as one line,
+// its amount with its tax, where the count of the journal's sides takes its tax as a side of its
+// own; the ledger still runs from its opening to its closing.
+#define TAX_SIDE_ONE_LINE                                                                       \
+    "the general ledger: a side booked to a provisional tax account itself is one line of its " \
+    "ledger, its amount with its tax, which the count of sides takes as two"
+
 // The mistakes that span rows whose broken invariant the docs make possible, or that await a rule
 // of their own, beside every entry above (a mistake changes values of those columns too).
 inline std::span<const Reviewed> RowMistakesReviewed() {
     static const std::vector<Reviewed> list = [] {
         std::vector<Reviewed> l(ReviewedList().begin(), ReviewedList().end());
         const Reviewed own[] = {
+            {"journal_lines", "debit_code", "ledger-holds-the-window", TAX_SIDE_ONE_LINE,
+             "1190000"},
+            {"journal_lines", "credit_code", "ledger-holds-the-window", TAX_SIDE_ONE_LINE,
+             "2140000"},
             {"journal_lines", "credit_code", "balance-sheet-balances", MEMO_BALANCE, "9980000"},
             {"journal_lines", "credit_code", "overview-balances", MEMO_BALANCE, "9980000"},
         };
@@ -77,6 +88,7 @@ inline std::span<const Reviewed> RowMistakesReviewed() {
 }
 
 #undef MEMO_BALANCE
+#undef TAX_SIDE_ONE_LINE
 #undef FRACTIONS
 #undef CLEARING_ACCOUNT
 #undef UNCLASSIFIED_ACCOUNT

@@ -259,8 +259,8 @@ inline std::vector<Mistake> RowMistakes(const Books& books, int dataNo) {
             "line against a memo account",
             "INSERT INTO accounts (data_no, code, formal_name, name, kind, side, class_code) "
             "VALUES (" +
-                d + ", 9980000, '備忘', '備忘', 0, 2, 134217728);" +
-                set(plain, "", "credit_code = 9980000"),
+                d + ", 9980000, " + reinterpret_cast<const char*>(u8"'備忘', '備忘'") +
+                ", 0, 2, 134217728);" + set(plain, "", "credit_code = 9980000"),
             Expect::Either, "journal_lines", "credit_code", "9980000");
     }
     for (const auto& [side, code, cls] :
