@@ -54,6 +54,11 @@ inline std::span<const Reviewed> ReviewedList() {
 // A side booked to a provisional tax account itself stands in that account's ledger as one line,
 // its amount with its tax, where the count of the journal's sides takes its tax as a side of its
 // own; the ledger still runs from its opening to its closing.
+// A memo account has no general ledger of its own: its side of a line stands in no ledger, while
+// the other side's ledger still runs from its opening to its closing.
+#define MEMO_NO_LEDGER                                                                           \
+    "docs/books.md, Rules the books keep: Their lines still stand in the general ledger of the " \
+    "account on the other side, which runs from its opening to its closing."
 #define TAX_SIDE_ONE_LINE                                                                       \
     "the general ledger: a side booked to a provisional tax account itself is one line of its " \
     "ledger, its amount with its tax, which the count of sides takes as two"
@@ -68,6 +73,7 @@ inline std::span<const Reviewed> RowMistakesReviewed() {
              "1190000"},
             {"journal_lines", "credit_code", "ledger-holds-the-window", TAX_SIDE_ONE_LINE,
              "2140000"},
+            {"journal_lines", "credit_code", "ledger-holds-the-window", MEMO_NO_LEDGER, "9980000"},
             {"journal_lines", "credit_code", "balance-sheet-balances", MEMO_BALANCE, "9980000"},
             {"journal_lines", "credit_code", "overview-balances", MEMO_BALANCE, "9980000"},
         };
@@ -89,6 +95,7 @@ inline std::span<const Reviewed> RowMistakesReviewed() {
 
 #undef MEMO_BALANCE
 #undef TAX_SIDE_ONE_LINE
+#undef MEMO_NO_LEDGER
 #undef FRACTIONS
 #undef CLEARING_ACCOUNT
 #undef UNCLASSIFIED_ACCOUNT
