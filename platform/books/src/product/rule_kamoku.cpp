@@ -202,20 +202,17 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
         "WITH RECURSIVE tree(code) AS (SELECT ?2 UNION SELECT d.code FROM departments d "
         "JOIN tree t ON d.parent_code = t.code WHERE d.data_no = ?1) ";
     static constexpr const char* kOwn = "WITH tree(code) AS (SELECT ?2) ";
-    // Each side's tax is summed before its amount: the index's last column first, which SQLite
-    // reads fastest.
-    const std::string debitSql =
-        std::string(byDepartment ? (bmnMode != 0 ? kTree : kOwn) : "") +
-        "SELECT debit_code, month_pos, SUM(debit_tax), SUM(debit_amount) FROM journal_lines "
-        "WHERE data_no = ?1 AND debit_code <> 0" +
-        (byDepartment ? " AND debit_dept IN tree" : "") + " GROUP BY debit_code, month_pos";
-    const std::string creditSql =
-        std::string(byDepartment ? (bmnMode != 0 ? kTree : kOwn) : "") +
-        "SELECT credit_code, month_pos, SUM(credit_tax), SUM(credit_amount) FROM journal_lines "
-        "WHERE data_no = ?1 AND credit_code <> 0" +
-        (byDepartment ? " AND credit_dept IN tree" : "") + " GROUP BY credit_code, month_pos";
+    const std::string tree = byDepartment ? (bmnMode != 0 ? kTree : kOwn) : "";
+    // A department's sums of one side (`side` names its columns); the whole data set's come from
+    // the journal's one read. Each side's tax is summed before its amount: the index's last
+    // column first, which SQLite reads fastest.
+    const auto departmentSql = [&](const std::string& side) {
+        return tree + "SELECT " + side + "_code, month_pos, SUM(" + side + "_tax), SUM(" + side +
+               "_amount) FROM journal_lines WHERE data_no = ?1 AND " + side + "_code <> 0 AND " +
+               side + "_dept IN tree GROUP BY " + side + "_code, month_pos";
+    };
     const std::string openingSql =
-        std::string(byDepartment ? (bmnMode != 0 ? kTree : kOwn) : "") +
+        tree +
         "SELECT code, SUM(debit_amount), SUM(credit_amount) FROM opening_balances "
         "WHERE data_no = ?1" +
         (byDepartment ? " AND dept_code IN tree" : "") + " GROUP BY code";
@@ -266,10 +263,10 @@ long ClRuleKamoku::MoveReady(int, int bmnMode, int, const StFINDINFO* conditions
                 addSide(g.side - 1, g.code, g.month, g.amount, g.tax);
             }
         }
-        for (int side = 0; journal == nullptr && side < 2; ++side) {
-            Stmt q(db, side == 0 ? debitSql.c_str() : creditSql.c_str());
+        for (int side = 0; byDepartment && side < 2; ++side) {
+            Stmt q(db, departmentSql(side == 0 ? "debit" : "credit").c_str());
             q.Bind(1, m_dataNo).Rows("data_no " + std::to_string(m_dataNo), {0, 1});
-            if (byDepartment) q.Bind(2, department->code);
+            q.Bind(2, department->code);
             int rc;
             while ((rc = q.Step()) == SQLITE_ROW) {
                 // A sum met a value of another type: every line that holds one is named.
