@@ -1,8 +1,10 @@
 // What the statements' figures cannot show of the books, run through each statement program on
 // small books: a balance left on the clearing account or a memo account at the year's end, and
 // amounts with a part of a yen, are told in a warning naming the account and its balance, or the
-// lines, before the file is written as it stands; books without either are told nothing.
+// lines, before the file is written as it stands; books without either are told nothing. Each
+// figure of the file is its own exact amount truncated to the yen, a total as much as an item.
 #include "app_support.h"
+#include "link_test/XmlTree.h"
 
 namespace {
 
@@ -10,12 +12,19 @@ using namespace statements_test;
 
 constexpr const char* kUser = "figures";
 constexpr int kCash = 1110000, kClearing = 9900000, kMemo = 9980000, kSales = 4010000,
-              kSupplies = 4310000;
+              kSupplies = 4310000, kPostage = 4320000;
 
 // One yen is 10000 of the books' amounts.
 struct Posting {
     int debit, credit;
     std::int64_t amount;
+};
+
+// A figure of the file: the Amount of the first element of that name, or its Item of that label.
+struct Shown {
+    const char* element;
+    const char8_t* item;  // null: the element's own Amount
+    const char* yen;
 };
 
 struct Case {
@@ -25,6 +34,7 @@ struct Case {
     std::vector<std::vector<const char8_t*>> told;
     // Whether only a file with the general ledger, whose lines show the amounts, is told.
     bool byLedger = false;
+    std::vector<Shown> figures = {};
 };
 
 const Case kCases[] = {
@@ -34,13 +44,33 @@ const Case kCases[] = {
     {"memo", {{kCash, kSales, 1000000}, {kMemo, kSales, 30000}}, {{u8"998", u8"備忘", u8"3円"}}},
     // Cleared within the year: nothing left to tell.
     {"cleared", {{kClearing, kSales, 50000}, {kCash, kClearing, 50000}}, {}},
-    // Three expenses of half a yen: the SGA total holds a yen its items do not.
+    // Three expenses of half a yen: the operating income is 98.5 yen, a yen below its steps.
     {"halves",
      {{kCash, kSales, 1000000},
       {kSupplies, kCash, 5000},
       {kSupplies, kCash, 5000},
       {kSupplies, kCash, 5000}},
-     {{u8"端数のある仕訳：3件", u8"取引番号 2", u8"取引番号 3", u8"取引番号 4"}}},
+     {{u8"端数のある仕訳：3件", u8"取引番号 2", u8"取引番号 3", u8"取引番号 4"}},
+     false,
+     {{"SellingGeneralAndAdministrativeExpenses", nullptr, "1"},
+      {"SellingGeneralAndAdministrativeExpenses", u8"消耗品費", "1"},
+      {"GrossProfit", nullptr, "100"},
+      {"OperatingIncome", nullptr, "98"},
+      {"Assets", nullptr, "98"}}},
+    // Two expenses with parts: the SGA total of 31.2 yen holds a yen its items (10 and 20) do
+    // not, and every total below it is truncated from its own exact amount.
+    {"parts",
+     {{kCash, kSales, 1000000}, {kSupplies, kCash, 105000}, {kPostage, kCash, 207000}},
+     {{u8"端数のある仕訳：2件", u8"取引番号 2", u8"取引番号 3"}},
+     false,
+     {{"SellingGeneralAndAdministrativeExpenses", nullptr, "31"},
+      {"SellingGeneralAndAdministrativeExpenses", u8"消耗品費", "10"},
+      {"SellingGeneralAndAdministrativeExpenses", u8"通信費", "20"},
+      {"NetSales", nullptr, "100"},
+      {"OperatingIncome", nullptr, "68"},
+      {"NetIncome", nullptr, "68"},
+      {"Assets", nullptr, "68"},
+      {"CurrentAssets", u8"現金", "68"}}},
     // Two halves make whole balances: only the ledger's lines show a part of a yen.
     {"whole",
      {{kCash, kSales, 1000000}, {kSupplies, kCash, 5000}, {kSupplies, kCash, 5000}},
@@ -60,6 +90,7 @@ std::string MakeBooks(const fs::path& home, const Case& c) {
         {420, 0, nullptr, 2, books::cls::kGrossProfit},
         {430, 0, nullptr, 1, books::cls::kSellingAdmin},
         {431, 0, u8"消耗品費", 1, books::cls::kSellingAdmin},
+        {432, 0, u8"通信費", 1, books::cls::kSellingAdmin},
         {490, 0, nullptr, 2, books::cls::kOperatingIncome},
         {590, 0, nullptr, 2, books::cls::kOrdinaryIncome},
         {690, 0, nullptr, 2, books::cls::kIncomeBeforeTaxes},
@@ -126,6 +157,22 @@ TEST_P(FiguresWarningRun, EveryProgramTellsWhatItsFiguresCannotShow) {
         }
         EXPECT_EQ(run.transcript.back(), done);
         EXPECT_EQ(XmlCheck(output), "parsed");
+        if (c.figures.empty()) continue;
+        const auto root = ParseXml(ReadUtf8(output));
+        ASSERT_NE(root, nullptr);
+        for (const Shown& f : c.figures) {
+            const std::string label = f.item ? U8(f.item) : "";
+            SCOPED_TRACE(std::string(f.element) + " " + label);
+            const XmlNode* element = root->Find(f.element);
+            ASSERT_NE(element, nullptr);
+            const std::string* shown = f.item ? nullptr : element->Attribute("Amount");
+            for (const XmlNode* item : element->Children("Item")) {
+                const std::string* l = item->Attribute("Label");
+                if (f.item && l && *l == label) shown = &item->text;
+            }
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(*shown, f.yen);
+        }
     }
 }
 
