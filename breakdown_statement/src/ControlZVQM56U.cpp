@@ -13,6 +13,7 @@
 #include "breakdown_statement/ListofItems.h"
 #include "breakdown_statement/OutPutXML.h"
 #include "breakdown_statement/ProgramRow.h"
+#include "frame/figures/FigureWarnings.h"
 #include "frame/figures/FiscalMonths.h"
 #include "frame/run/DialogAnswer.h"
 #include "frame/run/ProgramLevel.h"
@@ -87,6 +88,11 @@ int ClControlZVQM56U::RunLink() {
         // Partial balances are never written as if complete.
         items.SumKamoku(taxIncluded, window, &data);
         writer.OutputXml(outputPath.c_str(), m_run.caller.functionId, &data);
+        // Each balance is written truncated to the yen: an account's may then part from the sum
+        // of its sub-accounts', and the lines that make it so are named.
+        if (items.ShowsPartsOfYen()) {
+            frame::TellPartsOfYen(indicator.m_hWnd, &data, window, {}, row::kRow.caption);
+        }
 
         return EndWritten(&progress, &indicator, outputPath,
                           [&](const char* path) { dialog.SaveLastCondition(conditions, path); });

@@ -10,6 +10,7 @@
 #include "books/SetAccess.h"
 #include "frame/figures/AccountTotals.h"
 #include "frame/figures/Amounts.h"
+#include "frame/figures/FigureWarnings.h"
 #include "frame/figures/FiscalMonths.h"
 #include "win/mbcs.h"
 
@@ -149,6 +150,14 @@ void ClaListofItems::SumKamoku(int taxInclusive, const StFINDINFO* window, const
          .walked = kWalkedUnits,
          .pulse = [this] { m_progress.Pulse(); }},
         [&](const StKAMOKUSUMINFO& total) { AddRecord(total, taxInclusive, window, *data); });
+}
+
+bool ClaListofItems::ShowsPartsOfYen() const {
+    if (!m_pItemList) return false;
+    for (const auto& item : *m_pItemList) {
+        if (frame::HoldsPartOfYen(item->balance)) return true;
+    }
+    return false;
 }
 
 }  // namespace breakdown_statement

@@ -30,6 +30,18 @@ std::string Box(const char* icon, const char* buttons, const std::string& cp932T
     return MsgBoxLine(U8(u8"科目内訳書"), icon, buttons, cp932Text, answer);
 }
 
+// The books of bd-corp hold parts of a yen on two lines of the year, which the file shows
+// truncated.
+const std::string kPartsOfYen =
+    Box("exclamation", "ok",
+        Cp(u8"1円未満の端数がある金額があります。\r\n"
+           u8"出力する金額は1円未満の端数を金額ごとに処理するため、"
+           u8"内訳の合計と合計額が一致しないことがあります。\r\n\r\n"
+           u8"端数のある仕訳：2件\r\n"
+           u8"　20240620　取引番号 3　行 1\r\n"
+           u8"　20240701　取引番号 4　行 1\r\n\r\n"
+           u8"金額を1円単位に直してから、もう一度処理を行ってください。\r\n"),
+        "ok");
 const std::string kDone =
     Box("information", "ok",
         Cp(u8"科目内訳書情報の出力が終了しました。\n\nアプリケーションを終了します。"), "ok");
@@ -275,20 +287,21 @@ TEST_F(ProgramRun, WholeFilesForEveryWindowAndBothTaxKinds) {
         std::string script;
         const char* expected;
         const char* line;  // the settings line's values before the path
+        std::vector<std::string> told;
     };
     const Case cases[] = {
-        {"bd-corp", "set 1000 9\n", "interim_month.xml", ":0/9/"},
-        {"bd-corp", "", "year_end.xml", ":0/3/"},
-        {"bd-corp", "check 1004 1\n", "year_end_tax_included.xml", ":1/3/"},
+        {"bd-corp", "set 1000 9\n", "interim_month.xml", ":0/9/", {kPartsOfYen, kDone}},
+        {"bd-corp", "", "year_end.xml", ":0/3/", {kPartsOfYen, kDone}},
+        {"bd-corp", "check 1004 1\n", "year_end_tax_included.xml", ":1/3/", {kPartsOfYen, kDone}},
         // Tax-inclusive books check the box by default; the year ends at its interim month.
-        {"bd-half", "", "six_month_year.xml", ":1/9/"},
+        {"bd-half", "", "six_month_year.xml", ":1/9/", {kDone}},
     };
     for (const Case& c : cases) {
         fs::remove_all(Home() / "settings" / "Quorvin24ToQm56_U.env");
         ChildOutcome run =
             Run(c.user, {}, c.script + "set 1015 " + Path(c.expected) + "\nkey F12\n");
         EXPECT_EQ(run.status, 0) << c.expected << run.stderrText;
-        EXPECT_EQ(run.transcript, std::vector<std::string>{kDone}) << c.expected;
+        EXPECT_EQ(run.transcript, c.told) << c.expected;
         ExpectFile(c.expected, c.expected);
         std::vector<std::string> lines = SettingsLines();
         ASSERT_EQ(lines.size(), 1u);
@@ -305,9 +318,10 @@ TEST_F(ProgramRun, CallerProtocolAndTheStoredPath) {
     std::vector<std::string> lines = SettingsLines();
     ChildOutcome run = Run("bd-corp", {"12345,1025,7," + Path("caller.xml")}, "key F12\n");
     EXPECT_EQ(run.status, 0) << run.stderrText;
-    EXPECT_EQ(run.transcript, Join({"caller disable hwnd=12345",
-                                    U8(u8"caller setparent hwnd=12345 child=\"集計中\""), kDone},
-                                   CallerEnd(0)));
+    EXPECT_EQ(run.transcript,
+              Join({"caller disable hwnd=12345",
+                    U8(u8"caller setparent hwnd=12345 child=\"集計中\""), kPartsOfYen, kDone},
+                   CallerEnd(0)));
     EXPECT_NE(ReadFile(m_work / "caller.xml").find("<FUNCTIONID>7</FUNCTIONID>"),
               std::string::npos);
     EXPECT_EQ(SettingsLines(), lines);
@@ -316,7 +330,7 @@ TEST_F(ProgramRun, CallerProtocolAndTheStoredPath) {
     ChildOutcome two =
         Run("bd-corp", {"12345,1025,7"}, "set 1015 " + Path("two.xml") + "\nkey F12\n");
     EXPECT_EQ(two.status, 0) << two.stderrText;
-    EXPECT_EQ(two.transcript, std::vector<std::string>{kDone});
+    EXPECT_EQ(two.transcript, (std::vector<std::string>{kPartsOfYen, kDone}));
     EXPECT_NE(ReadFile(m_work / "two.xml").find("<FUNCTIONID>1</FUNCTIONID>"), std::string::npos);
 
     // Cancel posts 1 and stores nothing new.

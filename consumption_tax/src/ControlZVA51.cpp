@@ -19,6 +19,7 @@
 #include "consumption_tax/TaxAmounts.h"
 #include "consumption_tax/TaxWriter.h"
 #include "frame/conditions/Texts.h"
+#include "frame/figures/FigureWarnings.h"
 #include "frame/figures/FiscalMonths.h"
 #include "frame/figures/TaxSettings.h"
 #include "frame/run/DialogAnswer.h"
@@ -73,6 +74,35 @@ const char* const kBusinessTypeNames[] = {
     "指定なし",          "第一種事業 卸売業",     "第二種事業 小売業",  "第三種事業 製造業",
     "第四種事業 その他", "第五種事業 サービス業", "第六種事業 不動産業"};
 const char* const kDeductionNames[] = {"個別対応方式", "一括比例配分方式", "指定なし"};
+
+// Whether a sum the file rounds holds a part of a yen: figures rounded one by one may then part by
+// a yen from a figure rounded from their exact sum.
+bool ShowsPartsOfYen(const TaxReport& report) {
+    bool part = false;
+    const auto take = [&part](std::int64_t amount) {
+        part = part || frame::HoldsPartOfYen(amount);
+    };
+    // The records are packed: each amount is read from its offset.
+    for (const StTAXREPORTRATEINFO& r : report.rates) {
+        for (int k = 0; k < 55; ++k) take(AmountAt(&r, 13 + 8 * k));
+        take(AmountAt(&r, 481));
+        take(AmountAt(&r, 489));
+    }
+    for (const StTAXREPORTBUSINESSTYPEINFO& t : report.types) {
+        for (int offset : {8, 16, 24, 32, 40, 48}) take(AmountAt(&t, offset));
+    }
+    for (const KanpuRow& row : report.hojin) {
+        take(row.book);
+        take(row.nonPurchase);
+    }
+    for (const KanpuRow& row : report.kojin) {
+        take(row.book);
+        take(row.nonPurchase);
+    }
+    take(report.koteiShisan);
+    take(report.kurinobeShisan);
+    return part;
+}
 
 template <std::size_t N>
 const char* NameAt(const char* const (&names)[N], int index) {
@@ -212,6 +242,11 @@ int ClControlZVA51::RunLink() {
                 frame::ProgressRange(&indicator, kAggregated, kDone))
         .OutputXmlBySum(&indicator, path.c_str(), conditions.niwari, conditions.salesMethod,
                         conditions.purchaseMethod);
+    // Each figure is rounded to the yen on its own: the lines that may part a sum from its
+    // figures are named.
+    if (ShowsPartsOfYen(report)) {
+        frame::TellPartsOfYen(indicator.m_hWnd, &data, addTax.FindInfo(), {}, kFormName);
+    }
     return EndWritten(nullptr, &indicator, path, store);
 }
 

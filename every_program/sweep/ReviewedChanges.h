@@ -50,6 +50,7 @@ inline std::span<const Reviewed> ReviewedList() {
 #define FRACTIONS                                                                                  \
     "docs/books.md, Rules the books keep: The statement links write each figure truncated to the " \
     "yen on its own, so ... a group's amount and the sum of its items ... may part by a yen"
+#define FRACTIONS_BOX u8"1円未満の端数がある金額があります"
 
 // A side booked to a provisional tax account itself stands in that account's ledger as one line,
 // its amount with its tax, where the count of the journal's sides takes its tax as a side of its
@@ -85,7 +86,8 @@ inline std::span<const Reviewed> RowMistakesReviewed() {
                   "income-statement-steps", "manufacturing-steps", "overview-balances",
                   "overview-steps", "statement-links-agree", "tax-without-and-tax",
                   "changes-roll-forward", "breakdown-sub-accounts"}) {
-                l.push_back({"journal_lines", column, invariant, FRACTIONS});
+                l.push_back(
+                    {"journal_lines", column, invariant, FRACTIONS, nullptr, FRACTIONS_BOX});
             }
         }
         return l;
@@ -97,6 +99,7 @@ inline std::span<const Reviewed> RowMistakesReviewed() {
 #undef TAX_SIDE_ONE_LINE
 #undef MEMO_NO_LEDGER
 #undef FRACTIONS
+#undef FRACTIONS_BOX
 #undef CLEARING_ACCOUNT
 #undef UNCLASSIFIED_ACCOUNT
 #undef UNCLASSIFIED_BOX

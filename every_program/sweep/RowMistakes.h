@@ -279,11 +279,11 @@ inline std::vector<Mistake> RowMistakes(const Books& books, int dataNo) {
     }
     // Fractions of a yen on many lines: the tax of every sale, three expenses of half a yen, and
     // a ten-thousandth on both sides of every line of one side each.
-    add("3,333 ten-thousandths more tax on every taxable sale", "fractions on many lines",
+    add("3,333 ten-thousandths more tax on every taxable sale", "fractions on the tax of sales",
         "UPDATE journal_lines SET credit_tax = credit_tax + 3333 WHERE " + in +
             " AND credit_tax_class = 10 AND credit_tax > 0;",
         Expect::Either, "journal_lines", "credit_tax");
-    add("half a yen more on three expenses", "fractions on many lines",
+    add("half a yen more on three expenses", "fractions on three expenses",
         "UPDATE journal_lines SET debit_amount = debit_amount + 5000, credit_amount = "
         "credit_amount + 5000 WHERE " +
             in +
@@ -292,7 +292,7 @@ inline std::vector<Mistake> RowMistakes(const Books& books, int dataNo) {
             d +
             " AND a.class_code >> 28 = 4 AND j.debit_code <> 0 AND j.credit_code <> 0 LIMIT 3);",
         Expect::Either, "journal_lines", "debit_amount");
-    add("a ten-thousandth more on both sides of every line", "fractions on many lines",
+    add("a ten-thousandth more on both sides of every line", "fractions on every line",
         "UPDATE journal_lines SET debit_amount = debit_amount + 1, credit_amount = credit_amount "
         "+ 1 WHERE " +
             in + " AND debit_code <> 0 AND credit_code <> 0;",

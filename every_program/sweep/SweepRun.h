@@ -193,14 +193,16 @@ inline std::string AccountOfRow(const Change& c) {
 }
 
 // Whether the run of the program a broken invariant's figures name (they begin with its name)
-// showed a box holding `text` (UTF-8) and naming the changed row's account.
+// showed a box holding `text` (UTF-8) and naming the changed row's account; a change of many
+// rows (one that names no row) is warned of by the text alone.
 inline bool WarnedOfTheRow(const Change& c, const BookRun& run, const link_test::Broken& b,
                            const std::string& text) {
     const std::string account = AccountOfRow(c);
-    if (account.empty()) return false;
+    if (account.empty() && !c.row.empty()) return false;
     // The box's line of the account's code, as the transcript (UTF-8) escapes it:
     // 科目コード\t： 111\r
-    const std::string named = link_test::U8(u8"\\t： ") + account + "\\r";
+    const std::string named =
+        account.empty() ? std::string() : link_test::U8(u8"\\t： ") + account + "\\r";
     for (const RunResult& r : run.runs) {
         if (!b.detail.starts_with(r.exe + ":")) continue;
         for (const std::string& box : r.boxes) {

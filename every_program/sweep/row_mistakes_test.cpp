@@ -25,8 +25,9 @@ using namespace sweep;
 // Shards run side by side, each well within the suite's limit for one test.
 constexpr int kMistakeShards = 6;
 
-// The corporation, the blue-form individual, and the corporation of a year before the 10 % rate.
-constexpr int kDataSets[] = {1, 2, 7};
+// The corporation, the blue-form individual, the individual under general taxation whose refund
+// statement sums by department, and the corporation of a year before the 10 % rate.
+constexpr int kDataSets[] = {1, 2, 4, 7};
 
 class RowMistakesSweep : public ::testing::TestWithParam<int> {
 protected:

@@ -93,9 +93,7 @@ int ClControlZVQM56G::RunLink() {
         // Each figure is written in whole yen: the lines that may part a total from its items
         // are named.
         if (calc.ShowsPartsOfYen()) {
-            frame::ShowFiguresWarning(
-                indicator.m_hWnd, frame::FractionsText(frame::FindFractionLines(&data, window), {}),
-                kFormName);
+            frame::TellPartsOfYen(indicator.m_hWnd, &data, window, {}, kFormName);
         }
         // The sheet stored its settings when it was executed.
         return EndWritten(&progress, &indicator, outputPath, nullptr);

@@ -125,10 +125,8 @@ int ClStatementLinkApp::RunLink() {
         // The file shows each figure truncated to the yen: its sums may then part from its
         // totals, and the lines that make them so are named.
         if (items.ShowsPartsOfYen()) {
-            frame::ShowFiguresWarning(indicator.m_hWnd,
-                                      frame::FractionsText(frame::FindFractionLines(&data, window),
-                                                           items.OpeningsWithParts()),
-                                      kWarningCaption);
+            frame::TellPartsOfYen(indicator.m_hWnd, &data, window, items.OpeningsWithParts(),
+                                  kWarningCaption);
         }
 
         return EndWritten(&progress, &indicator, outputPath,

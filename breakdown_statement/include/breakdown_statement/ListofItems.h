@@ -34,6 +34,10 @@ public:
     // cannot be read.
     static short GetKamokuKind(long code);
 
+    // Whether a kept balance holds a part of a yen, which the file shows truncated: an account's
+    // balance may then part by a yen from the sum of its sub-accounts'.
+    bool ShowsPartsOfYen() const;
+
 private:
 };
 

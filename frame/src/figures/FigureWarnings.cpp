@@ -93,7 +93,7 @@ std::string FractionsText(const FractionLines& lines, const std::vector<NamedFig
     if (lines.count == 0 && openings.empty()) return {};
     std::string text =
         "1円未満の端数がある金額があります。\r\n"
-        "決算書の金額は科目ごとに1円未満を切り捨てて出力するため、"
+        "出力する金額は1円未満の端数を金額ごとに処理するため、"
         "内訳の合計と合計額が一致しないことがあります。\r\n";
     if (lines.count != 0) {
         text += "\r\n端数のある仕訳：" + std::to_string(lines.count) + "件\r\n";
@@ -114,6 +114,11 @@ std::string FractionsText(const FractionLines& lines, const std::vector<NamedFig
 
 void ShowFiguresWarning(HWND owner, const std::string& text, const char* caption) {
     if (!text.empty()) MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
+}
+
+void TellPartsOfYen(HWND owner, const StDATAINFO* data, const StFINDINFO* window,
+                    const std::vector<NamedFigure>& openings, const char* caption) {
+    ShowFiguresWarning(owner, FractionsText(FindFractionLines(data, window), openings), caption);
 }
 
 }  // namespace frame

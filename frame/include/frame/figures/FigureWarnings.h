@@ -1,6 +1,6 @@
 // What a statement's figures cannot show of the books, told to the user before the file stands:
 // a balance on an account that no statement takes (the clearing account, a memo account), and
-// amounts with a part of a yen, which the files show truncated figure by figure so that their
+// amounts with a part of a yen, which the files show in whole yen figure by figure so that their
 // sums and totals may part by a yen.
 #pragma once
 
@@ -56,5 +56,10 @@ std::string FractionsText(const FractionLines& lines, const std::vector<NamedFig
 // Shows a warning composed above over `owner` with the program's caption; nothing for an empty
 // text.
 void ShowFiguresWarning(HWND owner, const std::string& text, const char* caption);
+
+// For a file that shows a figure with a part of a yen in whole yen: the warning naming the lines of
+// `window` with a part of a yen and the `openings` holding one, over `owner`.
+void TellPartsOfYen(HWND owner, const StDATAINFO* data, const StFINDINFO* window,
+                    const std::vector<NamedFigure>& openings, const char* caption);
 
 }  // namespace frame
