@@ -221,6 +221,7 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                        area.Contains(box.GetRect());
     ReportLine(std::string("msgbox text=") + (whole ? "whole" : "cut") +
                " lines=" + std::to_string(lines.size()) + " scrolled=" + (scrolled ? "1" : "0"));
+    PaintOnceItsLoopRuns(box);
     ++m_nativeModal;
     int answer = box.ShowModal();
     --m_nativeModal;

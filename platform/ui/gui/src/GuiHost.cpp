@@ -195,6 +195,7 @@ void GuiHost::RunModal(HWND window) {
         ApplyFocus();
         Report(window);
     });
+    PaintOnceItsLoopRuns(*dialog);
     dialog->ShowModal();
     Frame frame = m_frames.back();
     m_frames.pop_back();

@@ -92,6 +92,10 @@ wxRect WorkAreaOf(const wxWindow* window);
 wxRect FitRect(wxRect rect, const wxRect& area, double share);
 // Keeps a top-level window inside the work area of its screen: never larger, never past an edge.
 void FitInWorkArea(wxTopLevelWindow& window);
+// Draws the dialog's body as soon as its modal loop runs. The toolkit draws a new window on its
+// own schedule, which a window opened from inside another's handler may never reach; the user
+// would then answer a black box blind.
+void PaintOnceItsLoopRuns(wxDialog& dialog);
 // The report's words for the buttons a window's frame has ("close", or "" for none) and whether
 // it stays above the others.
 std::string FrameReport(const wxWindow& window);

@@ -147,6 +147,14 @@ void FitInWorkArea(wxTopLevelWindow& window) {
     if (fitted != outer) window.SetSize(fitted);
 }
 
+void PaintOnceItsLoopRuns(wxDialog& dialog) {
+    dialog.CallAfter([&dialog] {
+        if (!dialog.IsShown()) return;
+        dialog.Refresh();
+        dialog.Update();
+    });
+}
+
 std::string FrameReport(const wxWindow& window) {
     std::string buttons;
     for (auto [flag, name] :
