@@ -172,6 +172,40 @@ TEST_F(EveryRow, StandardErrorNamesTwentyRowsTheListEvery) {
     }
 }
 
+// A list that cannot be written (a folder stands where it goes) is given whole on standard error,
+// after the twenty rows standard error names of a rule, and the box says it is there: no row is
+// named nowhere.
+TEST_F(EveryRow, AListThatCannotBeWrittenIsWholeOnStandardError) {
+    const int lines = 40;
+    const fs::path home = HomeWith(
+        "PRAGMA ignore_check_constraints = ON; UPDATE journal_lines SET entry_date = 20240230 "
+        "WHERE data_no = 1 AND txn_no IN (SELECT txn_no FROM journal_lines WHERE data_no = 1 "
+        "GROUP BY txn_no HAVING count(*) = 1 AND max(month_pos) BETWEEN 1 AND 12 ORDER BY txn_no "
+        "LIMIT " +
+        std::to_string(lines) + ")");
+    fs::create_directories(home / "output" / "broken_rows.txt");
+    const link_test::ChildOutcome run = Run("Quorvin24ToQf54", home);
+    EXPECT_EQ(run.status, 2) << run.stderrText;
+    EXPECT_TRUE(fs::is_empty(home / "output" / "broken_rows.txt"));
+    // Twenty rows said, then why the list is not written, and every row of it with its reason.
+    EXPECT_EQ(RowsSaid(run, "is no calendar date"), 20u) << run.stderrText;
+    const std::string why = "books: the list of the " + std::to_string(lines) +
+                            " rows at fault could not be written to " +
+                            (home / "output" / "broken_rows.txt").string();
+    const std::size_t at = run.stderrText.find(why);
+    ASSERT_NE(at, std::string::npos) << run.stderrText;
+    const std::string list = run.stderrText.substr(at);
+    EXPECT_EQ(Count(list, "is no calendar date"), static_cast<std::size_t>(lines)) << list;
+    EXPECT_EQ(Count(list, link_test::U8(u8"内容：")), static_cast<std::size_t>(lines)) << list;
+    for (int row = 1; row <= lines; ++row) {
+        EXPECT_NE(list.find("\n" + std::to_string(row) + ". "), std::string::npos) << row;
+    }
+    EXPECT_NE(
+        Boxes(run).find(link_test::U8(u8"規則に反する行の一覧は、標準エラー出力にあります。")),
+        std::string::npos)
+        << Boxes(run);
+}
+
 // The list is written whole and committed before the viewer is started on it: a stand-in viewer,
 // run to its end as it is started, copies what it finds under the name it is given.
 TEST_F(EveryRow, TheViewerOpensTheWholeList) {

@@ -11,6 +11,7 @@
 
 #include "books/BookRules.h"
 #include "win/mbcs.h"
+#include "win/window.h"
 
 namespace frame {
 namespace {
@@ -116,6 +117,16 @@ void Say(std::string_view why) {
 
 int ExplainedCount() {
     return g_explained;
+}
+
+void ShowFailureBox(HWND owner, const std::string& text, LPCSTR caption) {
+    const std::string list = books::BrokenRowsListFile();
+    if (list.empty()) {
+        ::MessageBoxA(owner, text.c_str(), caption, MB_ICONEXCLAMATION);
+    } else {
+        win::MessageBoxOfferingFile(owner, text.c_str(), caption, MB_ICONEXCLAMATION,
+                                    {list, "一覧を開く(&O)"});
+    }
 }
 
 }  // namespace frame

@@ -102,11 +102,7 @@ int AnswerFault(const Fault& fault, LinkRunState& state, CWnd* boxOwner) {
     Explain(fault.reason);
     if (!fault.told) {
         const std::string text = FailureText(fault, state);
-        if (boxOwner) {
-            boxOwner->MessageBox(text.c_str(), state.formName, MB_ICONEXCLAMATION);
-        } else {
-            ::MessageBoxA(nullptr, text.c_str(), state.formName, MB_ICONEXCLAMATION);
-        }
+        ShowFailureBox(boxOwner ? boxOwner->GetSafeHwnd() : nullptr, text, state.formName);
     }
     state.result = kResultError;
     return kResultError;

@@ -24,8 +24,8 @@ bool ApplyDataSetPolicy(const DataSetPolicy& policy, bool walkFailed, bool found
         // desktop sees nothing else of it.
         const std::string broken = books::BrokenRuleForBox();
         if (policy.unreadableBox || !broken.empty()) {
-            ::MessageBoxA(policy.boxOwnedByCaller ? run.caller.window : nullptr,
-                          (run.failureMessage + broken).c_str(), run.formName, MB_ICONEXCLAMATION);
+            ShowFailureBox(policy.boxOwnedByCaller ? run.caller.window : nullptr,
+                           run.failureMessage + broken, run.formName);
         }
         // Books that break a rule of the product are never read on as if they were empty.
         if (!policy.unreadableGoesOn || !broken.empty()) {

@@ -370,6 +370,9 @@ int ScriptHost::MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     };
     const Line* line = Peek();
     auto words = line ? Words(line->text) : std::vector<std::string>();
+    if (words.size() == 1 && words[0] == "open") {
+        unanswered(line, "the message box offers no file to open");
+    }
     if (words.size() >= 1 && words[0] == "answer") {
         ++m_next;
         for (const auto& [name, id] : offered) {
@@ -380,6 +383,16 @@ int ScriptHost::MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     if (buttons == MB_OK) return IDOK;
     unanswered(line, "no answer for the message box");
     return IDCANCEL;
+}
+
+int ScriptHost::MessageBoxOpening(HWND owner, LPCSTR text, LPCSTR caption, UINT type,
+                                  const std::string&, const std::function<bool()>& open) {
+    for (const Line* line = Peek(); line && Words(line->text) == std::vector<std::string>{"open"};
+         line = Peek()) {
+        ++m_next;
+        open();
+    }
+    return MessageBox(owner, text, caption, type);
 }
 
 bool ScriptHost::ChooseFile(const classlib::FileRequest&, CString& path) {

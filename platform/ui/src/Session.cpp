@@ -10,6 +10,7 @@
 #include "ui/GuiModule.h"
 #include "ui/ScriptHost.h"
 #include "win/mbcs.h"
+#include "win/paths.h"
 #include "win/window.h"
 
 namespace ui {
@@ -17,7 +18,15 @@ Session::Session(ui::Host& host, Transcript& transcript) : m_host(host), m_trans
     classlib::SetHost(this);
     win::SetWindowObserver(this);
     win::SetMessageBoxHandler([this](HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-        int answer = m_host.MessageBox(owner, text, caption, type);
+        const std::optional<win::BoxFile> file = win::TakeBoxFile();
+        const auto open = [this, &file] {
+            const bool opened = win::OpenInTextViewer(file->path.c_str());
+            const auto onDisk = win::ToLinuxPath(file->path);
+            m_transcript.FileOpened(onDisk ? *onDisk : cp932::ToUtf8(file->path), opened);
+            return opened;
+        };
+        int answer = file ? m_host.MessageBoxOpening(owner, text, caption, type, file->button, open)
+                          : m_host.MessageBox(owner, text, caption, type);
         m_transcript.MessageBox(caption ? caption : "", text ? text : "", type, answer);
         return answer;
     });

@@ -154,6 +154,10 @@ void Transcript::Process(const std::vector<std::string>& argv) {
     Write(line + "]");
 }
 
+void Transcript::FileOpened(std::string_view path, bool opened) {
+    Write("open path=" + Quote(path) + " opened=" + (opened ? "yes" : "no"));
+}
+
 void Transcript::ProgressCaption(std::string_view caption) {
     Write("progress caption=" + Quote(cp932::ToUtf8(caption)));
 }

@@ -13,6 +13,7 @@
 #include "ui/ScriptHost.h"
 #include "ui/Session.h"
 #include "win/mbcs.h"
+#include "win/window.h"
 
 namespace {
 
@@ -242,6 +243,30 @@ TEST_F(ScriptHostTest, UnansweredQuestionIsRecordedBeforeTheError) {
     EXPECT_NE(lines[0].find("answer=none"), std::string::npos);
     EXPECT_EQ(lines[1], sample::U8(u8"script-error line=end reason=\"no answer for the message "
                                    u8"box\" window=\"サンプル - 集計条件\""));
+}
+
+// A box that offers a file: each `open` presses its button (the viewer is recorded, so taken as
+// started) before the box's own answer; the offer ends with the box, so a later plain box has no
+// button to press.
+TEST_F(ScriptHostTest, OpenPressesTheButtonOfTheBoxThatOffersAFile) {
+    EXPECT_EXIT(Play("open\nopen\nanswer ok\nopen\n",
+                     [] {
+                         setenv("LINK_TEXT_VIEWER", "viewer", 1);
+                         const int answer =
+                             win::MessageBoxOfferingFile(nullptr, "list", "caption", MB_OK,
+                                                         {"Z:\\tmp\\rows.txt", "open &list"});
+                         ::MessageBoxA(nullptr, std::to_string(answer).c_str(), "after", MB_OK);
+                     }),
+                ::testing::ExitedWithCode(2), "the message box offers no file to open");
+    const std::string process = "process argv=[\"viewer\" \"/tmp/rows.txt\"]";
+    const std::string opened = "open path=\"/tmp/rows.txt\" opened=yes";
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{
+                  process, opened, process, opened,
+                  "msgbox caption=\"caption\" icon=none buttons=ok text=\"list\" answer=ok",
+                  "msgbox caption=\"after\" icon=none buttons=ok text=\"1\" answer=none",
+                  "script-error line=4 action=\"open\" reason=\"the message box offers no "
+                  "file to open\""}));
 }
 
 class SheetTest : public ScriptHostTest {

@@ -17,6 +17,26 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
     Handler() = std::move(handler);
 }
 
+namespace {
+std::optional<BoxFile>& Offered() {
+    static std::optional<BoxFile> offered;
+    return offered;
+}
+}  // namespace
+
+int MessageBoxOfferingFile(HWND owner, LPCSTR text, LPCSTR caption, UINT type,
+                           const BoxFile& file) {
+    Offered() = file;
+    const int answer = ::MessageBoxA(owner, text, caption, type);
+    // Without a host the box took nothing: no later box may offer the file.
+    Offered().reset();
+    return answer;
+}
+
+std::optional<BoxFile> TakeBoxFile() {
+    return std::exchange(Offered(), std::nullopt);
+}
+
 }  // namespace win
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

@@ -118,7 +118,14 @@ std::vector<std::string> CommandLineArgv(std::string_view line) {
     return args;
 }
 
+namespace {
+// Viewers still running after their first seconds, left to run while the program goes on: each
+// is reaped once it has ended, at the next opening, and none is ever waited for.
+std::vector<long> g_viewersRunning;
+}  // namespace
+
 bool OpenInTextViewer(LPCSTR winPath) {
+    std::erase_if(g_viewersRunning, [](long pid) { return ProcessEnded(pid); });
     auto path = ToLinuxPath(winPath ? winPath : "");
     if (!path) return false;
     const char* viewer = std::getenv("LINK_TEXT_VIEWER");
@@ -139,6 +146,7 @@ bool OpenInTextViewer(LPCSTR winPath) {
         if (rc == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         usleep(20000);
     }
+    g_viewersRunning.push_back(pid);
     return true;
 }
 

@@ -82,20 +82,31 @@ TEST_F(TextViewerTest, OpenedOnlyWhenTheViewerDidNotFail) {
     EXPECT_EQ(Read(m_dir / "seen"), m_list.string());
 }
 
-// A viewer that keeps showing the file (an editor) is opened; the run does not wait for its end.
-TEST_F(TextViewerTest, AViewerStillRunningIsOpened) {
+// A viewer that keeps showing the file (an editor) is opened; the run does not wait for its end,
+// and once it has ended it is reaped at the next opening, never left a zombie of the run.
+TEST_F(TextViewerTest, AViewerStillRunningIsOpenedAndReapedOnceEnded) {
     const fs::path fifo = m_dir / "release";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // Held open here, so the viewer's read waits until the test writes.
     const int release = open(fifo.c_str(), O_RDWR);
     ASSERT_GE(release, 0);
-    setenv("LINK_TEXT_VIEWER", Viewer("editor", "read line < \"$dir/release\"").c_str(), 1);
+    setenv("LINK_TEXT_VIEWER",
+           Viewer("editor", "echo $$ > \"$dir/pid\"; read line < \"$dir/release\"").c_str(), 1);
     EXPECT_TRUE(Open());
+    const pid_t editor = std::stoi(Read(m_dir / "pid"));
     ASSERT_EQ(write(release, "\n", 1), 1);
     close(release);
-    int status = 0;
-    ASSERT_GT(waitpid(-1, &status, 0), 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Ended, it waits as a zombie of this process (its state is Z), for a minute at most.
+    const auto state = [editor] {
+        const std::string stat = Read("/proc/" + std::to_string(editor) + "/stat");
+        const std::size_t paren = stat.rfind(')');
+        return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+    };
+    for (int wait = 0; wait < 6000 && state() != 'Z'; ++wait) usleep(10000);
+    ASSERT_EQ(state(), 'Z');
+    setenv("LINK_TEXT_VIEWER", Viewer("viewer", "exit 0").c_str(), 1);
+    EXPECT_TRUE(Open());
+    EXPECT_EQ(state(), '?') << "the ended viewer was not reaped";
 }
 
 TEST_F(TextViewerTest, AFileOutsideTheDrivesIsNotOpened) {

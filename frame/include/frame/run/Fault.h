@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "win/types.h"
+
 namespace frame {
 
 enum class FaultKind {
@@ -66,6 +68,9 @@ void Explain(std::string_view why);
 // Writes `why` on standard error as Explain does, as a remark of a run that goes on: it is no
 // reason of a failure.
 void Say(std::string_view why);
+// Shows a failure box (text CP932) owned by `owner` with the exclamation icon: a box of books
+// refused for rows at fault offers the list of every row with a button that opens it.
+void ShowFailureBox(HWND owner, const std::string& text, LPCSTR caption);
 // How many reasons this process has explained; the frame gives a run that failed without one
 // a reason of its own.
 int ExplainedCount();

@@ -103,10 +103,13 @@ void NoteBrokenRowsFolder(const std::string& linuxFolder);
 // What a box of a run that stops on refused books adds under its message (CP932, from its blank
 // line on): the first row at fault in the accountant's words, with its table and column, what to
 // put right, and where the list of every row at fault is (standard error names the first twenty
-// rows only); empty while no row was. The list is
-// written (UTF-8) into the home's output folder and opened in the text viewer before the box
-// shows it, once in a run: a desktop user sees no standard error.
+// rows of a rule only); empty while no row was. The list is written (UTF-8) into the home's
+// output folder and opened in the text viewer before the box shows it, once in a run: a desktop
+// user sees no standard error. A list that cannot be written follows whole on standard error.
 std::string BrokenRuleForBox();
+// The list BrokenRuleForBox wrote in this run (a Windows path), which its box may offer to open
+// again; empty when none was written.
+std::string BrokenRowsListFile();
 // The name of that list in the home's output folder.
 inline constexpr const char* kBrokenRowsList = "broken_rows.txt";
 

@@ -3,6 +3,8 @@
 // books for that. A desktop user sees no standard error, so the box names the first row in the
 // accountant's words and opens the list of every row named in the text viewer.
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,18 +39,18 @@ public:
             m_failed = true;
         }
     }
-    // Writes every entry to `file`; false when one could not be kept or read back.
-    bool CopyTo(CFile& file) {
+    // Hands every entry to `write`, in order; false when one could not be kept or read back.
+    bool CopyTo(const std::function<void(const char*, std::size_t)>& write) {
         if (m_failed) return false;
         if (m_spill == nullptr) {
-            file.Write(m_held.data(), static_cast<UINT>(m_held.size()));
+            write(m_held.data(), m_held.size());
             return true;
         }
         if (std::fflush(m_spill) != 0 || std::fseek(m_spill, 0, SEEK_SET) != 0) return false;
         std::vector<char> chunk(1 << 16);
         std::size_t got;
         while ((got = std::fread(chunk.data(), 1, chunk.size(), m_spill)) > 0) {
-            file.Write(chunk.data(), static_cast<UINT>(got));
+            write(chunk.data(), got);
         }
         const bool whole = std::ferror(m_spill) == 0;
         std::fseek(m_spill, 0, SEEK_END);
@@ -81,23 +83,56 @@ std::string g_outputFolder;
 // The list, once written in the run: its path (drive form), and whether the viewer started.
 bool g_listDone = false;
 std::string g_listPath;
+std::string g_listFile;
 bool g_viewerStarted = false;
 
+std::string ListHead(long rows) {
+    return cp932::ToUtf8("帳簿の規則に反する行の一覧（全 " + std::to_string(rows) + " 行）\n");
+}
+
 // Writes the list into the home's output folder and commits it before the viewer opens it;
-// false when it cannot be written whole.
-bool WriteList(ListEntries& list, long rows, const std::string& path) {
-    const std::string head =
-        cp932::ToUtf8("帳簿の規則に反する行の一覧（全 " + std::to_string(rows) + " 行）\n");
+// empty when it is written whole, else why not.
+std::string WriteList(ListEntries& list, long rows, const std::string& path) {
+    const std::string head = ListHead(rows);
     try {
         CFile file;
-        if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
+        CFileException error;
+        if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite, &error)) {
+            return error.m_lOsError != 0 ? std::strerror(static_cast<int>(error.m_lOsError))
+                                         : "it cannot be created";
+        }
         file.Write(head.data(), static_cast<UINT>(head.size()));
-        if (!list.CopyTo(file)) return false;
+        if (!list.CopyTo([&file](const char* data, std::size_t size) {
+                file.Write(data, static_cast<UINT>(size));
+            })) {
+            return "the rows kept for it could not be read back";
+        }
         file.Commit();
-        return true;
-    } catch (...) {
-        return false;
+        return {};
+    } catch (const CFileException& e) {
+        if (!e.m_reason.empty()) return e.m_reason;
+        return e.m_lOsError != 0 ? std::strerror(static_cast<int>(e.m_lOsError))
+                                 : "it could not be written";
     }
+}
+
+// Standard error names twenty rows of a rule and counts the rest: where the list cannot be
+// written, the whole list follows there, so that every row is named somewhere the user can read.
+void ListOnStandardError(ListEntries& list, long rows, const std::string& where,
+                         const std::string& why) {
+    const std::string intro = "books: the list of the " + std::to_string(rows) +
+                              " rows at fault could not be written" +
+                              (where.empty() ? std::string() : " to " + where) + " (" + why +
+                              "); it follows\n" + ListHead(rows);
+    std::fwrite(intro.data(), 1, intro.size(), stderr);
+    const auto write = [](const char* data, std::size_t size) {
+        std::fwrite(data, 1, size, stderr);
+    };
+    if (!list.CopyTo(write)) {
+        const std::string lost = "books: the rows kept for the list could not be read back\n";
+        write(lost.data(), lost.size());
+    }
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -126,6 +161,7 @@ void ForgetFirstBrokenRule() {
     g_outputFolder.clear();
     g_listDone = false;
     g_listPath.clear();
+    g_listFile.clear();
     g_viewerStarted = false;
 }
 
@@ -142,9 +178,16 @@ std::string BrokenRuleForBox() {
         const std::string path = g_outputFolder.empty()
                                      ? std::string()
                                      : win::ToDrivePath(g_outputFolder + kBrokenRowsList);
-        if (!path.empty() && WriteList(g_list, g_rows, path)) {
+        const std::string failed =
+            path.empty() ? "no home's output folder is known" : WriteList(g_list, g_rows, path);
+        if (failed.empty()) {
             g_listPath = cp932::FromUtf8(g_outputFolder + kBrokenRowsList);
+            g_listFile = path;
             g_viewerStarted = win::OpenInTextViewer(path.c_str());
+        } else {
+            ListOnStandardError(g_list, g_rows,
+                                g_outputFolder.empty() ? "" : g_outputFolder + kBrokenRowsList,
+                                failed);
         }
     }
     // The list named by its path on this machine, which the user can select in the box and copy;
@@ -162,6 +205,11 @@ std::string BrokenRuleForBox() {
     }
     return "\n\n帳簿に、会計データの規則に反する行があります（" + std::to_string(g_rows) +
            " 行）。最初の行：\n" + g_firstWords + "\n\n" + where;
+}
+
+std::string BrokenRowsListFile() {
+    std::lock_guard lock(g_mutex);
+    return g_listFile;
 }
 
 }  // namespace books

@@ -84,8 +84,37 @@ std::string FitChooser(wxFileDialog& dialog, const wxWindow* parent) {
 // ---- Message boxes, the file dialog and pop-up menus
 // ----------------------------------------------------------------------------
 
+int GuiHost::MessageBoxOpening(HWND owner, LPCSTR text, LPCSTR caption, UINT type,
+                               const std::string& button, const std::function<bool()>& open) {
+    m_boxOpening = BoxOpening{button, open};
+    const int answer = MessageBox(owner, text, caption, type);
+    m_boxOpening.reset();
+    return answer;
+}
+
+void GuiHost::AddOpeningButton(wxDialog& box, wxSizer& row, const BoxOpening& opening) {
+    auto* button = new wxButton(&box, wxID_ANY, W(opening.button));
+    const wxString opened = wxString::FromUTF8("テキストビューアで開きました。");
+    const wxString failed = wxString::FromUTF8("テキストビューアで開けませんでした。");
+    auto* said = new wxStaticText(&box, wxID_ANY, wxString());
+    said->SetMinSize(
+        wxSize(std::max(said->GetTextExtent(opened).x, said->GetTextExtent(failed).x), -1));
+    // The press opens the file again, whatever it did before, and says so; the box stays.
+    button->Bind(wxEVT_BUTTON, [&box, said, open = opening.open, opened, failed](wxCommandEvent&) {
+        const bool done = open();
+        said->SetLabel(done ? opened : failed);
+        box.Layout();
+        ReportLine(std::string("msgbox open opened=") + (done ? "1" : "0") + " says=\"" +
+                   said->GetLabel().utf8_string() + "\"");
+    });
+    row.Add(button, 0, wxALIGN_CENTER_VERTICAL);
+    row.Add(said, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+}
+
 int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     Flush();
+    // A file button is the box's own: a box opened from it has none.
+    const std::optional<BoxOpening> opening = std::exchange(m_boxOpening, std::nullopt);
     wxWindow* parent = TopWidgetOf(owner);
     if (!parent && !m_frames.empty()) parent = m_frames.back().dialog;
     if (parent && !parent->IsShown()) parent = nullptr;
@@ -161,6 +190,7 @@ int GuiHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         wxSize(widest + lineHeight + std::max(scrollbar, 0), std::min(needed, tallest)));
     body->Add(label, 1, wxALIGN_CENTER_VERTICAL | wxALL, 12);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
+    if (opening) AddOpeningButton(box, *row, *opening);
     row->AddStretchSpacer();
     wxButton* first = nullptr;
     for (const Choice& choice : choices) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include <wx/evtloop.h>
 #include <wx/font.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/string.h>
 #include <wx/toplevel.h>
 
@@ -81,6 +84,9 @@ FrameLook FrameLookOf(DWORD style);
 // The styles wxWidgets takes for that look; it hands them to the window manager as the window's
 // decorations and functions.
 long FrameStyle(const FrameLook& look);
+// A window manager may draw a close box whatever the frame asks for (some always do): a window
+// without one draws its caption in a title bar of its own, and the manager draws no frame.
+void DrawOwnCaption(wxTopLevelWindow& window);
 // A window manager may draw a minimise button whatever the frame asks for; a window whose frame
 // has none comes back as soon as it is minimised.
 void KeepUnminimised(wxTopLevelWindow& window);
@@ -96,8 +102,8 @@ void FitInWorkArea(wxTopLevelWindow& window);
 // own schedule, which a window opened from inside another's handler may never reach; the user
 // would then answer a black box blind.
 void PaintOnceItsLoopRuns(wxDialog& dialog);
-// The report's words for the buttons a window's frame has ("close", or "" for none) and whether
-// it stays above the others.
+// The report's words for the buttons a window's frame has ("close", or "" for none), whether
+// it stays above the others and " caption=own" for a window that draws its caption itself.
 std::string FrameReport(const wxWindow& window);
 
 // The icons of the system's message boxes, which also marks a picture control (SS_ICON).
@@ -127,6 +133,8 @@ public:
     void PaintNow(wxWindow* top);
     void WaitCursor(bool busy) override;
     int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override;
+    int MessageBoxOpening(HWND owner, LPCSTR text, LPCSTR caption, UINT type,
+                          const std::string& button, const std::function<bool()>& open) override;
     bool StartsProcesses() const override { return true; }
 
 private:
@@ -188,7 +196,17 @@ private:
     void TakeSelectionFromWindow(HWND edit);
     void Bind(const WndState& state, wxWindow* window);
 
+    // The file button of the box about to be shown: its words and what a press does.
+    struct BoxOpening {
+        std::string button;
+        std::function<bool()> open;
+    };
+    // Gives `box` the button, on the left of `row`, with a line beside it that says what the
+    // last press did.
+    static void AddOpeningButton(wxDialog& box, wxSizer& row, const BoxOpening& opening);
+
     bool m_started = false;
+    std::optional<BoxOpening> m_boxOpening;
     std::map<HWND, Widget> m_widgets;
     std::set<HWND> m_dirty;
     std::set<HWND> m_tips;

@@ -24,6 +24,22 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+// The toolkit's own title bar, which wxWidgets does not wrap: a window that has no close box draws
+// its caption itself.
+extern "C" {
+void* gtk_header_bar_new();
+void gtk_header_bar_set_show_close_button(void* bar, int show);
+int gtk_header_bar_get_show_close_button(void* bar);
+int gtk_widget_get_visible(void* widget);
+void gtk_widget_show(void* widget);
+void* gtk_widget_get_style_context(void* widget);
+void gtk_style_context_add_class(void* context, const char* name);
+void gtk_window_set_titlebar(void* window, void* titlebar);
+void* gtk_window_get_titlebar(void* window);
+void gtk_window_set_deletable(void* window, int deletable);
+void gtk_window_set_title(void* window, const char* title);
+}
+
 namespace ui::gui {
 namespace {
 
@@ -111,6 +127,18 @@ long FrameStyle(const FrameLook& look) {
     return style;
 }
 
+void DrawOwnCaption(wxTopLevelWindow& window) {
+    void* bar = gtk_header_bar_new();
+    gtk_header_bar_set_show_close_button(bar, 0);
+    // The compact look of the toolkit's own title bars.
+    gtk_style_context_add_class(gtk_widget_get_style_context(bar), "default-decoration");
+    gtk_widget_show(bar);
+    gtk_window_set_titlebar(window.GetHandle(), bar);
+    gtk_window_set_deletable(window.GetHandle(), 0);
+    // The title given before the title bar came is not shown in it nor named to the window system.
+    gtk_window_set_title(window.GetHandle(), window.GetTitle().utf8_str());
+}
+
 void KeepUnminimised(wxTopLevelWindow& window) {
     if (window.HasFlag(wxMINIMIZE_BOX)) return;
     window.Bind(wxEVT_ICONIZE, [&window](wxIconizeEvent& event) {
@@ -156,13 +184,19 @@ void PaintOnceItsLoopRuns(wxDialog& dialog) {
 }
 
 std::string FrameReport(const wxWindow& window) {
+    // A title bar the window draws itself has its own close button, whatever the styles say.
+    void* bar = window.IsTopLevel() ? gtk_window_get_titlebar(window.GetHandle()) : nullptr;
+    const bool ownClose =
+        bar && gtk_widget_get_visible(bar) && gtk_header_bar_get_show_close_button(bar);
     std::string buttons;
     for (auto [flag, name] :
          {std::pair{wxMINIMIZE_BOX, "minimize"}, std::pair{wxMAXIMIZE_BOX, "maximize"},
           std::pair{wxCLOSE_BOX, "close"}}) {
-        if (window.HasFlag(flag)) buttons += (buttons.empty() ? "" : ",") + std::string(name);
+        if (window.HasFlag(flag) || (flag == wxCLOSE_BOX && ownClose))
+            buttons += (buttons.empty() ? "" : ",") + std::string(name);
     }
-    return "\"" + buttons + "\" above=" + (window.HasFlag(wxSTAY_ON_TOP) ? "1" : "0");
+    return "\"" + buttons + "\" above=" + (window.HasFlag(wxSTAY_ON_TOP) ? "1" : "0") +
+           (bar ? " caption=own" : "");
 }
 
 // ---- Model to windows
@@ -443,6 +477,7 @@ wxWindow* GuiHost::Create(const WndState& state, wxWindow* parent) {
                 const FrameLook look = FrameLookOf(state.style);
                 auto* dialog = new wxDialog(parent, wxID_ANY, text, wxDefaultPosition,
                                             wxDefaultSize, FrameStyle(look));
+                if (!look.closeBox) DrawOwnCaption(*dialog);
                 window = dialog;
             } else {
                 window = new wxPanel(parent, wxID_ANY, pos, size, wxBORDER_NONE);

@@ -208,6 +208,16 @@ public:
                " above=" + (stays ? "1" : "0");
     }
 
+    // The frame the window manager draws around the window, as it states it:
+    // "left,right,top,bottom" in pixels, "0,0,0,0" for none (and so no close box of its drawing);
+    // "none" while it has not stated it.
+    std::string ManagerFrame(Window window) {
+        std::vector<long> extents = Longs(window, "_NET_FRAME_EXTENTS", 4);
+        if (extents.size() != 4) return "none";
+        return std::to_string(extents[0]) + "," + std::to_string(extents[1]) + "," +
+               std::to_string(extents[2]) + "," + std::to_string(extents[3]);
+    }
+
     // Whether the window, with the frame the window manager put around it, lies wholly inside
     // the desktop's work area; the two rectangles in words either way.
     ::testing::AssertionResult InsideWorkArea(Window window) {
@@ -659,7 +669,8 @@ TEST_F(GuiHostTest, ConnectionFailureShowsItsBoxOnScreen) {
 }
 
 // Books that break a rule: the box names the rule with its row and values under the program's
-// message, its lines broken where the screen ends, so the box shows it whole.
+// message, its lines broken where the screen ends, so the box shows it whole. Its button opens
+// the list again and says whether the viewer started; the box's answer stays the user's.
 TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
     const std::string home = m_dir + "/home";
     ASSERT_EQ(
@@ -680,13 +691,17 @@ TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
     const struct {
         const char* viewer;
         std::string where;
+        const char8_t* pressed;  // the report's line after the button was pressed
+        const char* opened;      // the transcript's word for it
     } cases[] = {
         {"/bin/true",
-         U8(u8"\\n\\n規則に反する行の一覧を、テキストビューアで開きました：\\n") + list},
+         U8(u8"\\n\\n規則に反する行の一覧を、テキストビューアで開きました：\\n") + list,
+         u8"msgbox open opened=1 says=\"テキストビューアで開きました。\"", "yes"},
         {"/bin/false",
          U8(u8"\\n\\n規則に反する行の一覧は、テキストビューアで開けませんでした。次のファイルにあり"
             u8"ます：\\n") +
-             list},
+             list,
+         u8"msgbox open opened=0 says=\"テキストビューアで開けませんでした。\"", "no"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(m_dir + "/transcript.txt");
@@ -698,19 +713,27 @@ TEST_F(GuiHostTest, RefusalShowsItsRuleWholeInItsBox) {
         ASSERT_NE(box, 0u) << c.viewer << ": no message box opened";
         EXPECT_TRUE(m_keyboard.Painted(box)) << c.viewer;
         ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not take the keyboard";
+        m_keyboard.Press(XK_o, false, false, true);
+        EXPECT_EQ(WaitReported("msgbox open "), U8(c.pressed));
+        ASSERT_TRUE(m_keyboard.Focus(box)) << "the message box did not keep the keyboard";
         m_keyboard.Press(XK_Return);
         ASSERT_TRUE(m_keyboard.WaitGone(box)) << "the message box stayed open";
         Outcome run = Finish();
         EXPECT_EQ(run.status, 2);
-        ASSERT_EQ(run.transcript.size(), 2u) << ::testing::PrintToString(run.transcript);
-        EXPECT_EQ(run.transcript[0],
-                  "process argv=[\"" + std::string(c.viewer) + "\" \"" + list + "\"]");
+        ASSERT_EQ(run.transcript.size(), 4u) << ::testing::PrintToString(run.transcript);
+        const std::string started =
+            "process argv=[\"" + std::string(c.viewer) + "\" \"" + list + "\"]";
+        EXPECT_EQ(run.transcript[0], started);
+        EXPECT_EQ(run.transcript[1], started);
+        EXPECT_EQ(run.transcript[2], "open path=\"" + list + "\" opened=" + std::string(c.opened));
+        EXPECT_TRUE(Has(run.report, U8(u8"msgbox caption=\"消費税\" icon=exclamation "
+                                       u8"buttons=\"一覧を開く(O)|OK\" frame=\"close\" above=0")))
+            << ::testing::PrintToString(run.report);
         for (const std::string& part :
-             {U8(u8"\\n規則：事業の種類は 0～6 で"),
-              U8(u8"\\n内容：事業の種類 9\\n"),
+             {U8(u8"\\n規則：事業の種類は 0～6 で"), U8(u8"\\n内容：事業の種類 9\\n"),
               U8(u8"\\n表と列：data_sets の business_kind（data_no 1）"),
               c.where + "\" answer=ok"}) {
-            EXPECT_NE(run.transcript[1].find(part), std::string::npos) << run.transcript[1];
+            EXPECT_NE(run.transcript[3].find(part), std::string::npos) << run.transcript[3];
         }
         EXPECT_NE(Starting(run.report, "msgbox text=whole "), "")
             << ::testing::PrintToString(run.report);
@@ -805,9 +828,10 @@ TEST_F(GuiHostTest, ProgressDialogRunsToTheEndWhileShown) {
     // Every caption change is recorded, however rarely the screen was painted.
     ASSERT_EQ(run.transcript.size(), 101u);
     EXPECT_EQ(run.transcript.back(), U8(u8"progress caption=\"集計中 100％\""));
-    // No system menu, so no close box; system-modal, so above the other windows.
+    // No system menu, so no close box, the caption in a title bar of its own; system-modal, so
+    // above the other windows.
     const std::string window = Starting(run.report, U8(u8"window caption=\"集計中"));
-    EXPECT_NE(window.find(" frame=\"\" above=1"), std::string::npos)
+    EXPECT_NE(window.find(" frame=\"\" above=1 caption=own"), std::string::npos)
         << ::testing::PrintToString(run.report);
 }
 
@@ -819,6 +843,8 @@ TEST_F(GuiHostTest, ProgressDialogShowsTheActivityBarAtRest) {
     ASSERT_NE(window, 0u) << "the progress dialog did not open";
     // Without a system menu it cannot be closed; system-modal, it stays above.
     EXPECT_EQ(m_keyboard.FrameHints(window), "functions=move fixed=1 above=1");
+    // A window manager may draw a close box whatever the window asks; here it draws no frame.
+    EXPECT_EQ(m_keyboard.ManagerFrame(window), "0,0,0,0");
     Outcome run = Finish();
     EXPECT_EQ(run.status, 0);
     auto shown = [&run](const std::string& bar) {

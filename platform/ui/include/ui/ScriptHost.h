@@ -28,6 +28,9 @@ public:
     bool ChooseFile(const classlib::FileRequest& request, CString& path) override;
     int ChooseMenuItem(HWND owner, const std::vector<classlib::MenuItem>& items) override;
     int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override;
+    // Each `open` line the box meets presses its file's button, before its answer.
+    int MessageBoxOpening(HWND owner, LPCSTR text, LPCSTR caption, UINT type,
+                          const std::string& button, const std::function<bool()>& open) override;
     bool StartsProcesses() const override { return false; }
     // With LINK_SCRIPT_RUNS_PROCESSES=1, runs the process to its end, a minute at most, so that a
     // test's stand-in sees what the run handed it as it started it.

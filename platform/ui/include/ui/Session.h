@@ -3,6 +3,7 @@
 // caller's window, started processes, progress captions).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ class Host : public classlib::Host {
 public:
     // Text and caption in CP932; answers IDOK, IDCANCEL, IDYES or IDNO.
     virtual int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) = 0;
+    // The same box with a button that opens a file (`button` its words, CP932): each press calls
+    // `open`, which answers whether the viewer started, and the box says so and stays open. A
+    // host without such a button shows the box alone.
+    virtual int MessageBoxOpening(HWND owner, LPCSTR text, LPCSTR caption, UINT type,
+                                  const std::string& /*button*/,
+                                  const std::function<bool()>& /*open*/) {
+        return MessageBox(owner, text, caption, type);
+    }
     // False when started processes are only recorded (a scripted run launches nothing).
     virtual bool StartsProcesses() const = 0;
     // Told of a process recorded and not started.

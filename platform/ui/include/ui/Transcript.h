@@ -28,6 +28,9 @@ public:
     // Arguments in UTF-8.
     void Process(const std::vector<std::string>& argv);
     void ProgressCaption(std::string_view caption);
+    // A message box's button that opens a file (`path` UTF-8) was pressed: whether the viewer
+    // started.
+    void FileOpened(std::string_view path, bool opened);
     // The tooltip a script's hover over control `id` shows (CP932; empty when none).
     void ToolTip(int id, std::string_view text);
     // `line` 0 means the end of the script; `action` and `window` may be empty (UTF-8).

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "win/types.h"
 
@@ -33,5 +35,19 @@ using MessageBoxHandler = std::function<int(HWND owner, LPCSTR text, LPCSTR capt
 // The host that shows message boxes. Without one, the text goes to standard error and the box
 // answers with its cautious button (OK, Cancel or No), so nothing is ever overwritten unasked.
 void SetMessageBoxHandler(MessageBoxHandler handler);
+
+// A file a message box offers to open in the text viewer: its path (a Windows path) and the words
+// of the button that opens it (CP932, with its access key).
+struct BoxFile {
+    std::string path;
+    std::string button;
+};
+// Shows a message box as MessageBoxA does, offering `file` for as long as it is shown: the host
+// that shows it gives it a button that opens the file, where it can. The box's answer is that of
+// its own buttons, whatever the file's button did.
+int MessageBoxOfferingFile(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const BoxFile& file);
+// The file the box being shown offers, for the handler that shows it: taken once, so that a box
+// opened from it offers none; nullopt for a plain box.
+std::optional<BoxFile> TakeBoxFile();
 
 }  // namespace win
