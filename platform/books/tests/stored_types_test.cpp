@@ -2,8 +2,12 @@
 // rule reads its table, so that a key stored as text (which matches no data set) or a value of
 // another type is refused naming its table, row and column first, never passed over as no row.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "books/BkrLedger.h"
 #include "books/BkrTax.h"
@@ -118,6 +122,79 @@ TEST_F(StoredTypes, AValueOfAnotherTypeIsNamedFirstAndAWholeNumberIsTaken) {
         } else {
             EXPECT_EQ(first.substr(0, Str(c.first).size()), Str(c.first)) << first;
             EXPECT_FALSE(read);
+        }
+    }
+}
+
+// Every key of every table, and every data_no and user_id, as a tool stores a cell it cannot
+// read as an integer (or a blob where text belongs): the row is of the run's data set and user
+// in every other column, and is named, never passed over as a row of no data set.
+TEST_F(StoredTypes, AKeyOfAnotherTypeIsNamedInEveryTable) {
+    struct Column {
+        std::string name, type;
+        bool key;
+    };
+    std::vector<std::pair<std::string, std::vector<Column>>> tables;
+    {
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(m_db,
+                               "SELECT m.name, p.name, upper(p.type), p.pk FROM sqlite_master "
+                               "m, pragma_table_info(m.name) p WHERE m.type = 'table' AND "
+                               "m.name NOT LIKE 'sqlite%' ORDER BY m.name, p.cid",
+                               -1, &q, nullptr),
+            SQLITE_OK);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            const std::string table = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            if (tables.empty() || tables.back().first != table) tables.push_back({table, {}});
+            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+            tables.back().second.push_back(
+                {name, reinterpret_cast<const char*>(sqlite3_column_text(q, 2)),
+                 sqlite3_column_int(q, 3) > 0 || name == "data_no" || name == "user_id"});
+        }
+        sqlite3_finalize(q);
+    }
+    ASSERT_FALSE(tables.empty());
+    for (const auto& [table, columns] : tables) {
+        for (const Column& tested : columns) {
+            // An INTEGER PRIMARY KEY is the rowid, which SQLite holds to an integer itself.
+            const bool rowid = tested.type == "INTEGER" &&
+                               std::count_if(columns.begin(), columns.end(),
+                                             [](const Column& c) { return c.key; }) == 1;
+            if (!tested.key || rowid) continue;
+            SCOPED_TRACE(table + "." + tested.name);
+            TearDown();
+            SetUp();
+            std::string names, values;
+            int distinct = 900000;
+            for (const Column& c : columns) {
+                names += (names.empty() ? "" : ", ") + c.name;
+                std::string value;
+                if (&c == &tested) {
+                    value = c.type.find("INT") != std::string::npos ? "'x1'" : "x'01'";
+                } else if (c.name == "data_no") {
+                    value = "7";
+                } else if (c.name == "user_id") {
+                    value = "'tanaka'";
+                } else if (c.type.find("INT") != std::string::npos) {
+                    value = std::to_string(++distinct);
+                } else if (c.type.find("BLOB") != std::string::npos) {
+                    value = "randomblob(16)";
+                } else {
+                    value = "'k" + std::to_string(++distinct) + "'";
+                }
+                values += (values.empty() ? "" : ", ") + value;
+            }
+            Exec("PRAGMA ignore_check_constraints = ON; PRAGMA foreign_keys = OFF; INSERT INTO " +
+                 table + "(" + names + ") VALUES (" + values + ");");
+            ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+            testing::internal::CaptureStderr();
+            const bool kept = books::TablesKeepTypes(m_db, {table});
+            const std::string said = testing::internal::GetCapturedStderr();
+            ClBkrConnect::Inst()->Terminate();
+            EXPECT_FALSE(kept);
+            const std::string named = "books: " + table + "." + tested.name + " of the row ";
+            EXPECT_EQ(said.substr(0, named.size()), named) << said;
         }
     }
 }

@@ -36,6 +36,7 @@ struct TableTypes {
     std::vector<TypedColumn> columns;
     std::vector<std::string> key;  // empty: the table's rows are named by their rowid
     bool dataNo = false;
+    bool userId = false;
 };
 
 Held HeldBy(const std::string& declared) {
@@ -61,6 +62,7 @@ TableTypes DeclaredTypes(sqlite3* db, const std::string& table) {
         types.columns.push_back({name, HeldBy(q.Text(1)), pk == 0 && !notNull});
         if (pk > 0) key[pk] = name;
         if (name == "data_no") types.dataNo = true;
+        if (name == "user_id") types.userId = true;
     }
     for (const auto& [place, name] : key) types.key.push_back(name);
     return types;
@@ -166,9 +168,9 @@ bool Unchecked(sqlite3* db, const std::string& table) {
     return false;
 }
 
-// Whether `table` keeps its types for the data set `dataNo`; false with every value that does
-// not named, or with why the table could not be looked at.
-bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& table) {
+// Whether `table` keeps its types for the data set `dataNo` and the user `user`; false with every
+// value that does not named, or with why the table could not be looked at.
+bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& user, const std::string& table) {
     const TableTypes declared = DeclaredTypes(db, table);
     if (declared.columns.empty()) return true;
     Stmt index(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
@@ -192,6 +194,7 @@ bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& table) {
         }
         types.columns = std::move(present);
         types.dataNo = declared.dataNo;
+        types.userId = declared.userId;
     }
     const std::string condition = MistypedCondition(types);
     if (condition.empty()) return true;
@@ -206,9 +209,11 @@ bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& table) {
     // A row of another data set is that data set's; a row whose data_no is no integer is of
     // none, and named in every run.
     if (types.dataNo) sql += " AND (typeof(data_no) <> 'integer' OR data_no = ?1)";
+    // So is a row of another user that user's: the run reads its own user's rows alone.
+    if (types.userId) sql += " AND (typeof(user_id) <> 'text' OR user_id = ?2)";
     Stmt q(db, sql.c_str());
     if (!q.Ok()) return Unchecked(db, table);
-    q.Bind(1, dataNo);
+    q.Bind(1, dataNo).BindText(2, user);
     const int keys = types.key.empty() ? 1 : static_cast<int>(types.key.size());
     std::vector<std::string> reasons;
     constexpr int kRowsNamed = 20;
@@ -296,7 +301,8 @@ bool TablesKeepTypes(sqlite3* db, const std::vector<std::string>& tables) {
         if (found == checks.kept.end()) {
             // Marked before the look, whose own statements read the table's schema.
             checks.kept[table] = true;
-            const bool keeps = TableKeepsTypes(db, Session::Get().SelectedNo(), table);
+            const bool keeps =
+                TableKeepsTypes(db, Session::Get().SelectedNo(), Session::Get().UserUtf8(), table);
             found = checks.kept.insert_or_assign(table, keeps).first;
         }
         kept = kept && found->second;
