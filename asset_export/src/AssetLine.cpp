@@ -99,8 +99,9 @@ void ClCSVEdit::PutAmount(int column, std::int64_t amount) {
 }
 
 void ClCSVEdit::SplitQuantityUnit(const char* text) {
-    // Commas of the number are thousands separators; only the unit is cleaned.
-    const std::string q = text ? text : "";
+    // Commas of the number are thousands separators; only the unit is cleaned. A figure keyed in
+    // full width is read as the figure it is, never as no figure.
+    const std::string q = cp932::NarrowDigits(text ? text : "");
     std::size_t begin = q.size();
     while (begin > 0 && q.size() - begin < 4 && !(q[begin - 1] >= '0' && q[begin - 1] <= '9')) {
         --begin;

@@ -405,6 +405,9 @@ TEST_F(Lines, QuantitiesAndUnits) {
         {Cp(u8"34.5台"), "34.50", U8(u8"台")},
         {"3", "3.00", ""},
         {Cp(u8"個"), "0.00", U8(u8"個")},
+        // Keyed in full width: the figure as meant.
+        {Cp(u8"１棟"), "1.00", U8(u8"棟")},
+        {Cp(u8"２．５"), "2.50", ""},
         {"1e20", "", ""},
         {"2500000", "2500000.00", ""},
         // Half up at two places, on each side of the point.

@@ -38,12 +38,12 @@ protected:
 
     // The account totals of the whole year, as the statement links ask for them.
     long SumWalk() {
+        // A data set refused as it is read refuses the walk.
         auto* data = books::GetSet<ClSetData>();
-        EXPECT_NE(data, nullptr);
         if (!data) return -1;
         ClRuleKamoku rule;
         rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
-        EXPECT_EQ(rule.SetCurDataID(data->GetSelectedInfo()), 0);
+        if (const long rc = rule.SetCurDataID(data->GetSelectedInfo()); rc != 0) return rc;
         rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
         const StFINDINFO year[4] = {Months(4, 1, 1), Months(6, 12, 2), Months(1, 18, 0), {}};
         return rule.MoveReady(1, 0, 0, year, nullptr, 0);
@@ -51,12 +51,12 @@ protected:
 
     // The ledger of an account over the year.
     long LedgerWalk(std::int32_t code) {
+        // A data set refused as it is read refuses the walk.
         auto* data = books::GetSet<ClSetData>();
-        EXPECT_NE(data, nullptr);
         if (!data) return -1;
         ClRuleMotocho rule;
         rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
-        EXPECT_EQ(rule.SetCurDataID(data->GetSelectedInfo()), 0);
+        if (const long rc = rule.SetCurDataID(data->GetSelectedInfo()); rc != 0) return rc;
         rule.AttachOptLink(ClLinkMgr::Inst()->GetOptLink());
         StMOTOCHOHYOJIINFO display{};
         display.code = code;
@@ -89,7 +89,8 @@ TEST_F(HomeAndValues, ARelativeHomeIsMadeAbsoluteWhenOpened) {
 TEST_F(HomeAndValues, TheOpenBooksAreProtectedFromWrites) {
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
     EXPECT_EQ(books::GuardedPlaceOf((m_dir / "books.db").string()), books::GuardedPlace::Books);
-    EXPECT_EQ(books::GuardedPlaceOf((m_dir / "output" / "a.xml").string()), books::GuardedPlace::None);
+    EXPECT_EQ(books::GuardedPlaceOf((m_dir / "output" / "a.xml").string()),
+              books::GuardedPlace::None);
 }
 
 TEST_F(HomeAndValues, AHomeWithoutAFaithfulDriveFormIsRefused) {

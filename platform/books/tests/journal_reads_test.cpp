@@ -139,53 +139,50 @@ INSTANTIATE_TEST_SUITE_P(Storage, JournalReads, ::testing::Values(true, false),
                              return info.param ? "InKeyOrder" : "OutOfKeyOrder";
                          });
 
-// A value of another type in the last line stored fails each read that takes its column, at the
-// line for a walk, and leaves the reads of other columns their answers.
-TEST_F(BooksHome, AWrongTypedAmountFailsTheReadsOfAmountsOnly) {
+// A value of another type in the last line stored is named before any read of the journal
+// answers, and no read of the journal answers as if the line were not there: the questions of
+// business types and rates, the return's sums, the account totals and the walk all fail.
+TEST_F(BooksHome, AWrongTypedAmountFailsEveryReadOfTheJournal) {
     Exec(
         "UPDATE journal_lines SET credit_tax_class = 10, credit_tax_rate = 10, "
         "credit_business_type = 1 WHERE credit_code = 4010000;"
         "INSERT INTO journal_lines(data_no, txn_no, line_no, entry_date, month_pos, debit_code, "
         "debit_amount, credit_code, credit_amount, credit_tax_class, credit_tax_rate) VALUES "
         "(7, 9, 1, 20250320, 12, 1110000, 10000, 4010000, '1,000', 10, 10);");
+    testing::internal::CaptureStderr();
     ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
     auto* data = static_cast<ClSetData*>(ClDataMgr::Inst()->GetSetObject(5, 1));
     ASSERT_NE(data, nullptr);
-    auto bind = [&](ClRuleBase& rule) {
+    const auto bind = [&](ClRuleBase& rule) {
         rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
-        ASSERT_EQ(rule.SetCurDataID(data->GetSelectedInfo()), 0);
+        return rule.SetCurDataID(data->GetSelectedInfo());
     };
     const std::vector<StFINDINFO> year = Conditions(kWindows[0]);
 
     ClRuleShiwake rule;
-    bind(rule);
     long count = 0;
-    EXPECT_EQ(rule.CheckExistSwkByJigyoBunrui(year.data(), 1, &count), 0);
-    EXPECT_EQ(count, 2) << "transactions 1 and 5";
+    EXPECT_NE(bind(rule) == 0 ? rule.CheckExistSwkByJigyoBunrui(year.data(), 1, &count) : 1, 0);
     DWORD rates = 0;
-    EXPECT_EQ(rule.CheckExistSwkByZeiRate(year.data(), &rates, 0), 0);
-    EXPECT_EQ(rates, 0x10u);
+    EXPECT_NE(bind(rule) == 0 ? rule.CheckExistSwkByZeiRate(year.data(), &rates, 0) : 1, 0);
 
     ClRuleShohizeiShinkoku tax;
-    bind(tax);
     StTAXREPORTRATEINFO sums[15] = {};
     StTAXREPORTBUSINESSTYPEINFO types[30] = {};
-    EXPECT_EQ(tax.SumTax(1, year.data(), sums, types, 0, 0, 0), BKR_ERR_IO);
+    EXPECT_NE(bind(tax) == 0 ? tax.SumTax(1, year.data(), sums, types, 0, 0, 0) : 1, 0);
 
-    // After the journal read, the account totals answer from it and fail as their query did.
     ClRuleKamoku totals;
-    bind(totals);
-    EXPECT_EQ(totals.MoveReady(1, 0, 0, year.data(), nullptr, 0), BKR_ERR_IO);
+    EXPECT_NE(bind(totals) == 0 ? totals.MoveReady(1, 0, 0, year.data(), nullptr, 0) : 1, 0);
 
     ClRuleShiwake walk;
-    bind(walk);
-    ASSERT_EQ(walk.MoveReady(year.data(), nullptr, nullptr, ClRuleShiwake::kForwardCursor), 0);
+    long rc = bind(walk);
+    if (rc == 0) rc = walk.MoveReady(year.data(), nullptr, nullptr, ClRuleShiwake::kForwardCursor);
     StSWKTINFO line{};
-    long rc;
-    std::vector<int> walked;
-    while ((rc = walk.MoveNext(&line)) == 0) walked.push_back(line.txnNo);
-    EXPECT_EQ(rc, BKR_ERR_IO);
-    EXPECT_EQ(walked, (std::vector<int>{1, 2, 3, 4, 5})) << "the interim line 3 in month 6";
+    while (rc == 0) rc = walk.MoveNext(&line);
+    EXPECT_NE(rc, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.substr(0, said.find('\n')),
+              "books: journal_lines.credit_amount of the row data_no 7, txn_no 9, line_no 1 holds "
+              "the text '1,000', not an integer");
 }
 
 // The return sums the classes 10 to 48 alone: the edges of that range, and classes it does not

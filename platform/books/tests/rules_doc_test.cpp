@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include <fstream>
 #include <sstream>
@@ -136,8 +137,9 @@ TEST_F(BooksHome, TheDataSetIsHeldToEachRuleOfItsRowOnEachSideOfItsBoundaries) {
         {"intro_month = 13", "its intro_month is 13"},
         {"intro_month = 98", "its intro_month is 98"},
         {"intro_month = -1", "its intro_month is -1"},
-        // A value of another type than the column's, where no field reads it first.
-        {"taxation_type = 'x'", "its taxation_type is 'x'"},
+        // A value of another type than the column's.
+        {"taxation_type = 'x'",
+         "data_sets.taxation_type of the row data_no 7 holds the text 'x', not an integer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
@@ -148,9 +150,12 @@ TEST_F(BooksHome, TheDataSetIsHeldToEachRuleOfItsRowOnEachSideOfItsBoundaries) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(read, c.named == nullptr) << said;
         if (c.named != nullptr) {
-            EXPECT_NE(said.find("data_sets of the row data_no 7 breaks a rule of the books"),
-                      std::string::npos)
-                << said;
+            // A value of another type is named before any rule reads it.
+            if (std::string_view(c.named).starts_with("its ")) {
+                EXPECT_NE(said.find("data_sets of the row data_no 7 breaks a rule of the books"),
+                          std::string::npos)
+                    << said;
+            }
             EXPECT_NE(said.find(c.named), std::string::npos) << said;
         } else {
             EXPECT_EQ(said, "");

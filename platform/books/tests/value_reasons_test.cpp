@@ -147,23 +147,30 @@ TEST_F(BooksHome, AJournalQuestionThatFailsNamesTheLine) {
         for (const bool forward : {false, true}) {
             testing::internal::CaptureStderr();
             OpenSelected();
+            // A value of another type is refused with its table, before the data set's rules
+            // read the journal: the data set is not bound then.
+            const auto bind = [&](ClRuleBase& rule) {
+                rule.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
+                return rule.SetCurDataID(m_data->GetSelectedInfo());
+            };
             long rc = 0;
             if (forward) {
                 ClRuleShiwake walk;
-                Bind(walk);
-                rc = walk.MoveReady(nullptr, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
+                rc = bind(walk);
+                if (rc == 0)
+                    rc = walk.MoveReady(nullptr, nullptr, nullptr, ClRuleShiwake::kForwardCursor);
                 StSWKTINFO line{};
                 while (rc == 0) rc = walk.MoveNext(&line);
             } else {
                 ClRuleShohizeiShinkoku tax;
-                Bind(tax);
+                rc = bind(tax);
                 StTAXREPORTRATEINFO rates[15] = {};
                 StTAXREPORTBUSINESSTYPEINFO types[30] = {};
-                rc = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
+                if (rc == 0) rc = tax.SumTax(1, nullptr, rates, types, 0, 0, 0);
             }
             const std::string said = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(rc, BKR_ERR_IO) << (forward ? "walk" : "sums");
-            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+            EXPECT_NE(rc, 0) << (forward ? "walk" : "sums");
+            EXPECT_EQ(said.substr(0, said.find('\n')), c.reason) << said;
             ClBkrConnect::Inst()->Terminate();
         }
         Exec(kFixtureJournal);

@@ -84,6 +84,48 @@ std::size_t Utf8SequenceLength(std::string_view s) {
     return len;
 }
 
+// The kana that take a voiced mark (U+3099) or a semi-voiced mark (U+309A), each with the
+// composed character: the characters CP932 holds composed that a decomposed name spells as two.
+struct KanaComposition {
+    char32_t base, mark, composed;
+};
+constexpr KanaComposition kKanaCompositions[] = {
+    {U'か', 0x3099, U'が'}, {U'き', 0x3099, U'ぎ'}, {U'く', 0x3099, U'ぐ'}, {U'け', 0x3099, U'げ'},
+    {U'こ', 0x3099, U'ご'}, {U'さ', 0x3099, U'ざ'}, {U'し', 0x3099, U'じ'}, {U'す', 0x3099, U'ず'},
+    {U'せ', 0x3099, U'ぜ'}, {U'そ', 0x3099, U'ぞ'}, {U'た', 0x3099, U'だ'}, {U'ち', 0x3099, U'ぢ'},
+    {U'つ', 0x3099, U'づ'}, {U'て', 0x3099, U'で'}, {U'と', 0x3099, U'ど'}, {U'は', 0x3099, U'ば'},
+    {U'ひ', 0x3099, U'び'}, {U'ふ', 0x3099, U'ぶ'}, {U'へ', 0x3099, U'べ'}, {U'ほ', 0x3099, U'ぼ'},
+    {U'は', 0x309A, U'ぱ'}, {U'ひ', 0x309A, U'ぴ'}, {U'ふ', 0x309A, U'ぷ'}, {U'へ', 0x309A, U'ぺ'},
+    {U'ほ', 0x309A, U'ぽ'}, {U'ゝ', 0x3099, U'ゞ'}, {U'カ', 0x3099, U'ガ'}, {U'キ', 0x3099, U'ギ'},
+    {U'ク', 0x3099, U'グ'}, {U'ケ', 0x3099, U'ゲ'}, {U'コ', 0x3099, U'ゴ'}, {U'サ', 0x3099, U'ザ'},
+    {U'シ', 0x3099, U'ジ'}, {U'ス', 0x3099, U'ズ'}, {U'セ', 0x3099, U'ゼ'}, {U'ソ', 0x3099, U'ゾ'},
+    {U'タ', 0x3099, U'ダ'}, {U'チ', 0x3099, U'ヂ'}, {U'ツ', 0x3099, U'ヅ'}, {U'テ', 0x3099, U'デ'},
+    {U'ト', 0x3099, U'ド'}, {U'ハ', 0x3099, U'バ'}, {U'ヒ', 0x3099, U'ビ'}, {U'フ', 0x3099, U'ブ'},
+    {U'ヘ', 0x3099, U'ベ'}, {U'ホ', 0x3099, U'ボ'}, {U'ハ', 0x309A, U'パ'}, {U'ヒ', 0x309A, U'ピ'},
+    {U'フ', 0x309A, U'プ'}, {U'ヘ', 0x309A, U'ペ'}, {U'ホ', 0x309A, U'ポ'}, {U'ウ', 0x3099, U'ヴ'},
+    {U'ヽ', 0x3099, U'ヾ'},
+};
+
+// Whether UTF-8 text holds a combining voiced or semi-voiced mark (U+3099 E3 82 99, U+309A
+// E3 82 9A).
+bool HasMarks(std::string_view utf8Text) {
+    for (std::size_t at = utf8Text.find('\xE3'); at != std::string_view::npos;
+         at = utf8Text.find('\xE3', at + 1)) {
+        if (at + 2 < utf8Text.size() && utf8Text[at + 1] == '\x82' &&
+            (utf8Text[at + 2] == '\x99' || utf8Text[at + 2] == '\x9A'))
+            return true;
+    }
+    return false;
+}
+
+// The composed kana of `base` and `mark`, 0 when CP932 holds none.
+char32_t ComposedKana(char32_t base, char32_t mark) {
+    for (const KanaComposition& k : kKanaCompositions) {
+        if (k.base == base && k.mark == mark) return k.composed;
+    }
+    return 0;
+}
+
 // Full-width forms of the half-width katakana U+FF61..U+FF9F.
 constexpr char16_t kKanaWide[] = {
     0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
@@ -314,13 +356,88 @@ std::optional<std::string> ToCharset(std::string_view cp932Text, const std::stri
 }
 
 std::string FromUtf8(std::string_view utf8Text) {
+    return FromUtf8(utf8Text, nullptr);
+}
+
+std::string FromUtf8(std::string_view utf8Text, Unwritable* first) {
+    // Most text holds no combining mark: it is converted where it lies, never copied first.
+    std::string composedMarks;
+    std::string_view composed = utf8Text;
+    if (HasMarks(utf8Text)) {
+        composedMarks = Compose(utf8Text);
+        composed = composedMarks;
+    }
     std::string out;
-    out.reserve(utf8Text.size());
-    Utf8ToCp932().Run(utf8Text, out, [&](std::string_view rest) {
+    out.reserve(composed.size());
+    if (first != nullptr) *first = {};
+    Utf8ToCp932().Run(composed, out, [&](std::string_view rest) {
         out += '?';
-        std::size_t len = Utf8SequenceLength(rest);
+        const std::size_t len = Utf8SequenceLength(rest);
+        if (first != nullptr && first->at == npos) {
+            first->at = composed.size() - rest.size();
+            first->text = std::string(rest.substr(0, len == 0 ? 1 : len));
+            first->utf8 = len != 0;
+        }
         return len == 0 ? 1 : len;
     });
+    // A NUL would end the text in every field and file that takes it.
+    if (first != nullptr && first->at == npos) {
+        if (const std::size_t nul = composed.find('\0'); nul != std::string::npos) {
+            first->at = nul;
+            first->text = std::string(1, '\0');
+            first->utf8 = true;
+        }
+    }
+    return out;
+}
+
+std::string Compose(std::string_view utf8Text) {
+    if (!HasMarks(utf8Text)) return std::string(utf8Text);
+    std::string out;
+    out.reserve(utf8Text.size());
+    for (std::size_t i = 0; i < utf8Text.size();) {
+        const std::size_t len = Utf8SequenceLength(utf8Text.substr(i));
+        if (len == 3 && i + 6 <= utf8Text.size()) {
+            const auto code = [&](std::size_t at) {
+                const auto b = [&](std::size_t k) {
+                    return static_cast<char32_t>(static_cast<unsigned char>(utf8Text[at + k]));
+                };
+                return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+            };
+            const char32_t base = code(i);
+            const char32_t mark = Utf8SequenceLength(utf8Text.substr(i + 3)) == 3 ? code(i + 3) : 0;
+            if (const char32_t composed = ComposedKana(base, mark)) {
+                out += static_cast<char>(0xE0 | (composed >> 12));
+                out += static_cast<char>(0x80 | ((composed >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (composed & 0x3F));
+                i += 6;
+                continue;
+            }
+        }
+        const std::size_t step = len == 0 ? 1 : len;
+        out.append(utf8Text.substr(i, step));
+        i += step;
+    }
+    return out;
+}
+
+std::string NarrowDigits(std::string_view cp932Text) {
+    std::string out;
+    out.reserve(cp932Text.size());
+    for (std::size_t i = 0; i < cp932Text.size();) {
+        const std::size_t len = CharLength(cp932Text, i);
+        const auto lead = static_cast<unsigned char>(cp932Text[i]);
+        const auto trail = len == 2 ? static_cast<unsigned char>(cp932Text[i + 1]) : 0;
+        if (lead == 0x82 && trail >= 0x4F && trail <= 0x58) {
+            out += static_cast<char>('0' + (trail - 0x4F));
+        } else if (lead == 0x81 &&
+                   (trail == 0x7B || trail == 0x7C || trail == 0x44 || trail == 0x43)) {
+            out += trail == 0x7B ? '+' : trail == 0x7C ? '-' : trail == 0x44 ? '.' : ',';
+        } else {
+            out.append(cp932Text.substr(i, len));
+        }
+        i += len;
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace books {
 
@@ -78,6 +79,17 @@ bool RuleKept(sqlite3* db, long dataNo, const BookRule& rule,
 // statement, asked by a statement of its own; the readers that read the table's rows with a
 // statement of theirs ask it there instead (RowRuleRead).
 bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table);
+
+// Whether every value of each of `tables` that the run's data set has (and every row whose
+// data_no is no integer) is stored as its column's type: an integer (NULL reading 0) in an
+// integer column, an integer in a key, text (or NULL) in a text column; false with every value
+// that is not named on standard error and for the box. Each table is looked at once in a run,
+// before the first statement that reads it runs, whose answer then stands for the run.
+bool TablesKeepTypes(sqlite3* db, const std::vector<std::string>& tables);
+// Looks once, as the books open, at which tables their own indexes show keeping their types;
+// whether any other is left, whose statements must then be held to it (TablesKeepTypes).
+bool TypesNeedWatching(sqlite3* db);
+void ForgetTypeChecks();
 
 // Starts a new run of the books (their closing does it): no rule broken, every rule to be held
 // again.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "books/BkrBCore.h"
 #include "books/BkrBCoreCards.h"
@@ -30,11 +33,37 @@
 
 namespace books {
 
+namespace {
+
+// The tables the statement being prepared on the run's books reads, as SQLite's authorizer tells
+// them: a statement is held to its tables' types before it runs.
+std::vector<std::string>* g_tablesRead = nullptr;
+
+int NoteTableRead(void*, int action, const char* table, const char*, const char*, const char*) {
+    if (action == SQLITE_READ && g_tablesRead != nullptr && table != nullptr &&
+        std::strncmp(table, "sqlite_", 7) != 0 && std::strncmp(table, "pragma_", 7) != 0) {
+        if (std::find(g_tablesRead->begin(), g_tablesRead->end(), table) == g_tablesRead->end())
+            g_tablesRead->emplace_back(table);
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace
+
 Stmt::Stmt(sqlite3* db, const char* sql) {
-    if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+    std::vector<std::string> tables;
+    std::vector<std::string>* outer = std::exchange(g_tablesRead, &tables);
+    const int rc =
+        db == nullptr ? SQLITE_MISUSE : sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    g_tablesRead = outer;
+    if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
+        return;
     }
+    // A value stored as another type than its column's would be read as no row or as 0: the
+    // statement answers as one that met it.
+    if (!tables.empty() && !TablesKeepTypes(db, tables)) m_mismatch = true;
 }
 
 Stmt::~Stmt() {
@@ -161,11 +190,41 @@ void StateReason(const std::string& reason) {
     if (misfit) NoteMisfit(reason, misfit->table, misfit->column, misfit->row);
 }
 
-std::string Stmt::MisfitReason(int col, std::int64_t lo, std::int64_t hi) const {
+std::string Stmt::TextMisfit(int col, const cp932::Unwritable& first) const {
+    std::string holds;
+    if (!first.utf8) {
+        std::string bytes;
+        for (unsigned char b : first.text) {
+            constexpr char kHex[] = "0123456789abcdef";
+            bytes += kHex[b >> 4];
+            bytes += kHex[b & 15];
+        }
+        holds = "holds bytes that are not UTF-8 (x'" + bytes + "' at byte " +
+                std::to_string(first.at) + "; text of another encoding, such as Shift_JIS, is " +
+                "not read)";
+    } else if (first.text == std::string(1, '\0')) {
+        holds =
+            "holds a NUL at byte " + std::to_string(first.at) + ", which would cut the text short";
+    } else {
+        holds = "holds '" + first.text + "' at byte " + std::to_string(first.at) +
+                ", a character Shift_JIS (CP932) cannot hold";
+    }
+    return books::MisfitReason(TableOf(col), ColumnOf(col), RowOf(), std::move(holds));
+}
+
+std::string Stmt::TableOf(int col) const {
     const char* table = sqlite3_column_table_name(m_stmt, col);
     if (table == nullptr) table = m_table;
+    return table != nullptr ? table : "";
+}
+
+std::string Stmt::ColumnOf(int col) const {
     const char* column = sqlite3_column_origin_name(m_stmt, col);
     if (column == nullptr) column = sqlite3_column_name(m_stmt, col);
+    return column != nullptr ? column : "?";
+}
+
+std::string Stmt::RowOf() const {
     std::string row = m_rowKey;
     for (int key : m_keyColumns) {
         const unsigned char* value = sqlite3_column_text(m_stmt, key);
@@ -175,7 +234,11 @@ std::string Stmt::MisfitReason(int col, std::int64_t lo, std::int64_t hi) const 
     }
     // Without a key, the row is named by its place in the statement's order.
     if (row.empty()) row = "read " + std::to_string(m_rows) + " in the statement's order";
-    return books::MisfitReason(table != nullptr ? table : "", column != nullptr ? column : "?", row,
+    return row;
+}
+
+std::string Stmt::MisfitReason(int col, std::int64_t lo, std::int64_t hi) const {
+    return books::MisfitReason(TableOf(col), ColumnOf(col), RowOf(),
                                sqlite3_column_value(m_stmt, col), lo, hi);
 }
 
@@ -207,7 +270,17 @@ std::string Stmt::Text(int col) const {
 }
 
 std::string Stmt::Cp932(int col) const {
-    return cp932::FromUtf8(Text(col));
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    const std::string_view utf8(text == nullptr ? "" : text,
+                                text == nullptr ? 0 : sqlite3_column_bytes(m_stmt, col));
+    cp932::Unwritable first;
+    std::string converted = cp932::FromUtf8(utf8, &first);
+    // Text the file's code page cannot hold as it is keyed is never written changed.
+    if (first.at != cp932::npos) [[unlikely]] {
+        if (!m_mismatch) StateReason(TextMisfit(col, first));
+        m_mismatch = true;
+    }
+    return converted;
 }
 
 const void* Stmt::Blob(int col, int* size) const {
@@ -421,6 +494,8 @@ bool Session::Open(OpenFailure* failure) {
         m_selectedNo = *selected;
     }
     m_db = db;
+    // Books whose every table keeps its types need no statement looked at as it is prepared.
+    if (TypesNeedWatching(db)) sqlite3_set_authorizer(db, NoteTableRead, nullptr);
     m_userUtf8 = user;
     m_userCp932 = cp932::FromUtf8(user);
     // Each program answers such a user in its own words, which may speak of something else:
@@ -451,6 +526,7 @@ void Session::Close() {
         g_misfits.clear();
     }
     ForgetRuleChecks();
+    ForgetTypeChecks();
     m_sets.clear();
     m_accounts.clear();
     m_journal.reset();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "books/BkrBCore.h"
+#include "win/mbcs.h"
 
 namespace books {
 
@@ -148,12 +149,21 @@ public:
     // The column's storage type (SQLITE_INTEGER, SQLITE_TEXT, ...).
     int Type(int col) const { return sqlite3_column_type(m_stmt, col); }
     std::string Text(int col) const;
-    // Column text converted to CP932.
+    // Column text composed and converted to CP932. Text that is not UTF-8, holds a NUL or a
+    // character CP932 cannot hold is written '?' for it, its reason (table, column, row, the
+    // character) stated, and every later Step answers SQLITE_MISMATCH, so the read fails.
     std::string Cp932(int col) const;
     const void* Blob(int col, int* size) const;
 
 private:
     std::string MisfitReason(int col, std::int64_t lo, std::int64_t hi) const;
+    // Why the text of `col` is not written: its first character the file cannot take.
+    std::string TextMisfit(int col, const cp932::Unwritable& first) const;
+    // The table and column of a result column, and the row the statement stands on, as the
+    // reasons name them.
+    std::string TableOf(int col) const;
+    std::string ColumnOf(int col) const;
+    std::string RowOf() const;
     // The rare path of Get, kept out of line: states the reason once, marks the statement and
     // reads 0.
     std::int64_t Misfit(int col, std::int64_t lo, std::int64_t hi) const;

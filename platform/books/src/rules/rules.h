@@ -117,6 +117,11 @@ std::string BrokenReason(std::string_view table, std::string_view row, std::stri
 void StateBroken(sqlite3* db, const BookRule& rule, long dataNo, const std::string& row,
                  const BrokenWhy& why);
 
+// Makes for every table of `db` the partial index `<table>_mistyped` of its rows holding a value
+// of another type than its column's (TablesKeepTypes), so that books that keep their types are
+// held to them by a seek; false with SQLite's message in `error`.
+bool CreateMistypedIndexes(sqlite3* db, std::string* error);
+
 // The rule every value keeps, that it fits its column, and what to put right where one does not,
 // in the accountant's words (CP932), as the table of rules gives the others'.
 extern const char* const kValueFitsWords;

@@ -169,7 +169,7 @@ bool CreateSchema(sqlite3* db, std::string* error) {
     if (!CreateTaxTables(db, error)) return false;
     if (!CreateUtilityTables(db, error)) return false;
     if (!CreateAoSiroTables(db, error)) return false;
-    return true;
+    return CreateMistypedIndexes(db, error);
 }
 
 namespace {

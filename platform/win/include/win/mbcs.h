@@ -53,12 +53,29 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // hold becomes '?'.
 std::string ToUtf8(std::string_view cp932Text);
 std::string FromUtf8(std::string_view utf8Text);
+// The first character of a text that the conversion wrote '?' or that would cut the text short:
+// its byte offset in the composed text (npos when there is none), its bytes, and whether they
+// are UTF-8 at all (false: bytes of another encoding).
+struct Unwritable {
+    std::size_t at = npos;
+    std::string text;
+    bool utf8 = true;
+};
+// FromUtf8 that tells the first character CP932 cannot hold, a byte that is not UTF-8 or a NUL.
+std::string FromUtf8(std::string_view utf8Text, Unwritable* first);
+// A kana followed by a combining voiced or semi-voiced mark (U+3099, U+309A), as some desktops
+// store names, composed into the one character CP932 holds (カ + U+3099 is ガ); any other text as
+// it is.
+std::string Compose(std::string_view utf8Text);
 // `cp932Text` in `charset` as iconv names it, a character the charset cannot hold written '?';
 // nothing when iconv does not know the charset.
 std::optional<std::string> ToCharset(std::string_view cp932Text, const std::string& charset);
 // Half-width to full-width as LCMapStringA with LCMAP_FULLWIDTH does it: ASCII and half-width
 // katakana widened, a half-width voiced or semi-voiced mark combined with the kana before it.
 std::string ToFullWidth(std::string_view cp932Text);
+// Full-width digits, signs, point and comma (０-９, ＋, －, ．, ，) as their ASCII forms, every
+// other character as it is: a figure keyed in full width is the figure it reads as.
+std::string NarrowDigits(std::string_view cp932Text);
 
 }  // namespace cp932
 
