@@ -47,7 +47,8 @@ long ClSaveKessansho::GetDataType02(_SaveKessanshoDataType02_DataKind kind, unsi
     int rc = q.Step();
     if (rc == SQLITE_DONE) return BKR_NO_RECORD;
     if (rc != SQLITE_ROW) return BKR_ERR_IO;
-    std::string text = q.Cp932(0);
+    std::string text = q.Cp932Lines(0);
+    if (q.Mismatch()) return BKR_ERR_IO;
     auto* out = static_cast<unsigned char*>(CoTaskMemAlloc(text.size() + 1));
     if (out == nullptr) return BKR_ERR_FAILED;
     std::memcpy(out, text.c_str(), text.size() + 1);
