@@ -7,6 +7,7 @@
 #include <string>
 
 #include "books/BkrCmn.h"
+#include "books/BkrEnvMgr.h"
 #include "books/BkrLedger.h"
 #include "books/SetAccess.h"
 #include "books_fixture.h"
@@ -148,6 +149,39 @@ TEST_F(TextAsKeyed, ASavedStatementKeepsItsLineEndsAlone) {
             EXPECT_EQ(said.rfind("books: saved_statements.content of the row", 0), 0u) << said;
         }
         CoTaskMemFree(buffer);
+        ClBkrConnect::Inst()->Terminate();
+    }
+}
+
+// A number of the product's settings is a whole number in ASCII, or refused naming its row:
+// never read as 0 for text that shows another number.
+TEST_F(TextAsKeyed, AProductSettingsNumber) {
+    const struct {
+        const char8_t* value;
+        long read;  // the answer; negative: refused
+    } cases[] = {
+        {u8"'1'", 1}, {u8"'0'", 0}, {u8"'１'", -1}, {u8"''", -1}, {u8"'1 '", -1}, {u8"'x'", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Str(c.value));
+        TearDown();
+        SetUp();
+        Exec("INSERT OR REPLACE INTO product_settings(key, value) VALUES ('app_db_type', " +
+             Str(c.value) + ");");
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+        const long type = ClSysEnvMgr::Inst()->GetAppDBType();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.read >= 0) {
+            EXPECT_EQ(type, c.read) << said;
+        } else {
+            EXPECT_LT(type, 0);
+            EXPECT_EQ(said.rfind("books: product_settings.value of the row key 'app_db_type' "
+                                 "holds ",
+                                 0),
+                      0u)
+                << said;
+        }
         ClBkrConnect::Inst()->Terminate();
     }
 }
