@@ -32,6 +32,13 @@ struct Keyed {
 const Keyed kKeyed[] = {
     {"as keyed", u8"'文具代'", u8"文具代", nullptr},
     {"decomposed kana", u8"'カ' || char(0x3099) || 'ス代'", u8"ガス代", nullptr},
+    {"decomposed kana of both marks and a hiragana",
+     u8"'ハ' || char(0x309A) || 'ン' || 'か' || char(0x3099) || 'ウ' || char(0x3099)", u8"パンがヴ",
+     nullptr},
+    {"a mark with no kana before it", u8"char(0x3099) || '文具'", nullptr,
+     u8" holds '\u3099' at byte 0, a character Shift_JIS (CP932) cannot hold"},
+    {"a character outside the code page", u8"'𠮷野'", nullptr, u8" holds '𠮷' at byte 0"},
+    {"a no-break space", u8"'文' || char(0xa0) || '具'", nullptr, u8" holds '\u00A0' at byte 3"},
     {"decomposed Cyrillic", u8"'Е' || char(0x308) || 'ж'", u8"Ёж", nullptr},
     {"a tab", u8"'文具' || char(9) || '代'", nullptr,
      u8" holds the control character U+0009 at byte 6, which a name in a file cannot carry "

@@ -12,21 +12,7 @@ namespace {
 
 std::string Utf8(char32_t c) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    cp932::AppendUtf8(out, c);
     return out;
 }
 
@@ -51,6 +37,10 @@ TEST(TextForFiles, EveryCodePointIsWrittenAsItselfAsDocumentedOrRefused) {
         const std::string text = Utf8(c);
         cp932::Unwritable first;
         const std::string written = cp932::FromUtf8(text, &first);
+        // A control character is never carried into a name.
+        if (c < 0x20 || c == 0x7F) {
+            ASSERT_NE(first.at, cp932::npos) << static_cast<unsigned>(c);
+        }
         if (first.at != cp932::npos) {
             ASSERT_EQ(first.at, 0u) << std::hex << static_cast<unsigned>(c);
             ASSERT_EQ(first.text, text) << std::hex << static_cast<unsigned>(c);

@@ -73,6 +73,8 @@ std::string FromUtf8(std::string_view utf8Text, Unwritable* first,
 // compositions of cp932_compositions.inc. Any other text as it is: singletons such as the
 // angstrom sign stay, as CP932 holds them as they are.
 std::string Compose(std::string_view utf8Text);
+// The UTF-8 bytes of the code point `c`.
+void AppendUtf8(std::string& out, char32_t c);
 // `cp932Text` in `charset` as iconv names it, a character the charset cannot hold written '?';
 // nothing when iconv does not know the charset.
 std::optional<std::string> ToCharset(std::string_view cp932Text, const std::string& charset);
