@@ -41,8 +41,7 @@ const Keyed kKeyed[] = {
     {"a no-break space", u8"'文' || char(0xa0) || '具'", nullptr, u8" holds '\u00A0' at byte 3"},
     {"decomposed Cyrillic", u8"'Е' || char(0x308) || 'ж'", u8"Ёж", nullptr},
     {"a tab", u8"'文具' || char(9) || '代'", nullptr,
-     u8" holds the control character U+0009 at byte 6, which a name in a file cannot carry "
-     u8"unchanged"},
+     u8" holds the control character U+0009 at byte 6, which a file cannot carry unchanged"},
     {"a line feed", u8"'文具' || char(10)", nullptr,
      u8" holds the control character U+000A at byte 6"},
     {"a NUL", u8"'文具' || char(0) || '代'", nullptr, u8" holds a NUL at byte 6"},

@@ -36,7 +36,7 @@ std::string Holds(const cp932::Unwritable& first) {
             char code[8];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned char>(first.text[0]));
             return std::string("holds the control character ") + code + at +
-                   ", which a name in a file cannot carry unchanged";
+                   ", which a file cannot carry unchanged";
         }
         case cp932::Unwritable::Why::kNotHeld:
             break;
