@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -84,46 +85,72 @@ std::size_t Utf8SequenceLength(std::string_view s) {
     return len;
 }
 
-// The kana that take a voiced mark (U+3099) or a semi-voiced mark (U+309A), each with the
-// composed character: the characters CP932 holds composed that a decomposed name spells as two.
-struct KanaComposition {
+// The canonical compositions whose result CP932 holds: a base character, the combining mark
+// after it, the one character they make.
+struct Composition {
     char32_t base, mark, composed;
 };
-constexpr KanaComposition kKanaCompositions[] = {
-    {U'か', 0x3099, U'が'}, {U'き', 0x3099, U'ぎ'}, {U'く', 0x3099, U'ぐ'}, {U'け', 0x3099, U'げ'},
-    {U'こ', 0x3099, U'ご'}, {U'さ', 0x3099, U'ざ'}, {U'し', 0x3099, U'じ'}, {U'す', 0x3099, U'ず'},
-    {U'せ', 0x3099, U'ぜ'}, {U'そ', 0x3099, U'ぞ'}, {U'た', 0x3099, U'だ'}, {U'ち', 0x3099, U'ぢ'},
-    {U'つ', 0x3099, U'づ'}, {U'て', 0x3099, U'で'}, {U'と', 0x3099, U'ど'}, {U'は', 0x3099, U'ば'},
-    {U'ひ', 0x3099, U'び'}, {U'ふ', 0x3099, U'ぶ'}, {U'へ', 0x3099, U'べ'}, {U'ほ', 0x3099, U'ぼ'},
-    {U'は', 0x309A, U'ぱ'}, {U'ひ', 0x309A, U'ぴ'}, {U'ふ', 0x309A, U'ぷ'}, {U'へ', 0x309A, U'ぺ'},
-    {U'ほ', 0x309A, U'ぽ'}, {U'ゝ', 0x3099, U'ゞ'}, {U'カ', 0x3099, U'ガ'}, {U'キ', 0x3099, U'ギ'},
-    {U'ク', 0x3099, U'グ'}, {U'ケ', 0x3099, U'ゲ'}, {U'コ', 0x3099, U'ゴ'}, {U'サ', 0x3099, U'ザ'},
-    {U'シ', 0x3099, U'ジ'}, {U'ス', 0x3099, U'ズ'}, {U'セ', 0x3099, U'ゼ'}, {U'ソ', 0x3099, U'ゾ'},
-    {U'タ', 0x3099, U'ダ'}, {U'チ', 0x3099, U'ヂ'}, {U'ツ', 0x3099, U'ヅ'}, {U'テ', 0x3099, U'デ'},
-    {U'ト', 0x3099, U'ド'}, {U'ハ', 0x3099, U'バ'}, {U'ヒ', 0x3099, U'ビ'}, {U'フ', 0x3099, U'ブ'},
-    {U'ヘ', 0x3099, U'ベ'}, {U'ホ', 0x3099, U'ボ'}, {U'ハ', 0x309A, U'パ'}, {U'ヒ', 0x309A, U'ピ'},
-    {U'フ', 0x309A, U'プ'}, {U'ヘ', 0x309A, U'ペ'}, {U'ホ', 0x309A, U'ポ'}, {U'ウ', 0x3099, U'ヴ'},
-    {U'ヽ', 0x3099, U'ヾ'},
+constexpr Composition kCompositions[] = {
+#include "cp932_compositions.inc"
 };
 
-// Whether UTF-8 text holds a combining voiced or semi-voiced mark (U+3099 E3 82 99, U+309A
-// E3 82 9A).
-bool HasMarks(std::string_view utf8Text) {
-    for (std::size_t at = utf8Text.find('\xE3'); at != std::string_view::npos;
-         at = utf8Text.find('\xE3', at + 1)) {
-        if (at + 2 < utf8Text.size() && utf8Text[at + 1] == '\x82' &&
-            (utf8Text[at + 2] == '\x99' || utf8Text[at + 2] == '\x9A'))
-            return true;
+// The code point of the well-formed UTF-8 sequence of `len` bytes at the start of `s`.
+char32_t CodePoint(std::string_view s, std::size_t len) {
+    const auto b = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(s[i]));
+    };
+    switch (len) {
+        case 1:
+            return b(0);
+        case 2:
+            return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3:
+            return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        default:
+            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) |
+                   (b(3) & 0x3F);
+    }
+}
+
+// The first bytes of the combining marks of kCompositions in UTF-8: only a text holding one of
+// them can need composing.
+constexpr std::array<bool, 256> kMarkLeads = [] {
+    std::array<bool, 256> leads{};
+    for (const Composition& c : kCompositions) {
+        leads[c.mark < 0x800 ? 0xC0 | (c.mark >> 6) : 0xE0 | (c.mark >> 12)] = true;
+    }
+    return leads;
+}();
+
+bool IsMark(char32_t c) {
+    for (const Composition& k : kCompositions) {
+        if (k.mark == c) return true;
     }
     return false;
 }
 
-// The composed kana of `base` and `mark`, 0 when CP932 holds none.
-char32_t ComposedKana(char32_t base, char32_t mark) {
-    for (const KanaComposition& k : kKanaCompositions) {
+// Whether UTF-8 text holds a combining mark of kCompositions.
+bool HasMarks(std::string_view utf8Text) {
+    for (std::size_t i = 0; i < utf8Text.size(); ++i) {
+        if (!kMarkLeads[static_cast<unsigned char>(utf8Text[i])]) continue;
+        const std::size_t len = Utf8SequenceLength(utf8Text.substr(i));
+        if (len > 1 && IsMark(CodePoint(utf8Text.substr(i), len))) return true;
+    }
+    return false;
+}
+
+// The character `base` and `mark` make, 0 when CP932 holds none.
+char32_t Composed(char32_t base, char32_t mark) {
+    for (const Composition& k : kCompositions) {
         if (k.base == base && k.mark == mark) return k.composed;
     }
     return 0;
+}
+
+// Whether `c` is a character the converter writes as nothing at all (the tag characters
+// U+E0000..U+E007F), which would vanish from the text without a word.
+bool VanishesInConversion(char32_t c) {
+    return c >= 0xE0000 && c <= 0xE007F;
 }
 
 // Full-width forms of the half-width katakana U+FF61..U+FF9F.
@@ -359,7 +386,7 @@ std::string FromUtf8(std::string_view utf8Text) {
     return FromUtf8(utf8Text, nullptr);
 }
 
-std::string FromUtf8(std::string_view utf8Text, Unwritable* first) {
+std::string FromUtf8(std::string_view utf8Text, Unwritable* first, LineEnds lineEnds) {
     // Most text holds no combining mark: it is converted where it lies, never copied first.
     std::string composedMarks;
     std::string_view composed = utf8Text;
@@ -376,47 +403,75 @@ std::string FromUtf8(std::string_view utf8Text, Unwritable* first) {
         if (first != nullptr && first->at == npos) {
             first->at = composed.size() - rest.size();
             first->text = std::string(rest.substr(0, len == 0 ? 1 : len));
-            first->utf8 = len != 0;
+            first->why = len != 0 ? Unwritable::Why::kNotHeld : Unwritable::Why::kNotUtf8;
         }
         return len == 0 ? 1 : len;
     });
-    // A NUL would end the text in every field and file that takes it.
-    if (first != nullptr && first->at == npos) {
-        if (const std::size_t nul = composed.find('\0'); nul != std::string::npos) {
-            first->at = nul;
-            first->text = std::string(1, '\0');
-            first->utf8 = true;
+    if (first == nullptr) return out;
+    // A control character would end or reshape the text in every field and file that takes it;
+    // a character the converter leaves out would vanish. Either comes before a later '?'.
+    for (std::size_t i = 0; i < composed.size() && i < first->at;) {
+        const auto c = static_cast<unsigned char>(composed[i]);
+        if (c < 0x20 || c == 0x7F) {
+            if (lineEnds == LineEnds::kRefused || (c != '\r' && c != '\n')) {
+                *first = {i, std::string(1, static_cast<char>(c)), Unwritable::Why::kControl};
+                break;
+            }
+        } else if (c == 0xF3) {
+            const std::size_t len = Utf8SequenceLength(composed.substr(i));
+            if (len == 4 && VanishesInConversion(CodePoint(composed.substr(i), len))) {
+                *first = {i, std::string(composed.substr(i, len)), Unwritable::Why::kNotHeld};
+                break;
+            }
         }
+        ++i;
     }
     return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 std::string Compose(std::string_view utf8Text) {
     if (!HasMarks(utf8Text)) return std::string(utf8Text);
     std::string out;
     out.reserve(utf8Text.size());
+    // The character last written and where it starts in `out`: the base a mark may compose with.
+    char32_t last = 0;
+    std::size_t lastAt = 0;
     for (std::size_t i = 0; i < utf8Text.size();) {
         const std::size_t len = Utf8SequenceLength(utf8Text.substr(i));
-        if (len == 3 && i + 6 <= utf8Text.size()) {
-            const auto code = [&](std::size_t at) {
-                const auto b = [&](std::size_t k) {
-                    return static_cast<char32_t>(static_cast<unsigned char>(utf8Text[at + k]));
-                };
-                return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-            };
-            const char32_t base = code(i);
-            const char32_t mark = Utf8SequenceLength(utf8Text.substr(i + 3)) == 3 ? code(i + 3) : 0;
-            if (const char32_t composed = ComposedKana(base, mark)) {
-                out += static_cast<char>(0xE0 | (composed >> 12));
-                out += static_cast<char>(0x80 | ((composed >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (composed & 0x3F));
-                i += 6;
-                continue;
-            }
+        if (len == 0) {
+            out += utf8Text[i++];
+            last = 0;
+            continue;
         }
-        const std::size_t step = len == 0 ? 1 : len;
-        out.append(utf8Text.substr(i, step));
-        i += step;
+        const char32_t c = CodePoint(utf8Text.substr(i), len);
+        i += len;
+        if (const char32_t made = last != 0 ? Composed(last, c) : 0) {
+            out.resize(lastAt);
+            AppendUtf8(out, made);
+            last = made;
+            continue;
+        }
+        lastAt = out.size();
+        AppendUtf8(out, c);
+        last = c;
     }
     return out;
 }

@@ -190,28 +190,6 @@ void StateReason(const std::string& reason) {
     if (misfit) NoteMisfit(reason, misfit->table, misfit->column, misfit->row);
 }
 
-std::string Stmt::TextMisfit(int col, const cp932::Unwritable& first) const {
-    std::string holds;
-    if (!first.utf8) {
-        std::string bytes;
-        for (unsigned char b : first.text) {
-            constexpr char kHex[] = "0123456789abcdef";
-            bytes += kHex[b >> 4];
-            bytes += kHex[b & 15];
-        }
-        holds = "holds bytes that are not UTF-8 (x'" + bytes + "' at byte " +
-                std::to_string(first.at) + "; text of another encoding, such as Shift_JIS, is " +
-                "not read)";
-    } else if (first.text == std::string(1, '\0')) {
-        holds =
-            "holds a NUL at byte " + std::to_string(first.at) + ", which would cut the text short";
-    } else {
-        holds = "holds '" + first.text + "' at byte " + std::to_string(first.at) +
-                ", a character Shift_JIS (CP932) cannot hold";
-    }
-    return books::MisfitReason(TableOf(col), ColumnOf(col), RowOf(), std::move(holds));
-}
-
 std::string Stmt::TableOf(int col) const {
     const char* table = sqlite3_column_table_name(m_stmt, col);
     if (table == nullptr) table = m_table;
@@ -235,6 +213,10 @@ std::string Stmt::RowOf() const {
     // Without a key, the row is named by its place in the statement's order.
     if (row.empty()) row = "read " + std::to_string(m_rows) + " in the statement's order";
     return row;
+}
+
+std::string Stmt::Reason(int col, std::string holds) const {
+    return books::MisfitReason(TableOf(col), ColumnOf(col), RowOf(), std::move(holds));
 }
 
 std::string Stmt::MisfitReason(int col, std::int64_t lo, std::int64_t hi) const {
@@ -269,15 +251,10 @@ std::string Stmt::Text(int col) const {
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
 }
 
-std::string Stmt::Cp932(int col) const {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-    const std::string_view utf8(text == nullptr ? "" : text,
-                                text == nullptr ? 0 : sqlite3_column_bytes(m_stmt, col));
-    cp932::Unwritable first;
-    std::string converted = cp932::FromUtf8(utf8, &first);
-    // Text the file's code page cannot hold as it is keyed is never written changed.
-    if (first.at != cp932::npos) [[unlikely]] {
-        if (!m_mismatch) StateReason(TextMisfit(col, first));
+std::string Stmt::Cp932(int col, cp932::LineEnds lineEnds) const {
+    std::string converted, holds;
+    if (!FileText(sqlite3_column_value(m_stmt, col), lineEnds, &converted, &holds)) [[unlikely]] {
+        if (!m_mismatch) StateReason(Reason(col, std::move(holds)));
         m_mismatch = true;
     }
     return converted;

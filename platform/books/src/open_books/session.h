@@ -149,16 +149,18 @@ public:
     // The column's storage type (SQLITE_INTEGER, SQLITE_TEXT, ...).
     int Type(int col) const { return sqlite3_column_type(m_stmt, col); }
     std::string Text(int col) const;
-    // Column text composed and converted to CP932. Text that is not UTF-8, holds a NUL or a
-    // character CP932 cannot hold is written '?' for it, its reason (table, column, row, the
-    // character) stated, and every later Step answers SQLITE_MISMATCH, so the read fails.
-    std::string Cp932(int col) const;
+    // Column text as a file takes it (FileText). Text a file cannot take has its reason (table,
+    // column, row, the character) stated, and every later Step answers SQLITE_MISMATCH, so the
+    // read fails. Cp932Lines is for a text of lines, which keeps its line ends.
+    std::string Cp932(int col) const { return Cp932(col, cp932::LineEnds::kRefused); }
+    std::string Cp932Lines(int col) const { return Cp932(col, cp932::LineEnds::kKept); }
     const void* Blob(int col, int* size) const;
+    // The reason of a value of `col` in the row the statement stands on that `holds` tells.
+    std::string Reason(int col, std::string holds) const;
 
 private:
     std::string MisfitReason(int col, std::int64_t lo, std::int64_t hi) const;
-    // Why the text of `col` is not written: its first character the file cannot take.
-    std::string TextMisfit(int col, const cp932::Unwritable& first) const;
+    std::string Cp932(int col, cp932::LineEnds lineEnds) const;
     // The table and column of a result column, and the row the statement stands on, as the
     // reasons name them.
     std::string TableOf(int col) const;
@@ -186,6 +188,16 @@ std::string MisfitReason(std::string_view table, std::string_view column, std::s
 // box.
 std::string MisfitReason(std::string_view table, std::string_view column, std::string_view row,
                          std::string holds);
+// A text value as a file takes it: composed and in CP932 (cp932::FromUtf8), into `out`. False,
+// with what it holds in `holds` ("holds '𠮷' at byte 0, ..."), for a blob, bytes that are not
+// UTF-8, a character CP932 cannot hold, or a control character (NUL included; a text of lines
+// keeps CR and LF): no such text reaches a file changed.
+bool FileText(sqlite3_value* value, cp932::LineEnds lineEnds, std::string* out, std::string* holds);
+// The number product_settings holds under `key` (`fallback` when it is not set) into `out`:
+// BKR_OK; BKR_ERR_ARGUMENT, its reason stated (the row, the value and `meaning`, what the
+// numbers mean), for a value that is not a whole decimal number; BKR_ERR_IO when the books
+// cannot be read.
+long ProductNumber(const char* key, const char* fallback, const char* meaning, long* out);
 // Keeps such a value for the list of a refused run alone, past the rows standard error names: it
 // is neither said nor remembered beyond the list.
 void ListMisfit(std::string_view table, std::string_view column, std::string_view row,

@@ -61,13 +61,6 @@ class ArgRow {
 public:
     explicit ArgRow(sqlite3_value** args) : m_args(args) {}
     sqlite3_value* Value(int i) const { return m_args[kAsked[i]]; }
-    std::string Cp932(int i) const {
-        const unsigned char* text = sqlite3_value_text(m_args[kAsked[i]]);
-        // Most lines have no description: no conversion is started for them.
-        return text == nullptr || *text == '\0'
-                   ? std::string()
-                   : cp932::FromUtf8(reinterpret_cast<const char*>(text));
-    }
 
 private:
     sqlite3_value** m_args;
@@ -212,8 +205,16 @@ long LineOf(const Row& q, long dataNo, StSWKTINFO& s, std::int64_t (&v)[kDescrip
     s.creditTaxRate = static_cast<BYTE>(v[17]);
     s.creditBusinessType = static_cast<BYTE>(v[18]);
     // The record is clear already: an empty description (most lines) copies nothing.
-    const std::string description = q.Cp932(kDescription);
-    if (!description.empty()) books::CopyField(s.description, sizeof s.description, description);
+    sqlite3_value* const text = q.Value(kDescription);
+    if (sqlite3_value_bytes(text) == 0) return BKR_OK;
+    std::string description, holds;
+    if (!books::FileText(text, cp932::LineEnds::kRefused, &description, &holds)) [[unlikely]] {
+        books::StateReason(books::MisfitReason(kLineColumns[kDescription].table,
+                                               kLineColumns[kDescription].name, LineKey(q, dataNo),
+                                               std::move(holds)));
+        return BKR_ERR_IO;
+    }
+    books::CopyField(s.description, sizeof s.description, description);
     return BKR_OK;
 }
 

@@ -181,8 +181,9 @@ long ClSysUser::GetUserEnv(StRYKINFO* out) {
     if (rc == SQLITE_DONE) return BKR_NO_RECORD;
     if (rc != SQLITE_ROW) return BKR_ERR_IO;
     if (!q.IsNull(0) && !CopyRecord(q, 0, out, sizeof *out)) return BKR_ERR_IO;
-    books::CopyField(out->text, sizeof out->text, q.Cp932(1));
     q.Rows("user_id '" + user + "'");
+    books::CopyField(out->text, sizeof out->text, q.Cp932(1));
+    if (q.Mismatch()) return BKR_ERR_IO;
     std::int32_t value = 0;
     if (const long read = q.Read(2, &value); read != BKR_OK) return read;
     out->value = value;

@@ -53,20 +53,28 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // hold becomes '?'.
 std::string ToUtf8(std::string_view cp932Text);
 std::string FromUtf8(std::string_view utf8Text);
-// The first character of a text that the conversion wrote '?' or that would cut the text short:
-// its byte offset in the composed text (npos when there is none), its bytes, and whether they
-// are UTF-8 at all (false: bytes of another encoding).
+// The first character of a text that a file cannot take as it is keyed: its byte offset in the
+// composed text (npos when there is none), its bytes, and why: bytes of another encoding, a
+// character CP932 cannot hold (or that the converter would leave out), or a control character,
+// NUL included, which a name in a file cannot carry unchanged.
 struct Unwritable {
+    enum class Why { kNotUtf8, kNotHeld, kControl };
     std::size_t at = npos;
     std::string text;
-    bool utf8 = true;
+    Why why = Why::kNotHeld;
 };
-// FromUtf8 that tells the first character CP932 cannot hold, a byte that is not UTF-8 or a NUL.
-std::string FromUtf8(std::string_view utf8Text, Unwritable* first);
-// A kana followed by a combining voiced or semi-voiced mark (U+3099, U+309A), as some desktops
-// store names, composed into the one character CP932 holds (カ + U+3099 is ガ); any other text as
-// it is.
+// Whether a text may hold line ends (CR, LF): a text of lines does, a name does not.
+enum class LineEnds { kRefused, kKept };
+// FromUtf8 that tells the first character the file cannot take (Unwritable).
+std::string FromUtf8(std::string_view utf8Text, Unwritable* first,
+                     LineEnds lineEnds = LineEnds::kRefused);
+// Text composed where a base character and the combining mark after it (カ + U+3099, as some
+// desktops store names; Е + U+0308) make one character CP932 holds (ガ, Ё): the canonical
+// compositions of cp932_compositions.inc. Any other text as it is: singletons such as the
+// angstrom sign stay, as CP932 holds them as they are.
 std::string Compose(std::string_view utf8Text);
+// The UTF-8 bytes of the code point `c`.
+void AppendUtf8(std::string& out, char32_t c);
 // `cp932Text` in `charset` as iconv names it, a character the charset cannot hold written '?';
 // nothing when iconv does not know the charset.
 std::optional<std::string> ToCharset(std::string_view cp932Text, const std::string& charset);
