@@ -338,9 +338,15 @@ inline std::vector<FormOutcome> JudgeForm(const FormChange& f, const std::string
                                    !r.fileWritten;
             outcomes.push_back(sameCause ? FormOutcome::Same : FormOutcome::Fault);
             if (!sameCause) {
+                const std::string said =
+                    FirstReason(r).empty() ? r.stderrText.substr(0, 400) : FirstReason(r);
                 faults->push_back(
-                    who + "refused naming another cause than the row " + row + " first: " +
-                    (FirstReason(r).empty() ? r.stderrText.substr(0, 400) : FirstReason(r)));
+                    who +
+                    (FirstReasonNames(r, c.table, c.column, row)
+                         ? "refused where the value it stands for ends with " +
+                               std::to_string(m->status) + ": "
+                         : "refused naming another cause than the row " + row + " first: ") +
+                    said);
             }
             continue;
         }
