@@ -116,8 +116,11 @@ TEST_F(BkrUtyHome, TaxKindMarkIsNotLostByAFailure) {
     StDATAINFO info = Selected();
     EXPECT_EQ(helper.MarkAndCheckTaxKind(&info), -1);
     EXPECT_EQ(Mark(info), 0);
-    // The settings cannot be read: nothing is written.
-    Change("DROP TRIGGER refuse; ALTER TABLE data_sets DROP COLUMN main_business_type");
+    // The settings cannot be read (books of a tool that made them without the column, and without
+    // the index of mistyped rows, which holds every column): nothing is written.
+    Change(
+        "DROP TRIGGER refuse; DROP INDEX data_sets_mistyped; ALTER TABLE data_sets DROP COLUMN "
+        "main_business_type");
     info = Selected();
     EXPECT_EQ(helper.MarkAndCheckTaxKind(&info), -1);
     EXPECT_EQ(LastError(), -1000);

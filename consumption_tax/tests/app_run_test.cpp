@@ -372,9 +372,23 @@ TEST_F(ConsumptionTaxRun, AFailedCheckQueryEndsWithTwo) {
         const char* reason;
         bool named = false;  // the value is named as one the books cannot hold
     } const cases[] = {
-        {"debit_business_type", "", {kFailed}, "business type 6", true},
-        {"debit_tax_class", "", {kFailed}, "undecided import tax classes"},
-        {"debit_tax_rate", "click 1039\n", {kFailed}, "tax rates of the journal lines"},
+        // The value is held to its column's type before any check reads the journal: the first
+        // reason names it, whichever check would meet it.
+        {"debit_business_type",
+         "",
+         {kFailed},
+         "journal_lines.debit_business_type of the row data_no 4, txn_no 2",
+         true},
+        {"debit_tax_class",
+         "",
+         {kFailed},
+         "journal_lines.debit_tax_class of the row data_no 4, txn_no 2",
+         true},
+        {"debit_tax_rate",
+         "click 1039\n",
+         {kFailed},
+         "journal_lines.debit_tax_rate of the row data_no 4, txn_no 2",
+         true},
     };
     for (const Case& c : cases) {
         HomeWith(std::string("UPDATE journal_lines SET ") + c.column +
@@ -568,8 +582,8 @@ TEST_F(ConsumptionTaxRun, SavedReturnMethodWritesTheSavedReturn) {
     // The run hands on the saved return's own sales method (byte 6) and BASIC reads its
     // transitional-rate answer (byte 8).
     HomeWith(
-        "UPDATE saved_tax_returns SET content = substr(content, 1, 6) || X'01' || "
-        "substr(content, 8, 1) || X'01' || substr(content, 10) WHERE data_no = 6;");
+        "UPDATE saved_tax_returns SET content = CAST(substr(content, 1, 6) || X'01' || "
+        "substr(content, 8, 1) || X'01' || substr(content, 10) AS BLOB) WHERE data_no = 6;");
     fs::remove(m_work / "out.xml");
     ChildOutcome run = Run("demo-corp2", {}, "click 1031\n" + Execute());
     ASSERT_EQ(run.status, 0) << run.stderrText;
@@ -592,8 +606,8 @@ TEST_F(ConsumptionTaxRun, SavedReturnMethodForACaller) {
 TEST_F(ConsumptionTaxRun, SavedReturnThatDoesNotFitOrIsDamaged) {
     // Another period: the saved-return radio stays disabled.
     HomeWith(
-        "UPDATE saved_tax_returns SET content = X'00' || substr(content, 2, 8) || "
-        "X'01010101' || substr(content, 14) WHERE data_no = 6;");
+        "UPDATE saved_tax_returns SET content = CAST(X'00' || substr(content, 2, 8) || "
+        "X'01010101' || substr(content, 14) AS BLOB) WHERE data_no = 6;");
     ChildOutcome run = Run("demo-corp2", {}, "click 1031\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.transcript.back().find("1031"), std::string::npos);
@@ -629,8 +643,8 @@ TEST_F(ConsumptionTaxRun, AKeptSavedReturnMethodThatNoLongerFitsIsToldNotSwitche
     ASSERT_EQ(SettingsValues(), "1/4/3/0/0/0/" + Drive(m_work / "out.xml"));
     // The period's last day, 20250331, saved as 20250330.
     ExecSql(Home(),
-            "UPDATE saved_tax_returns SET content = substr(content, 1, 13) || X'dafe3401' || "
-            "substr(content, 18) WHERE data_no = 6;");
+            "UPDATE saved_tax_returns SET content = CAST(substr(content, 1, 13) || X'dafe3401' "
+            "|| substr(content, 18) AS BLOB) WHERE data_no = 6;");
     run = Run("demo-corp2", {}, Execute() + "answer yes\n");
     EXPECT_EQ(run.status, 0) << run.stderrText;
     const std::string why =

@@ -175,8 +175,11 @@ TEST_F(ConsolidatedRun, FailuresEndWithTwoAndLeaveThePreviousFile) {
         {"damaged books", "DROP TABLE journal_lines", RLIM_INFINITY,
          "the account totals cannot be summed"},
         // Unlike a data number that no data set carries, which the dialog refuses with 1.
-        {"a data list that cannot be read", "ALTER TABLE data_sets DROP COLUMN rounding",
-         RLIM_INFINITY, "the data sets cannot be read"},
+        // Books without a column are books of a tool that made them without its index of
+        // mistyped rows, which holds every column.
+        {"a data list that cannot be read",
+         "DROP INDEX data_sets_mistyped; ALTER TABLE data_sets DROP COLUMN rounding", RLIM_INFINITY,
+         "the data sets cannot be read"},
         {"a write past the file-size limit", "", 4 * 1024, "File too large"},
         // The capital takes the cash's rise on the credit side: the openings still balance.
         {"an amount past the limit",

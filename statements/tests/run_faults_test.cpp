@@ -298,11 +298,12 @@ TEST_F(RunFaults, ATextAmountInTheBooksFailsTheRun) {
 
 TEST_F(RunFaults, ALedgerWalkFailingAfterTheFirstAccountsLeavesTheEarlierFile) {
     // The account totals read no department: only the ledger of the last account fails, when
-    // the ledgers of the accounts before it are already in the file being written.
+    // the ledgers of the accounts before it are already in the file being written (a department
+    // past 32 bits, which the ledger's record cannot carry, is an integer the books hold).
     TempHome spoiled;
     ASSERT_TRUE(spoiled.ok());
     ExecSql(spoiled.home(),
-            "UPDATE journal_lines SET debit_dept = 'x' WHERE rowid = (SELECT max(rowid) "
+            "UPDATE journal_lines SET debit_dept = 4294967296 WHERE rowid = (SELECT max(rowid) "
             "FROM journal_lines WHERE data_no = 1 AND debit_code = (SELECT max(debit_code) "
             "FROM journal_lines WHERE data_no = 1))");
     const fs::path out = m_work / "out";

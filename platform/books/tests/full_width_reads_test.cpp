@@ -63,13 +63,13 @@ TEST_F(FullWidthReads, AKeyThatIsNotANumberFailsTheReadsOfItsTable) {
     struct Case {
         const char* name;
         const char* sql;
-        bool lines;  // in the journal's lines, which the account totals read
+        bool lines;  // the account totals refuse it
     } const cases[] = {
         {"mark, transaction 'x1'", "UPDATE journal_tax_marks SET txn_no = 'x1' WHERE txn_no = 1",
-         false},
-        {"mark, line 'x1'", "UPDATE journal_tax_marks SET line_no = 'x1' WHERE txn_no = 1", false},
+         true},
+        {"mark, line 'x1'", "UPDATE journal_tax_marks SET line_no = 'x1' WHERE txn_no = 1", true},
         {"mark, transaction 1.5", "UPDATE journal_tax_marks SET txn_no = 1.5 WHERE txn_no = 1",
-         false},
+         true},
         {"line, transaction 'x1'", "UPDATE journal_lines SET txn_no = 'x1' WHERE txn_no = 1", true},
         {"line, line 'x1'", "UPDATE journal_lines SET line_no = 'x1' WHERE txn_no = 1", true},
     };
@@ -98,7 +98,7 @@ TEST_F(FullWidthReads, AKeyThatIsNotANumberFailsTheReadsOfItsTable) {
         StTAXREPORTBUSINESSTYPEINFO types[30] = {};
         EXPECT_TRUE(data == nullptr || tax.SetCurDataID(data->GetSelectedInfo()) != 0 ||
                     tax.SumTax(1, nullptr, changed, types, 0, 0, 0) != 0);
-        // The account totals read no marks: a mark's key leaves them their answer.
+        // The account totals take the journal's one read, which reads the marks with the lines.
         ClRuleKamoku totals;
         totals.AttachSetMgr(ClDataMgr::Inst()->GetSetMgr());
         EXPECT_EQ(data == nullptr || totals.SetCurDataID(data->GetSelectedInfo()) != 0 ||

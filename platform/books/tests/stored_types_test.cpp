@@ -98,8 +98,8 @@ TEST_F(StoredTypes, AValueOfAnotherTypeIsNamedFirstAndAWholeNumberIsTaken) {
          u8"TEXT, credit_amount TEXT); INSERT INTO opening_balances SELECT * FROM copy; "
          u8"DROP TABLE copy; INSERT INTO opening_balances VALUES ('7', '1110000', '0', '10000', "
          u8"'0')",
-         u8"books: opening_balances.data_no of the row data_no '7', code '1110000', dept_code '0' "
-         u8"holds the text '7'"},
+         u8"books: opening_balances was made again with other column types than the books' "
+         u8"schema gives it (data_no, code, dept_code, debit_amount, credit_amount)"},
         {"a whole number as text and as a real",
          u8"UPDATE journal_lines SET debit_amount = ' ' || debit_amount || ' ', credit_amount = "
          u8"credit_amount * 1.0, txn_no = '2' WHERE txn_no = 2",

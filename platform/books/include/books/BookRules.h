@@ -86,6 +86,9 @@ bool TableKeepsRules(sqlite3* db, long dataNo, std::string_view table);
 // that is not named on standard error and for the box. Each table is looked at once in a run,
 // before the first statement that reads it runs, whose answer then stands for the run.
 bool TablesKeepTypes(sqlite3* db, const std::vector<std::string>& tables);
+// Looks once, as the books open, at which tables their own indexes show keeping their types;
+// whether any other is left, whose statements must then be held to it (TablesKeepTypes).
+bool TypesNeedWatching(sqlite3* db);
 void ForgetTypeChecks();
 
 // Starts a new run of the books (their closing does it): no rule broken, every rule to be held

@@ -468,7 +468,8 @@ bool Session::Open(OpenFailure* failure) {
         m_selectedNo = *selected;
     }
     m_db = db;
-    sqlite3_set_authorizer(db, NoteTableRead, nullptr);
+    // Books whose every table keeps its types need no statement looked at as it is prepared.
+    if (TypesNeedWatching(db)) sqlite3_set_authorizer(db, NoteTableRead, nullptr);
     m_userUtf8 = user;
     m_userCp932 = cp932::FromUtf8(user);
     // Each program answers such a user in its own words, which may speak of something else:

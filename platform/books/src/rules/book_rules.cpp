@@ -1126,9 +1126,9 @@ constexpr BookRule kRules[] = {
      "2014/04/01、10 % は 2019/10/01 から）。",
      nullptr, "CASE " RATE_DAY_WORDS("debit", "借方") " " RATE_DAY_WORDS("credit", "貸方") " END"},
     {"journal_lines", "debit_amount, debit_tax, credit_amount, credit_tax, month_pos",
-     "an amount, code or month position the account totals sum is an integer (NULL counts as 0)",
+     "an amount, code or month position the account totals sum is an integer",
      "the account totals' sums", OWN_CHECK,
-     "科目残高で合計する金額・科目コード・月区分は整数です（空欄は 0）。"},
+     "科目残高で合計する金額・科目コード・月区分は整数です。"},
     {"journal_tax_marks", "debit_reduced, credit_reduced",
      "a reduced-rate mark stands on a side whose rate is 8, and every mark on a side that names "
      "an account",
@@ -2139,7 +2139,8 @@ long StateRuleBreaks(sqlite3* db, long dataNo, const BookRule& rule) {
     // The words in the accountant's are the table's own (CP932) with values of ours around them.
     while ((rc = q.Step()) == SQLITE_ROW) rows.Add(q.Text(0), q.Text(1), q.Text(2));
     rows.Finish(rc == SQLITE_DONE);
-    if (rc != SQLITE_DONE) return cannot();
+    // A value the statement met that does not fit its column has said why already.
+    if (rc != SQLITE_DONE) return q.Mismatch() ? -1 : cannot();
     return rows.Count();
 }
 

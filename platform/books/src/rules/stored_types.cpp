@@ -21,11 +21,14 @@ namespace books {
 
 namespace {
 
-enum class Held { Integer, Key, Text, Any };
+enum class Held { Integer, Text, Blob, Any };
 
+// NULL is a value of its own: the schema declares every column NOT NULL, so a NULL is held
+// wherever a tool dropped that, and no reader could tell it from 0 or from no row alike.
 struct TypedColumn {
     std::string name;
     Held held;
+    bool nullable;
 };
 
 // A table's columns by what each must hold, and the columns that name a row.
@@ -35,25 +38,27 @@ struct TableTypes {
     bool dataNo = false;
 };
 
-Held HeldBy(const std::string& declared, bool key) {
+Held HeldBy(const std::string& declared) {
     std::string upper;
     for (char c : declared) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if (upper.find("INT") != std::string::npos) return key ? Held::Key : Held::Integer;
+    if (upper.find("INT") != std::string::npos) return Held::Integer;
     if (upper.find("TEXT") != std::string::npos || upper.find("CHAR") != std::string::npos)
         return Held::Text;
+    if (upper.find("BLOB") != std::string::npos) return Held::Blob;
     return Held::Any;
 }
 
 // The columns of `table` as `db` declares them; empty when it has no such table.
 TableTypes DeclaredTypes(sqlite3* db, const std::string& table) {
     TableTypes types;
-    Stmt q(db, "SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
+    Stmt q(db, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?1) ORDER BY cid");
     q.BindText(1, table);
     std::map<std::int64_t, std::string> key;
     while (q.Step() == SQLITE_ROW) {
         const std::string name = q.Text(0);
         const std::int64_t pk = q.Type(2) == SQLITE_INTEGER ? sqlite3_value_int64(q.Value(2)) : 0;
-        types.columns.push_back({name, HeldBy(q.Text(1), pk > 0)});
+        const bool notNull = q.Type(3) == SQLITE_INTEGER && sqlite3_value_int64(q.Value(3)) != 0;
+        types.columns.push_back({name, HeldBy(q.Text(1)), pk == 0 && !notNull});
         if (pk > 0) key[pk] = name;
         if (name == "data_no") types.dataNo = true;
     }
@@ -62,21 +67,21 @@ TableTypes DeclaredTypes(sqlite3* db, const std::string& table) {
 }
 
 // The condition under which a row of a table of `types` holds a value its column does not
-// take: a key anything but an integer, another integer column anything but an integer or NULL
-// (read as 0), a text column a blob or a number. Columns of other types are the readers'.
+// take: an integer column anything but an integer, a text column a blob or a number, either
+// NULL where the column is NOT NULL. Columns of other types are the readers'.
 std::string MistypedCondition(const TableTypes& types) {
     std::string condition;
     for (const TypedColumn& column : types.columns) {
         const char* held = nullptr;
         switch (column.held) {
-            case Held::Key:
-                held = " <> 'integer'";
-                break;
             case Held::Integer:
-                held = " NOT IN ('integer', 'null')";
+                held = column.nullable ? " NOT IN ('integer', 'null')" : " <> 'integer'";
                 break;
             case Held::Text:
-                held = " NOT IN ('text', 'null')";
+                held = column.nullable ? " NOT IN ('text', 'null')" : " <> 'text'";
+                break;
+            case Held::Blob:
+                held = column.nullable ? " NOT IN ('blob', 'null')" : " <> 'blob'";
                 break;
             case Held::Any:
                 continue;
@@ -109,23 +114,30 @@ std::string KeyText(sqlite3_value* value) {
     return "'" + std::string(reinterpret_cast<const char*>(text)) + "'";
 }
 
-// Why a text column's `value` is not text.
-std::string NotText(sqlite3_value* value) {
-    if (sqlite3_value_type(value) == SQLITE_BLOB)
-        return "holds a blob of " + std::to_string(sqlite3_value_bytes(value)) + " bytes, not text";
-    const unsigned char* text = sqlite3_value_text(value);
-    return "holds the number " + std::string(reinterpret_cast<const char*>(text)) + ", not text";
+// Why `value` is not the text or blob its column holds.
+std::string NotHeld(Held held, sqlite3_value* value) {
+    const char* should = held == Held::Text ? ", not text" : ", not a blob";
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_BLOB:
+            return "holds a blob of " + std::to_string(sqlite3_value_bytes(value)) + " bytes" +
+                   should;
+        case SQLITE_NULL:
+            return std::string("holds NULL") + should;
+        case SQLITE_TEXT:
+            return "holds the text " + KeyText(value) + should;
+        default:
+            return "holds the number " +
+                   std::string(reinterpret_cast<const char*>(sqlite3_value_text(value))) + should;
+    }
 }
 
-// The tables held to their types in this run, and whether each kept them; the reference schema,
-// made only for books whose table lacks the index the schema makes with it.
+// The tables held to their types in this run, and whether each kept them; the tables the books'
+// own indexes show keeping them; the reference schema, made only for books whose table lacks
+// its index.
 struct TypeChecks {
-    std::map<std::string, bool> kept;
+    std::map<std::string, bool, std::less<>> kept;
+    std::set<std::string, std::less<>> clean;
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> reference{nullptr, &sqlite3_close};
-    // The tables whose books hold the index of mistyped rows, read once in a run, and the
-    // statement that counts an index's rows without reading them.
-    std::optional<std::set<std::string>> indexed;
-    std::unique_ptr<Stmt> count;
 };
 TypeChecks& Checks() {
     static TypeChecks checks;
@@ -147,33 +159,16 @@ TableTypes SchemaTypes(const std::string& table) {
     return DeclaredTypes(checks.reference.get(), table);
 }
 
-// Whether the books' index of the mistyped rows of `table` is empty, counted from its pages
-// (no statement need spell its condition to find it); false when it has rows or cannot be
-// counted so.
-bool IndexEmpty(sqlite3* db, const std::string& table) {
-    TypeChecks& checks = Checks();
-    if (!checks.indexed) {
-        checks.indexed.emplace();
-        Stmt q(db,
-               "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = tbl_name || "
-               "'_mistyped'");
-        while (q.Step() == SQLITE_ROW) checks.indexed->insert(q.Text(0));
-        checks.count = std::make_unique<Stmt>(
-            db, "SELECT ncell FROM dbstat WHERE name = ?1 AND aggregate = 1");
-    }
-    if (checks.indexed->count(table) == 0 || !checks.count->Ok()) return false;
-    Stmt& count = *checks.count;
-    count.Reset();
-    count.BindText(1, IndexName(table));
-    const bool empty = count.Step() == SQLITE_ROW && count.Type(0) == SQLITE_INTEGER &&
-                       sqlite3_value_int64(count.Value(0)) == 0;
-    // A statement left on its row would hold the books' read lock for the rest of the run.
-    count.Reset();
-    return empty;
+// Why the values of `table` could not be looked at: the check failed as a read of it would.
+bool Unchecked(sqlite3* db, const std::string& table) {
+    StateReason("the values of " + table +
+                " cannot be held to their columns' types: " + sqlite3_errmsg(db));
+    return false;
 }
 
+// Whether `table` keeps its types for the data set `dataNo`; false with every value that does
+// not named, or with why the table could not be looked at.
 bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& table) {
-    if (IndexEmpty(db, table)) return true;
     const TableTypes declared = DeclaredTypes(db, table);
     if (declared.columns.empty()) return true;
     Stmt index(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
@@ -183,12 +178,16 @@ bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& table) {
     TableTypes types = indexed ? declared : SchemaTypes(table);
     // A table the schema does not know is none of the readers'.
     if (types.columns.empty()) return true;
+    // The columns a tool that made the table again declared with other types than the schema's.
+    std::string remade;
     if (!indexed) {
         // Only the columns the books have: a table of older books lacks the later ones.
         std::vector<TypedColumn> present;
         for (const TypedColumn& column : types.columns) {
             for (const TypedColumn& d : declared.columns) {
-                if (d.name == column.name) present.push_back(column);
+                if (d.name != column.name) continue;
+                present.push_back(column);
+                if (d.held != column.held) remade += (remade.empty() ? "" : ", ") + d.name;
             }
         }
         types.columns = std::move(present);
@@ -208,13 +207,14 @@ bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& table) {
     // none, and named in every run.
     if (types.dataNo) sql += " AND (typeof(data_no) <> 'integer' OR data_no = ?1)";
     Stmt q(db, sql.c_str());
-    if (!q.Ok()) return true;
+    if (!q.Ok()) return Unchecked(db, table);
     q.Bind(1, dataNo);
     const int keys = types.key.empty() ? 1 : static_cast<int>(types.key.size());
-    bool kept = true;
+    std::vector<std::string> reasons;
     constexpr int kRowsNamed = 20;
     int named = 0;
-    while (q.Step() == SQLITE_ROW && named < kRowsNamed) {
+    int rc = SQLITE_ROW;
+    while (named < kRowsNamed && (rc = q.Step()) == SQLITE_ROW) {
         std::string row;
         for (int k = 0; k < keys; ++k) {
             row += (k == 0 ? "" : ", ") +
@@ -225,42 +225,74 @@ bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& table) {
             const TypedColumn& column = types.columns[i];
             sqlite3_value* value = q.Value(keys + static_cast<int>(i));
             const int type = sqlite3_value_type(value);
-            bool fits = true;
+            bool fits = type == SQLITE_NULL && column.nullable;
             switch (column.held) {
-                case Held::Key:
-                    fits = type == SQLITE_INTEGER;
-                    break;
                 case Held::Integer:
-                    fits = type == SQLITE_INTEGER || type == SQLITE_NULL;
+                    fits = fits || type == SQLITE_INTEGER;
                     break;
                 case Held::Text:
-                    fits = type == SQLITE_TEXT || type == SQLITE_NULL;
+                    fits = fits || type == SQLITE_TEXT;
+                    break;
+                case Held::Blob:
+                    fits = fits || type == SQLITE_BLOB;
                     break;
                 case Held::Any:
+                    fits = true;
                     break;
             }
             if (fits) continue;
-            const std::string reason =
-                column.held == Held::Text
-                    ? MisfitReason(table, column.name, row, NotText(value))
-                    : MisfitReason(table, column.name, row, value, INT64_MIN, INT64_MAX);
-            StateReason(reason);
-            kept = false;
+            reasons.push_back(
+                column.held == Held::Integer
+                    ? MisfitReason(table, column.name, row, value, INT64_MIN, INT64_MAX)
+                    : MisfitReason(table, column.name, row, NotHeld(column.held, value)));
             ++named;
         }
     }
-    return kept;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Unchecked(db, table);
+    if (reasons.empty()) return true;
+    // Values a re-created table keeps as the tool typed them are the table's fault, told first.
+    if (!remade.empty()) {
+        StateReason(table + " was made again with other column types than the books' schema " +
+                    "gives it (" + remade + "), and keeps its values as the tool that made it " +
+                    "typed them");
+    }
+    for (const std::string& reason : reasons) StateReason(reason);
+    return false;
 }
 
 }  // namespace
+
+bool TypesNeedWatching(sqlite3* db) {
+    TypeChecks& checks = Checks();
+    checks.clean.clear();
+    // One statement for the whole run: each table whose index of mistyped rows is there and
+    // holds no row (counted from its pages, which needs no statement spelling its condition)
+    // keeps its types, and no statement that reads it need be looked at.
+    Stmt q(db,
+           "SELECT t.name, i.name IS NOT NULL AND (SELECT ncell FROM dbstat WHERE name = i.name "
+           "AND aggregate = 1) = 0 FROM sqlite_master AS t LEFT JOIN sqlite_master AS i ON "
+           "i.type = 'index' AND i.tbl_name = t.name AND i.name = t.name || '_mistyped' WHERE "
+           "t.type = 'table' AND t.name NOT LIKE 'sqlite%'");
+    bool watch = !q.Ok();
+    int rc = SQLITE_ROW;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        if (q.Type(1) == SQLITE_INTEGER && sqlite3_value_int64(q.Value(1)) == 1) {
+            checks.clean.insert(q.Text(0));
+        } else {
+            watch = true;
+        }
+    }
+    // Books whose indexes cannot be counted are looked at table by table, as their reads come.
+    return watch || rc != SQLITE_DONE;
+}
 
 bool TablesKeepTypes(sqlite3* db, const std::vector<std::string>& tables) {
     TypeChecks& checks = Checks();
     bool kept = true;
     for (const std::string& table : tables) {
-        auto found = checks.kept.find(table);
         // The virtual table that counts an index's pages is none of the books' tables.
-        if (table == "dbstat") continue;
+        if (table == "dbstat" || checks.clean.contains(table)) continue;
+        auto found = checks.kept.find(table);
         if (found == checks.kept.end()) {
             // Marked before the look, whose own statements read the table's schema.
             checks.kept[table] = true;
@@ -275,8 +307,7 @@ bool TablesKeepTypes(sqlite3* db, const std::vector<std::string>& tables) {
 void ForgetTypeChecks() {
     TypeChecks& checks = Checks();
     checks.kept.clear();
-    checks.indexed.reset();
-    checks.count.reset();
+    checks.clean.clear();
 }
 
 bool CreateMistypedIndexes(sqlite3* db, std::string* error) {

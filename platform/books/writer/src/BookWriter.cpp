@@ -83,6 +83,12 @@ void BookWriter::Detach() {
 bool BookWriter::Commit(std::string* error) {
     Exec("COMMIT");
     Exec("ANALYZE");
+    // ANALYZE leaves an empty index without figures, and SQLite then reckons its table's rows
+    // wrong enough to scan a whole table through another index: an index of no rows says so.
+    Exec(
+        "INSERT INTO sqlite_stat1(tbl, idx, stat) SELECT tbl_name, name, '0 0' FROM sqlite_master "
+        "WHERE type = 'index' AND name = tbl_name || '_mistyped' AND name NOT IN (SELECT idx "
+        "FROM sqlite_stat1 WHERE idx IS NOT NULL)");
     sqlite3_finalize(m_journal);
     m_journal = nullptr;
     if (Failed()) {
