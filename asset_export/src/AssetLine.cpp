@@ -345,7 +345,8 @@ int ClCSVEdit::WriteAsset(const StKOTEISHISANINFO& a, const StKOTEINENINFO& y,
 
 int ClCSVEdit::WriteBreakdown(const StKOTEISHISANINFO& a, const StIKKATSUINFO& b) {
     const std::string code = Clean(Field(a.code));
-    const std::string number = Clean(Field(b.number));
+    // A number keyed in full width is the number it reads as, never 0.
+    const std::string number = Clean(cp932::NarrowDigits(Field(b.number)));
     const std::string two = ZeroPad(LastBytes(number, 2), 2);
     // Numbers from 100 on would repeat the codes of 00 to 99: they are reported once per asset.
     if (std::atoi(number.c_str()) >= 100) {

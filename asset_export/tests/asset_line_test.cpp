@@ -441,7 +441,8 @@ TEST_F(Lines, LumpSumBreakdowns) {
         StIKKATSUINFO b = Breakdown(number, "part", 123456);
         Write(lump, &b);
     }
-    StIKKATSUINFO big = Breakdown("8", "big", 200000000);
+    // Numbered in full width: the breakdown 8.
+    StIKKATSUINFO big = Breakdown("８", "big", 200000000);
     Write(lump, &big);
     auto lines = Finish();
     ASSERT_EQ(lines.size(), 2u);
@@ -457,6 +458,7 @@ TEST_F(Lines, LumpSumBreakdowns) {
     EXPECT_EQ(line[85], "70.00");
     EXPECT_EQ(line[88], "30.00");
     EXPECT_EQ(line[87], "");
+    EXPECT_EQ(lines[1][0], "0000L108");
     EXPECT_EQ(lines[1][15], "2000000.00");
     // 100 and 101 give one limit warning for the asset, 0 one of its own; then the quantity.
     EXPECT_EQ(Entries(), 3);

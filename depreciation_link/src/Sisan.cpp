@@ -387,7 +387,9 @@ private:
         Put(r, SYUTOKUNENGETU_NEN, Printf("%02ld", eraYear));
     }
 
-    void SplitQuantity(SisanRecord& r, const std::string& text) {
+    void SplitQuantity(SisanRecord& r, const std::string& keyed) {
+        // A figure keyed in full width is the figure it reads as, never no figure.
+        const std::string text = cp932::NarrowDigits(keyed);
         if (text.empty()) {
             r[SUURYO] = "0.00";
             return;

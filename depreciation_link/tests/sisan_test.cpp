@@ -175,6 +175,9 @@ TEST_F(Sisan, QuantitySplitsIntoNumberAndUnit) {
         // The unit never starts on the second byte of a character.
         {U8(u8"1台abc"), "1.00", "abc"},
         {"99999999", "99999999.00", ""},
+        // Keyed in full width: the figure as meant, the unit as keyed.
+        {U8(u8"１棟"), "1.00", "棟"},
+        {U8(u8"２．５個"), "2.50", "個"},
     };
     for (const Case& c : cases) Add({.quantity = c.quantity});
     const SisanList records = Convert();

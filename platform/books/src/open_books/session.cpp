@@ -215,6 +215,10 @@ std::string Stmt::RowOf() const {
     return row;
 }
 
+std::string Stmt::Reason(int col, std::string holds) const {
+    return books::MisfitReason(TableOf(col), ColumnOf(col), RowOf(), std::move(holds));
+}
+
 std::string Stmt::MisfitReason(int col, std::int64_t lo, std::int64_t hi) const {
     return books::MisfitReason(TableOf(col), ColumnOf(col), RowOf(),
                                sqlite3_column_value(m_stmt, col), lo, hi);
@@ -250,8 +254,7 @@ std::string Stmt::Text(int col) const {
 std::string Stmt::Cp932(int col, cp932::LineEnds lineEnds) const {
     std::string converted, holds;
     if (!FileText(sqlite3_column_value(m_stmt, col), lineEnds, &converted, &holds)) [[unlikely]] {
-        if (!m_mismatch)
-            StateReason(books::MisfitReason(TableOf(col), ColumnOf(col), RowOf(), holds));
+        if (!m_mismatch) StateReason(Reason(col, std::move(holds)));
         m_mismatch = true;
     }
     return converted;

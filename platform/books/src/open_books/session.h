@@ -155,6 +155,8 @@ public:
     std::string Cp932(int col) const { return Cp932(col, cp932::LineEnds::kRefused); }
     std::string Cp932Lines(int col) const { return Cp932(col, cp932::LineEnds::kKept); }
     const void* Blob(int col, int* size) const;
+    // The reason of a value of `col` in the row the statement stands on that `holds` tells.
+    std::string Reason(int col, std::string holds) const;
 
 private:
     std::string MisfitReason(int col, std::int64_t lo, std::int64_t hi) const;
@@ -191,6 +193,11 @@ std::string MisfitReason(std::string_view table, std::string_view column, std::s
 // UTF-8, a character CP932 cannot hold, or a control character (NUL included; a text of lines
 // keeps CR and LF): no such text reaches a file changed.
 bool FileText(sqlite3_value* value, cp932::LineEnds lineEnds, std::string* out, std::string* holds);
+// The number product_settings holds under `key` (`fallback` when it is not set) into `out`:
+// BKR_OK; BKR_ERR_ARGUMENT, its reason stated (the row, the value and `meaning`, what the
+// numbers mean), for a value that is not a whole decimal number; BKR_ERR_IO when the books
+// cannot be read.
+long ProductNumber(const char* key, const char* fallback, const char* meaning, long* out);
 // Keeps such a value for the list of a refused run alone, past the rows standard error names: it
 // is neither said nor remembered beyond the list.
 void ListMisfit(std::string_view table, std::string_view column, std::string_view row,

@@ -1,5 +1,6 @@
 // The product's connection of a run (ClBkrConnect) and the managers it hands out: data, link,
 // file, message and the current user. Opening the books themselves is the open books' work.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -34,6 +35,27 @@ std::optional<std::string> ProductSetting(const char* key, const std::string& fa
     if (rc == SQLITE_DONE) return fallback;
     return std::nullopt;
 }
+
+}  // namespace
+
+long books::ProductNumber(const char* key, const char* fallback, const char* meaning, long* out) {
+    const std::optional<std::string> setting = ProductSetting(key, fallback);
+    if (!setting) return BKR_ERR_IO;
+    const std::string& value = *setting;
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (!value.empty() && end != nullptr && *end == '\0' && errno == 0) {
+        *out = number;
+        return BKR_OK;
+    }
+    // The setting is the user's to put right: its row is named, not only the answer.
+    books::StateReason(std::string("product_settings.value of the row key '") + key + "' holds '" +
+                       value + "', which is no number (" + meaning + ")");
+    return BKR_ERR_ARGUMENT;
+}
+
+namespace {
 
 // What the user is told (CP932) when the connection cannot start: what is wrong, what helps, and
 // the path or user it is about.
@@ -139,16 +161,10 @@ bool ClBkrConnect::IsConnected() const {
 
 long ClBkrConnect::ExpSysLink() {
     if (!IsConnected()) return BKR_ERR_NO_OBJECT;
-    const std::optional<std::string> setting = ProductSetting("exp_sys_link", "0");
-    if (!setting) return BKR_ERR_IO;
-    const std::string& value = *setting;
-    char* end = nullptr;
-    long answer = std::strtol(value.c_str(), &end, 10);
-    if (end != nullptr && *end == '\0' && !value.empty()) return answer;
-    // The setting is the user's to put right: its row is named, not only the answer.
-    books::StateReason("product_settings.value of the row key 'exp_sys_link' holds '" + value +
-                       "', which is no number (0 links, 1 declines the link)");
-    return BKR_ERR_ARGUMENT;
+    long answer = 0;
+    const long rc =
+        books::ProductNumber("exp_sys_link", "0", "0 links, 1 declines the link", &answer);
+    return rc == BKR_OK ? answer : rc;
 }
 
 int ClBkrConnect::DispMsg(HWND owner, const char* text, const char* caption, UINT type) {

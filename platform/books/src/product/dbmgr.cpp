@@ -22,16 +22,12 @@ ClSysEnvMgr* ClSysEnvMgr::Inst() {
 }
 
 long ClSysEnvMgr::GetAppDBType() {
-    Session& s = Session::Get();
-    if (!s.IsOpen()) return 0;
-    Stmt q(s.Db(), "SELECT value FROM product_settings WHERE key = 'app_db_type'");
-    const int rc = q.Step();
-    if (rc == SQLITE_DONE) return 0;
-    if (rc != SQLITE_ROW) return BKR_ERR_IO;
-    std::string value = q.Text(0);
-    char* end = nullptr;
-    long type = std::strtol(value.c_str(), &end, 10);
-    return !value.empty() && end != nullptr && *end == '\0' ? type : 0;
+    if (!Session::Get().IsOpen()) return 0;
+    long type = 0;
+    const long rc = books::ProductNumber(
+        "app_db_type", "0", "0 the books' own manager, 1 a private one for a copied data set",
+        &type);
+    return rc == BKR_OK ? type : rc;
 }
 
 ClSysSrvDB::~ClSysSrvDB() {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "asset_walk.h"
 #include "books/BkrAsset.h"
@@ -50,13 +51,32 @@ public:
     void Text(char (&field)[N]) {
         books::CopyField(field, N, m_s.Cp932(m_col++));
     }
+    // A text that carries a figure (the quantity, 5台): cut to its field, its figure would change,
+    // so a text longer than the field marks the row as bad.
+    template <std::size_t N>
+    void Figure(char (&field)[N]) {
+        const int col = m_col++;
+        const std::string text = m_s.Cp932(col);
+        if (text.size() < N || m_s.Mismatch()) [[likely]] {
+            books::CopyField(field, N, text);
+            return;
+        }
+        if (!m_bad) {
+            books::StateReason(m_s.Reason(
+                col, "holds '" + cp932::ToUtf8(text) + "', " + std::to_string(text.size()) +
+                         " bytes in Shift_JIS (CP932), where its field holds " +
+                         std::to_string(N - 1) + ": cut, its figure would change"));
+        }
+        m_bad = true;
+    }
     template <std::size_t N>
     void Blob(BYTE (&field)[N]) {
         int size = 0;
         const void* data = m_s.Blob(m_col++, &size);
         if (data != nullptr && size == static_cast<int>(N)) std::memcpy(field, data, N);
     }
-    bool Bad() const { return m_bad; }
+    // A text refused marks the statement, which a walk handing out its row must see too.
+    bool Bad() const { return m_bad || m_s.Mismatch(); }
 
 private:
     const Stmt& m_s;
@@ -79,7 +99,7 @@ bool ReadRow(const Stmt& s, long dataNo, StKOTEISHISANINFO& m, StKOTEINENINFO& y
     c.Text(m.code);
     m.kindCode = c.Num<std::int32_t>();
     c.Text(m.name);
-    c.Text(m.quantity);
+    c.Figure(m.quantity);
     c.Text(m.memo);
     m.retirementKind = c.Num<std::int16_t>();
     c.Text(m.capexText);

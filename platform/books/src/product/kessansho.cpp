@@ -44,6 +44,7 @@ long ClSaveKessansho::GetDataType02(_SaveKessanshoDataType02_DataKind kind, unsi
     Stmt q(session.Db(), "SELECT content FROM saved_statements WHERE data_no = ?1 AND kind = ?2");
     if (!q.Ok()) return BKR_ERR_IO;
     q.Bind(1, m_dataNo).Bind(2, kind);
+    q.Rows("data_no " + std::to_string(m_dataNo) + ", kind " + std::to_string(kind));
     int rc = q.Step();
     if (rc == SQLITE_DONE) return BKR_NO_RECORD;
     if (rc != SQLITE_ROW) return BKR_ERR_IO;
