@@ -2,7 +2,7 @@
 // padded, in full-width digits, an empty cell), as a real, as a blob, as NULL where a tool dropped
 // NOT NULL; a text as bytes of another encoding, decomposed kana, characters the files' code page
 // lacks, a NUL, a tab or a newline; and a whole table re-created with every column TEXT. Each form
-// stands for a value the books mean (the same number, the composed text, 0 or '' for NULL) or for
+// stands for a value the books mean (the same number, the composed text) or for
 // none, and a run on it is held to a refusal that names the value first, to the files the meant
 // value gives, or to a box that tells it.
 #pragma once
@@ -49,7 +49,7 @@ inline const std::vector<FormOf>& IntegerForms() {
         {"as an empty cell", "''", "", false, true},
         {"as a real with a fraction", "v + 0.5", "", false, true},
         {"as a blob of its digits", "CAST(CAST(v AS TEXT) AS BLOB)", "", false, true},
-        {"as NULL", "NULL", "0"},
+        {"as NULL", "NULL", ""},
     };
     return forms;
 }
@@ -68,7 +68,7 @@ inline const std::vector<FormOf>& TextForms() {
         {"with a NUL", "'A' || char(0) || v", ""},
         {"with a tab", "'A' || char(9) || v", "'A' || v", true},
         {"with a newline", "'A' || char(10) || v", "'A' || v", true},
-        {"as NULL", "NULL", "''"},
+        {"as NULL", "NULL", ""},
     };
     return forms;
 }
@@ -148,10 +148,7 @@ inline std::vector<FormChange> EveryForm(const Books& books, const std::vector<i
                 f.change.to = OfValue(form.stored, from);
                 f.change.kind = std::string(integer ? "an integer " : "a text ") + form.name;
                 f.change.dataNo = dataNo;
-                // A key is never NULL: no value stands for it there.
-                const bool none =
-                    !*form.meant || (column.key && std::string(form.stored) == "NULL");
-                f.meant = none ? std::string() : OfValue(form.meant, from);
+                f.meant = *form.meant ? OfValue(form.meant, from) : std::string();
                 f.control = form.control;
                 f.integer = integer;
                 out.push_back(std::move(f));
@@ -257,11 +254,15 @@ inline bool FirstReasonNames(const RunResult& r, const std::string& table,
     return first.find(table + "." + column + " of the row " + row) != std::string::npos;
 }
 
-// Whether the first reason of `r` names a value of `table`.
+// Whether the first reason of `r` names `table`: one of its values, or the table itself.
 inline bool FirstReasonNamesTable(const RunResult& r, const std::string& table) {
     const std::string first = FirstReason(r);
-    return first.starts_with("books: " + table + ".") ||
-           first.find(": " + table + ".") != std::string::npos;
+    for (std::size_t at = first.find(": " + table); at != std::string::npos;
+         at = first.find(": " + table, at + 1)) {
+        const std::size_t after = at + 2 + table.size();
+        if (after < first.size() && (first[after] == '.' || first[after] == ' ')) return true;
+    }
+    return false;
 }
 
 // Whether a run that wrote its files told the value in a box: one naming its column.
@@ -287,13 +288,6 @@ inline std::string WithoutControls(std::string text) {
     }
     std::erase_if(text, [](char ch) { return ch == '\t' || ch == '\n' || ch == '\r'; });
     return text;
-}
-
-// A reason with NULL said as 0, as the books read it in an integer column.
-inline std::string AsZero(std::string reason) {
-    for (std::size_t at; (at = reason.find("NULL")) != std::string::npos;)
-        reason.replace(at, 4, "0");
-    return reason;
 }
 
 // The runs of one state of the books with the files each wrote.
@@ -333,9 +327,8 @@ inline std::vector<FormOutcome> JudgeForm(const FormChange& f, const std::string
         }
         if (r.status == 2) {
             // Refused for the reason the meant value is refused for is the meant value's verdict.
-            const bool sameCause = m->status == 2 &&
-                                   AsZero(RefusalReason(*m)) == AsZero(RefusalReason(r)) &&
-                                   !r.fileWritten;
+            const bool sameCause =
+                m->status == 2 && RefusalReason(*m) == RefusalReason(r) && !r.fileWritten;
             outcomes.push_back(sameCause ? FormOutcome::Same : FormOutcome::Fault);
             if (!sameCause) {
                 const std::string said =
