@@ -353,15 +353,6 @@ inline std::vector<Mistake> RowMistakes(const Books& books, int dataNo) {
     return out;
 }
 
-// The rule a refusal names on standard error, as the frame says it.
-inline std::string RefusalReason(const RunResult& r) {
-    const std::string said = r.exe + ": the books break a rule of the product: ";
-    const std::size_t at = r.stderrText.find(said);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + said.size();
-    return r.stderrText.substr(from, r.stderrText.find('\n', from) - from);
-}
-
 // What a mistake's runs break beside the invariants of their files: a verdict not the one
 // expected, or two verdicts on one book.
 inline std::vector<std::string> VerdictFaults(const Mistake& m, const BookRun& run, bool* refused,

@@ -173,6 +173,15 @@ inline bool NamesTheValue(const RunResult& r, const Change& c) {
     return has(c.table) && (has(unquoted(c.from)) || has(unquoted(c.to)));
 }
 
+// The rule a refusal names on standard error, as the frame says it.
+inline std::string RefusalReason(const RunResult& r) {
+    const std::string said = r.exe + ": the books break a rule of the product: ";
+    const std::size_t at = r.stderrText.find(said);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + said.size();
+    return r.stderrText.substr(from, r.stderrText.find('\n', from) - from);
+}
+
 // The verdict of one change: what each run ended with and, for a run that should not have, why.
 struct Verdict {
     std::vector<Outcome> outcomes;

@@ -8,6 +8,7 @@
 
 #include "BooksSweep.h"
 #include "RowMistakes.h"
+#include "StoredForms.h"
 #include "SweepRun.h"
 #include "link_test/AppSupport.h"
 #include "link_test/TempDir.h"
@@ -397,3 +398,77 @@ TEST(RowMistakeVerdicts, EveryProgramAMistakeReachesGivesTheSameVerdict) {
 }
 
 }  // namespace
+
+// A run on a stored form beside the run on the value it stands for: refused naming the form's
+// row first where it stands for none, the meant value's file, or a fault.
+TEST(StoredFormJudge, ARunIsRefusedNamingTheRowWrittenAsMeantOrAFault) {
+    const std::string row = "data_no '', txn_no 2, line_no 1";
+    const std::string named =
+        "books: journal_lines.data_no of the row " + row + " holds the text '', not an integer\n";
+    const std::string otherRow =
+        "books: journal_lines.data_no of the row data_no 1, txn_no 3, line_no 1 holds the text "
+        "''\n";
+    const RunResult wrote{"Quorvin24ToQf54", 0, true, "", true, false};
+    struct Case {
+        const char* what;
+        const char* meant;  // the value the form stands for; empty: none
+        RunResult run;
+        std::string file;  // what the run wrote; the meant run wrote "meant"
+        FormOutcome outcome;
+    };
+    const Case cases[] = {
+        {"refused naming its row",
+         "",
+         {"Quorvin24ToQf54", 2, false, named, true, true},
+         "",
+         FormOutcome::Refused},
+        {"refused naming another row",
+         "",
+         {"Quorvin24ToQf54", 2, false, otherRow, true, true},
+         "",
+         FormOutcome::Fault},
+        {"refused with a file",
+         "",
+         {"Quorvin24ToQf54", 2, true, named, true, true},
+         "",
+         FormOutcome::Fault},
+        {"refused where the value meant is written",
+         "1",
+         {"Quorvin24ToQf54", 2, false, named, true, true},
+         "",
+         FormOutcome::Fault},
+        {"written as meant", "1", wrote, "meant", FormOutcome::Same},
+        {"written otherwise without a word", "", wrote, "other", FormOutcome::Fault},
+        {"written otherwise, told in a box naming the column",
+         "",
+         {"Quorvin24ToQf54", 0, true, "", true, true, {"msgbox text=\"data_no\""}},
+         "other",
+         FormOutcome::Told},
+        {"declined where the value meant is written",
+         "",
+         {"Quorvin24ToQf54", 1, false, "", true, true, {"msgbox text=\"other\""}},
+         "",
+         FormOutcome::Fault},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FormChange f;
+        f.change = Change{"journal_lines",
+                          {{"rowid", "1"}},
+                          "data_no 1, txn_no 2, line_no 1",
+                          "data_no",
+                          "1",
+                          "''",
+                          "an integer as an empty cell",
+                          1};
+        f.meant = k.meant;
+        FormRun run, meant;
+        run.book.runs = {k.run};
+        if (!k.file.empty()) run.files[k.run.exe] = k.file;
+        meant.book.runs = {wrote};
+        meant.files[wrote.exe] = "meant";
+        std::vector<std::string> faults;
+        EXPECT_EQ(JudgeForm(f, row, run, meant, &faults), std::vector<FormOutcome>{k.outcome});
+        EXPECT_EQ(faults.size(), k.outcome == FormOutcome::Fault ? 1u : 0u);
+    }
+}
