@@ -146,18 +146,19 @@ TEST_F(AssetRegister, AValueItsFieldCannotHoldFailsTheWalk) {
 }
 
 TEST_F(AssetRegister, LongTextIsCutOnACharacterBoundary) {
-    // The name field holds 192 bytes of text, the quantity field 8.
+    // The name field holds 192 bytes of text; a quantity fills its 8 bytes whole (a longer one
+    // is refused, as a cut would change its figure).
     std::string name;
     for (int i = 0; i < 100; ++i) name += reinterpret_cast<const char*>(u8"機");
     const std::string sql = std::string("INSERT INTO fixed_assets(") + kKept +
                             "data_no, asset_no, name, quantity) VALUES (" + kKeptValues +
                             "7, 1, '" + name + "', '" +
-                            reinterpret_cast<const char*>(u8"12345台数") + "')";
+                            reinterpret_cast<const char*>(u8"123456台") + "')";
     Exec(sql.c_str());
     ASSERT_EQ(m_rule.MoveReady(nullptr, 0, 0), 0);
     ASSERT_EQ(m_rule.Move(0, &m_asset, &m_year, &m_month), 0);
     EXPECT_EQ(std::strlen(m_asset.name), 192u);
-    EXPECT_EQ(cp932::ToUtf8(m_asset.quantity), reinterpret_cast<const char*>(u8"12345台"));
+    EXPECT_EQ(cp932::ToUtf8(m_asset.quantity), reinterpret_cast<const char*>(u8"123456台"));
 }
 
 // The register is read as it is walked: any index can be asked for in any order, and the

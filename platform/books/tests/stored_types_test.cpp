@@ -187,11 +187,14 @@ TEST_F(StoredTypes, AKeyOfAnotherTypeIsNamedInEveryTable) {
             }
             Exec("PRAGMA ignore_check_constraints = ON; PRAGMA foreign_keys = OFF; INSERT INTO " +
                  table + "(" + names + ") VALUES (" + values + ");");
-            ASSERT_EQ(ClBkrConnect::Inst()->Initiate(), 0);
+            // The users are held to their types as the books open: the opening itself fails.
+            const bool users = table == "users";
             testing::internal::CaptureStderr();
-            const bool kept = books::TablesKeepTypes(m_db, {table});
+            const long opened = ClBkrConnect::Inst()->Initiate();
+            const bool kept = !users && opened == 0 && books::TablesKeepTypes(m_db, {table});
             const std::string said = testing::internal::GetCapturedStderr();
             ClBkrConnect::Inst()->Terminate();
+            EXPECT_EQ(opened == 0, !users) << said;
             EXPECT_FALSE(kept);
             const std::string named = "books: " + table + "." + tested.name + " of the row ";
             EXPECT_EQ(said.substr(0, named.size()), named) << said;

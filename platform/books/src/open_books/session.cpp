@@ -471,10 +471,22 @@ bool Session::Open(OpenFailure* failure) {
         m_selectedNo = *selected;
     }
     m_db = db;
-    // Books whose every table keeps its types need no statement looked at as it is prepared.
-    if (TypesNeedWatching(db)) sqlite3_set_authorizer(db, NoteTableRead, nullptr);
     m_userUtf8 = user;
     m_userCp932 = cp932::FromUtf8(user);
+    // Books whose every table keeps its types need no statement looked at as it is prepared.
+    if (TypesNeedWatching(db)) {
+        sqlite3_set_authorizer(db, NoteTableRead, nullptr);
+        // The users are held to their types here, before any program reads them its own way: a
+        // row of no user (its user_id no text) ends the opening as books that cannot be read.
+        if (!TablesKeepTypes(db, {"users"})) {
+            m_db = nullptr;
+            m_userUtf8.clear();
+            m_userCp932.clear();
+            return fail(Kind::NotBooks, dbPath,
+                        "the users of " + dbPath + " hold a value of another type than its " +
+                            "column's");
+        }
+    }
     // Each program answers such a user in its own words, which may speak of something else:
     // the log of a run says what is wrong.
     if (SelectedExists() == false) {
