@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,76 @@ TEST_F(StoredTypes, AValueOfAnotherTypeIsNamedFirstAndAWholeNumberIsTaken) {
             EXPECT_FALSE(read);
         }
     }
+}
+
+// Whether a table's values need a look is decided once as the books open, from its index of
+// mistyped rows: that look sees the books as SQLite does, in either journal mode, also where the
+// value stands in the WAL alone and not yet in the file itself.
+TEST_F(StoredTypes, TheOpeningSeesTheBooksAsSqliteDoesInEitherJournal) {
+    const char* textKey = "UPDATE journal_lines SET data_no = '' WHERE txn_no = 2";
+    struct Case {
+        const char* name;
+        bool wal;
+        const char* sql;
+        bool named;  // the run names the text key first
+    } const cases[] = {
+        {"clean", false, "", false},
+        {"clean, in WAL mode", true, "", false},
+        {"a text key", false, textKey, true},
+        {"a text key in the WAL alone", true, textKey, true},
+        {"a text key, the index dropped", false,
+         "DROP INDEX journal_lines_mistyped; UPDATE journal_lines SET data_no = '' WHERE txn_no "
+         "= 2",
+         true},
+        // Rows enough that the index's root is a page of pages.
+        {"many text keys", false, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.wal) {
+            // The fixture's connection keeps what it writes in the WAL while it stays open.
+            Exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+            ASSERT_EQ(sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr),
+                      SQLITE_OK);
+        }
+        Exec(std::string(c.sql) + ";");
+        if (std::string(c.name) == "many text keys") {
+            std::string sql =
+                "CREATE TEMP TABLE line AS SELECT * FROM journal_lines WHERE txn_no = 2;";
+            for (int i = 0; i < 40; ++i) {
+                sql += "UPDATE temp.line SET data_no = printf('%0300dx', " + std::to_string(i) +
+                       "); INSERT INTO journal_lines SELECT * FROM temp.line;";
+            }
+            Exec(sql + "DROP TABLE temp.line;");
+            sqlite3_stmt* q = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(m_db,
+                                         "SELECT pagetype FROM dbstat WHERE name = "
+                                         "'journal_lines_mistyped' AND path = '/'",
+                                         -1, &q, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+            EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "internal");
+            sqlite3_finalize(q);
+        }
+        sqlite3* opened = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2((m_dir / "books.db").c_str(), &opened, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+        EXPECT_EQ(books::TypesNeedWatching(opened), c.named);
+        sqlite3_close(opened);
+        bool read = false;
+        const std::string first = FirstReason(&read);
+        const std::string named = "books: journal_lines.data_no of the row data_no '";
+        EXPECT_EQ(first.substr(0, named.size()), c.named ? named : "") << first;
+        EXPECT_EQ(read, !c.named);
+        if (c.wal && *c.sql != '\0') {
+            // The value is in the WAL, not yet in the file.
+            EXPECT_GT(std::filesystem::file_size(m_dir / "books.db-wal"), 32U);
+        }
+    }
+    books::ForgetTypeChecks();
 }
 
 // Every key of every table, and every data_no and user_id, as a tool stores a cell it cannot

@@ -112,31 +112,58 @@ char32_t CodePoint(std::string_view s, std::size_t len) {
     }
 }
 
-// The first bytes of the combining marks of kCompositions in UTF-8: only a text holding one of
-// them can need composing.
-constexpr std::array<bool, 256> kMarkLeads = [] {
-    std::array<bool, 256> leads{};
+// The combining marks of kCompositions, each once.
+constexpr auto kMarks = [] {
+    std::array<char32_t, std::size(kCompositions)> marks{};
+    std::size_t n = 0;
     for (const Composition& c : kCompositions) {
-        leads[c.mark < 0x800 ? 0xC0 | (c.mark >> 6) : 0xE0 | (c.mark >> 12)] = true;
+        bool seen = false;
+        for (std::size_t i = 0; i < n; ++i) seen = seen || marks[i] == c.mark;
+        if (!seen) marks[n++] = c.mark;
     }
-    return leads;
+    return std::pair{marks, n};
 }();
 
 bool IsMark(char32_t c) {
-    for (const Composition& k : kCompositions) {
-        if (k.mark == c) return true;
+    for (std::size_t i = 0; i < kMarks.second; ++i) {
+        if (kMarks.first[i] == c) return true;
     }
     return false;
 }
 
-// Whether UTF-8 text holds a combining mark of kCompositions.
-bool HasMarks(std::string_view utf8Text) {
-    for (std::size_t i = 0; i < utf8Text.size(); ++i) {
-        if (!kMarkLeads[static_cast<unsigned char>(utf8Text[i])]) continue;
-        const std::size_t len = Utf8SequenceLength(utf8Text.substr(i));
-        if (len > 1 && IsMark(CodePoint(utf8Text.substr(i), len))) return true;
+// What a byte of UTF-8 text may begin that the conversion alone does not deal with: a control
+// character, a character the converter writes as nothing (the tag characters, led by 0xF3), or
+// a combining mark of kCompositions.
+enum ByteKind : unsigned char { kPlain = 0, kUnusual = 1, kMarkLead = 2 };
+constexpr std::array<unsigned char, 256> kByteKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (int c = 0; c < 0x20; ++c) kinds[c] = kUnusual;
+    kinds[0x7F] = kinds[0xF3] = kUnusual;
+    for (const Composition& c : kCompositions) {
+        kinds[c.mark < 0x800 ? 0xC0 | (c.mark >> 6) : 0xE0 | (c.mark >> 12)] |= kMarkLead;
     }
-    return false;
+    return kinds;
+}();
+
+// What UTF-8 text holds beyond characters converted as they stand, found in one look at each
+// byte: most text holds nothing of it, and is then converted with no other look.
+struct TextHolds {
+    bool marks = false;    // a combining mark of kCompositions
+    bool unusual = false;  // a control character or a byte 0xF3
+};
+TextHolds LookAt(std::string_view utf8Text) {
+    TextHolds holds;
+    for (std::size_t i = 0; i < utf8Text.size(); ++i) {
+        const unsigned char kind = kByteKinds[static_cast<unsigned char>(utf8Text[i])];
+        if (kind == kPlain) [[likely]]
+            continue;
+        if ((kind & kUnusual) != 0) holds.unusual = true;
+        if ((kind & kMarkLead) != 0 && !holds.marks) {
+            const std::size_t len = Utf8SequenceLength(utf8Text.substr(i));
+            holds.marks = len > 1 && IsMark(CodePoint(utf8Text.substr(i), len));
+        }
+    }
+    return holds;
 }
 
 // The character `base` and `mark` make, 0 when CP932 holds none.
@@ -388,9 +415,10 @@ std::string FromUtf8(std::string_view utf8Text) {
 
 std::string FromUtf8(std::string_view utf8Text, Unwritable* first, LineEnds lineEnds) {
     // Most text holds no combining mark: it is converted where it lies, never copied first.
+    const TextHolds holds = LookAt(utf8Text);
     std::string composedMarks;
     std::string_view composed = utf8Text;
-    if (HasMarks(utf8Text)) {
+    if (holds.marks) {
         composedMarks = Compose(utf8Text);
         composed = composedMarks;
     }
@@ -407,7 +435,8 @@ std::string FromUtf8(std::string_view utf8Text, Unwritable* first, LineEnds line
         }
         return len == 0 ? 1 : len;
     });
-    if (first == nullptr) return out;
+    // Composing makes no control character and no character of four bytes.
+    if (first == nullptr || !holds.unusual) return out;
     // A control character would end or reshape the text in every field and file that takes it;
     // a character the converter leaves out would vanish. Either comes before a later '?'.
     for (std::size_t i = 0; i < composed.size() && i < first->at;) {
@@ -448,7 +477,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 std::string Compose(std::string_view utf8Text) {
-    if (!HasMarks(utf8Text)) return std::string(utf8Text);
+    if (!LookAt(utf8Text).marks) return std::string(utf8Text);
     std::string out;
     out.reserve(utf8Text.size());
     // The character last written and where it starts in `out`: the base a mark may compose with.

@@ -1,15 +1,23 @@
 // The storage type of every value of a table, held to its column's before any rule reads the
 // table: SQLite keeps whatever type a tool hands it, and a key stored as text matches no
-// `WHERE data_no = ?`, so its row would vanish from every sum without a word. Each table is
-// looked at once in a run, by one statement over the rows whose type is wrong: the schema's
-// partial index of those rows answers it by a seek, books without it are read through once.
+// `WHERE data_no = ?`, so its row would vanish from every sum without a word. The schema gives
+// each table a partial index of the rows whose type is wrong; as the books open, each index's
+// root page shows whether it holds any. A table whose index holds rows is looked at once in the
+// run, by one statement over those rows (a seek in the index); a table without the index is read
+// through once.
 #include <sqlite3.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "books/BookRules.h"
@@ -265,30 +273,111 @@ bool TableKeepsTypes(sqlite3* db, long dataNo, const std::string& user, const st
     return false;
 }
 
-}  // namespace
+// Which tables keep their types by their indexes of mistyped rows: each table whose index is there
+// and holds no row, put in `clean`; `tables` counts the books' tables.
+//
+// Read from each index's root page through the file SQLite has open, while the statement that
+// names the pages holds the books' read lock, so no writer can change them meanwhile: a b-tree
+// that holds nothing is one leaf page of no cell (SQLite's file format: the page's first byte
+// 0x0A, its cell count in bytes 3 and 4). Two reads of a few bytes for each table, where asking
+// SQLite prepares a statement for each. False, with nothing concluded, where the pages cannot be
+// read so: books in WAL mode (their latest pages may stand in the log, not the file), a header
+// of another kind, a failed or short read.
+bool CleanByRootPages(sqlite3* db, std::set<std::string, std::less<>>* clean, std::size_t* tables) {
+    Stmt q(db, "SELECT type, name, tbl_name, rootpage FROM sqlite_master");
+    if (!q.Ok()) return false;
+    const auto text = [&q](int col) {
+        const unsigned char* bytes = sqlite3_value_text(q.Value(col));
+        return std::string_view(bytes == nullptr ? "" : reinterpret_cast<const char*>(bytes),
+                                bytes == nullptr ? 0 : sqlite3_value_bytes(q.Value(col)));
+    };
+    // SQLite's own tables, as LIKE 'sqlite%' names them.
+    const auto sqlites = [](std::string_view name) {
+        return name.size() >= 6 && strncasecmp(name.data(), "sqlite", 6) == 0;
+    };
+    sqlite3_file* file = nullptr;
+    std::int64_t pageSize = 0;
+    std::vector<std::string> named;
+    std::vector<std::string> empty;
+    int rc = SQLITE_ROW;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        // The read lock is the statement's from its first row to its last.
+        if (file == nullptr) {
+            unsigned char header[100];
+            if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+                file == nullptr || file->pMethods == nullptr ||
+                file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
+                std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] != 1 ||
+                header[19] != 1) {
+                return false;
+            }
+            pageSize = header[16] << 8 | header[17];
+            if (pageSize == 1) pageSize = 65536;
+            if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return false;
+        }
+        const std::string_view type = text(0);
+        const std::string_view name = text(1);
+        if (sqlites(name)) continue;
+        if (type == "table") {
+            named.emplace_back(name);
+            continue;
+        }
+        const std::string_view table = text(2);
+        if (type != "index" || name.size() != table.size() + 9 || !name.starts_with(table) ||
+            !name.ends_with("_mistyped") || q.Type(3) != SQLITE_INTEGER) {
+            continue;
+        }
+        const std::int64_t root = sqlite3_value_int64(q.Value(3));
+        unsigned char page[5];
+        if (root < 2 || root > INT64_MAX / pageSize ||
+            file->pMethods->xRead(file, page, sizeof page, (root - 1) * pageSize) != SQLITE_OK) {
+            return false;
+        }
+        if (page[0] == 0x0A && page[3] == 0 && page[4] == 0) empty.emplace_back(table);
+    }
+    if (rc != SQLITE_DONE) return false;
+    *tables = named.size();
+    for (std::string& table : empty) {
+        if (std::find(named.begin(), named.end(), table) != named.end())
+            clean->insert(std::move(table));
+    }
+    return true;
+}
 
-bool TypesNeedWatching(sqlite3* db) {
-    TypeChecks& checks = Checks();
-    checks.clean.clear();
-    // One statement for the whole run: each table whose index of mistyped rows is there and
-    // holds no row (counted from its pages, which needs no statement spelling its condition)
-    // keeps its types, and no statement that reads it need be looked at.
+// The same from the pages SQLite counts (dbstat), for books whose pages cannot be read above:
+// one statement, which prepares a look-up of the schema for each index it counts.
+bool CleanByPageCounts(sqlite3* db, std::set<std::string, std::less<>>* clean,
+                       std::size_t* tables) {
     Stmt q(db,
            "SELECT t.name, i.name IS NOT NULL AND (SELECT ncell FROM dbstat WHERE name = i.name "
            "AND aggregate = 1) = 0 FROM sqlite_master AS t LEFT JOIN sqlite_master AS i ON "
            "i.type = 'index' AND i.tbl_name = t.name AND i.name = t.name || '_mistyped' WHERE "
            "t.type = 'table' AND t.name NOT LIKE 'sqlite%'");
-    bool watch = !q.Ok();
+    if (!q.Ok()) return false;
+    *tables = 0;
     int rc = SQLITE_ROW;
     while ((rc = q.Step()) == SQLITE_ROW) {
+        ++*tables;
         if (q.Type(1) == SQLITE_INTEGER && sqlite3_value_int64(q.Value(1)) == 1) {
-            checks.clean.insert(q.Text(0));
-        } else {
-            watch = true;
+            clean->insert(q.Text(0));
         }
     }
-    // Books whose indexes cannot be counted are looked at table by table, as their reads come.
-    return watch || rc != SQLITE_DONE;
+    return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+bool TypesNeedWatching(sqlite3* db) {
+    TypeChecks& checks = Checks();
+    checks.clean.clear();
+    std::size_t tables = 0;
+    if (!CleanByRootPages(db, &checks.clean, &tables) &&
+        !CleanByPageCounts(db, &checks.clean, &tables)) {
+        // Books whose indexes cannot be looked at are looked at table by table, as reads come.
+        checks.clean.clear();
+        return true;
+    }
+    return checks.clean.size() != tables;
 }
 
 bool TablesKeepTypes(sqlite3* db, const std::vector<std::string>& tables) {
