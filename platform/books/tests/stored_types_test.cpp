@@ -146,6 +146,15 @@ TEST_F(StoredTypes, TheOpeningSeesTheBooksAsSqliteDoesInEitherJournal) {
          "DROP INDEX journal_lines_mistyped; UPDATE journal_lines SET data_no = '' WHERE txn_no "
          "= 2",
          true},
+        // Books of the smallest and the largest page SQLite makes.
+        {"a text key, pages of 512 bytes", false,
+         "PRAGMA page_size = 512; VACUUM; UPDATE journal_lines SET data_no = '' WHERE txn_no = 2",
+         true},
+        {"a text key, pages of 65536 bytes", false,
+         "PRAGMA page_size = 65536; VACUUM; UPDATE journal_lines SET data_no = '' WHERE txn_no = "
+         "2",
+         true},
+        {"clean, pages of 65536 bytes", false, "PRAGMA page_size = 65536; VACUUM", false},
         // Rows enough that the index's root is a page of pages.
         {"many text keys", false, "", true},
     };
