@@ -51,6 +51,29 @@ protected:
         *allRead = read;
         return err.substr(0, err.find('\n'));
     }
+
+    // The first column of the one row `sql` answers on `db`.
+    static std::string Answer(sqlite3* db, const char* sql) {
+        sqlite3_stmt* q = nullptr;
+        std::string answer = "(no row)";
+        if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW) {
+            answer = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        }
+        sqlite3_finalize(q);
+        return answer;
+    }
+
+    // Forty text keys of 300 characters in the journal: rows enough that the index's root is a
+    // page of pages.
+    static std::string ManyTextKeys() {
+        std::string sql = "CREATE TEMP TABLE line AS SELECT * FROM journal_lines WHERE txn_no = 2;";
+        for (int i = 0; i < 40; ++i) {
+            sql += "UPDATE temp.line SET data_no = printf('%0300dx', " + std::to_string(i) +
+                   "); INSERT INTO journal_lines SELECT * FROM temp.line;";
+        }
+        return sql + "DROP TABLE temp.line;";
+    }
 };
 
 // Each row's change is a form a tool stores; the first reason names the value, or there is none
@@ -170,22 +193,11 @@ TEST_F(StoredTypes, TheOpeningSeesTheBooksAsSqliteDoesInEitherJournal) {
         }
         Exec(std::string(c.sql) + ";");
         if (std::string(c.name) == "many text keys") {
-            std::string sql =
-                "CREATE TEMP TABLE line AS SELECT * FROM journal_lines WHERE txn_no = 2;";
-            for (int i = 0; i < 40; ++i) {
-                sql += "UPDATE temp.line SET data_no = printf('%0300dx', " + std::to_string(i) +
-                       "); INSERT INTO journal_lines SELECT * FROM temp.line;";
-            }
-            Exec(sql + "DROP TABLE temp.line;");
-            sqlite3_stmt* q = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(m_db,
-                                         "SELECT pagetype FROM dbstat WHERE name = "
-                                         "'journal_lines_mistyped' AND path = '/'",
-                                         -1, &q, nullptr),
-                      SQLITE_OK);
-            ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
-            EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "internal");
-            sqlite3_finalize(q);
+            Exec(ManyTextKeys());
+            EXPECT_EQ(Answer(m_db,
+                             "SELECT pagetype FROM dbstat WHERE name = 'journal_lines_mistyped' "
+                             "AND path = '/'"),
+                      "internal");
         }
         sqlite3* opened = nullptr;
         ASSERT_EQ(
@@ -280,6 +292,167 @@ TEST_F(StoredTypes, AKeyOfAnotherTypeIsNamedInEveryTable) {
             EXPECT_EQ(said.substr(0, named.size()), named) << said;
         }
     }
+}
+
+// The opening's verdict against every state a books file is left in by the tools that write it:
+// whatever journal the last writer kept, however its pages were moved, whoever holds it open, a
+// text key the books hold is named first, and books that hold none are found clean.
+TEST_F(StoredTypes, TheOpeningSeesTheBooksAsSqliteDoesInEveryStateOfTheFile) {
+    const std::string textKey = "UPDATE journal_lines SET data_no = '' WHERE txn_no = 2;";
+    const std::string keysDeleted =
+        ManyTextKeys() + "DELETE FROM journal_lines WHERE data_no <> 7;";
+    // Pages enough that a writer's changes leave its cache for the file before it commits.
+    const std::string filler =
+        "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+        "FROM n WHERE i < 400) INSERT INTO filler SELECT randomblob(1000) FROM n;";
+    enum class Other {
+        None,
+        Writing,      // another connection's write transaction, not committed
+        Reading,      // another connection's read transaction
+        Committing,   // another connection's commit, waiting on a reader (PENDING)
+        KilledWriter  // a writer gone mid-transaction, its journal hot
+    };
+    struct Case {
+        const char* name;
+        std::string sql;  // run on the books and committed
+        Other other;
+        std::string other_sql;  // the other connection's uncommitted change
+        bool named;             // the run names the text key first
+        bool watched;           // the opening's verdict: some table needs its values looked at
+    } const cases[] = {
+        {"a text key, the journal truncated", "PRAGMA journal_mode = TRUNCATE;" + textKey,
+         Other::None, "", true, true},
+        {"clean, the journal persisted",
+         "PRAGMA journal_mode = PERSIST; UPDATE data_sets SET "
+         "company_name = company_name;",
+         Other::None, "", false, false},
+        {"a text key, the journal persisted", "PRAGMA journal_mode = PERSIST;" + textKey,
+         Other::None, "", true, true},
+        {"a text key, the WAL checkpointed whole",
+         "PRAGMA journal_mode = WAL;" + textKey + "PRAGMA wal_checkpoint(TRUNCATE);", Other::None,
+         "", true, true},
+        {"clean, the WAL checkpointed whole",
+         "PRAGMA journal_mode = WAL; PRAGMA wal_checkpoint(TRUNCATE);", Other::None, "", false,
+         false},
+        {"a text key, WAL and back",
+         "PRAGMA journal_mode = WAL;" + textKey + "PRAGMA journal_mode = DELETE;", Other::None, "",
+         true, true},
+        // A dropped table's root page is filled by the last one, so the roots move.
+        {"a text key, vacuumed in full, a table dropped",
+         "PRAGMA auto_vacuum = FULL; VACUUM; DROP TABLE eras;" + textKey, Other::None, "", true,
+         true},
+        {"a text key, vacuumed step by step, a table dropped",
+         "PRAGMA auto_vacuum = INCREMENTAL; VACUUM; DROP TABLE eras; PRAGMA "
+         "incremental_vacuum;" +
+             textKey,
+         Other::None, "", true, true},
+        {"clean, vacuumed in full, a table dropped",
+         "PRAGMA auto_vacuum = FULL; VACUUM; DROP TABLE eras;", Other::None, "", false, false},
+        {"many text keys deleted", keysDeleted, Other::None, "", false, false},
+        {"many text keys deleted, one planted", keysDeleted + textKey, Other::None, "", true, true},
+        // What another connection has not committed is not the books' yet.
+        {"a text key, another connection mending it", textKey, Other::Writing,
+         "UPDATE journal_lines SET data_no = 7 WHERE txn_no = 2", true, true},
+        {"clean, another connection writing a text key", "", Other::Writing, textKey, false, false},
+        {"a text key, another connection reading", textKey, Other::Reading, "", true, true},
+        // Books no reader can open now are watched whole.
+        {"clean, another connection's commit waiting", "", Other::Committing, textKey, false, true},
+        {"a text key, a writer killed mending it", filler + textKey, Other::KilledWriter,
+         "UPDATE journal_lines SET data_no = 7 WHERE txn_no = 2; UPDATE filler SET b = "
+         "randomblob(1000)",
+         true, true},
+        {"a text key, a table renamed and made again",
+         "ALTER TABLE journal_lines RENAME TO old_lines; CREATE TABLE journal_lines AS SELECT * "
+         "FROM old_lines; DROP TABLE old_lines;" +
+             textKey,
+         Other::None, "", true, true},
+        // An index of the name on another table is that table's.
+        {"a text key, the index on another table",
+         "DROP INDEX journal_lines_mistyped; CREATE INDEX journal_lines_mistyped ON "
+         "accounts(code) WHERE code IS NULL;" +
+             textKey,
+         Other::None, "", true, true},
+    };
+    const fs::path db = m_dir / "books.db";
+    const fs::path journal = m_dir / "books.db-journal";
+    const fs::path kept = m_dir / "kept";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Exec(c.sql);
+        sqlite3* other = nullptr;
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+        const auto run = [other](const std::string& sql) {
+            ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sql << ": " << sqlite3_errmsg(other);
+        };
+        switch (c.other) {
+            case Other::None:
+                break;
+            case Other::Writing:
+                run("BEGIN IMMEDIATE;" + c.other_sql);
+                break;
+            case Other::Reading:
+                run("BEGIN; SELECT count(*) FROM journal_lines");
+                break;
+            case Other::Committing:
+                // The reader keeps the commit waiting; the commit keeps new readers out.
+                ASSERT_EQ(sqlite3_open(db.c_str(), &reader), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM journal_lines", nullptr,
+                                       nullptr, nullptr),
+                          SQLITE_OK);
+                run("BEGIN IMMEDIATE;" + c.other_sql);
+                ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_BUSY);
+                break;
+            case Other::KilledWriter:
+                // The files as a writer killed here leaves them: its changed pages in the
+                // books, the pages they replaced in the journal.
+                run("PRAGMA cache_size = 2; BEGIN;" + c.other_sql);
+                ASSERT_TRUE(fs::exists(journal));
+                fs::create_directory(kept);
+                fs::copy_file(db, kept / "books.db");
+                {
+                    // The mended key has reached the books' file itself.
+                    sqlite3* file = nullptr;
+                    const std::string uri = "file:" + (kept / "books.db").string() + "?immutable=1";
+                    ASSERT_EQ(sqlite3_open_v2(uri.c_str(), &file,
+                                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr),
+                              SQLITE_OK);
+                    EXPECT_EQ(Answer(file,
+                                     "SELECT count(*) FROM journal_lines WHERE typeof(data_no) "
+                                     "<> 'integer'"),
+                              "0");
+                    sqlite3_close(file);
+                }
+                fs::copy_file(journal, kept / "books.db-journal");
+                break;
+        }
+        if (c.other == Other::KilledWriter) {
+            sqlite3_close(other);
+            other = nullptr;
+            fs::copy_file(kept / "books.db", db, fs::copy_options::overwrite_existing);
+            fs::copy_file(kept / "books.db-journal", journal);
+            fs::remove_all(kept);
+        }
+        sqlite3* opened = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(db.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(books::TypesNeedWatching(opened), c.watched);
+        sqlite3_close(opened);
+        if (c.other == Other::Committing) {
+            // The run itself would wait for the lock: it reads the books as they were.
+            sqlite3_close(reader);
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        bool read = false;
+        const std::string first = FirstReason(&read);
+        const std::string named = "books: journal_lines.data_no of the row data_no '";
+        EXPECT_EQ(first.substr(0, named.size()), c.named ? named : "") << first;
+        EXPECT_EQ(read, !c.named);
+        sqlite3_close(other);
+    }
+    books::ForgetTypeChecks();
 }
 
 }  // namespace
