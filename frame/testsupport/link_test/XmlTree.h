@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "win/mbcs.h"
+
 namespace link_test {
 
 struct XmlNode {
@@ -75,24 +77,6 @@ inline std::optional<std::int64_t> Figure(std::string_view text) {
 
 namespace xml_detail {
 
-inline void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 inline std::string Unescape(std::string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -118,8 +102,9 @@ inline std::string Unescape(std::string_view s) {
             out += '\'';
         else if (!entity.empty() && entity[0] == '#') {
             const bool hex = entity.size() > 1 && (entity[1] == 'x' || entity[1] == 'X');
-            AppendUtf8(out, static_cast<std::uint32_t>(std::stoul(
-                                std::string(entity.substr(hex ? 2 : 1)), nullptr, hex ? 16 : 10)));
+            cp932::AppendUtf8(
+                out, static_cast<char32_t>(std::stoul(std::string(entity.substr(hex ? 2 : 1)),
+                                                      nullptr, hex ? 16 : 10)));
         }
         i = end;
     }

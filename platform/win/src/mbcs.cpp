@@ -409,6 +409,57 @@ std::optional<std::string> ToCharset(std::string_view cp932Text, const std::stri
     return out;
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+namespace {
+
+// `utf8Text` composed, known to hold a mark.
+std::string ComposeMarks(std::string_view utf8Text) {
+    std::string out;
+    out.reserve(utf8Text.size());
+    // The character last written and where it starts in `out`: the base a mark may compose with.
+    char32_t last = 0;
+    std::size_t lastAt = 0;
+    for (std::size_t i = 0; i < utf8Text.size();) {
+        const std::size_t len = Utf8SequenceLength(utf8Text.substr(i));
+        if (len == 0) {
+            out += utf8Text[i++];
+            last = 0;
+            continue;
+        }
+        const char32_t c = CodePoint(utf8Text.substr(i), len);
+        i += len;
+        if (const char32_t made = last != 0 ? Composed(last, c) : 0) {
+            out.resize(lastAt);
+            AppendUtf8(out, made);
+            last = made;
+            continue;
+        }
+        lastAt = out.size();
+        AppendUtf8(out, c);
+        last = c;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string FromUtf8(std::string_view utf8Text) {
     return FromUtf8(utf8Text, nullptr);
 }
@@ -419,7 +470,7 @@ std::string FromUtf8(std::string_view utf8Text, Unwritable* first, LineEnds line
     std::string composedMarks;
     std::string_view composed = utf8Text;
     if (holds.marks) {
-        composedMarks = Compose(utf8Text);
+        composedMarks = ComposeMarks(utf8Text);
         composed = composedMarks;
     }
     std::string out;
@@ -458,51 +509,8 @@ std::string FromUtf8(std::string_view utf8Text, Unwritable* first, LineEnds line
     return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string Compose(std::string_view utf8Text) {
-    if (!LookAt(utf8Text).marks) return std::string(utf8Text);
-    std::string out;
-    out.reserve(utf8Text.size());
-    // The character last written and where it starts in `out`: the base a mark may compose with.
-    char32_t last = 0;
-    std::size_t lastAt = 0;
-    for (std::size_t i = 0; i < utf8Text.size();) {
-        const std::size_t len = Utf8SequenceLength(utf8Text.substr(i));
-        if (len == 0) {
-            out += utf8Text[i++];
-            last = 0;
-            continue;
-        }
-        const char32_t c = CodePoint(utf8Text.substr(i), len);
-        i += len;
-        if (const char32_t made = last != 0 ? Composed(last, c) : 0) {
-            out.resize(lastAt);
-            AppendUtf8(out, made);
-            last = made;
-            continue;
-        }
-        lastAt = out.size();
-        AppendUtf8(out, c);
-        last = c;
-    }
-    return out;
+    return LookAt(utf8Text).marks ? ComposeMarks(utf8Text) : std::string(utf8Text);
 }
 
 std::string NarrowDigits(std::string_view cp932Text) {

@@ -384,8 +384,7 @@ bool TablesKeepTypes(sqlite3* db, const std::vector<std::string>& tables) {
     TypeChecks& checks = Checks();
     bool kept = true;
     for (const std::string& table : tables) {
-        // The virtual table that counts an index's pages is none of the books' tables.
-        if (table == "dbstat" || checks.clean.contains(table)) continue;
+        if (checks.clean.contains(table)) continue;
         auto found = checks.kept.find(table);
         if (found == checks.kept.end()) {
             // Marked before the look, whose own statements read the table's schema.
